@@ -1,0 +1,30 @@
+# Shared by run.sh and test.sh: install missing Debian packages, then configure and build.
+# Usage: source it, then call morvek_setup <build-dir> [cmake args...]
+
+MORVEK_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri
+  nlohmann-json3-dev libstb-dev libopenal-dev libbullet-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+)
+
+morvek_install_packages() {
+  local missing=()
+  for p in "${MORVEK_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+morvek_build() {
+  local dir="$1"; shift
+  cmake -S "$MORVEK_TOP" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" --parallel "$(nproc)"
+}
