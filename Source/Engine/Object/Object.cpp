@@ -1,0 +1,174 @@
+#include "Object/Object.h"
+
+#include "Core/Log.h"
+#include "Core/Strings.h"
+#include "Object/Class.h"
+#include "Object/ObjectArray.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace
+{
+// The initializer of the object whose constructor is running; nested NewObject calls inside a
+// constructor run after the base UObject constructor has taken its own, so a single slot is enough.
+thread_local const FObjectInitializer* PendingInitializer = nullptr;
+
+FName MakeUniqueName(const UClass* Class)
+{
+    static std::unordered_map<const UClass*, int32> Counters;
+    const int32 N = Counters[Class]++;
+    return FName(Printf("%s_%d", Class->GetName().c_str(), N));
+}
+}
+
+UObject::UObject()
+{
+    if (const FObjectInitializer* Init = PendingInitializer)
+    {
+        PendingInitializer = nullptr;
+        Outer = Init->Outer;
+        Name = Init->Name;
+        Class = Init->Class;
+        Flags = Init->Flags;
+    }
+    FUObjectArray::Get().Allocate(this);
+    if (Outer)
+        Outer->Inners.push_back(this);
+}
+
+UObject::~UObject() = default;
+
+bool UObject::IsA(const UClass* SomeBase) const
+{
+    return Class && Class->IsChildOf(SomeBase);
+}
+
+UWorld* UObject::GetWorld() const
+{
+    return Outer ? Outer->GetWorld() : nullptr;
+}
+
+std::vector<UObject*> UObject::GetInners() const
+{
+    std::vector<UObject*> Out;
+    Out.reserve(Inners.size());
+    for (UObject* Inner : Inners)
+        if (!Inner->IsGarbage())
+            Out.push_back(Inner);
+    return Out;
+}
+
+void UObject::MarkAsGarbage()
+{
+    if (IsGarbage())
+        return;
+    BeginDestroy();
+    Flags |= RF_Garbage;
+    FUObjectArray::Get().MarkGarbage(this);
+    for (UObject* Inner : Inners)
+        Inner->MarkAsGarbage();
+}
+
+FString UObject::GetPathName() const
+{
+    return Outer ? Outer->GetPathName() + "." + GetName() : GetName();
+}
+
+UObject* StaticConstructObject(const FObjectInitializer& Init)
+{
+    if (!Init.Class)
+        return nullptr;
+    if (!Init.Class->CanConstruct())
+    {
+        UE_LOG(LogEngine, Error, "Class %s cannot be constructed", Init.Class->GetCppName().c_str());
+        return nullptr;
+    }
+    FObjectInitializer Filled = Init;
+    if (Filled.Name.IsNone())
+        Filled.Name = MakeUniqueName(Init.Class);
+    const FObjectInitializer* Saved = PendingInitializer;
+    PendingInitializer = &Filled;
+    UObject* Object = Init.Class->Construct();
+    PendingInitializer = Saved;
+    if (!Object)
+    {
+        UE_LOG(LogEngine, Error, "Class %s cannot be constructed", Init.Class->GetCppName().c_str());
+        return nullptr;
+    }
+    Object->PostInitProperties();
+    return Object;
+}
+
+void CollectGarbage()
+{
+    FUObjectArray::Get().CollectGarbage();
+}
+
+// ---- object table -------------------------------------------------------------------------------
+
+FUObjectArray& FUObjectArray::Get()
+{
+    static FUObjectArray Instance;
+    return Instance;
+}
+
+void FUObjectArray::Allocate(UObject* Object)
+{
+    int32 Index;
+    if (!FreeSlots.empty())
+    {
+        Index = FreeSlots.back();
+        FreeSlots.pop_back();
+    }
+    else
+    {
+        Index = int32(Slots.size());
+        Slots.emplace_back();
+    }
+    FSlot& S = Slots[size_t(Index)];
+    S.Object = Object;
+    S.Serial = NextSerial++;
+    S.bGarbage = false;
+    Object->Index = Index;
+    Object->Serial = S.Serial;
+    ++LiveCount;
+}
+
+void FUObjectArray::MarkGarbage(UObject* Object)
+{
+    FSlot& S = Slots[size_t(Object->Index)];
+    if (S.bGarbage)
+        return;
+    S.bGarbage = true;
+    --LiveCount;
+    PendingFree.push_back(Object);
+}
+
+void FUObjectArray::CollectGarbage()
+{
+    // Destructors may destroy further objects; keep going until nothing is pending.
+    while (!PendingFree.empty())
+    {
+        std::vector<UObject*> Batch;
+        Batch.swap(PendingFree);
+        // Marking is outer-first, so reverse order frees inners before their outers.
+        for (auto It = Batch.rbegin(); It != Batch.rend(); ++It)
+        {
+            UObject* Object = *It;
+            if (UObject* Outer = Object->Outer; Outer && !Outer->IsGarbage())
+            {
+                auto& Siblings = Outer->Inners;
+                Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), Object), Siblings.end());
+            }
+            for (UObject* Inner : Object->Inners)
+                Inner->Outer = nullptr;
+            Object->Inners.clear();
+            FSlot& S = Slots[size_t(Object->Index)];
+            S.Object = nullptr;
+            S.bGarbage = false;
+            FreeSlots.push_back(Object->Index);
+            delete Object;
+        }
+    }
+}

@@ -1,0 +1,162 @@
+#include "ObjectTestTypes.h"
+
+#include "Object/WeakObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class UTestOwner : public UObject
+{
+    MORVEK_CLASS(UTestOwner, UObject)
+public:
+    UTestOwner() { Part = CreateDefaultSubobject<UTestThing>("Part"); }
+    UTestThing* Part = nullptr;
+};
+}
+MORVEK_IMPLEMENT_CLASS(UTestOwner, CLASS_None) {}
+
+TEST(ObjectSystem, NewObjectSetsOuterNameAndClass)
+{
+    UTestOwner* Owner = NewObject<UTestOwner>(nullptr, "Owner");
+    ASSERT_NE(Owner, nullptr);
+    EXPECT_EQ(Owner->GetName(), "Owner");
+    EXPECT_EQ(Owner->GetClass(), UTestOwner::StaticClass());
+    ASSERT_NE(Owner->Part, nullptr);
+    EXPECT_EQ(Owner->Part->GetOuter(), Owner);
+    EXPECT_EQ(Owner->Part->GetName(), "Part");
+    EXPECT_TRUE(Owner->Part->HasAnyFlags(RF_DefaultSubObject));
+    EXPECT_EQ(Owner->GetInners().size(), 1u);
+
+    UTestThing* Unnamed1 = NewObject<UTestThing>(Owner);
+    UTestThing* Unnamed2 = NewObject<UTestThing>(Owner);
+    EXPECT_NE(Unnamed1->GetFName(), Unnamed2->GetFName());
+    Owner->MarkAsGarbage();
+    CollectGarbage();
+}
+
+TEST(ObjectSystem, DestroyingAnOuterInvalidatesItsInnersAtOnce)
+{
+    UTestOwner* Owner = NewObject<UTestOwner>();
+    TWeakObjectPtr<UTestOwner> WeakOwner(Owner);
+    TWeakObjectPtr<UTestThing> WeakPart(Owner->Part);
+    TObjectPtr<UTestThing> PartPtr = Owner->Part;
+    EXPECT_TRUE(WeakPart.IsValid());
+    EXPECT_TRUE(PartPtr);
+
+    Owner->MarkAsGarbage();
+    EXPECT_FALSE(WeakOwner.IsValid());
+    EXPECT_EQ(WeakPart.Get(), nullptr);
+    EXPECT_FALSE(PartPtr);
+    EXPECT_FALSE(IsValid(Owner));
+
+    CollectGarbage();
+    EXPECT_EQ(WeakOwner.Get(), nullptr);
+    // A new object reusing the slot must not revive old pointers.
+    UTestThing* Reuse = NewObject<UTestThing>();
+    EXPECT_EQ(WeakPart.Get(), nullptr);
+    EXPECT_EQ(PartPtr.Get(), nullptr);
+    Reuse->MarkAsGarbage();
+    CollectGarbage();
+}
+
+TEST(ObjectSystem, DestroyingAnInnerLeavesTheOuter)
+{
+    UTestOwner* Owner = NewObject<UTestOwner>();
+    Owner->Part->MarkAsGarbage();
+    CollectGarbage();
+    EXPECT_TRUE(IsValid(Owner));
+    EXPECT_TRUE(Owner->GetInners().empty());
+    Owner->MarkAsGarbage();
+    CollectGarbage();
+}
+
+TEST(ClassRegistry, HierarchyDefaultsAndIteration)
+{
+    EXPECT_TRUE(UTestCritter::StaticClass()->IsChildOf(UTestThing::StaticClass()));
+    EXPECT_TRUE(UTestCritter::StaticClass()->IsChildOf(UObject::StaticClass()));
+    EXPECT_FALSE(UTestThing::StaticClass()->IsChildOf(UTestCritter::StaticClass()));
+    EXPECT_EQ(UTestCritter::StaticClass()->GetName(), "TestCritter");
+    EXPECT_EQ(UClass::FindClass("testcritter"), UTestCritter::StaticClass());
+    EXPECT_EQ(UClass::FindClass("UTestCritter"), UTestCritter::StaticClass());
+
+    const UTestCritter* Default = UTestCritter::StaticClass()->GetDefaultObject<UTestCritter>();
+    ASSERT_NE(Default, nullptr);
+    EXPECT_TRUE(Default->IsTemplate());
+    EXPECT_EQ(Default, UTestCritter::StaticClass()->GetDefaultObject());
+    EXPECT_FLOAT_EQ(Default->Speed, 250.f);
+
+    // Abstract classes are left out of iteration, but still answer through their default object.
+    const std::vector<UClass*> Kinds = GetDerivedClasses(UTestAbstractBase::StaticClass());
+    ASSERT_EQ(Kinds.size(), 2u);
+    EXPECT_EQ(Kinds[0]->GetDefaultObject<UTestAbstractBase>()->GetKind(), "a");
+    EXPECT_EQ(Kinds[1]->GetDefaultObject<UTestAbstractBase>()->GetKind(), "b");
+    EXPECT_TRUE(UTestAbstractBase::StaticClass()->IsAbstract());
+}
+
+TEST(ClassRegistry, InterfacesOnObjectsAndClasses)
+{
+    UTestCritter* Critter = NewObject<UTestCritter>();
+    UTestThing* Thing = NewObject<UTestThing>();
+    EXPECT_TRUE(Critter->Implements<UTestHittable>());
+    EXPECT_FALSE(Thing->Implements<UTestHittable>());
+    EXPECT_TRUE(UTestCritter::StaticClass()->ImplementsInterface(UTestHittable::StaticClass()));
+    EXPECT_FALSE(UTestThing::StaticClass()->ImplementsInterface(UTestHittable::StaticClass()));
+
+    UObject* AsObject = Critter;
+    ITestHittable* Hittable = Cast<ITestHittable>(AsObject);
+    ASSERT_NE(Hittable, nullptr);
+    EXPECT_EQ(Hittable->OnTestHit(30), 70);
+    EXPECT_EQ(Cast<ITestHittable>(static_cast<UObject*>(Thing)), nullptr);
+    EXPECT_EQ(Cast<UTestCritter>(static_cast<UObject*>(Thing)), nullptr);
+    Critter->MarkAsGarbage();
+    Thing->MarkAsGarbage();
+    CollectGarbage();
+}
+
+TEST(Reflection, PropertiesAreListedParentFirstAndSetByName)
+{
+    std::vector<FString> Names;
+    UTestCritter::StaticClass()->ForEachProperty([&](const FProperty& P) { Names.push_back(P.GetName()); });
+    EXPECT_EQ(Names, (std::vector<FString>{"Health", "Label", "Friend", "Speed"}));
+
+    UTestCritter* Critter = NewObject<UTestCritter>();
+    struct FCase { const char* Property; const char* Text; bool bOk; const char* Readback; };
+    const FCase Cases[] = {
+        {"health", "42", true, "42"},
+        {"Health", "4x", false, "42"},
+        {"Speed", "12.5", true, "12.5"},
+        {"Label", "hello world", true, "hello world"},
+    };
+    for (const FCase& C : Cases)
+    {
+        const FProperty* P = Critter->GetClass()->FindPropertyByName(C.Property);
+        ASSERT_NE(P, nullptr) << C.Property;
+        EXPECT_EQ(P->SetValueFromString(static_cast<UObject*>(Critter), C.Text), C.bOk) << C.Property << "=" << C.Text;
+        EXPECT_EQ(P->GetValueAsString(static_cast<UObject*>(Critter)), C.Readback) << C.Property;
+    }
+    EXPECT_EQ(Critter->Health, 42);
+    EXPECT_EQ(UTestCritter::StaticClass()->FindPropertyByName("Missing"), nullptr);
+    Critter->MarkAsGarbage();
+    CollectGarbage();
+}
+
+TEST(Reflection, EnumNames)
+{
+    const UEnum* Enum = StaticEnum<ETestMood>();
+    EXPECT_EQ(Enum->NumEnums(), 3);
+    EXPECT_EQ(Enum->GetValueByName("angry"), 1);
+    EXPECT_EQ(Enum->GetValueByName("ETestMood::Sleepy"), 7);
+    EXPECT_EQ(Enum->GetValueByName("EOther::Sleepy"), INDEX_NONE);
+    EXPECT_EQ(Enum->GetValueByName("Grumpy"), INDEX_NONE);
+    EXPECT_EQ(EnumToString(ETestMood::Sleepy), "Sleepy");
+    EXPECT_EQ(EnumToString(ETestMood(3)), "3");
+
+    FTestRow Row;
+    const FProperty* Mood = FTestRow::StaticStruct()->FindPropertyByName("Mood");
+    ASSERT_NE(Mood, nullptr);
+    EXPECT_TRUE(Mood->SetValueFromString(&Row, "Sleepy"));
+    EXPECT_EQ(Row.Mood, ETestMood::Sleepy);
+    EXPECT_FALSE(Mood->SetValueFromString(&Row, "3"));  // not a value of the enumeration
+    EXPECT_EQ(Row.Mood, ETestMood::Sleepy);
+}
