@@ -1,0 +1,187 @@
+#include "Json/Json.h"
+
+#include "Core/FileHelper.h"
+#include "Core/Log.h"
+#include "Core/Strings.h"
+
+#include <cmath>
+
+DEFINE_LOG_CATEGORY_STATIC(LogJson);
+
+namespace FJson
+{
+bool Parse(const FString& Text, FJsonValue& Out, const char* Context)
+{
+    FJsonValue Parsed = FJsonValue::parse(Text, nullptr, /*allow_exceptions=*/false);
+    if (Parsed.is_discarded())
+    {
+        if (Context)
+            UE_LOG(LogJson, Warning, "%s is not valid JSON", Context);
+        return false;
+    }
+    Out = std::move(Parsed);
+    return true;
+}
+
+bool ParseFile(const FString& Path, FJsonValue& Out)
+{
+    FString Text;
+    if (!FFileHelper::LoadFileToString(Text, Path))
+        return false;
+    return Parse(Text, Out, Path.c_str());
+}
+
+const FJsonValue* Find(const FJsonValue& Object, std::string_view Key)
+{
+    if (!Object.is_object())
+        return nullptr;
+    const auto Exact = Object.find(FString(Key));
+    if (Exact != Object.end())
+        return &*Exact;
+    for (auto It = Object.begin(); It != Object.end(); ++It)
+        if (Str::EqualsIgnoreCase(It.key(), Key))
+            return &*It;
+    return nullptr;
+}
+
+bool AsNumber(const FJsonValue& Value, double& Out)
+{
+    if (Value.is_number())
+    {
+        Out = Value.get<double>();
+        return std::isfinite(Out);
+    }
+    if (Value.is_string())
+    {
+        const FString& S = Value.get_ref<const FString&>();
+        char* End = nullptr;
+        const FString T = Str::Trim(S);
+        if (T.empty())
+            return false;
+        const double D = std::strtod(T.c_str(), &End);
+        if (*End != '\0' || !std::isfinite(D))
+            return false;
+        Out = D;
+        return true;
+    }
+    return false;
+}
+
+bool AsString(const FJsonValue& Value, FString& Out)
+{
+    if (Value.is_string())
+    {
+        Out = Value.get<FString>();
+        return true;
+    }
+    if (Value.is_number_integer())
+    {
+        Out = std::to_string(Value.get<int64>());
+        return true;
+    }
+    if (Value.is_number())
+    {
+        Out = Str::SanitizeFloat(Value.get<double>());
+        return true;
+    }
+    if (Value.is_boolean())
+    {
+        Out = Value.get<bool>() ? "true" : "false";
+        return true;
+    }
+    return false;
+}
+
+bool AsBool(const FJsonValue& Value, bool& Out)
+{
+    if (Value.is_boolean())
+    {
+        Out = Value.get<bool>();
+        return true;
+    }
+    if (Value.is_number())
+    {
+        Out = Value.get<double>() != 0.0;
+        return true;
+    }
+    if (Value.is_string())
+    {
+        const FString& S = Value.get_ref<const FString&>();
+        if (Str::EqualsIgnoreCase(S, "true")) { Out = true; return true; }
+        if (Str::EqualsIgnoreCase(S, "false")) { Out = false; return true; }
+    }
+    return false;
+}
+
+bool TryGetString(const FJsonValue& Object, std::string_view Key, FString& Out)
+{
+    const FJsonValue* V = Find(Object, Key);
+    return V && AsString(*V, Out);
+}
+
+bool TryGetNumber(const FJsonValue& Object, std::string_view Key, double& Out)
+{
+    const FJsonValue* V = Find(Object, Key);
+    return V && AsNumber(*V, Out);
+}
+
+bool TryGetNumber(const FJsonValue& Object, std::string_view Key, float& Out)
+{
+    double D = 0.0;
+    if (!TryGetNumber(Object, Key, D))
+        return false;
+    Out = float(D);
+    return true;
+}
+
+bool TryGetNumber(const FJsonValue& Object, std::string_view Key, int32& Out)
+{
+    double D = 0.0;
+    if (!TryGetNumber(Object, Key, D) || D < double(INT32_MIN) || D > double(INT32_MAX))
+        return false;
+    Out = int32(D);
+    return true;
+}
+
+bool TryGetBool(const FJsonValue& Object, std::string_view Key, bool& Out)
+{
+    const FJsonValue* V = Find(Object, Key);
+    return V && AsBool(*V, Out);
+}
+
+const FJsonValue* TryGetArray(const FJsonValue& Object, std::string_view Key)
+{
+    const FJsonValue* V = Find(Object, Key);
+    return (V && V->is_array()) ? V : nullptr;
+}
+
+const FJsonValue* TryGetObject(const FJsonValue& Object, std::string_view Key)
+{
+    const FJsonValue* V = Find(Object, Key);
+    return (V && V->is_object()) ? V : nullptr;
+}
+
+FString GetString(const FJsonValue& Object, std::string_view Key, const FString& Default)
+{
+    FString Out;
+    return TryGetString(Object, Key, Out) ? Out : Default;
+}
+
+double GetNumber(const FJsonValue& Object, std::string_view Key, double Default)
+{
+    double Out = 0.0;
+    return TryGetNumber(Object, Key, Out) ? Out : Default;
+}
+
+bool GetBool(const FJsonValue& Object, std::string_view Key, bool Default)
+{
+    bool Out = false;
+    return TryGetBool(Object, Key, Out) ? Out : Default;
+}
+
+FString Write(const FJsonValue& Value, bool bPretty)
+{
+    // Replace invalid UTF-8 rather than throwing on it.
+    return Value.dump(bPretty ? 2 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+}

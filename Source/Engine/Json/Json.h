@@ -1,0 +1,48 @@
+#pragma once
+// JSON documents (nlohmann::ordered_json, so file order survives) and safe field reading for the
+// data files read field by field. Nothing here throws: a parse failure returns false and leaves
+// the output untouched; a missing or mistyped field returns the caller's default.
+//
+// Field names are matched exactly first, then without regard to case, as the data files are
+// written by hand.
+
+#include "Core/CoreTypes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+using FJsonValue = nlohmann::ordered_json;
+
+namespace FJson
+{
+// Parses Text; false (and a warning naming Context) when it is not valid JSON.
+bool Parse(const FString& Text, FJsonValue& Out, const char* Context = nullptr);
+// Reads and parses a whole file; false when unreadable or malformed.
+bool ParseFile(const FString& Path, FJsonValue& Out);
+
+// The member named Key of an object, or null when absent or when Object is not an object.
+const FJsonValue* Find(const FJsonValue& Object, std::string_view Key);
+
+bool TryGetString(const FJsonValue& Object, std::string_view Key, FString& Out);
+bool TryGetNumber(const FJsonValue& Object, std::string_view Key, double& Out);
+bool TryGetNumber(const FJsonValue& Object, std::string_view Key, float& Out);
+bool TryGetNumber(const FJsonValue& Object, std::string_view Key, int32& Out);
+bool TryGetBool(const FJsonValue& Object, std::string_view Key, bool& Out);
+// Null when the member is missing or not an array / not an object.
+const FJsonValue* TryGetArray(const FJsonValue& Object, std::string_view Key);
+const FJsonValue* TryGetObject(const FJsonValue& Object, std::string_view Key);
+
+FString GetString(const FJsonValue& Object, std::string_view Key, const FString& Default = FString());
+double GetNumber(const FJsonValue& Object, std::string_view Key, double Default = 0.0);
+bool GetBool(const FJsonValue& Object, std::string_view Key, bool Default = false);
+
+// Value conversions used by the converter: numbers accept numeric strings, strings accept
+// numbers and booleans, booleans accept numbers and "true"/"false".
+bool AsNumber(const FJsonValue& Value, double& Out);
+bool AsString(const FJsonValue& Value, FString& Out);
+bool AsBool(const FJsonValue& Value, bool& Out);
+
+// Compact text with members in the value's own order; Pretty indents by 2 for files people edit.
+FString Write(const FJsonValue& Value, bool bPretty = false);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Reflected structures and objects to and from JSON.
+//
+// Reading rules the data files rely on: keys match property names without regard to case;
+// unknown keys are ignored; missing keys keep the values set in code; a JSON array replaces the
+// whole array; a map's members are added to (and replace entries of) a cleared map; a value of the
+// wrong type fails the whole conversion and the destination is left exactly as it was.
+// Object references are never read or written.
+
+#include "Json/Json.h"
+#include "Object/Object.h"
+#include "Object/ScriptStruct.h"
+
+namespace FJsonObjectConverter
+{
+bool JsonObjectToUStruct(const FJsonValue& Object, const UScriptStruct* Struct, void* Data);
+bool JsonObjectStringToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data);
+// Fills the reflected properties of Object (all classes up to UObject).
+bool JsonObjectToUObject(const FJsonValue& Json, UObject* Object);
+
+FJsonValue UStructToJsonObject(const UScriptStruct* Struct, const void* Data);
+FJsonValue UObjectToJsonObject(const UObject* Object);
+
+template <class T>
+bool JsonObjectStringToUStruct(const FString& Text, T* Data)
+{
+    return JsonObjectStringToUStruct(Text, StaticStruct<T>(), Data);
+}
+
+template <class T>
+bool JsonObjectToUStruct(const FJsonValue& Object, T* Data)
+{
+    return JsonObjectToUStruct(Object, StaticStruct<T>(), Data);
+}
+
+template <class T>
+FString UStructToJsonObjectString(const T& Data, bool bPretty = false)
+{
+    return FJson::Write(UStructToJsonObject(StaticStruct<T>(), &Data), bPretty);
+}
+}
