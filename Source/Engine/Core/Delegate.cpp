@@ -1,0 +1,3 @@
+#include "Core/Delegate.h"
+
+DEFINE_LOG_CATEGORY(LogDelegates);

@@ -1,0 +1,18 @@
+// The engine's own console variables that the game reads and writes. The renderer finds them by
+// name and honours those it can.
+
+#include "Core/ConsoleManager.h"
+
+namespace
+{
+TAutoConsoleVariable<float> CVarScreenPercentage("r.ScreenPercentage", 100.0f,
+    "Percentage of the viewport's size the 3D scene is rendered at, then scaled up (10..400).");
+TAutoConsoleVariable<int32> CVarCustomDepth("r.CustomDepth", 1,
+    "Custom depth pass: 0 off, 1 on when a primitive asks for it, 2 always, 3 always with stencil.");
+TAutoConsoleVariable<int32> CVarAntiAliasingMethod("r.AntiAliasingMethod", 4,
+    "Anti-aliasing: 0 none, 1 FXAA, 2 temporal, 3 MSAA, 4 temporal super resolution.");
+TAutoConsoleVariable<int32> CVarGlobalIlluminationQuality("sg.GlobalIlluminationQuality", 3,
+    "Global illumination quality level: 0 low .. 3 epic, 4 cinematic.");
+TAutoConsoleVariable<int32> CVarReflectionQuality("sg.ReflectionQuality", 3,
+    "Reflection quality level: 0 low .. 3 epic, 4 cinematic.");
+}
