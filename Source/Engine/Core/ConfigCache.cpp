@@ -1,0 +1,68 @@
+#include "Core/ConfigCache.h"
+
+#include "Core/Paths.h"
+#include "Core/Strings.h"
+
+FConfigCache& FConfigCache::Get()
+{
+    static FConfigCache Cache;
+    return Cache;
+}
+
+FString FConfigCache::GetFilePath(std::string_view Name)
+{
+    return FPaths::ProjectSavedDir() + "Config/" + FString(Name) + ".ini";
+}
+
+FConfigFile& FConfigCache::Find(std::string_view Name)
+{
+    const FString Key = Str::ToLower(Name);
+    auto It = Files.find(Key);
+    if (It == Files.end())
+    {
+        It = Files.emplace(Key, FEntry{GetFilePath(Name), FConfigFile()}).first;
+        It->second.File.Read(It->second.Path);
+    }
+    return It->second.File;
+}
+
+bool FConfigCache::GetString(std::string_view Section, std::string_view Key, FString& Out, std::string_view FileName)
+{
+    return Find(FileName).GetString(Section, Key, Out);
+}
+
+bool FConfigCache::GetInt(std::string_view Section, std::string_view Key, int32& Out, std::string_view FileName)
+{
+    return Find(FileName).GetInt(Section, Key, Out);
+}
+
+bool FConfigCache::GetBool(std::string_view Section, std::string_view Key, bool& Out, std::string_view FileName)
+{
+    return Find(FileName).GetBool(Section, Key, Out);
+}
+
+void FConfigCache::SetString(std::string_view Section, std::string_view Key, std::string_view Value, std::string_view FileName)
+{
+    Find(FileName).SetString(Section, Key, Value);
+}
+
+void FConfigCache::SetInt(std::string_view Section, std::string_view Key, int32 Value, std::string_view FileName)
+{
+    Find(FileName).SetInt(Section, Key, Value);
+}
+
+bool FConfigCache::Flush(bool bRemoveFromCache, std::string_view FileName)
+{
+    bool bOk = true;
+    for (auto It = Files.begin(); It != Files.end();)
+    {
+        const bool bSelected = FileName.empty() || It->first == Str::ToLower(FileName);
+        if (bSelected && It->second.File.IsDirty())
+            bOk = It->second.File.Write(It->second.Path) && bOk;
+        if (bSelected && bRemoveFromCache)
+            It = Files.erase(It);
+        else
+            ++It;
+    }
+    return bOk;
+}
