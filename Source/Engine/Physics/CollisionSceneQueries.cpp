@@ -1,0 +1,576 @@
+// Line traces, sweeps and overlaps of FCollisionScene.
+
+#include "Physics/CollisionScene.h"
+
+#include "Physics/CollisionSceneLocal.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+
+namespace
+{
+// A sweep that starts closer than this inside a body counts as touching it, not penetrating:
+// float precision leaves shapes that were moved against a surface a hair inside it.
+constexpr btScalar InitialOverlapTolerance = btScalar(0.05);
+// Grows the sweep's broadphase box so bodies just touching its ends are still tested.
+constexpr btScalar BroadphaseSlack = btScalar(0.1);
+
+// One candidate answer before the single or multi result is chosen.
+struct FRawHit
+{
+    const btCollisionObject* Object = nullptr;
+    uint32 Serial = 0;
+    ECollisionResponse Response = ECR_Ignore;
+    btScalar Fraction = 1;
+    btVector3 Normal{0, 0, 0};
+    btVector3 Point{0, 0, 0};
+    int TriangleIndex = -1;
+    bool bStartPenetrating = false;
+    btScalar PenetrationDepth = 0;
+};
+
+// Earlier first; at the same time a start inside a body, the deeper one, then the older body.
+bool HitBefore(const FRawHit& A, const FRawHit& B)
+{
+    if (A.Fraction != B.Fraction)
+        return A.Fraction < B.Fraction;
+    if (A.bStartPenetrating != B.bStartPenetrating)
+        return A.bStartPenetrating;
+    if (A.PenetrationDepth != B.PenetrationDepth)
+        return A.PenetrationDepth > B.PenetrationDepth;
+    return A.Serial < B.Serial;
+}
+
+FCollisionBodyHandle HandleOf(const btCollisionObject* Object, uint32 Serial)
+{
+    return {uint32(Object->getUserIndex()), Serial};
+}
+
+FHitResult MakeHitResult(const FCollisionSceneLocal& Scene, const FRawHit& Raw, const FVector& Start,
+                         const FVector& End, const FCollisionQueryParams& Params)
+{
+    FHitResult Hit(Start, End);
+    const FBodySlot& Slot = Scene.SlotOf(Raw.Object);
+    Hit.bBlockingHit = Raw.Response == ECR_Block;
+    Hit.bStartPenetrating = Raw.bStartPenetrating;
+    Hit.Time = float(Raw.Fraction);
+    Hit.Location = Start + (End - Start) * double(Raw.Fraction);
+    Hit.Distance = float(FVector::Dist(Start, Hit.Location));
+    Hit.ImpactPoint = ToVector(Raw.Point);
+    Hit.ImpactNormal = ToVector(Raw.Normal).GetSafeNormal();
+    Hit.Normal = Hit.ImpactNormal;
+    Hit.PenetrationDepth = float(Raw.PenetrationDepth);
+    Hit.Body = HandleOf(Raw.Object, Raw.Serial);
+    Hit.OwnerId = Slot.Desc.OwnerId;
+    Hit.UserId = Slot.Desc.UserId;
+    if (Params.bReturnFaceIndex && Raw.Object->getUserIndex2() == int(EBodyPart::Complex))
+        Hit.FaceIndex = Raw.TriangleIndex;
+    return Hit;
+}
+
+// Touches up to the first block, then the block; or the block alone for single queries.
+bool EmitHits(const FCollisionSceneLocal& Scene, std::vector<FRawHit>& Raw, bool bMulti, const FVector& Start,
+              const FVector& End, const FCollisionQueryParams& Params, std::vector<FHitResult>& OutHits)
+{
+    std::sort(Raw.begin(), Raw.end(), HitBefore);
+    const auto Block = std::find_if(Raw.begin(), Raw.end(), [](const FRawHit& H) { return H.Response == ECR_Block; });
+    if (bMulti && !Params.bIgnoreTouches)
+        for (auto It = Raw.begin(); It != Block; ++It)
+            OutHits.push_back(MakeHitResult(Scene, *It, Start, End, Params));
+    if (Block == Raw.end())
+        return false;
+    OutHits.push_back(MakeHitResult(Scene, *Block, Start, End, Params));
+    return true;
+}
+
+// ---- Rays --------------------------------------------------------------------------------------
+
+struct FRayCallback : btCollisionWorld::RayResultCallback
+{
+    FRayCallback(const FQueryFilter& InFilter, bool bInMulti, std::vector<FRawHit>& InHits)
+        : Filter(InFilter), bMulti(bInMulti), Hits(InHits)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* Proxy) const override
+    {
+        const ECollisionResponse Response = Filter.Classify(static_cast<const btCollisionObject*>(Proxy->m_clientObject));
+        return Response == ECR_Block || (Response == ECR_Overlap && bMulti);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& Result, bool bNormalInWorldSpace) override
+    {
+        const btCollisionObject* Object = Result.m_collisionObject;
+        FRawHit Hit;
+        Hit.Object = Object;
+        Hit.Serial = Filter.Scene->SlotOf(Object).Serial;
+        Hit.Response = Filter.Classify(Object);
+        Hit.Fraction = Result.m_hitFraction;
+        Hit.Normal = bNormalInWorldSpace ? Result.m_hitNormalLocal
+                                         : Object->getWorldTransform().getBasis() * Result.m_hitNormalLocal;
+        Hit.TriangleIndex = Result.m_localShapeInfo ? Result.m_localShapeInfo->m_triangleIndex : -1;
+        Record(Hit);
+        return m_closestHitFraction;
+    }
+
+    void Record(const FRawHit& Hit)
+    {
+        // A mesh reports every triangle it crosses; keep each body's nearest.
+        for (FRawHit& Existing : Hits)
+        {
+            if (Existing.Object == Hit.Object)
+            {
+                if (Hit.Fraction < Existing.Fraction)
+                    Existing = Hit;
+                UpdateClosest(Hit);
+                return;
+            }
+        }
+        Hits.push_back(Hit);
+        UpdateClosest(Hit);
+    }
+
+    void UpdateClosest(const FRawHit& Hit)
+    {
+        if (Hit.Response == ECR_Block && Hit.Fraction < m_closestHitFraction)
+        {
+            m_closestHitFraction = Hit.Fraction;
+            m_collisionObject = Hit.Object;
+        }
+    }
+
+    const FQueryFilter& Filter;
+    bool bMulti;
+    std::vector<FRawHit>& Hits;
+};
+
+// A ray's world-space hit point from its fraction.
+void FillRayPoints(std::vector<FRawHit>& Hits, const btVector3& From, const btVector3& To)
+{
+    for (FRawHit& Hit : Hits)
+        Hit.Point = From.lerp(To, Hit.Fraction);
+}
+
+// ---- Convex contact ----------------------------------------------------------------------------
+
+struct FContact
+{
+    bool bValid = false;
+    btScalar Distance = BT_LARGE_FLOAT; // negative: penetration depth
+    btVector3 Normal{0, 0, 1};           // from the body toward the query shape
+    btVector3 Point{0, 0, 0};            // on the body
+    int TriangleIndex = -1;
+};
+
+FContact ConvexDistance(const btConvexShape* ShapeA, const btTransform& TransformA, const btConvexShape* ShapeB,
+                        const btTransform& TransformB)
+{
+    btVoronoiSimplexSolver Simplex;
+    btGjkEpaPenetrationDepthSolver Epa;
+    btGjkPairDetector Detector(ShapeA, ShapeB, &Simplex, &Epa);
+    btGjkPairDetector::ClosestPointInput Input;
+    Input.m_transformA = TransformA;
+    Input.m_transformB = TransformB;
+    btPointCollector Collector;
+    Detector.getClosestPoints(Input, Collector, nullptr);
+    FContact Contact;
+    if (Collector.m_hasResult)
+    {
+        Contact.bValid = true;
+        Contact.Distance = Collector.m_distance;
+        Contact.Normal = Collector.m_normalOnBInWorld;
+        Contact.Point = Collector.m_pointInWorld;
+    }
+    return Contact;
+}
+
+// The deepest (or nearest) contact of the query shape with every triangle near it.
+struct FTriangleContactCallback : btTriangleCallback
+{
+    FTriangleContactCallback(const btConvexShape* InShape, const btTransform& InShapeInMesh, bool bInStopAtOverlap)
+        : Shape(InShape), ShapeInMesh(InShapeInMesh), bStopAtOverlap(bInStopAtOverlap)
+    {
+    }
+
+    void processTriangle(btVector3* Triangle, int /*PartId*/, int TriangleIndex) override
+    {
+        if (bStopAtOverlap && Best.bValid && Best.Distance < 0)
+            return;
+        btTriangleShape TriangleShape(Triangle[0], Triangle[1], Triangle[2]);
+        TriangleShape.setMargin(0);
+        FContact Contact = ConvexDistance(Shape, ShapeInMesh, &TriangleShape, btTransform::getIdentity());
+        if (Contact.bValid && Contact.Distance < Best.Distance)
+        {
+            Best = Contact;
+            Best.TriangleIndex = TriangleIndex;
+        }
+    }
+
+    const btConvexShape* Shape;
+    btTransform ShapeInMesh;
+    bool bStopAtOverlap;
+    FContact Best;
+};
+
+// Signed distance between the query shape and a body's shape, in world space.
+FContact BodyDistance(const btConvexShape* Shape, const btTransform& ShapeTransform, const btCollisionObject* Object,
+                      bool bStopAtOverlap)
+{
+    const btCollisionShape* BodyShape = Object->getCollisionShape();
+    const btTransform& BodyTransform = Object->getWorldTransform();
+    if (BodyShape->isConvex())
+        return ConvexDistance(Shape, ShapeTransform, static_cast<const btConvexShape*>(BodyShape), BodyTransform);
+    if (!BodyShape->isConcave())
+        return {};
+
+    const btTransform ShapeInMesh = BodyTransform.inverseTimes(ShapeTransform);
+    btVector3 Min, Max;
+    Shape->getAabb(ShapeInMesh, Min, Max);
+    const btVector3 Slack(BroadphaseSlack, BroadphaseSlack, BroadphaseSlack);
+    FTriangleContactCallback Callback(Shape, ShapeInMesh, bStopAtOverlap);
+    static_cast<const btConcaveShape*>(BodyShape)->processAllTriangles(&Callback, Min - Slack, Max + Slack);
+    FContact Contact = Callback.Best;
+    if (Contact.bValid)
+    {
+        Contact.Normal = BodyTransform.getBasis() * Contact.Normal;
+        Contact.Point = BodyTransform * Contact.Point;
+    }
+    return Contact;
+}
+
+// ---- Sweeps and overlaps -----------------------------------------------------------------------
+
+struct FCandidate
+{
+    const btCollisionObject* Object;
+    ECollisionResponse Response;
+};
+
+struct FCandidateCollector : btBroadphaseAabbCallback
+{
+    FCandidateCollector(const FQueryFilter& InFilter, bool bInWantTouches, std::vector<FCandidate>& InOut)
+        : Filter(InFilter), bWantTouches(bInWantTouches), Out(InOut)
+    {
+    }
+
+    bool process(const btBroadphaseProxy* Proxy) override
+    {
+        const auto* Object = static_cast<const btCollisionObject*>(Proxy->m_clientObject);
+        const ECollisionResponse Response = Filter.Classify(Object);
+        if (Response == ECR_Block || (Response == ECR_Overlap && bWantTouches))
+            Out.push_back({Object, Response});
+        return true;
+    }
+
+    const FQueryFilter& Filter;
+    bool bWantTouches;
+    std::vector<FCandidate>& Out;
+};
+
+struct FSweepCallback : btCollisionWorld::ConvexResultCallback
+{
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& Result, bool bNormalInWorldSpace) override
+    {
+        if (Result.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = Result.m_hitFraction;
+        Normal = bNormalInWorldSpace ? Result.m_hitNormalLocal
+                                     : Result.m_hitCollisionObject->getWorldTransform().getBasis() * Result.m_hitNormalLocal;
+        Point = Result.m_hitPointLocal;
+        TriangleIndex = Result.m_localShapeInfo ? Result.m_localShapeInfo->m_triangleIndex : -1;
+        return m_closestHitFraction;
+    }
+
+    btVector3 Normal{0, 0, 0};
+    btVector3 Point{0, 0, 0};
+    int TriangleIndex = -1;
+};
+
+void GatherCandidates(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, bool bWantTouches,
+                      const btVector3& Min, const btVector3& Max, std::vector<FCandidate>& Out)
+{
+    FCandidateCollector Collector(Filter, bWantTouches, Out);
+    const btVector3 Slack(BroadphaseSlack, BroadphaseSlack, BroadphaseSlack);
+    const_cast<btDbvtBroadphase&>(Scene.Broadphase).aabbTest(Min - Slack, Max + Slack, Collector);
+}
+
+void SweepCandidates(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, bool bMulti,
+                     const btConvexShape* Shape, const btTransform& From, const btTransform& To,
+                     std::vector<FRawHit>& OutHits)
+{
+    btVector3 FromMin, FromMax, ToMin, ToMax;
+    Shape->getAabb(From, FromMin, FromMax);
+    Shape->getAabb(To, ToMin, ToMax);
+    FromMin.setMin(ToMin);
+    FromMax.setMax(ToMax);
+    std::vector<FCandidate> Candidates;
+    GatherCandidates(Scene, Filter, bMulti && !Filter.Params->bIgnoreTouches, FromMin, FromMax, Candidates);
+
+    const bool bMoves = (To.getOrigin() - From.getOrigin()).length2() > btScalar(1e-12);
+    for (const FCandidate& Candidate : Candidates)
+    {
+        FRawHit Hit;
+        Hit.Object = Candidate.Object;
+        Hit.Serial = Scene.SlotOf(Candidate.Object).Serial;
+        Hit.Response = Candidate.Response;
+
+        if (Filter.Params->bFindInitialOverlaps)
+        {
+            const FContact Start = BodyDistance(Shape, From, Candidate.Object, false);
+            if (Start.bValid && Start.Distance < -InitialOverlapTolerance)
+            {
+                Hit.Fraction = 0;
+                Hit.bStartPenetrating = true;
+                Hit.PenetrationDepth = -Start.Distance;
+                Hit.Normal = Start.Normal;
+                Hit.Point = Start.Point;
+                Hit.TriangleIndex = Start.TriangleIndex;
+                OutHits.push_back(Hit);
+                continue;
+            }
+        }
+        if (!bMoves)
+            continue;
+
+        FSweepCallback Callback;
+        btCollisionWorld::objectQuerySingle(Shape, From, To, const_cast<btCollisionObject*>(Candidate.Object),
+                                            Candidate.Object->getCollisionShape(),
+                                            Candidate.Object->getWorldTransform(), Callback, 0);
+        if (!Callback.hasHit())
+            continue;
+        Hit.Fraction = Callback.m_closestHitFraction;
+        Hit.Normal = Callback.Normal;
+        Hit.Point = Callback.Point;
+        Hit.TriangleIndex = Callback.TriangleIndex;
+        OutHits.push_back(Hit);
+    }
+}
+
+FQueryFilter ChannelFilter(const FCollisionSceneLocal& Scene, ECollisionChannel Channel,
+                           const FCollisionQueryParams& Params, const FCollisionResponseParams& ResponseParams,
+                           bool bComplex)
+{
+    FQueryFilter Filter;
+    Filter.Scene = &Scene;
+    Filter.Params = &Params;
+    Filter.Channel = Channel;
+    Filter.QueryResponses = &ResponseParams.CollisionResponse;
+    Filter.bComplex = bComplex;
+    return Filter;
+}
+
+FQueryFilter ObjectTypeFilter(const FCollisionSceneLocal& Scene, const FCollisionObjectQueryParams& ObjectParams,
+                              const FCollisionQueryParams& Params, bool bComplex)
+{
+    FQueryFilter Filter;
+    Filter.Scene = &Scene;
+    Filter.Params = &Params;
+    Filter.bByObjectType = true;
+    Filter.ObjectTypeMask = ObjectParams.ObjectTypesToQuery;
+    Filter.bComplex = bComplex;
+    return Filter;
+}
+
+bool IsFinite(const FVector& V)
+{
+    return !V.ContainsNaN();
+}
+
+bool RunLineTrace(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, bool bMulti, const FVector& Start,
+                  const FVector& End, std::vector<FHitResult>& OutHits)
+{
+    if (!IsFinite(Start) || !IsFinite(End))
+    {
+        UE_LOG(LogPhysics, Warning, "Line trace '%s' skipped: not a finite segment",
+               Filter.Params->TraceTag.ToString().c_str());
+        return false;
+    }
+    if (FVector::DistSquared(Start, End) < 1e-12)
+        return false;
+    std::vector<FRawHit> Raw;
+    FRayCallback Callback(Filter, bMulti && !Filter.Params->bIgnoreTouches, Raw);
+    const btVector3 From = ToBullet(Start);
+    const btVector3 To = ToBullet(End);
+    Scene.World.rayTest(From, To, Callback);
+    FillRayPoints(Raw, From, To);
+    return EmitHits(Scene, Raw, bMulti, Start, End, *Filter.Params, OutHits);
+}
+
+bool RunSweep(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, bool bMulti, const FVector& Start,
+              const FVector& End, const FQuat& Rotation, const FCollisionShape& Shape, std::vector<FHitResult>& OutHits)
+{
+    if (Shape.IsNearlyZero())
+        return RunLineTrace(Scene, Filter, bMulti, Start, End, OutHits);
+    if (!IsFinite(Start) || !IsFinite(End) || Rotation.ContainsNaN())
+    {
+        UE_LOG(LogPhysics, Warning, "Sweep '%s' skipped: not a finite move", Filter.Params->TraceTag.ToString().c_str());
+        return false;
+    }
+    const std::unique_ptr<btConvexShape> CastShape = MakeConvexShape(Shape, FVector::OneVector);
+    if (!CastShape)
+        return false;
+    std::vector<FRawHit> Raw;
+    SweepCandidates(Scene, Filter, bMulti, CastShape.get(), ToBullet(Rotation, Start), ToBullet(Rotation, End), Raw);
+    return EmitHits(Scene, Raw, bMulti, Start, End, *Filter.Params, OutHits);
+}
+
+bool RunOverlap(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, const FVector& Position,
+                const FQuat& Rotation, const FCollisionShape& Shape, std::vector<FOverlapResult>& OutOverlaps)
+{
+    OutOverlaps.clear();
+    if (!IsFinite(Position) || Rotation.ContainsNaN())
+    {
+        UE_LOG(LogPhysics, Warning, "Overlap '%s' skipped: not a finite place", Filter.Params->TraceTag.ToString().c_str());
+        return false;
+    }
+    const std::unique_ptr<btConvexShape> QueryShape = MakeConvexShape(Shape, FVector::OneVector);
+    if (!QueryShape)
+        return false;
+    const btTransform Transform = ToBullet(Rotation, Position);
+    btVector3 Min, Max;
+    QueryShape->getAabb(Transform, Min, Max);
+    std::vector<FCandidate> Candidates;
+    GatherCandidates(Scene, Filter, !Filter.Params->bIgnoreTouches, Min, Max, Candidates);
+
+    bool bAnyBlock = false;
+    for (const FCandidate& Candidate : Candidates)
+    {
+        const FContact Contact = BodyDistance(QueryShape.get(), Transform, Candidate.Object, true);
+        if (!Contact.bValid || Contact.Distance >= 0)
+            continue;
+        const FBodySlot& Slot = Scene.SlotOf(Candidate.Object);
+        FOverlapResult Overlap;
+        Overlap.Body = HandleOf(Candidate.Object, Slot.Serial);
+        Overlap.OwnerId = Slot.Desc.OwnerId;
+        Overlap.UserId = Slot.Desc.UserId;
+        Overlap.bBlockingHit = Candidate.Response == ECR_Block;
+        bAnyBlock |= Overlap.bBlockingHit;
+        OutOverlaps.push_back(Overlap);
+    }
+    std::sort(OutOverlaps.begin(), OutOverlaps.end(),
+              [](const FOverlapResult& A, const FOverlapResult& B) { return A.Body.Serial < B.Body.Serial; });
+    return bAnyBlock;
+}
+
+bool SingleResult(bool bFound, std::vector<FHitResult>& Hits, FHitResult& OutHit, const FVector& Start,
+                  const FVector& End)
+{
+    OutHit = bFound ? Hits.back() : FHitResult(Start, End);
+    return bFound;
+}
+}
+
+// ---- Line traces -------------------------------------------------------------------------------
+
+bool FCollisionScene::LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                                               ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,
+                                               const FCollisionResponseParams& ResponseParams) const
+{
+    std::vector<FHitResult> Hits;
+    const FQueryFilter Filter = ChannelFilter(*Local, TraceChannel, Params, ResponseParams, Params.bTraceComplex);
+    return SingleResult(RunLineTrace(*Local, Filter, false, Start, End, Hits), Hits, OutHit, Start, End);
+}
+
+bool FCollisionScene::LineTraceMultiByChannel(std::vector<FHitResult>& OutHits, const FVector& Start,
+                                              const FVector& End, ECollisionChannel TraceChannel,
+                                              const FCollisionQueryParams& Params,
+                                              const FCollisionResponseParams& ResponseParams) const
+{
+    OutHits.clear();
+    const FQueryFilter Filter = ChannelFilter(*Local, TraceChannel, Params, ResponseParams, Params.bTraceComplex);
+    return RunLineTrace(*Local, Filter, true, Start, End, OutHits);
+}
+
+bool FCollisionScene::LineTraceSingleByObjectType(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                                                  const FCollisionObjectQueryParams& ObjectQueryParams,
+                                                  const FCollisionQueryParams& Params) const
+{
+    std::vector<FHitResult> Hits;
+    const FQueryFilter Filter = ObjectTypeFilter(*Local, ObjectQueryParams, Params, Params.bTraceComplex);
+    return SingleResult(RunLineTrace(*Local, Filter, false, Start, End, Hits), Hits, OutHit, Start, End);
+}
+
+bool FCollisionScene::LineTraceComponent(FHitResult& OutHit, FCollisionBodyHandle Body, const FVector& Start,
+                                         const FVector& End, const FCollisionQueryParams& Params) const
+{
+    OutHit = FHitResult(Start, End);
+    const FBodySlot* Slot = Local->Find(Body);
+    if (!Slot || !IsFinite(Start) || !IsFinite(End) || FVector::DistSquared(Start, End) < 1e-12)
+        return false;
+    const btCollisionObject* Object = Params.bTraceComplex && Slot->ComplexObject ? Slot->ComplexObject.get()
+                                      : Slot->SimpleObject                         ? Slot->SimpleObject.get()
+                                                                                   : Slot->ComplexObject.get();
+    if (!Object)
+        return false;
+
+    // Only this body is asked, so the filter accepts it whatever it answers to channels.
+    FCollisionQueryParams NoIgnores = Params;
+    NoIgnores.ClearIgnoredSourceObjects();
+    FQueryFilter Filter;
+    Filter.Scene = Local.get();
+    Filter.Params = &NoIgnores;
+    Filter.bByObjectType = true;
+    Filter.ObjectTypeMask = ~0u;
+    Filter.bComplex = Object == Slot->ComplexObject.get();
+
+    std::vector<FRawHit> Raw;
+    FRayCallback Callback(Filter, false, Raw);
+    const btVector3 From = ToBullet(Start);
+    const btVector3 To = ToBullet(End);
+    btTransform FromTransform = btTransform::getIdentity();
+    btTransform ToTransform = btTransform::getIdentity();
+    FromTransform.setOrigin(From);
+    ToTransform.setOrigin(To);
+    btCollisionWorld::rayTestSingle(FromTransform, ToTransform, const_cast<btCollisionObject*>(Object),
+                                    Object->getCollisionShape(), Object->getWorldTransform(), Callback);
+    FillRayPoints(Raw, From, To);
+    std::vector<FHitResult> Hits;
+    return SingleResult(EmitHits(*Local, Raw, false, Start, End, NoIgnores, Hits), Hits, OutHit, Start, End);
+}
+
+// ---- Sweeps ------------------------------------------------------------------------------------
+
+bool FCollisionScene::SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                                           const FQuat& Rotation, ECollisionChannel TraceChannel,
+                                           const FCollisionShape& Shape, const FCollisionQueryParams& Params,
+                                           const FCollisionResponseParams& ResponseParams) const
+{
+    std::vector<FHitResult> Hits;
+    const FQueryFilter Filter = ChannelFilter(*Local, TraceChannel, Params, ResponseParams, false);
+    return SingleResult(RunSweep(*Local, Filter, false, Start, End, Rotation, Shape, Hits), Hits, OutHit, Start, End);
+}
+
+bool FCollisionScene::SweepMultiByChannel(std::vector<FHitResult>& OutHits, const FVector& Start, const FVector& End,
+                                          const FQuat& Rotation, ECollisionChannel TraceChannel,
+                                          const FCollisionShape& Shape, const FCollisionQueryParams& Params,
+                                          const FCollisionResponseParams& ResponseParams) const
+{
+    OutHits.clear();
+    const FQueryFilter Filter = ChannelFilter(*Local, TraceChannel, Params, ResponseParams, false);
+    return RunSweep(*Local, Filter, true, Start, End, Rotation, Shape, OutHits);
+}
+
+// ---- Overlaps ----------------------------------------------------------------------------------
+
+bool FCollisionScene::OverlapMultiByChannel(std::vector<FOverlapResult>& OutOverlaps, const FVector& Position,
+                                            const FQuat& Rotation, ECollisionChannel TraceChannel,
+                                            const FCollisionShape& Shape, const FCollisionQueryParams& Params,
+                                            const FCollisionResponseParams& ResponseParams) const
+{
+    const FQueryFilter Filter = ChannelFilter(*Local, TraceChannel, Params, ResponseParams, false);
+    return RunOverlap(*Local, Filter, Position, Rotation, Shape, OutOverlaps);
+}
+
+bool FCollisionScene::OverlapMultiByObjectType(std::vector<FOverlapResult>& OutOverlaps, const FVector& Position,
+                                               const FQuat& Rotation,
+                                               const FCollisionObjectQueryParams& ObjectQueryParams,
+                                               const FCollisionShape& Shape, const FCollisionQueryParams& Params) const
+{
+    const FQueryFilter Filter = ObjectTypeFilter(*Local, ObjectQueryParams, Params, false);
+    return RunOverlap(*Local, Filter, Position, Rotation, Shape, OutOverlaps) || !OutOverlaps.empty();
+}
