@@ -1,0 +1,140 @@
+// Runs the OpenAL Soft back end on its null output driver, so no sound card is needed and no
+// sound is heard; skipped when OpenAL cannot open a device at all.
+
+#include "Audio/AudioDevice.h"
+#include "Audio/SoundDecoder.h"
+#include "AudioTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+using namespace AudioTest;
+namespace fs = std::filesystem;
+
+namespace
+{
+// Must be set before OpenAL first initialises in this process.
+const bool bNullDriver = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
+
+class OpenALAudio : public ::testing::Test
+{
+protected:
+    std::unique_ptr<FAudioDevice> Device;
+    fs::path Dir;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(bNullDriver);
+        Device = std::make_unique<FAudioDevice>();
+        if (Device->IsNullBackend())
+            GTEST_SKIP() << "OpenAL Soft opened no device";
+        Dir = fs::temp_directory_path() / ("morvek_openal_" + std::to_string(getpid()));
+    }
+    void TearDown() override
+    {
+        Device.reset();
+        if (!Dir.empty())
+            fs::remove_all(Dir);
+    }
+
+    // Peak of one channel over a range of frames of a stereo recording.
+    static int32 Peak(const FSoundData& Wav, int32 Channel, int64 FromFrame, int64 ToFrame)
+    {
+        int32 Max = 0;
+        for (int64 F = FromFrame; F < std::min(ToFrame, Wav.GetNumFrames()); ++F)
+            Max = std::max(Max, std::abs(int32(Wav.Samples[size_t(F * 2 + Channel)])));
+        return Max;
+    }
+};
+}
+
+TEST_F(OpenALAudio, PlaysOnTheOutputAndEnds)
+{
+    EXPECT_STREQ(Device->GetBackendName(), "OpenAL");
+    const FAudioVoiceHandle H = Device->Play(MakeTone("Audio/blip.wav", 0.05));
+    ASSERT_TRUE(H.IsValid());
+    bool bFinished = false;
+    Device->SetFinishedCallback(H, [&](FAudioVoiceHandle) { bFinished = true; });
+    Device->SetVolume(H, 0.5f);
+    Device->SetPitch(H, 2.0f);
+
+    // The output driver plays in real time; give it a generous while to get through 25 ms.
+    for (int32 I = 0; I < 400 && !bFinished; ++I)
+    {
+        Device->Update(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(bFinished);
+    EXPECT_FALSE(Device->IsPlaying(H));
+    EXPECT_EQ(Device->GetPlayCount("Audio/blip.wav"), 1);
+}
+
+TEST_F(OpenALAudio, LoopbackRecordingFollowsGameTime)
+{
+    const FString Path = (Dir / "Reel" / "reel_audio.wav").string();
+    FAudioPlayParams Half;
+    Half.Volume = 0.5f;
+    const FAudioVoiceHandle Tone = Device->Play(MakeTone("Audio/tone.wav", 0.5, 48000, 1, 440.0, 0.8), Half);
+    ASSERT_TRUE(Device->StartRecording(Path));
+    bool bFinished = false;
+    Device->SetFinishedCallback(Tone, [&](FAudioVoiceHandle) { bFinished = true; });
+
+    // 0.25 s of game time: the tone is still sounding in the recording's clock.
+    for (int32 I = 0; I < 15; ++I)
+        Device->Update(1.0 / 60.0);
+    EXPECT_TRUE(Device->IsPlaying(Tone));
+    for (int32 I = 0; I < 45; ++I)
+        Device->Update(1.0 / 60.0);
+    EXPECT_TRUE(bFinished);   // ended by game time, however fast the frames ran
+    ASSERT_TRUE(Device->StopRecording());
+    EXPECT_FALSE(fs::exists(Path + ".tmp"));
+
+    FSoundData Wav;
+    ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Wav));
+    EXPECT_EQ(Wav.NumChannels, 2);
+    EXPECT_EQ(Wav.SampleRate, 48000);
+    EXPECT_EQ(Wav.GetNumFrames(), 48000);
+    // A centred mono tone at volume 0.5: both channels sound during its half second, at a level
+    // well below the source's peak, and the second half second is silent.
+    const int32 Left = Peak(Wav, 0, 2400, 21600);
+    const int32 Right = Peak(Wav, 1, 2400, 21600);
+    EXPECT_GT(Left, 2000);
+    EXPECT_GT(Right, 2000);
+    EXPECT_NEAR(Left, Right, Left / 20);
+    EXPECT_LT(Left, int32(0.8 * 32767 * 0.75));
+    EXPECT_LT(Peak(Wav, 0, 26400, 48000) + Peak(Wav, 1, 26400, 48000), 200);
+}
+
+TEST_F(OpenALAudio, RecordingHearsPanningAndMasterVolume)
+{
+    const FString Path = (Dir / "pan.wav").string();
+    FAudioPlayParams Right;
+    Right.bSpatial = true;
+    Right.bLooping = true;
+    Right.Location = FVector(0, 300, 0);   // to the right of a listener at the origin facing +X
+    Right.AttenuationInnerRadius = 1000;
+    const auto Tone = MakeTone("Audio/tone.wav", 0.25, 48000, 1, 300.0, 0.8);
+    const FAudioVoiceHandle H = Device->Play(Tone, Right);
+    ASSERT_TRUE(Device->StartRecording(Path));
+    for (int32 I = 0; I < 30; ++I)
+        Device->Update(1.0 / 60.0);
+    Device->SetMasterVolume(0.0f);
+    for (int32 I = 0; I < 30; ++I)
+        Device->Update(1.0 / 60.0);
+    EXPECT_TRUE(Device->IsPlaying(H));
+    ASSERT_TRUE(Device->StopRecording());
+
+    FSoundData Wav;
+    ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Wav));
+    const int32 LeftPeak = Peak(Wav, 0, 4800, 24000);
+    const int32 RightPeak = Peak(Wav, 1, 4800, 24000);
+    EXPECT_GT(RightPeak, 2000);
+    EXPECT_GT(RightPeak, 2 * LeftPeak);
+    // Master volume 0 silences the mix (allowing for the mixer's short gain ramp).
+    EXPECT_LT(Peak(Wav, 1, 33600, 48000), 100);
+}
