@@ -1,6 +1,7 @@
 #include "../Object/ObjectTestTypes.h"
 
 #include "Json/JsonObjectConverter.h"
+#include "Object/CoreStructs.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,42 @@ TEST(JsonFields, CaseInsensitiveLookupAndDefaults)
     EXPECT_DOUBLE_EQ(FJson::GetNumber((*Lines)[0], "time"), 1.5);
     EXPECT_EQ(FJson::TryGetArray(Doc, "name"), nullptr);
     EXPECT_EQ(FJson::Find(FJsonValue(3), "x"), nullptr);
+}
+
+namespace
+{
+struct FTestPlacement
+{
+    MORVEK_STRUCT(FTestPlacement)
+    FVector Location = FVector(1, 2, 3);
+    FRotator Rotation;
+    FLinearColor Tint = FLinearColor(1, 1, 1, 1);
+    FIntPoint Cell;
+};
+}
+MORVEK_IMPLEMENT_STRUCT(FTestPlacement)
+{
+    MORVEK_PROPERTY(Location);
+    MORVEK_PROPERTY(Rotation);
+    MORVEK_PROPERTY(Tint);
+    MORVEK_PROPERTY(Cell);
+}
+
+TEST(JsonConverter, MathTypesAreObjectsOfTheirMembers)
+{
+    FTestPlacement P;
+    ASSERT_TRUE(FJsonObjectConverter::JsonObjectStringToUStruct(
+        R"({"Location":{"x":10,"Z":-4},"Rotation":{"Yaw":90},"Tint":{"R":0.5,"A":0.25},"Cell":{"X":3,"Y":-2}})", &P));
+    EXPECT_DOUBLE_EQ(P.Location.X, 10.0);
+    EXPECT_DOUBLE_EQ(P.Location.Y, 2.0);   // missing member keeps its default
+    EXPECT_DOUBLE_EQ(P.Location.Z, -4.0);
+    EXPECT_DOUBLE_EQ(P.Rotation.Yaw, 90.0);
+    EXPECT_FLOAT_EQ(P.Tint.R, 0.5f);
+    EXPECT_FLOAT_EQ(P.Tint.G, 1.f);
+    EXPECT_FLOAT_EQ(P.Tint.A, 0.25f);
+    EXPECT_EQ(P.Cell.X, 3);
+    EXPECT_EQ(P.Cell.Y, -2);
+    EXPECT_FALSE(FJsonObjectConverter::JsonObjectStringToUStruct(R"({"Location":[1,2,3]})", &P));
+    const FString Text = FJsonObjectConverter::UStructToJsonObjectString(P);
+    EXPECT_NE(Text.find(R"("Location":{"X":10.0,"Y":2.0,"Z":-4.0})"), FString::npos) << Text;
 }
