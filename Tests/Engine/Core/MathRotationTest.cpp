@@ -44,7 +44,7 @@ TEST(MathRotation, RotatorDirectionsFollowTheWorldAxes)
         {{0, 180, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
         {{90, 0, 0}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},   // pitch 90 looks straight up
         {{-90, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-        {{0, 0, 90}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   // roll 90 drops the right side
+        {{0, 0, 90}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   // roll 90 drops the right side; a plane faces +Y
         {{90, 90, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}},
     };
     for (const FCase& C : Cases)

@@ -121,3 +121,23 @@ TEST(MathUtility, ClampAngleKeepsInsideArc)
     for (const FCase& C : Cases)
         EXPECT_NEAR(FMath::ClampAngle(C.Angle, C.Min, C.Max), C.Out, 1e-9) << C.Angle;
 }
+
+TEST(MathUtility, MixedPrecisionArgumentsPickTheWiderType)
+{
+    const float F = 0.75f;
+    static_assert(std::is_same_v<decltype(FMath::Clamp(F, 0.0, 1.0)), double>);
+    static_assert(std::is_same_v<decltype(FMath::Clamp(F, 0.f, 1.f)), float>);
+    static_assert(std::is_same_v<decltype(FMath::Max(F, 2)), float>);
+    static_assert(std::is_same_v<decltype(FMath::SmoothStep(0.1f, 0.45f, F)), float>);
+    static_assert(std::is_same_v<decltype(FMath::SmoothStep(0.1f, 0.45, F)), double>);
+    static_assert(std::is_same_v<decltype(FMath::Lerp(0.f, 1.0, F)), double>);
+    static_assert(std::is_same_v<decltype(FMath::FRandRange(-1, 1)), float>);
+    EXPECT_DOUBLE_EQ(FMath::Clamp(F, 0.0, 0.5), 0.5);
+    EXPECT_EQ(FMath::Min(3, 2.5), 2.5);
+    EXPECT_EQ(FMath::Max(2.5, 3), 3.0);
+    EXPECT_EQ(FMath::Clamp(7, 0, 5), 5);
+    EXPECT_FLOAT_EQ(FMath::Fmod(7.5f, 2.0), 1.5f);
+    EXPECT_NEAR(FMath::Atan2(1.f, 1.0), UE_PI / 4, 1e-12);
+    EXPECT_DOUBLE_EQ(FMath::GetMappedRangeValueClamped(FVector2D(0, 10), FVector2D(100, 200), 5.0), 150.0);
+    EXPECT_DOUBLE_EQ(FMath::GetRangePct(FVector2D(10, 20), 12.5), 0.25);
+}

@@ -150,3 +150,20 @@ TEST(MathVector, Boxes)
     EXPECT_FALSE(Rect.IsInside(FVector2f(0.25f, 0.25f)));
     EXPECT_TRUE(Rect.Intersect(FBox2f(FVector2f(0.7f, 0.4f), FVector2f(1.f, 1.f))));
 }
+
+TEST(MathVector, IntRects)
+{
+    const FIntRect R(10, 20, 40, 30);
+    EXPECT_EQ(R.Width(), 30);
+    EXPECT_EQ(R.Height(), 10);
+    EXPECT_EQ(R.Area(), 300);
+    EXPECT_EQ(R.Size(), FIntPoint(30, 10));
+    EXPECT_TRUE(R.Contains(FIntPoint(10, 20)));
+    EXPECT_FALSE(R.Contains(FIntPoint(40, 25))); // Max is exclusive
+    EXPECT_TRUE(R.Intersect(FIntRect(39, 29, 50, 50)));
+    EXPECT_FALSE(R.Intersect(FIntRect(40, 20, 50, 30)));
+    EXPECT_EQ(R.Clip(FIntRect(0, 0, 15, 100)), FIntRect(10, 20, 15, 30));
+    EXPECT_TRUE(R.Clip(FIntRect(100, 100, 110, 110)).IsEmpty());
+    EXPECT_EQ(R + FIntPoint(1, 1), FIntRect(11, 21, 41, 31));
+    EXPECT_TRUE(FIntRect().IsEmpty());
+}

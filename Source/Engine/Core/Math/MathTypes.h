@@ -5,6 +5,7 @@
 #include "Core/Math/Box2f.h"
 #include "Core/Math/Color.h"
 #include "Core/Math/IntPoint.h"
+#include "Core/Math/IntRect.h"
 #include "Core/Math/LinearColor.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/Math/Matrix.h"

@@ -40,6 +40,12 @@ struct FRotator;
 
 struct FMath
 {
+    template <typename A, typename B>
+    static constexpr bool MixedArithmetic = std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && !std::is_same_v<A, B>;
+    // The type a mixed-precision float helper computes in: double if any argument is double.
+    template <typename... Ts>
+    using TFloatOf = std::common_type_t<Ts..., float>;
+
     // ---- Basic comparisons and arithmetic ------------------------------------------------------
     template <typename T>
     [[nodiscard]] static constexpr T Min(const T A, const T B) { return (A <= B) ? A : B; }
@@ -51,6 +57,30 @@ struct FMath
     [[nodiscard]] static constexpr T Max3(const T A, const T B, const T C) { return Max(Max(A, B), C); }
     template <typename T>
     [[nodiscard]] static constexpr T Clamp(const T X, const T Lo, const T Hi) { return X < Lo ? Lo : (X < Hi ? X : Hi); }
+    // Mixed argument types (float with double, int with float) use the wider type, so game code
+    // can write Clamp(FloatValue, 0.0, 1.0) without casts.
+    template <typename A, typename B>
+        requires(MixedArithmetic<A, B>)
+    [[nodiscard]] static constexpr std::common_type_t<A, B> Min(const A X, const B Y)
+    {
+        using T = std::common_type_t<A, B>;
+        return Min<T>(T(X), T(Y));
+    }
+    template <typename A, typename B>
+        requires(MixedArithmetic<A, B>)
+    [[nodiscard]] static constexpr std::common_type_t<A, B> Max(const A X, const B Y)
+    {
+        using T = std::common_type_t<A, B>;
+        return Max<T>(T(X), T(Y));
+    }
+    template <typename A, typename B, typename C>
+        requires(std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && std::is_arithmetic_v<C> &&
+                 !(std::is_same_v<A, B> && std::is_same_v<B, C>))
+    [[nodiscard]] static constexpr std::common_type_t<A, B, C> Clamp(const A X, const B Lo, const C Hi)
+    {
+        using T = std::common_type_t<A, B, C>;
+        return Clamp<T>(T(X), T(Lo), T(Hi));
+    }
     template <typename T>
     [[nodiscard]] static constexpr T Abs(const T A) { return (A < T(0)) ? -A : A; }
     // -1, 0 or +1.
@@ -93,6 +123,9 @@ struct FMath
     // C fmod: the result has the sign of X; 0 when Y is 0 (instead of NaN).
     [[nodiscard]] static float Fmod(float X, float Y) { return Y == 0.f ? 0.f : std::fmod(X, Y); }
     [[nodiscard]] static double Fmod(double X, double Y) { return Y == 0.0 ? 0.0 : std::fmod(X, Y); }
+    template <typename A, typename B>
+        requires(MixedArithmetic<A, B>)
+    [[nodiscard]] static TFloatOf<A, B> Fmod(A X, B Y) { return Fmod(TFloatOf<A, B>(X), TFloatOf<A, B>(Y)); }
 
     // ---- Powers and trigonometry (radians) -----------------------------------------------------
     template <std::floating_point T> [[nodiscard]] static T Sqrt(T V) { return std::sqrt(V); }
@@ -109,6 +142,12 @@ struct FMath
     template <std::floating_point T> [[nodiscard]] static T Acos(T V) { return std::acos(Clamp(V, T(-1), T(1))); }
     template <std::floating_point T> [[nodiscard]] static T Atan(T V) { return std::atan(V); }
     template <std::floating_point T> [[nodiscard]] static T Atan2(T Y, T X) { return std::atan2(Y, X); }
+    template <typename A, typename B>
+        requires(MixedArithmetic<A, B>)
+    [[nodiscard]] static TFloatOf<A, B> Atan2(A Y, B X) { return std::atan2(TFloatOf<A, B>(Y), TFloatOf<A, B>(X)); }
+    template <typename A, typename B>
+        requires(MixedArithmetic<A, B>)
+    [[nodiscard]] static TFloatOf<A, B> Pow(A Base, B Exponent) { return std::pow(TFloatOf<A, B>(Base), TFloatOf<A, B>(Exponent)); }
     template <std::floating_point T>
     static void SinCos(T* OutSin, T* OutCos, T Radians) { *OutSin = std::sin(Radians); *OutCos = std::cos(Radians); }
     // Integer arguments are treated as double.
@@ -128,6 +167,13 @@ struct FMath
     {
         return static_cast<T>(A + Alpha * (B - A));
     }
+    template <typename T1, typename T2, typename U>
+        requires(MixedArithmetic<T1, T2> && std::is_arithmetic_v<U>)
+    [[nodiscard]] static constexpr TFloatOf<T1, T2, U> Lerp(const T1 A, const T2 B, const U Alpha)
+    {
+        using T = TFloatOf<T1, T2, U>;
+        return T(A) + T(Alpha) * (T(B) - T(A));
+    }
     [[nodiscard]] static FRotator Lerp(const FRotator& A, const FRotator& B, double Alpha);
     template <typename T>
     [[nodiscard]] static constexpr T BiLerp(const T& P00, const T& P10, const T& P01, const T& P11, double FracX, double FracY)
@@ -135,24 +181,19 @@ struct FMath
         return Lerp(Lerp(P00, P10, FracX), Lerp(P01, P11, FracX), FracY);
     }
 
-    // Hermite 0..1 over [A, B]: 0 below A, 1 at or above B, X*X*(3-2X) between.
-    [[nodiscard]] static double SmoothStep(double A, double B, double X)
+    // Hermite 0..1 over [A, B]: 0 below A, 1 at or above B, T*T*(3-2T) between with
+    // T = (X - A) / (B - A). Computed in float unless an argument is double.
+    template <typename TA, typename TB, typename TX>
+        requires(std::is_arithmetic_v<TA> && std::is_arithmetic_v<TB> && std::is_arithmetic_v<TX>)
+    [[nodiscard]] static constexpr TFloatOf<TA, TB, TX> SmoothStep(const TA A, const TB B, const TX X)
     {
-        if (X < A)
-            return 0.0;
-        if (X >= B)
-            return 1.0;
-        const double T = (X - A) / (B - A);
-        return T * T * (3.0 - 2.0 * T);
-    }
-    [[nodiscard]] static float SmoothStep(float A, float B, float X)
-    {
-        if (X < A)
-            return 0.f;
-        if (X >= B)
-            return 1.f;
-        const float T = (X - A) / (B - A);
-        return T * T * (3.f - 2.f * T);
+        using T = TFloatOf<TA, TB, TX>;
+        if (T(X) < T(A))
+            return T(0);
+        if (T(X) >= T(B))
+            return T(1);
+        const T Frac = (T(X) - T(A)) / (T(B) - T(A));
+        return Frac * Frac * (T(3) - T(2) * Frac);
     }
 
     // (Value - Min) / (Max - Min); 0 when the range is empty (Min == Max gives Value >= Max ? 1 : 0).
@@ -172,6 +213,25 @@ struct FMath
     [[nodiscard]] static double GetMappedRangeValueUnclamped(double InA, double InB, double OutA, double OutB, double Value)
     {
         return OutA + GetRangePct(InA, InB, Value) * (OutB - OutA);
+    }
+    // The same with each range given as a 2D vector (X = start, Y = end).
+    template <typename TRange>
+        requires requires(const TRange& R) { R.X; R.Y; }
+    [[nodiscard]] static double GetRangePct(const TRange& Range, double Value)
+    {
+        return GetRangePct(double(Range.X), double(Range.Y), Value);
+    }
+    template <typename TRange>
+        requires requires(const TRange& R) { R.X; R.Y; }
+    [[nodiscard]] static double GetMappedRangeValueClamped(const TRange& InRange, const TRange& OutRange, double Value)
+    {
+        return GetMappedRangeValueClamped(double(InRange.X), double(InRange.Y), double(OutRange.X), double(OutRange.Y), Value);
+    }
+    template <typename TRange>
+        requires requires(const TRange& R) { R.X; R.Y; }
+    [[nodiscard]] static double GetMappedRangeValueUnclamped(const TRange& InRange, const TRange& OutRange, double Value)
+    {
+        return GetMappedRangeValueUnclamped(double(InRange.X), double(InRange.Y), double(OutRange.X), double(OutRange.Y), Value);
     }
 
     // Moves Current toward Target by the share DeltaTime*Speed of the remaining distance, never past it.
@@ -233,6 +293,12 @@ struct FMath
     [[nodiscard]] static int32 RandRange(int32 MinValue, int32 MaxValue) { return MinValue + RandHelper(MaxValue - MinValue + 1); }
     [[nodiscard]] static float FRandRange(float MinValue, float MaxValue) { return MinValue + (MaxValue - MinValue) * FRand(); }
     [[nodiscard]] static double FRandRange(double MinValue, double MaxValue) { return MinValue + (MaxValue - MinValue) * FRand(); }
+    template <typename A, typename B>
+        requires(MixedArithmetic<A, B> || (std::is_integral_v<A> && std::is_integral_v<B>))
+    [[nodiscard]] static TFloatOf<A, B> FRandRange(A MinValue, B MaxValue)
+    {
+        return FRandRange(TFloatOf<A, B>(MinValue), TFloatOf<A, B>(MaxValue));
+    }
     [[nodiscard]] static bool RandBool() { return RandRange(0, 1) == 1; }
     // Uniform direction on the unit sphere.
     [[nodiscard]] static FVector VRand();

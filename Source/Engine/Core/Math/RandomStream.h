@@ -47,6 +47,12 @@ public:
     {
         return MinValue + (MaxValue - MinValue) * double(GetFraction());
     }
+    template <typename A, typename B>
+        requires(FMath::MixedArithmetic<A, B> || (std::is_integral_v<A> && std::is_integral_v<B>))
+    [[nodiscard]] constexpr FMath::TFloatOf<A, B> FRandRange(A MinValue, B MaxValue)
+    {
+        return FRandRange(FMath::TFloatOf<A, B>(MinValue), FMath::TFloatOf<A, B>(MaxValue));
+    }
     // Integer in [0, A - 1]: trunc(fraction * A); 0 when A <= 0 (no draw is made then).
     [[nodiscard]] constexpr int32 RandHelper(int32 A) { return A > 0 ? FMath::TruncToInt(double(GetFraction() * float(A))) : 0; }
     // Integer in [Min, Max], both included: Min + RandHelper(Max - Min + 1).
