@@ -6,8 +6,13 @@
 define_property(GLOBAL PROPERTY MORVEK_MODULES BRIEF_DOCS "engine modules" FULL_DOCS "engine modules in order")
 
 # morvek_engine_module(Name [DEPS mod...] [LIBS target...])
+set(MORVEK_SKIP_MODULES "" CACHE STRING "Engine modules to leave out of a local build (work in progress)")
+
 function(morvek_engine_module NAME)
   cmake_parse_arguments(M "" "" "DEPS;LIBS" ${ARGN})
+  if(NAME IN_LIST MORVEK_SKIP_MODULES)
+    return()
+  endif()
   file(GLOB_RECURSE SRC CONFIGURE_DEPENDS ${MORVEK_ROOT}/Source/Engine/${NAME}/*.cpp)
   if(NOT SRC)
     return()

@@ -10,6 +10,7 @@
 #include "Core/Strings.h"
 #include "Object/Class.h"
 #include "Object/CoreStructs.h"
+#include "Object/DelegateWeakCheck.h"
 #include "Object/Enum.h"
 #include "Object/Interface.h"
 #include "Object/Object.h"
