@@ -81,6 +81,17 @@ TEST(RandomStream, ResetInitializeAndRanges)
     EXPECT_EQ(R.GetCurrentSeed(), Before);
 }
 
+TEST(RandomStream, UnitVectorDrawsXYZPerTryAndRejectsOutsideTheBall)
+{
+    // Seed 0: the first two tries fall outside the unit ball; the third (draws 7..9) is kept.
+    FRandomStream S(0);
+    const FVector V = S.GetUnitVector();
+    EXPECT_NEAR(V.X, 0.1664349926179308, 1e-12);
+    EXPECT_NEAR(V.Y, -0.9137066547402007, 1e-12);
+    EXPECT_NEAR(V.Z, -0.3707283942669363, 1e-12);
+    EXPECT_EQ(uint32(S.GetCurrentSeed()), 1431042931u);
+}
+
 TEST(RandomStream, FractionsStayInUnitRangeAndUnitVectorsAreUnit)
 {
     FRandomStream S(1979);

@@ -82,7 +82,7 @@ struct FVector
     [[nodiscard]] static constexpr double DistSquared2D(const FVector& A, const FVector& B) { return (B - A).SizeSquared2D(); }
 
     // ---- Normals -------------------------------------------------------------------------------
-    // Unit vector, or zero when the squared length is at most Tolerance.
+    // Unit vector, or zero when the squared length is below Tolerance.
     [[nodiscard]] FVector GetSafeNormal(double Tolerance = UE_SMALL_NUMBER) const
     {
         const double SquareSum = SizeSquared();

@@ -62,15 +62,15 @@ struct TVector2
     [[nodiscard]] static T Distance(const TVector2& A, const TVector2& B) { return (B - A).Size(); }
     [[nodiscard]] static constexpr T DistSquared(const TVector2& A, const TVector2& B) { return (B - A).SizeSquared(); }
 
-    // Unit vector, or zero when the squared length is at most Tolerance.
+    // Unit vector, or zero when the squared length is below Tolerance.
     [[nodiscard]] TVector2 GetSafeNormal(T Tolerance = T(UE_SMALL_NUMBER)) const
     {
         const T SquareSum = SizeSquared();
-        if (SquareSum > Tolerance)
-            return *this * (T(1) / std::sqrt(SquareSum));
-        return ZeroVector;
+        if (SquareSum < Tolerance)
+            return ZeroVector;
+        return *this * (T(1) / std::sqrt(SquareSum));
     }
-    // Normalizes in place; a vector too short is zeroed and false is returned.
+    // Normalizes in place; a vector too short is zeroed (unlike FVector::Normalize) and false is returned.
     bool Normalize(T Tolerance = T(UE_SMALL_NUMBER))
     {
         const T SquareSum = SizeSquared();
