@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-DEFINE_LOG_CATEGORY(LogAudio);
-
 namespace
 {
 constexpr uint16 FormatPcm = 1;

@@ -1,0 +1,3 @@
+#include "Audio/AudioLog.h"
+
+DEFINE_LOG_CATEGORY(LogAudio);
