@@ -149,13 +149,6 @@ struct FRayCallback : btCollisionWorld::RayResultCallback
     std::vector<FRawHit>& Hits;
 };
 
-// A ray's world-space hit point from its fraction.
-void FillRayPoints(std::vector<FRawHit>& Hits, const btVector3& From, const btVector3& To)
-{
-    for (FRawHit& Hit : Hits)
-        Hit.Point = From.lerp(To, Hit.Fraction);
-}
-
 // ---- Convex contact ----------------------------------------------------------------------------
 
 struct FContact
@@ -204,11 +197,31 @@ struct FTriangleContactCallback : btTriangleCallback
         btTriangleShape TriangleShape(Triangle[0], Triangle[1], Triangle[2]);
         TriangleShape.setMargin(0);
         FContact Contact = ConvexDistance(Shape, ShapeInMesh, &TriangleShape, btTransform::getIdentity());
+        if (Contact.bValid && Contact.Distance < 0)
+            PushAlongFaceNormal(Triangle, Contact);
         if (Contact.bValid && Contact.Distance < Best.Distance)
         {
             Best = Contact;
             Best.TriangleIndex = TriangleIndex;
         }
+    }
+
+    // A shape cut by a sheet of triangles leaves through the sheet's face on its centre's side,
+    // not sideways past one triangle's edge (the per-triangle shortest way out).
+    void PushAlongFaceNormal(const btVector3* Triangle, FContact& Contact) const
+    {
+        btVector3 Normal = (Triangle[1] - Triangle[0]).cross(Triangle[2] - Triangle[0]);
+        if (Normal.length2() < btScalar(1e-12))
+            return;
+        Normal.normalize();
+        if (Normal.dot(ShapeInMesh.getOrigin() - Triangle[0]) < 0)
+            Normal = -Normal;
+        const btVector3 Deepest = ShapeInMesh(Shape->localGetSupportingVertex(-Normal * ShapeInMesh.getBasis()));
+        const btScalar Depth = Normal.dot(Triangle[0] - Deepest);
+        if (Depth <= 0)
+            return;
+        Contact.Distance = -Depth;
+        Contact.Normal = Normal;
     }
 
     const btConvexShape* Shape;
@@ -319,11 +332,13 @@ void SweepCandidates(const FCollisionSceneLocal& Scene, const FQueryFilter& Filt
         Hit.Serial = Scene.SlotOf(Candidate.Object).Serial;
         Hit.Response = Candidate.Response;
 
-        if (Filter.Params->bFindInitialOverlaps)
+        // Without initial overlaps a body the shape starts inside is left out altogether.
         {
             const FContact Start = BodyDistance(Shape, From, Candidate.Object, false);
             if (Start.bValid && Start.Distance < -InitialOverlapTolerance)
             {
+                if (!Filter.Params->bFindInitialOverlaps)
+                    continue;
                 Hit.Fraction = 0;
                 Hit.bStartPenetrating = true;
                 Hit.PenetrationDepth = -Start.Distance;
@@ -381,6 +396,186 @@ bool IsFinite(const FVector& V)
     return !V.ContainsNaN();
 }
 
+// Bodies whose broadphase box the ray crosses, filtered.
+struct FRayCandidateCollector : btBroadphaseRayCallback
+{
+    FRayCandidateCollector(const FQueryFilter& InFilter, bool bInWantTouches, const btVector3& From, const btVector3& To,
+                           std::vector<FCandidate>& InOut)
+        : Filter(InFilter), bWantTouches(bInWantTouches), Out(InOut)
+    {
+        btVector3 Direction = To - From;
+        Direction.normalize();
+        for (int I = 0; I < 3; ++I)
+        {
+            m_rayDirectionInverse[I] = Direction[I] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / Direction[I];
+            m_signs[I] = m_rayDirectionInverse[I] < btScalar(0);
+        }
+        m_lambda_max = Direction.dot(To - From);
+    }
+
+    bool process(const btBroadphaseProxy* Proxy) override
+    {
+        const auto* Object = static_cast<const btCollisionObject*>(Proxy->m_clientObject);
+        const ECollisionResponse Response = Filter.Classify(Object);
+        if (Response == ECR_Block || (Response == ECR_Overlap && bWantTouches))
+            Out.push_back({Object, Response});
+        return true;
+    }
+
+    const FQueryFilter& Filter;
+    bool bWantTouches;
+    std::vector<FCandidate>& Out;
+};
+
+// Where a segment (fractions 0..1 from Start along Delta, body-local) enters a box or a sphere.
+struct FRayEntry
+{
+    bool bHit = false;
+    bool bInside = false; // the segment starts inside the shape
+    double Fraction = 0.0;
+    FVector Normal = FVector::ZeroVector; // local
+};
+
+FRayEntry RayBox(const FVector& Start, const FVector& Delta, const FVector& Half)
+{
+    FRayEntry Entry;
+    double Near = -1e300;
+    double Far = 1e300;
+    int32 NearAxis = -1;
+    double NearSign = 0.0;
+    for (int32 Axis = 0; Axis < 3; ++Axis)
+    {
+        if (FMath::Abs(Delta[Axis]) < 1e-12)
+        {
+            if (FMath::Abs(Start[Axis]) > Half[Axis])
+                return Entry;
+            continue;
+        }
+        const double T1 = (-Half[Axis] - Start[Axis]) / Delta[Axis];
+        const double T2 = (Half[Axis] - Start[Axis]) / Delta[Axis];
+        const double Enter = FMath::Min(T1, T2);
+        const double Exit = FMath::Max(T1, T2);
+        if (Enter > Near)
+        {
+            Near = Enter;
+            NearAxis = Axis;
+            NearSign = Delta[Axis] > 0.0 ? -1.0 : 1.0;
+        }
+        Far = FMath::Min(Far, Exit);
+    }
+    if (Near > Far || Far < 0.0 || Near > 1.0)
+        return Entry;
+    Entry.bHit = true;
+    if (Near < 0.0 || NearAxis < 0)
+    {
+        Entry.bInside = true;
+        return Entry;
+    }
+    Entry.Fraction = Near;
+    Entry.Normal[NearAxis] = NearSign;
+    return Entry;
+}
+
+FRayEntry RaySphere(const FVector& Start, const FVector& Delta, double Radius)
+{
+    FRayEntry Entry;
+    const double C = Start.SizeSquared() - Radius * Radius;
+    if (C <= 0.0)
+    {
+        Entry.bHit = Entry.bInside = true;
+        return Entry;
+    }
+    const double A = Delta.SizeSquared();
+    const double B = Start | Delta;
+    const double Discriminant = B * B - A * C;
+    if (A < 1e-24 || B >= 0.0 || Discriminant < 0.0)
+        return Entry;
+    const double T = (-B - std::sqrt(Discriminant)) / A;
+    if (T > 1.0)
+        return Entry;
+    Entry.bHit = true;
+    Entry.Fraction = FMath::Max(T, 0.0);
+    Entry.Normal = (Start + Delta * Entry.Fraction).GetSafeNormal();
+    return Entry;
+}
+
+// True when Point lies inside a convex body (beyond Bullet's rays, which pass out of shapes).
+bool ConvexContains(const btCollisionObject* Object, const btVector3& Point)
+{
+    btVector3 Min, Max;
+    Object->getCollisionShape()->getAabb(Object->getWorldTransform(), Min, Max);
+    if (Point.x() < Min.x() || Point.y() < Min.y() || Point.z() < Min.z() || Point.x() > Max.x() ||
+        Point.y() > Max.y() || Point.z() > Max.z())
+        return false;
+    btSphereShape PointShape(0);
+    btTransform PointTransform = btTransform::getIdentity();
+    PointTransform.setOrigin(Point);
+    const FContact Contact = ConvexDistance(&PointShape, PointTransform,
+                                            static_cast<const btConvexShape*>(Object->getCollisionShape()),
+                                            Object->getWorldTransform());
+    return Contact.bValid && Contact.Distance < 0;
+}
+
+// One body against the segment; false when it is missed. Rays that start inside a solid shape
+// hit it at once, facing back along the ray.
+bool RayCandidate(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, const FCandidate& Candidate,
+                  const FVector& Start, const FVector& End, FRawHit& OutHit)
+{
+    const btCollisionObject* Object = Candidate.Object;
+    const btCollisionShape* Shape = Object->getCollisionShape();
+    OutHit.Object = Object;
+    OutHit.Serial = Scene.SlotOf(Object).Serial;
+    OutHit.Response = Candidate.Response;
+
+    const int ShapeType = Shape->getShapeType();
+    if (ShapeType == BOX_SHAPE_PROXYTYPE || ShapeType == SPHERE_SHAPE_PROXYTYPE)
+    {
+        const btTransform& Transform = Object->getWorldTransform();
+        const btQuaternion R = Transform.getRotation();
+        const FQuat Rotation(R.x(), R.y(), R.z(), R.w());
+        const FVector LocalStart = Rotation.UnrotateVector(Start - ToVector(Transform.getOrigin()));
+        const FVector LocalDelta = Rotation.UnrotateVector(End - Start);
+        const FRayEntry Entry =
+            ShapeType == BOX_SHAPE_PROXYTYPE
+                ? RayBox(LocalStart, LocalDelta, ToVector(static_cast<const btBoxShape*>(Shape)->getHalfExtentsWithMargin()))
+                : RaySphere(LocalStart, LocalDelta, static_cast<const btSphereShape*>(Shape)->getRadius());
+        if (!Entry.bHit)
+            return false;
+        OutHit.bStartPenetrating = Entry.bInside;
+        OutHit.Fraction = btScalar(Entry.Fraction);
+        OutHit.Normal = Entry.bInside ? ToBullet((Start - End).GetSafeNormal()) : ToBullet(Rotation.RotateVector(Entry.Normal));
+        OutHit.Point = ToBullet(Start + (End - Start) * Entry.Fraction);
+        return true;
+    }
+
+    const btVector3 From = ToBullet(Start);
+    const btVector3 To = ToBullet(End);
+    if (Shape->isConvex() && ConvexContains(Object, From))
+    {
+        OutHit.bStartPenetrating = true;
+        OutHit.Fraction = 0;
+        OutHit.Normal = ToBullet((Start - End).GetSafeNormal());
+        OutHit.Point = From;
+        return true;
+    }
+
+    std::vector<FRawHit> Raw;
+    FRayCallback Callback(Filter, true, Raw);
+    btTransform FromTransform = btTransform::getIdentity();
+    btTransform ToTransform = btTransform::getIdentity();
+    FromTransform.setOrigin(From);
+    ToTransform.setOrigin(To);
+    btCollisionWorld::rayTestSingle(FromTransform, ToTransform, const_cast<btCollisionObject*>(Object), Shape,
+                                    Object->getWorldTransform(), Callback);
+    if (Raw.empty())
+        return false;
+    OutHit.Fraction = Raw[0].Fraction;
+    OutHit.Normal = Raw[0].Normal;
+    OutHit.TriangleIndex = Raw[0].TriangleIndex;
+    OutHit.Point = From.lerp(To, OutHit.Fraction);
+    return true;
+}
+
 bool RunLineTrace(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, bool bMulti, const FVector& Start,
                   const FVector& End, std::vector<FHitResult>& OutHits)
 {
@@ -392,12 +587,19 @@ bool RunLineTrace(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter,
     }
     if (FVector::DistSquared(Start, End) < 1e-12)
         return false;
-    std::vector<FRawHit> Raw;
-    FRayCallback Callback(Filter, bMulti && !Filter.Params->bIgnoreTouches, Raw);
     const btVector3 From = ToBullet(Start);
     const btVector3 To = ToBullet(End);
-    Scene.World.rayTest(From, To, Callback);
-    FillRayPoints(Raw, From, To);
+    std::vector<FCandidate> Candidates;
+    FRayCandidateCollector Collector(Filter, bMulti && !Filter.Params->bIgnoreTouches, From, To, Candidates);
+    const_cast<btDbvtBroadphase&>(Scene.Broadphase).rayTest(From, To, Collector);
+
+    std::vector<FRawHit> Raw;
+    for (const FCandidate& Candidate : Candidates)
+    {
+        FRawHit Hit;
+        if (RayCandidate(Scene, Filter, Candidate, Start, End, Hit))
+            Raw.push_back(Hit);
+    }
     return EmitHits(Scene, Raw, bMulti, Start, End, *Filter.Params, OutHits);
 }
 
@@ -518,17 +720,9 @@ bool FCollisionScene::LineTraceComponent(FHitResult& OutHit, FCollisionBodyHandl
     Filter.ObjectTypeMask = ~0u;
     Filter.bComplex = Object == Slot->ComplexObject.get();
 
-    std::vector<FRawHit> Raw;
-    FRayCallback Callback(Filter, false, Raw);
-    const btVector3 From = ToBullet(Start);
-    const btVector3 To = ToBullet(End);
-    btTransform FromTransform = btTransform::getIdentity();
-    btTransform ToTransform = btTransform::getIdentity();
-    FromTransform.setOrigin(From);
-    ToTransform.setOrigin(To);
-    btCollisionWorld::rayTestSingle(FromTransform, ToTransform, const_cast<btCollisionObject*>(Object),
-                                    Object->getCollisionShape(), Object->getWorldTransform(), Callback);
-    FillRayPoints(Raw, From, To);
+    std::vector<FRawHit> Raw(1);
+    if (!RayCandidate(*Local, Filter, FCandidate{Object, ECR_Block}, Start, End, Raw[0]))
+        return false;
     std::vector<FHitResult> Hits;
     return SingleResult(EmitHits(*Local, Raw, false, Start, End, NoIgnores, Hits), Hits, OutHit, Start, End);
 }
