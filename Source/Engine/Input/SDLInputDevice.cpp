@@ -333,6 +333,11 @@ bool FSDLInputDevice::HandleEvent(const SDL_Event& Event, FInputRouter& Router)
     return bInput;
 }
 
+int32 FSDLInputDevice::GetControllerCount() const
+{
+    return int32(std::count_if(Controllers.begin(), Controllers.end(), [](const auto& P) { return P.second.Handle != nullptr; }));
+}
+
 void FSDLInputDevice::SetRelativeMouseMode(bool bEnabled)
 {
     if (SDL_SetRelativeMouseMode(bEnabled ? SDL_TRUE : SDL_FALSE) != 0)

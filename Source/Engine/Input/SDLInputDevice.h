@@ -49,7 +49,8 @@ public:
     // Keeps mouse events coming while a button is held outside the window.
     void SetMouseCapture(bool bEnabled);
 
-    [[nodiscard]] int32 GetControllerCount() const { return int32(Controllers.size()); }
+    // Controllers opened and not yet removed.
+    [[nodiscard]] int32 GetControllerCount() const;
 
 private:
     struct FController
