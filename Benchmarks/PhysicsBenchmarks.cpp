@@ -140,6 +140,34 @@ void BM_LineTrace(benchmark::State& State)
     }
 }
 BENCHMARK(BM_LineTrace);
+
+// The sword's query: a turned box overlap by object type, moving through the room.
+void BM_BoxOverlapByObjectType(benchmark::State& State)
+{
+    FCollisionScene Scene;
+    for (const FBoxPlacement& Box : MakeRoom())
+    {
+        FCollisionBodyDesc Desc;
+        Desc.Shape = FCollisionShape::MakeBox(Box.HalfExtent);
+        Desc.Transform = FTransform(YawQuat(Box.Yaw), Box.Location);
+        Desc.ObjectType = ECC_WorldDynamic;
+        Scene.AddBody(Desc);
+    }
+    const FCollisionObjectQueryParams Types{ECC_WorldStatic, ECC_WorldDynamic, ECC_Pawn};
+    const FCollisionShape SwordBox = FCollisionShape::MakeBox(FVector(60, 40, 50));
+    FCollisionQueryParams Params(FName("BenchOverlap"));
+    std::vector<FOverlapResult> Overlaps;
+    int64 Step = 0;
+    int64 Found = 0;
+    for (auto _ : State)
+    {
+        const FVector Center = SweepStart(Step) + FVector(0, 0, 20);
+        Scene.OverlapMultiByObjectType(Overlaps, Center, YawQuat(double(Step++ % 360)), Types, SwordBox, Params);
+        Found += int64(Overlaps.size());
+    }
+    State.counters["BodiesFound"] = double(Found) / double(Step);
+}
+BENCHMARK(BM_BoxOverlapByObjectType);
 }
 
 BENCHMARK_MAIN();

@@ -330,6 +330,8 @@ bool FCollisionScene::SetShape(FCollisionBodyHandle Body, const FCollisionShape&
         UE_LOG(LogPhysics, Warning, "SetShape: neither a shape nor a mesh");
         return false;
     }
+    // The old Bullet objects may point into the old mesh: free them before it can go.
+    Local->DestroyObjects(*Slot);
     Slot->Desc = std::move(Desc);
     Local->BuildObjects(*Slot, Body.Index);
     return true;
