@@ -1,0 +1,84 @@
+#pragma once
+// FMaterialDefinition: a named parent material defined in code. It lists the parameters an
+// instance may set (with their defaults) and carries the GLSL that shades it.
+//
+// Shader contract (the back end wraps the source): the fragment source defines
+//     void MaterialMain(inout FMaterialInputs M)
+// reading the uniforms of its parameters, named after them with a "P_" prefix
+// (vector "Color" -> uniform vec4 P_Color; scalar "Opacity" -> uniform float P_Opacity;
+// texture "Tex" -> uniform sampler2D P_Tex), and writing M.BaseColor, M.Emissive, M.Opacity,
+// M.Roughness, M.Metallic. Inputs it may read: M.UV, M.VertexColor, M.WorldPosition,
+// M.WorldNormal, M.CameraPosition, M.CustomData[6] (instanced meshes), M.Time.
+// An optional vertex source defines
+//     void MaterialVertex(inout FMaterialVertexInputs V)
+// and may move V.LocalPosition / V.LocalNormal before the world transform.
+// Parameter names compare without regard to case.
+
+#include "Core/CoreTypes.h"
+#include "Core/Math/LinearColor.h"
+#include "Core/Name.h"
+
+#include <vector>
+
+enum class EMaterialShadingModel : uint8
+{
+    Lit,           // lit by the scene's lights, fog and sky ambient
+    Unlit,         // emissive only (BaseColor is ignored)
+    Translucent,   // lit, alpha-blended by Opacity, drawn after opaque in sort order
+    Additive,      // emissive added onto the scene, no depth write
+};
+
+enum class EMaterialBlendMode : uint8
+{
+    Opaque,
+    Masked,        // opaque, fragments with Opacity below OpacityMaskClip are discarded
+    Translucent,
+    Additive,
+};
+
+// Where a post-process material runs relative to tone mapping.
+enum class EPostProcessStage : uint8
+{
+    None,               // not a post-process material
+    BeforeTonemapping,  // reads and writes linear HDR scene colour
+    AfterTonemapping,   // reads and writes the display-encoded picture
+};
+
+enum class EMaterialParameterType : uint8 { Scalar, Vector, Texture };
+
+enum class EMaterialDefaultTexture : uint8 { White, Black, FlatNormal };
+
+struct FMaterialParameterInfo
+{
+    FName Name;
+    EMaterialParameterType Type = EMaterialParameterType::Scalar;
+    float ScalarDefault = 0.0f;
+    FLinearColor VectorDefault = FLinearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    EMaterialDefaultTexture TextureDefault = EMaterialDefaultTexture::White;
+    bool bTextureSRGB = true;   // how the default texture is meant to be sampled
+
+    static FMaterialParameterInfo Scalar(FName InName, float Default);
+    static FMaterialParameterInfo Vector(FName InName, const FLinearColor& Default);
+    static FMaterialParameterInfo Texture(FName InName, EMaterialDefaultTexture Default = EMaterialDefaultTexture::White);
+};
+
+struct FMaterialDefinition
+{
+    FName Path;   // object path without the ".Name" suffix, e.g. "/Engine/BasicShapes/BasicShapeMaterial"
+    EMaterialShadingModel ShadingModel = EMaterialShadingModel::Lit;
+    EMaterialBlendMode BlendMode = EMaterialBlendMode::Opaque;
+    EPostProcessStage PostProcessStage = EPostProcessStage::None;
+    bool bTwoSided = false;
+    float OpacityMaskClip = 0.333f;
+    std::vector<FMaterialParameterInfo> Parameters;   // in declaration order
+    FString FragmentSource;                           // defines MaterialMain
+    FString VertexSource;                             // optional; defines MaterialVertex
+
+    // The asset's short name: the last path segment ("BasicShapeMaterial").
+    [[nodiscard]] FString GetName() const;
+    [[nodiscard]] const FMaterialParameterInfo* FindParameter(FName Name, EMaterialParameterType Type) const;
+    [[nodiscard]] bool IsTranslucent() const
+    {
+        return BlendMode == EMaterialBlendMode::Translucent || BlendMode == EMaterialBlendMode::Additive;
+    }
+};

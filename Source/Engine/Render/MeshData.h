@@ -1,0 +1,58 @@
+#pragma once
+// FMeshData: a triangle mesh in local space (centimetres, left-handed, Z up) as the renderer
+// and the bounds queries see it. Vertex streams are parallel arrays: Positions is required;
+// Normals, UVs and Colors are either empty or the same length as Positions. Triangles are
+// counter-clockwise seen from the outside (front faces), three indices each.
+// Sections split Indices into material slots: section i draws Indices[FirstIndex, FirstIndex +
+// NumIndices) with the material of slot MaterialSlot, whose name is SlotNames[MaterialSlot].
+
+#include "Core/CoreTypes.h"
+#include "Core/Math/Box.h"
+#include "Core/Math/Color.h"
+#include "Core/Math/Vector.h"
+#include "Core/Math/Vector2f.h"
+#include "Core/Math/Vector3f.h"
+#include "Core/Name.h"
+
+#include <vector>
+
+struct FMeshSection
+{
+    int32 MaterialSlot = 0;
+    uint32 FirstIndex = 0;
+    uint32 NumIndices = 0;
+};
+
+// Local bounds: the box and the sphere around Origin (the box centre).
+struct FMeshBounds
+{
+    FVector Origin = FVector(0.0, 0.0, 0.0);
+    FVector BoxExtent = FVector(0.0, 0.0, 0.0);   // half size
+    double SphereRadius = 0.0;
+};
+
+struct FMeshData
+{
+    FName Name;                       // object path, e.g. "/Engine/BasicShapes/Cube"
+    std::vector<FVector3f> Positions;
+    std::vector<FVector3f> Normals;
+    std::vector<FVector2f> UVs;
+    std::vector<FColor> Colors;        // 8-bit sRGB; empty means white
+    std::vector<uint32> Indices;
+    std::vector<FMeshSection> Sections;
+    std::vector<FName> SlotNames;     // one per material slot
+    FMeshBounds Bounds;
+
+    [[nodiscard]] int32 GetNumVertices() const { return static_cast<int32>(Positions.size()); }
+    [[nodiscard]] int32 GetNumTriangles() const { return static_cast<int32>(Indices.size() / 3); }
+    [[nodiscard]] int32 GetNumMaterialSlots() const { return static_cast<int32>(SlotNames.size()); }
+    // Slot index of a name (case-insensitive), or INDEX_NONE.
+    [[nodiscard]] int32 FindMaterialSlot(FName SlotName) const;
+
+    // Recomputes Bounds from Positions (a box around the vertices; radius to the farthest vertex).
+    void ComputeBounds();
+    // One section covering all indices in slot 0 named SlotName, when there are no sections yet.
+    void EnsureSingleSection(FName SlotName = FName("Material"));
+    // Checks stream lengths, index ranges and sections; logs the first fault.
+    [[nodiscard]] bool IsValid() const;
+};

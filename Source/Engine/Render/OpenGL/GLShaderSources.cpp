@@ -1,0 +1,500 @@
+#include "Render/OpenGL/GLShaderSources.h"
+
+#include "Render/MaterialDefinition.h"
+
+namespace
+{
+const char* const MaterialInputsStruct = R"(
+struct FMaterialInputs
+{
+    vec2 UV;
+    vec4 VertexColor;
+    vec3 WorldPosition;
+    vec3 WorldNormal;
+    vec3 CameraPosition;
+    float CustomData[6];
+    float Time;
+    vec3 BaseColor;
+    vec3 Emissive;
+    float Opacity;
+    float Roughness;
+    float Metallic;
+};
+)";
+
+FString MaterialDefines(const FMaterialDefinition& M)
+{
+    FString D;
+    switch (M.ShadingModel)
+    {
+    case EMaterialShadingModel::Lit: D += "#define SHADING_LIT 1\n"; break;
+    case EMaterialShadingModel::Unlit: D += "#define SHADING_UNLIT 1\n"; break;
+    case EMaterialShadingModel::Translucent: D += "#define SHADING_LIT 1\n"; break;
+    case EMaterialShadingModel::Additive: D += "#define SHADING_UNLIT 1\n"; break;
+    }
+    switch (M.BlendMode)
+    {
+    case EMaterialBlendMode::Opaque: D += "#define BLEND_OPAQUE 1\n"; break;
+    case EMaterialBlendMode::Masked: D += "#define BLEND_MASKED 1\n"; break;
+    case EMaterialBlendMode::Translucent: D += "#define BLEND_TRANSLUCENT 1\n"; break;
+    case EMaterialBlendMode::Additive: D += "#define BLEND_ADDITIVE 1\n"; break;
+    }
+    if (M.bTwoSided)
+        D += "#define TWO_SIDED 1\n";
+    return D;
+}
+}
+
+namespace GLShaderSources
+{
+FString MakeMeshVertexShader(const FMaterialDefinition& Material)
+{
+    FString S = "#version 330 core\n";
+    if (!Material.VertexSource.empty())
+        S += "#define HAS_MATERIAL_VERTEX 1\n";
+    S += R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+// Columns 0..2 of the row-vector local-to-world matrix: world.x = dot(vec4(p, 1), aWorldCol0).
+layout(location = 4) in vec4 aWorldCol0;
+layout(location = 5) in vec4 aWorldCol1;
+layout(location = 6) in vec4 aWorldCol2;
+layout(location = 7) in vec4 aCustom0;
+layout(location = 8) in vec2 aCustom1;
+
+uniform mat4 uViewProjection;
+uniform vec4 uClipPlane;
+uniform float uTime;
+
+out vec3 vWorldPosition;
+out vec3 vWorldNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vCustom0;
+out vec2 vCustom1;
+
+struct FMaterialVertexInputs
+{
+    vec3 LocalPosition;
+    vec3 LocalNormal;
+    vec2 UV;
+    vec4 VertexColor;
+    float CustomData[6];
+    float Time;
+};
+)";
+    if (!Material.VertexSource.empty())
+        S += Material.VertexSource;
+    S += R"(
+void main()
+{
+    FMaterialVertexInputs V;
+    V.LocalPosition = aPosition;
+    V.LocalNormal = aNormal;
+    V.UV = aUV;
+    V.VertexColor = aColor;
+    V.CustomData[0] = aCustom0.x; V.CustomData[1] = aCustom0.y; V.CustomData[2] = aCustom0.z;
+    V.CustomData[3] = aCustom0.w; V.CustomData[4] = aCustom1.x; V.CustomData[5] = aCustom1.y;
+    V.Time = uTime;
+#ifdef HAS_MATERIAL_VERTEX
+    MaterialVertex(V);
+#endif
+    vec4 P = vec4(V.LocalPosition, 1.0);
+    vec3 World = vec3(dot(P, aWorldCol0), dot(P, aWorldCol1), dot(P, aWorldCol2));
+    mat3 Linear = mat3(aWorldCol0.xyz, aWorldCol1.xyz, aWorldCol2.xyz);
+    vWorldPosition = World;
+    vWorldNormal = normalize(inverse(Linear) * V.LocalNormal);
+    vUV = V.UV;
+    vColor = V.VertexColor;
+    vCustom0 = aCustom0;
+    vCustom1 = aCustom1;
+    gl_Position = uViewProjection * vec4(World, 1.0);
+    gl_ClipDistance[0] = dot(vec4(World, 1.0), uClipPlane);
+}
+)";
+    return S;
+}
+
+FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth)
+{
+    FString S = "#version 330 core\n" + MaterialDefines(Material);
+    if (bCustomDepth)
+        S += "#define CUSTOM_DEPTH_PASS 1\n";
+    S += Printf("#define MAX_LIGHTS %d\n", MaxLights);
+    S += R"(
+in vec3 vWorldPosition;
+in vec3 vWorldNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vCustom0;
+in vec2 vCustom1;
+out vec4 oColor;
+
+uniform vec3 uCameraPosition;
+uniform float uTime;
+uniform int uNumLights;
+uniform vec4 uLightPosition[MAX_LIGHTS];    // xyz, w: 0 directional, 1 point, 2 spot
+uniform vec4 uLightDirection[MAX_LIGHTS];   // xyz where it shines, w attenuation radius
+uniform vec4 uLightColor[MAX_LIGHTS];       // rgb colour * intensity, w falloff exponent (< 0: inverse square)
+uniform vec4 uLightSpot[MAX_LIGHTS];        // cos outer, cos inner, channel mask, source radius
+uniform int uPrimitiveChannels;
+uniform vec3 uAmbientUpper;
+uniform vec3 uAmbientLower;
+uniform vec4 uFogA;   // density per cm, falloff per cm, height, max opacity
+uniform vec4 uFogB;   // start distance, cutoff distance, enabled, directional exponent
+uniform vec3 uFogColor;
+uniform vec3 uFogDirectionalColor;
+uniform vec3 uSunDirection;   // toward the sun
+uniform float uCustomStencil;
+)";
+    S += MaterialInputsStruct;
+    S += Material.FragmentSource;
+    S += R"(
+const float PI = 3.14159265;
+
+float FogFactor(vec3 P)
+{
+    if (uFogB.z < 0.5)
+        return 0.0;
+    vec3 V = P - uCameraPosition;
+    float L = length(V);
+    if (L <= uFogB.x || (uFogB.y > 0.0 && L > uFogB.y))
+        return 0.0;
+    float Start = uFogB.x / L;
+    float Lf = L - uFogB.x;
+    float H0 = uCameraPosition.z + V.z * Start - uFogA.z;
+    float Falloff = clamp(uFogA.y * V.z * (1.0 - Start), -80.0, 80.0);
+    float Integral = uFogA.x * exp(-uFogA.y * H0) * Lf;
+    if (abs(Falloff) > 0.001)
+        Integral *= (1.0 - exp(-Falloff)) / Falloff;
+    return clamp(1.0 - exp(-Integral), 0.0, uFogA.w);
+}
+
+vec3 FogColorToward(vec3 P)
+{
+    vec3 Dir = normalize(P - uCameraPosition);
+    return uFogColor + uFogDirectionalColor * pow(max(dot(Dir, uSunDirection), 0.0), uFogB.w);
+}
+
+vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roughness)
+{
+    vec3 Sum = vec3(0.0);
+    float Shininess = 2.0 / max(Roughness * Roughness * Roughness * Roughness, 0.002) - 2.0;
+    for (int I = 0; I < uNumLights; ++I)
+    {
+        if ((int(uLightSpot[I].z) & uPrimitiveChannels) == 0)
+            continue;
+        int Type = int(uLightPosition[I].w);
+        vec3 L;
+        float Atten = 1.0;
+        if (Type == 0)
+        {
+            L = -uLightDirection[I].xyz;
+        }
+        else
+        {
+            vec3 D = uLightPosition[I].xyz - P;
+            float Dist2 = dot(D, D);
+            float Dist = sqrt(Dist2);
+            L = D / max(Dist, 0.0001);
+            float Radius = max(uLightDirection[I].w, 1.0);
+            if (uLightColor[I].w < 0.0)
+            {
+                // Candelas over metres squared, faded to zero at the attenuation radius.
+                float MinDist = max(uLightSpot[I].w, 1.0);
+                Atten = 10000.0 / max(Dist2, MinDist * MinDist);
+                float R = Dist / Radius;
+                float Window = clamp(1.0 - R * R * R * R, 0.0, 1.0);
+                Atten *= Window * Window;
+            }
+            else
+            {
+                float R2 = Dist2 / (Radius * Radius);
+                Atten = R2 < 1.0 ? pow(1.0 - R2, uLightColor[I].w) : 0.0;
+            }
+            if (Type == 2)
+            {
+                float C = dot(-L, uLightDirection[I].xyz);
+                float Cone = clamp((C - uLightSpot[I].x) / max(uLightSpot[I].y - uLightSpot[I].x, 0.0001), 0.0, 1.0);
+                Atten *= Cone * Cone;
+            }
+        }
+        float NdotL = max(dot(N, L), 0.0);
+        if (NdotL <= 0.0 || Atten <= 0.0)
+            continue;
+        vec3 H = normalize(L + V);
+        float Spec = pow(max(dot(N, H), 0.0), Shininess) * (Shininess + 8.0) / (8.0 * PI);
+        Sum += uLightColor[I].rgb * (Atten * NdotL) * (Diffuse / PI + Specular * Spec);
+    }
+    return Sum;
+}
+
+void main()
+{
+    FMaterialInputs M;
+    M.UV = vUV;
+    M.VertexColor = vColor;
+    M.WorldPosition = vWorldPosition;
+    vec3 N = normalize(vWorldNormal);
+#ifdef TWO_SIDED
+    if (!gl_FrontFacing)
+        N = -N;
+#endif
+    M.WorldNormal = N;
+    M.CameraPosition = uCameraPosition;
+    M.CustomData[0] = vCustom0.x; M.CustomData[1] = vCustom0.y; M.CustomData[2] = vCustom0.z;
+    M.CustomData[3] = vCustom0.w; M.CustomData[4] = vCustom1.x; M.CustomData[5] = vCustom1.y;
+    M.Time = uTime;
+    M.BaseColor = vec3(1.0);
+    M.Emissive = vec3(0.0);
+    M.Opacity = 1.0;
+    M.Roughness = 0.5;
+    M.Metallic = 0.0;
+    MaterialMain(M);
+#ifdef BLEND_MASKED
+    if (M.Opacity < 0.333)
+        discard;
+#endif
+#ifdef CUSTOM_DEPTH_PASS
+    oColor = vec4(gl_FragCoord.z, uCustomStencil, 0.0, 1.0);
+#else
+    vec3 Color = M.Emissive;
+#ifdef SHADING_LIT
+    vec3 V = normalize(uCameraPosition - vWorldPosition);
+    vec3 Base = clamp(M.BaseColor, 0.0, 64.0);
+    vec3 Diffuse = Base * (1.0 - M.Metallic);
+    vec3 Specular = mix(vec3(0.04), Base, M.Metallic);
+    Color += Diffuse * mix(uAmbientLower, uAmbientUpper, N.z * 0.5 + 0.5);
+    Color += ShadeLights(N, V, vWorldPosition, Diffuse, Specular, clamp(M.Roughness, 0.04, 1.0));
+#endif
+    float Fog = FogFactor(vWorldPosition);
+#ifdef BLEND_ADDITIVE
+    oColor = vec4(Color * (1.0 - Fog) * clamp(M.Opacity, 0.0, 1.0), 0.0);
+#elif defined(BLEND_TRANSLUCENT)
+    oColor = vec4(mix(Color, FogColorToward(vWorldPosition), Fog), clamp(M.Opacity, 0.0, 1.0));
+#else
+    oColor = vec4(mix(Color, FogColorToward(vWorldPosition), Fog), 1.0);
+#endif
+#endif
+}
+)";
+    return S;
+}
+
+FString MakePostProcessFragmentShader(const FMaterialDefinition& Material)
+{
+    FString S = "#version 330 core\n";
+    S += R"(
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uSceneColor;
+uniform sampler2D uSceneDepth;
+uniform sampler2D uCustomDepth;   // r: device depth (0 where none), g: stencil value
+uniform mat4 uInvViewProjection;
+uniform vec3 uCameraPosition;
+uniform float uTime;
+uniform float uBlendWeight;
+
+vec3 SceneColor(vec2 UV) { return texture(uSceneColor, UV).rgb; }
+float SceneDeviceDepth(vec2 UV) { return texture(uSceneDepth, UV).r; }
+vec3 WorldPositionAt(vec2 UV, float DeviceDepth)
+{
+    vec4 P = uInvViewProjection * vec4(UV * 2.0 - 1.0, max(DeviceDepth, 1e-7), 1.0);
+    return P.xyz / P.w;
+}
+vec3 WorldPositionAt(vec2 UV) { return WorldPositionAt(UV, SceneDeviceDepth(UV)); }
+// Distance from the camera in centimetres (very large for the sky).
+float SceneDepth(vec2 UV) { return length(WorldPositionAt(UV) - uCameraPosition); }
+float CustomStencil(vec2 UV) { return texture(uCustomDepth, UV).g; }
+float CustomDeviceDepth(vec2 UV) { return texture(uCustomDepth, UV).r; }
+)";
+    S += MaterialInputsStruct;
+    S += Material.FragmentSource;
+    S += R"(
+void main()
+{
+    FMaterialInputs M;
+    M.UV = vUV;
+    M.VertexColor = vec4(1.0);
+    M.WorldPosition = WorldPositionAt(vUV);
+    M.WorldNormal = vec3(0.0, 0.0, 1.0);
+    M.CameraPosition = uCameraPosition;
+    for (int I = 0; I < 6; ++I)
+        M.CustomData[I] = 0.0;
+    M.Time = uTime;
+    vec3 Scene = SceneColor(vUV);
+    M.BaseColor = Scene;
+    M.Emissive = Scene;
+    M.Opacity = 1.0;
+    M.Roughness = 0.5;
+    M.Metallic = 0.0;
+    MaterialMain(M);
+    oColor = vec4(mix(Scene, M.Emissive, clamp(M.Opacity * uBlendWeight, 0.0, 1.0)), 1.0);
+}
+)";
+    return S;
+}
+
+const char* const FullscreenVertexShader = R"(#version 330 core
+out vec2 vUV;
+void main()
+{
+    vec2 P = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = P;
+    gl_Position = vec4(P * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const SkyFragmentShader = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform mat4 uInvViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uZenithColor;
+uniform vec3 uHorizonColor;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+void main()
+{
+    vec4 P = uInvViewProjection * vec4(vUV * 2.0 - 1.0, 0.5, 1.0);
+    vec3 Dir = normalize(P.xyz / P.w - uCameraPosition);
+    float Up = Dir.z;
+    vec3 Sky = mix(uHorizonColor, uZenithColor, sqrt(clamp(Up, 0.0, 1.0)));
+    if (Up < 0.0)
+        Sky = uHorizonColor * mix(1.0, 0.35, clamp(-Up * 4.0, 0.0, 1.0));
+    float Sun = max(dot(Dir, uSunDirection), 0.0);
+    Sky += uSunColor * (pow(Sun, 2000.0) * 40.0 + pow(Sun, 8.0) * 0.15);
+    oColor = vec4(Sky, 1.0);
+}
+)";
+
+const char* const TonemapFragmentShader = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uSceneColor;
+uniform sampler2D uBloom;
+uniform float uBloomIntensity;
+uniform float uExposure;
+uniform vec4 uSaturation;
+uniform vec4 uContrast;
+uniform vec4 uGain;
+uniform float uVignette;
+vec3 LinearToSRGB(vec3 C)
+{
+    C = max(C, vec3(0.0));
+    return mix(C * 12.92, 1.055 * pow(C, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), C));
+}
+vec3 Filmic(vec3 X)
+{
+    // A fitted filmic curve: toe, linear middle, soft shoulder toward 1.
+    return clamp((X * (2.51 * X + 0.03)) / (X * (2.43 * X + 0.59) + 0.14), 0.0, 1.0);
+}
+void main()
+{
+    vec3 C = texture(uSceneColor, vUV).rgb;
+    C += texture(uBloom, vUV).rgb * uBloomIntensity;
+    C *= uExposure;
+    float Luma = dot(C, vec3(0.2126, 0.7152, 0.0722));
+    C = max(mix(vec3(Luma), C, uSaturation.rgb * uSaturation.a), vec3(0.0));
+    C = pow(C / 0.18, uContrast.rgb * uContrast.a) * 0.18;
+    C *= uGain.rgb * uGain.a;
+    C = Filmic(C);
+    vec2 D = vUV - 0.5;
+    float Edge = clamp(dot(D, D) * 2.0, 0.0, 1.0);
+    C *= 1.0 - uVignette * Edge * Edge * 1.5;
+    oColor = vec4(LinearToSRGB(clamp(C, 0.0, 1.0)), 1.0);
+}
+)";
+
+const char* const BloomDownFragmentShader = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform float uThreshold;
+uniform float uExposure;
+void main()
+{
+    vec3 C = vec3(0.0);
+    C += texture(uSource, vUV + uTexel * vec2(-1.0, -1.0)).rgb;
+    C += texture(uSource, vUV + uTexel * vec2(1.0, -1.0)).rgb;
+    C += texture(uSource, vUV + uTexel * vec2(-1.0, 1.0)).rgb;
+    C += texture(uSource, vUV + uTexel * vec2(1.0, 1.0)).rgb;
+    C *= 0.25 * uExposure;
+    float Luma = max(max(C.r, C.g), C.b);
+    float Keep = uThreshold < 0.0 ? 0.05 * Luma / (1.0 + Luma) : max(Luma - uThreshold, 0.0) / max(Luma, 1e-4);
+    oColor = vec4(C * Keep / max(uExposure, 1e-4), 1.0);
+}
+)";
+
+const char* const BloomBlurFragmentShader = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uSource;
+uniform vec2 uDirection;   // texel step along the blur
+void main()
+{
+    const float W[5] = float[](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
+    vec3 C = texture(uSource, vUV).rgb * W[0];
+    for (int I = 1; I < 5; ++I)
+    {
+        C += texture(uSource, vUV + uDirection * float(I) * 1.5).rgb * W[I];
+        C += texture(uSource, vUV - uDirection * float(I) * 1.5).rgb * W[I];
+    }
+    oColor = vec4(C, 1.0);
+}
+)";
+
+const char* const CopyFragmentShader = R"(#version 330 core
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uSource;
+void main() { oColor = texture(uSource, vUV); }
+)";
+
+const char* const OverlayVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uTargetSize;
+out vec2 vUV;
+out vec4 vColor;
+void main()
+{
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.x / uTargetSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uTargetSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const OverlayFragmentShader = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform int uHasTexture;
+uniform int uEncodeTexture;   // the texture samples linear; the overlay blends display-encoded
+uniform int uIgnoreTextureAlpha;
+vec3 LinearToSRGB(vec3 C)
+{
+    C = max(C, vec3(0.0));
+    return mix(C * 12.92, 1.055 * pow(C, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), C));
+}
+void main()
+{
+    vec4 C = vColor;
+    if (uHasTexture != 0)
+    {
+        vec4 T = texture(uTexture, vUV);
+        if (uEncodeTexture != 0)
+            T.rgb = LinearToSRGB(T.rgb);
+        if (uIgnoreTextureAlpha != 0)
+            T.a = 1.0;
+        C *= T;
+    }
+    oColor = C;
+}
+)";
+}

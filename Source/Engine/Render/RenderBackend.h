@@ -1,0 +1,50 @@
+#pragma once
+// IRenderBackend: the drawing half of the renderer, chosen at start. FRenderer decides what a
+// frame contains (views, draw lists, overlays, screenshot requests); a back end draws it.
+// The OpenGL back end lives in OpenGL/ and is the only code that includes GL headers.
+
+#include "Core/CoreTypes.h"
+#include "Image/Image.h"
+#include "Render/RenderFrameRecord.h"
+
+#include <memory>
+
+class FOverlayDrawList;
+class FRenderScene;
+class FRenderWindow;
+struct FSceneView;
+
+// The frame to draw: Record.Views (captures first, then the main view) are already built by
+// FRenderer; the back end draws them, then the overlays, and fills in the record's stats.
+struct FRenderFrameInputs
+{
+    const FRenderScene* Scene = nullptr;
+    const FOverlayDrawList* Overlays = nullptr;
+    int32 CustomDepthMode = 3;                 // 0 off, 1 depth, 3 depth with stencil
+    double TimeSeconds = 0.0;                  // materials' Time input
+    // Filled when asked: the picture before overlays and the finished one (BGRA, top row first).
+    FImage* OutSceneOnly = nullptr;
+    FImage* OutWithUI = nullptr;
+};
+
+class IRenderBackend
+{
+public:
+    virtual ~IRenderBackend() = default;
+
+    virtual void Shutdown() = 0;
+    virtual void GetOutputSize(int32& OutWidth, int32& OutHeight) const = 0;
+    virtual void SetOutputSize(int32 Width, int32 Height) = 0;
+    // Draws Record.Views and the overlays; fills the record's stats.
+    virtual void RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record) = 0;
+    virtual void Present() = 0;
+    [[nodiscard]] virtual FRenderWindow* GetWindow() { return nullptr; }
+    [[nodiscard]] virtual bool IsNull() const { return false; }
+};
+
+// The null back end: no window, no pixels (screenshots come back opaque black); it keeps the
+// full record of every frame.
+[[nodiscard]] std::unique_ptr<IRenderBackend> CreateNullRenderBackend(int32 Width, int32 Height);
+// OpenGL 3.3 core in a window or offscreen; null when no context can be made (logged).
+[[nodiscard]] std::unique_ptr<IRenderBackend> CreateOpenGLRenderBackend(bool bOffscreen, int32 Width, int32 Height,
+                                                                        bool bFullscreen, const FString& Title);

@@ -1,0 +1,52 @@
+#pragma once
+// FRenderFrameRecord: what the last frame drew, kept by every back end so logic tests (and the
+// null back end's users) can see what a player would have seen without a GPU.
+
+#include "Core/CoreTypes.h"
+#include "Render/OverlayDrawList.h"
+#include "Render/PostProcessSettings.h"
+#include "Render/SceneDrawList.h"
+
+#include <vector>
+
+struct FRenderViewRecord
+{
+    bool bSceneCapture = false;
+    FSceneCaptureHandle Capture;   // for capture views
+    FTextureHandle Target;         // capture target; invalid for the main view
+    FSceneView View;
+    FViewMatrices Matrices;
+    FViewDrawList DrawList;
+    FFinalPostProcessSettings PostProcess;
+    int32 Width = 0;    // pixels drawn (the scene size for the main view)
+    int32 Height = 0;
+};
+
+struct FRenderStats
+{
+    int32 DrawCalls = 0;
+    int64 Triangles = 0;
+    double GpuMilliseconds = 0.0;   // 0 where the back end cannot measure it
+};
+
+struct FRenderFrameRecord
+{
+    uint64 FrameNumber = 0;
+    int32 OutputWidth = 0;
+    int32 OutputHeight = 0;
+    int32 SceneWidth = 0;    // after the screen percentage
+    int32 SceneHeight = 0;
+    std::vector<FRenderViewRecord> Views;   // captures first, the main view last
+    std::vector<FOverlayBatch> OverlayBatches;
+    int32 OverlayTriangles = 0;
+    FRenderStats Stats;
+
+    // The main view, or null when the frame drew none.
+    [[nodiscard]] const FRenderViewRecord* GetMainView() const
+    {
+        for (const FRenderViewRecord& V : Views)
+            if (!V.bSceneCapture)
+                return &V;
+        return nullptr;
+    }
+};

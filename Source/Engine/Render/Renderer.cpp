@@ -1,0 +1,172 @@
+#include "Render/Renderer.h"
+
+#include "Image/ImageLoader.h"
+#include "Render/RenderBackend.h"
+#include "Render/RenderLog.h"
+#include "Render/RenderWindow.h"
+#include "Render/TextureRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+FRenderViewRecord MakeViewRecord(const FRenderScene& Scene, const FSceneView& View, int32 Width, int32 Height)
+{
+    FRenderViewRecord Record;
+    Record.bSceneCapture = View.bIsSceneCapture;
+    Record.View = View;
+    Record.Width = std::max(Width, 1);
+    Record.Height = std::max(Height, 1);
+    Record.Matrices = ViewMatrices::Compute(View, Record.Width, Record.Height);
+    Record.DrawList = SceneDrawList::Build(Scene, View, Record.Matrices);
+    Record.PostProcess = Scene.ResolvePostProcess(View);
+    return Record;
+}
+
+std::vector<FColor> ToColors(const FImage& Image)
+{
+    std::vector<FColor> Pixels(size_t(Image.Width) * Image.Height);
+    if (Image.Pixels.size() == Pixels.size() * 4)
+        std::memcpy(Pixels.data(), Image.Pixels.data(), Image.Pixels.size());
+    return Pixels;
+}
+}
+
+FRenderer::FRenderer() = default;
+
+FRenderer::~FRenderer()
+{
+    Shutdown();
+}
+
+bool FRenderer::Init(const FRenderInitParams& Params)
+{
+    Shutdown();
+    Mode = Params.Mode;
+    if (Mode != ERenderMode::Null)
+    {
+        Backend = CreateOpenGLRenderBackend(Mode == ERenderMode::Offscreen, Params.ResX, Params.ResY, Params.bFullscreen,
+                                            Params.Title);
+        if (Backend)
+            return true;
+        UE_LOG(LogRender, Error, "Falling back to the null renderer");
+        Mode = ERenderMode::Null;
+        Backend = CreateNullRenderBackend(Params.ResX, Params.ResY);
+        return false;
+    }
+    Backend = CreateNullRenderBackend(Params.ResX, Params.ResY);
+    return true;
+}
+
+void FRenderer::Shutdown()
+{
+    if (Backend)
+        Backend->Shutdown();
+    Backend.reset();
+}
+
+bool FRenderer::IsNullRender() const
+{
+    return !Backend || Backend->IsNull();
+}
+
+FRenderWindow* FRenderer::GetWindow() const
+{
+    return Backend ? Backend->GetWindow() : nullptr;
+}
+
+FIntPoint FRenderer::GetViewportSize() const
+{
+    int32 W = 0, H = 0;
+    if (Backend)
+        Backend->GetOutputSize(W, H);
+    return FIntPoint(W, H);
+}
+
+void FRenderer::SetViewportSize(int32 Width, int32 Height)
+{
+    if (Backend && Width > 0 && Height > 0)
+        Backend->SetOutputSize(Width, Height);
+}
+
+void FRenderer::SetScreenPercentage(float Percentage)
+{
+    ScreenPercentage = std::isfinite(Percentage) ? std::clamp(Percentage, 10.0f, 400.0f) : 100.0f;
+}
+
+void FRenderer::SetCustomDepthMode(int32 InMode)
+{
+    CustomDepthMode = std::clamp(InMode, 0, 3);
+}
+
+void FRenderer::RequestScreenshot(FScreenshotRequest Request)
+{
+    Screenshots.push_back(std::move(Request));
+}
+
+void FRenderer::RenderFrame(const FSceneView* View, double TimeSeconds)
+{
+    if (!Backend)
+        return;
+    FRenderFrameRecord Record;
+    Record.FrameNumber = ++FrameNumber;
+    Backend->GetOutputSize(Record.OutputWidth, Record.OutputHeight);
+    const float Scale = ScreenPercentage / 100.0f;
+    Record.SceneWidth = std::max(1, static_cast<int32>(std::lround(Record.OutputWidth * Scale)));
+    Record.SceneHeight = std::max(1, static_cast<int32>(std::lround(Record.OutputHeight * Scale)));
+
+    for (FSceneCaptureHandle Handle : Scene.TakeDueCaptures())
+    {
+        const FSceneCaptureDesc* Capture = Scene.FindSceneCapture(Handle);
+        FTextureDesc Target;
+        if (!Capture || !FTextureRegistry::Get().GetDesc(Capture->Target, Target) || !Target.bRenderTarget)
+            continue;
+        FRenderViewRecord ViewRecord = MakeViewRecord(Scene, Capture->View, Target.Width, Target.Height);
+        ViewRecord.Capture = Handle;
+        ViewRecord.Target = Capture->Target;
+        Record.Views.push_back(std::move(ViewRecord));
+    }
+    if (View)
+    {
+        FSceneView MainView = *View;
+        MainView.bIsSceneCapture = false;
+        Record.Views.push_back(MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight));
+    }
+
+    // One screenshot per frame: the front of the queue.
+    FImage SceneOnly, WithUI;
+    FRenderFrameInputs Inputs;
+    Inputs.Scene = &Scene;
+    Inputs.Overlays = &Overlays;
+    Inputs.CustomDepthMode = CustomDepthMode;
+    Inputs.TimeSeconds = TimeSeconds;
+    const bool bShot = !Screenshots.empty();
+    if (bShot && Screenshots.front().bWithUI)
+        Inputs.OutWithUI = &WithUI;
+    else if (bShot)
+        Inputs.OutSceneOnly = &SceneOnly;
+
+    Record.OverlayBatches = Overlays.GetBatches();
+    Record.OverlayTriangles = Overlays.GetNumTriangles();
+    Backend->RenderFrame(Inputs, Record);
+    LastFrame = std::move(Record);
+
+    if (bShot)
+    {
+        FScreenshotRequest Request = std::move(Screenshots.front());
+        Screenshots.pop_front();
+        const FImage& Shot = Request.bWithUI ? WithUI : SceneOnly;
+        if (!Request.FileName.empty() && !FImageLoader::WritePNG(Request.FileName, Shot))
+            UE_LOG(LogRender, Warning, "Screenshot %s could not be written", Request.FileName.c_str());
+        if (Request.OnCaptured)
+            Request.OnCaptured(Shot.Width, Shot.Height, ToColors(Shot));
+    }
+}
+
+void FRenderer::Present()
+{
+    if (Backend)
+        Backend->Present();
+}

@@ -1,0 +1,160 @@
+#include "Render/BasicShapes.h"
+#include "Render/MeshRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct FShapeCase
+{
+    const char* Name;
+    FMeshData (*Build)();
+    std::string_view Path;
+    FVector Extent;
+    double Radius;
+    bool bClosed;
+};
+
+const FShapeCase ShapeCases[] = {
+    {"Cube", &BasicShapes::MakeCube, BasicShapes::CubePath, FVector(50, 50, 50), std::sqrt(3.0) * 50.0, true},
+    {"Sphere", &BasicShapes::MakeSphere, BasicShapes::SpherePath, FVector(50, 50, 50), 50.0, true},
+    {"Cylinder", &BasicShapes::MakeCylinder, BasicShapes::CylinderPath, FVector(50, 50, 50), std::sqrt(2.0) * 50.0, true},
+    {"Cone", &BasicShapes::MakeCone, BasicShapes::ConePath, FVector(50, 50, 50), std::sqrt(2.0) * 50.0, true},
+    {"Plane", &BasicShapes::MakePlane, BasicShapes::PlanePath, FVector(50, 50, 0), std::sqrt(2.0) * 50.0, false},
+};
+
+class BasicShapeTest : public testing::TestWithParam<FShapeCase>
+{
+};
+
+// The renderer's front faces: the component cross product of the edges points against the
+// outward normal (see BasicShapes.cpp).
+FVector FrontNormal(const FVector3f& A, const FVector3f& B, const FVector3f& C)
+{
+    const FVector E1 = FVector(B) - FVector(A), E2 = FVector(C) - FVector(A);
+    return -(E1 ^ E2).GetSafeNormal();
+}
+}
+
+TEST_P(BasicShapeTest, BoundsArePivotCentredAndSized)
+{
+    const FShapeCase& Case = GetParam();
+    const FMeshData Mesh = Case.Build();
+    ASSERT_TRUE(Mesh.IsValid());
+    EXPECT_NEAR(Mesh.Bounds.Origin.X, 0.0, 1e-4);
+    EXPECT_NEAR(Mesh.Bounds.Origin.Y, 0.0, 1e-4);
+    EXPECT_NEAR(Mesh.Bounds.Origin.Z, 0.0, 1e-4);
+    EXPECT_NEAR(Mesh.Bounds.BoxExtent.X, Case.Extent.X, 1e-3);
+    EXPECT_NEAR(Mesh.Bounds.BoxExtent.Y, Case.Extent.Y, 1e-3);
+    EXPECT_NEAR(Mesh.Bounds.BoxExtent.Z, Case.Extent.Z, 1e-3);
+    EXPECT_NEAR(Mesh.Bounds.SphereRadius, Case.Radius, 1e-2);
+    EXPECT_EQ(Mesh.Name, FName(Case.Path));
+}
+
+TEST_P(BasicShapeTest, OneMaterialSlotCoveringAllTriangles)
+{
+    const FMeshData Mesh = GetParam().Build();
+    ASSERT_EQ(Mesh.SlotNames.size(), 1u);
+    EXPECT_EQ(Mesh.SlotNames[0], FName("Material"));
+    ASSERT_EQ(Mesh.Sections.size(), 1u);
+    EXPECT_EQ(Mesh.Sections[0].NumIndices, Mesh.Indices.size());
+    EXPECT_GT(Mesh.GetNumTriangles(), 0);
+}
+
+TEST_P(BasicShapeTest, NormalsAreUnitAndFacesPointOutward)
+{
+    const FShapeCase& Case = GetParam();
+    const FMeshData Mesh = Case.Build();
+    ASSERT_EQ(Mesh.Normals.size(), Mesh.Positions.size());
+    for (const FVector3f& N : Mesh.Normals)
+        EXPECT_NEAR(FVector(N).Size(), 1.0, 1e-4);
+    for (size_t I = 0; I < Mesh.Indices.size(); I += 3)
+    {
+        const FVector3f &A = Mesh.Positions[Mesh.Indices[I]], &B = Mesh.Positions[Mesh.Indices[I + 1]],
+                        &C = Mesh.Positions[Mesh.Indices[I + 2]];
+        const FVector Face = FrontNormal(A, B, C);
+        ASSERT_GT(Face.Size(), 0.5) << "degenerate triangle " << I / 3;
+        const FVector Centroid = (FVector(A) + FVector(B) + FVector(C)) / 3.0;
+        if (Case.bClosed)
+            EXPECT_GT(Face | Centroid, 0.0) << Case.Name << " triangle " << I / 3 << " faces inward";
+        else
+            EXPECT_GT(Face.Z, 0.99) << "plane triangle " << I / 3;
+        for (int32 K = 0; K < 3; ++K)
+            EXPECT_GT(Face | FVector(Mesh.Normals[Mesh.Indices[I + K]]), 0.0) << Case.Name << " vertex normal against face";
+    }
+}
+
+TEST_P(BasicShapeTest, UVsStayInTheUnitSquare)
+{
+    const FMeshData Mesh = GetParam().Build();
+    ASSERT_EQ(Mesh.UVs.size(), Mesh.Positions.size());
+    for (const FVector2f& UV : Mesh.UVs)
+    {
+        EXPECT_GE(UV.X, 0.0f);
+        EXPECT_LE(UV.X, 1.0f);
+        EXPECT_GE(UV.Y, 0.0f);
+        EXPECT_LE(UV.Y, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BasicShapeTest, testing::ValuesIn(ShapeCases),
+                         [](const testing::TestParamInfo<FShapeCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(BasicShapes, PlaneUVFollowsXAndY)
+{
+    // A card whose Y axis points down shows its texture upright: V grows with Y, U with X.
+    const FMeshData Plane = BasicShapes::MakePlane();
+    for (size_t I = 0; I < Plane.Positions.size(); ++I)
+    {
+        EXPECT_FLOAT_EQ(Plane.Positions[I].Z, 0.0f);
+        EXPECT_NEAR(Plane.UVs[I].X, (Plane.Positions[I].X + 50.0f) / 100.0f, 1e-6);
+        EXPECT_NEAR(Plane.UVs[I].Y, (Plane.Positions[I].Y + 50.0f) / 100.0f, 1e-6);
+        EXPECT_FLOAT_EQ(Plane.Normals[I].Z, 1.0f);
+    }
+}
+
+TEST(BasicShapes, ConeApexIsUpAndBaseDown)
+{
+    const FMeshData Cone = BasicShapes::MakeCone();
+    float MaxZ = -1e9f, MinZ = 1e9f;
+    for (const FVector3f& P : Cone.Positions)
+    {
+        MaxZ = std::max(MaxZ, P.Z);
+        MinZ = std::min(MinZ, P.Z);
+        if (P.Z > 49.0f)
+        {
+            EXPECT_NEAR(std::hypot(P.X, P.Y), 0.0f, 1e-4);   // only the apex is at the top
+        }
+    }
+    EXPECT_FLOAT_EQ(MaxZ, 50.0f);
+    EXPECT_FLOAT_EQ(MinZ, -50.0f);
+}
+
+TEST(MeshRegistry, FindsBasicShapesByEitherPathForm)
+{
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    const auto Cube = Registry.Find("/Engine/BasicShapes/Cube");
+    ASSERT_NE(Cube, nullptr);
+    EXPECT_EQ(Registry.Find("/Engine/BasicShapes/Cube.Cube"), Cube);
+    EXPECT_EQ(Registry.Find("/engine/basicshapes/CUBE"), Cube);
+    EXPECT_NE(Registry.Find("/Engine/BasicShapes/Plane.Plane"), nullptr);
+    EXPECT_EQ(Registry.Find("/Engine/BasicShapes/Torus"), nullptr);
+    EXPECT_EQ(Registry.Find(""), nullptr);
+}
+
+TEST(MeshRegistry, RefusesInvalidMeshes)
+{
+    auto Bad = std::make_shared<FMeshData>();
+    Bad->Positions = {FVector3f(0, 0, 0), FVector3f(1, 0, 0)};
+    Bad->Indices = {0, 1, 2};   // index 2 does not exist
+    EXPECT_FALSE(FMeshRegistry::Get().Register("/Game/Test/Bad", Bad));
+    EXPECT_EQ(FMeshRegistry::Get().Find("/Game/Test/Bad"), nullptr);
+
+    auto Good = std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    EXPECT_TRUE(FMeshRegistry::Get().Register("/Game/Test/Box.Box", Good));
+    const auto Found = FMeshRegistry::Get().Find("/Game/Test/Box");
+    ASSERT_NE(Found, nullptr);
+    EXPECT_EQ(Found->Name, FName("/Game/Test/Box"));
+}
