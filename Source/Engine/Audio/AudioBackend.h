@@ -64,5 +64,7 @@ public:
 
 // A back end that plays nothing and keeps each voice's clock from the frame deltas.
 std::unique_ptr<IAudioBackend> CreateNullAudioBackend();
-// OpenAL Soft on the default output device; null when no device opens.
-std::unique_ptr<IAudioBackend> CreateOpenALAudioBackend();
+// OpenAL Soft on the default output device; null when no device opens. With bRenderInGameTime
+// the mix is rendered into memory by each Update's delta instead of being heard: voices then
+// advance with game time, and no sound card is needed.
+std::unique_ptr<IAudioBackend> CreateOpenALAudioBackend(bool bRenderInGameTime = false);

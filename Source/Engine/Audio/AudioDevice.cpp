@@ -56,7 +56,7 @@ FAudioDevice::FAudioDevice(const FAudioDeviceSettings& InSettings)
 {
     if (!Settings.bNullBackend)
     {
-        Backend = CreateOpenALAudioBackend();
+        Backend = CreateOpenALAudioBackend(Settings.bRenderInGameTime);
         if (!Backend)
             UE_LOG(LogAudio, Display, "No audio output device opened; sound is off (null back end)");
     }

@@ -76,6 +76,9 @@ struct FAudioVoiceInfo
 struct FAudioDeviceSettings
 {
     bool bNullBackend = false;   // -NoSound
+    // OpenAL mixes in memory, one frame delta per Update, and nothing is heard: for fixed-step
+    // runs without a display that still want real mixing (a recording that follows game time).
+    bool bRenderInGameTime = false;
     int32 MaxVoices = 128;       // Play fails beyond this many voices
 };
 

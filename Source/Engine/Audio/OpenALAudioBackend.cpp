@@ -4,6 +4,8 @@
 // device (ALC_SOFT_loopback) mirrors every voice and is rendered into memory by the frame's
 // delta, so the recording follows game time whatever the output does; during that time the
 // loopback copy is what decides when a voice has ended.
+// Rendering in game time, the "output" is itself a loopback device rendered (and dropped) by
+// each Update's delta; a recording then simply keeps what it renders.
 //
 // Loudness is computed by the device (distance attenuation included); here every source is
 // listener-relative with no distance model, placed one unit away in the direction it is heard
@@ -21,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -58,7 +61,7 @@ void SetSourcePan(ALuint Source, const FVector& Pan)
 class FOpenALAudioBackend final : public IAudioBackend
 {
 public:
-    static std::unique_ptr<FOpenALAudioBackend> Create();
+    static std::unique_ptr<FOpenALAudioBackend> Create(bool bRenderInGameTime);
     ~FOpenALAudioBackend() override;
 
     [[nodiscard]] const char* GetName() const override { return "OpenAL"; }
@@ -103,11 +106,89 @@ private:
     float MasterGain = 1.0f;
     int32 FramesSinceSweep = 0;
 
+    bool LoadLoopbackFunctions();
+    ALCdevice* OpenLoopback(ALCcontext*& OutContext);
+
+    LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen = nullptr;
+    LPALCISRENDERFORMATSUPPORTEDSOFT IsFormatSupported = nullptr;
     LPALCRENDERSAMPLESSOFT RenderSamples = nullptr;
+
+    bool bOutputIsLoopback = false;   // rendering in game time
+    bool bCaptureFromOutput = false;  // recording keeps what the output renders
+    double OutputSeconds = 0.0;
+    int64 OutputFrames = 0;
+    std::vector<int16> Scratch;
 };
 
-std::unique_ptr<FOpenALAudioBackend> FOpenALAudioBackend::Create()
+bool FOpenALAudioBackend::LoadLoopbackFunctions()
 {
+    if (RenderSamples)
+        return true;
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+    {
+        UE_LOG(LogAudio, Warning, "OpenAL: no loopback rendering (ALC_SOFT_loopback)");
+        return false;
+    }
+    LoopbackOpen = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    IsFormatSupported =
+        reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    RenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!LoopbackOpen || !IsFormatSupported || !RenderSamples)
+    {
+        UE_LOG(LogAudio, Warning, "OpenAL: loopback functions missing");
+        RenderSamples = nullptr;
+        return false;
+    }
+    return true;
+}
+
+ALCdevice* FOpenALAudioBackend::OpenLoopback(ALCcontext*& OutContext)
+{
+    OutContext = nullptr;
+    if (!LoadLoopbackFunctions())
+        return nullptr;
+    ALCdevice* Device = LoopbackOpen(nullptr);
+    if (!Device)
+    {
+        UE_LOG(LogAudio, Warning, "OpenAL: cannot open a loopback device");
+        return nullptr;
+    }
+    if (!IsFormatSupported(Device, CaptureRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT))
+    {
+        UE_LOG(LogAudio, Warning, "OpenAL: loopback cannot render 16-bit stereo at %d Hz", CaptureRate);
+        alcCloseDevice(Device);
+        return nullptr;
+    }
+    const ALCint Attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY, CaptureRate, 0};
+    OutContext = alcCreateContext(Device, Attributes);
+    if (!OutContext)
+    {
+        UE_LOG(LogAudio, Warning, "OpenAL: cannot create a loopback context");
+        alcCloseDevice(Device);
+        return nullptr;
+    }
+    return Device;
+}
+
+std::unique_ptr<FOpenALAudioBackend> FOpenALAudioBackend::Create(bool bRenderInGameTime)
+{
+    if (bRenderInGameTime)
+    {
+        auto Backend = std::unique_ptr<FOpenALAudioBackend>(new FOpenALAudioBackend());
+        ALCcontext* Context = nullptr;
+        ALCdevice* Device = Backend->OpenLoopback(Context);
+        if (!Device)
+            return nullptr;
+        Backend->Contexts[OutputContext].Device = Device;
+        Backend->Contexts[OutputContext].Context = Context;
+        Backend->bOutputIsLoopback = true;
+        Backend->Use(OutputContext);
+        alDistanceModel(AL_NONE);
+        UE_LOG(LogAudio, Log, "OpenAL: mixing in memory by game time, %d Hz", CaptureRate);
+        return Backend;
+    }
+
     ALCdevice* Device = alcOpenDevice(nullptr);
     if (!Device)
     {
@@ -416,7 +497,7 @@ void FOpenALAudioBackend::SetMasterGain(float Gain)
         }
 }
 
-void FOpenALAudioBackend::Update(double)
+void FOpenALAudioBackend::Update(double DeltaSeconds)
 {
     for (auto& [Key, Voice] : Voices)
     {
@@ -437,47 +518,34 @@ void FOpenALAudioBackend::Update(double)
         FramesSinceSweep = 0;
         SweepBuffers();
     }
+
+    // Rendering in game time: this frame's share of the mix, dropped unless recorded (then
+    // RenderCapture renders it instead, so the voices advance once).
+    OutputSeconds += std::max(0.0, DeltaSeconds);
+    const int64 Target = std::llround(OutputSeconds * CaptureRate);
+    if (bOutputIsLoopback && !bCaptureFromOutput && Target > OutputFrames)
+    {
+        Scratch.resize(size_t(Target - OutputFrames) * 2);
+        RenderSamples(Contexts[OutputContext].Device, Scratch.data(), ALCsizei(Target - OutputFrames));
+    }
+    OutputFrames = Target;
 }
 
 bool FOpenALAudioBackend::BeginCapture(int32& OutNumChannels, int32& OutSampleRate)
 {
-    if (IsLive(LoopbackContext))
+    if (IsLive(LoopbackContext) || bCaptureFromOutput)
         return false;
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+    OutNumChannels = 2;
+    OutSampleRate = CaptureRate;
+    if (bOutputIsLoopback)
     {
-        UE_LOG(LogAudio, Warning, "OpenAL: no loopback rendering (ALC_SOFT_loopback) for recording");
-        return false;
+        bCaptureFromOutput = true;
+        return true;
     }
-    auto LoopbackOpen = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto IsFormatSupported =
-        reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    RenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!LoopbackOpen || !IsFormatSupported || !RenderSamples)
-    {
-        UE_LOG(LogAudio, Warning, "OpenAL: loopback functions missing");
-        return false;
-    }
-    ALCdevice* Device = LoopbackOpen(nullptr);
+    ALCcontext* Context = nullptr;
+    ALCdevice* Device = OpenLoopback(Context);
     if (!Device)
-    {
-        UE_LOG(LogAudio, Warning, "OpenAL: cannot open a loopback device");
         return false;
-    }
-    if (!IsFormatSupported(Device, CaptureRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT))
-    {
-        UE_LOG(LogAudio, Warning, "OpenAL: loopback cannot render 16-bit stereo at %d Hz", CaptureRate);
-        alcCloseDevice(Device);
-        return false;
-    }
-    const ALCint Attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, CaptureRate, 0};
-    ALCcontext* Context = alcCreateContext(Device, Attributes);
-    if (!Context)
-    {
-        UE_LOG(LogAudio, Warning, "OpenAL: cannot create the loopback context");
-        alcCloseDevice(Device);
-        return false;
-    }
     Contexts[LoopbackContext].Device = Device;
     Contexts[LoopbackContext].Context = Context;
     Current = -1;
@@ -502,28 +570,28 @@ bool FOpenALAudioBackend::BeginCapture(int32& OutNumChannels, int32& OutSampleRa
             alSourcePlay(Voice.Sources[LoopbackContext]);
         }
     }
-    OutNumChannels = 2;
-    OutSampleRate = CaptureRate;
     return true;
 }
 
 void FOpenALAudioBackend::RenderCapture(std::span<int16> Out)
 {
-    if (!IsLive(LoopbackContext) || !RenderSamples)
+    const int32 C = bCaptureFromOutput ? OutputContext : LoopbackContext;
+    if (!IsLive(C) || !RenderSamples)
     {
         std::fill(Out.begin(), Out.end(), int16(0));
         return;
     }
-    RenderSamples(Contexts[LoopbackContext].Device, Out.data(), ALCsizei(Out.size() / 2));
+    RenderSamples(Contexts[C].Device, Out.data(), ALCsizei(Out.size() / 2));
 }
 
 void FOpenALAudioBackend::EndCapture()
 {
+    bCaptureFromOutput = false;
     ReleaseContext(LoopbackContext);
 }
 }
 
-std::unique_ptr<IAudioBackend> CreateOpenALAudioBackend()
+std::unique_ptr<IAudioBackend> CreateOpenALAudioBackend(bool bRenderInGameTime)
 {
-    return FOpenALAudioBackend::Create();
+    return FOpenALAudioBackend::Create(bRenderInGameTime);
 }

@@ -138,3 +138,39 @@ TEST_F(OpenALAudio, RecordingHearsPanningAndMasterVolume)
     // Master volume 0 silences the mix (allowing for the mixer's short gain ramp).
     EXPECT_LT(Peak(Wav, 1, 33600, 48000), 100);
 }
+
+TEST(OpenALInGameTime, VoicesFollowTheFrameDeltasAndRecord)
+{
+    ASSERT_TRUE(bNullDriver);
+    FAudioDevice Device(FAudioDeviceSettings{.bRenderInGameTime = true});
+    if (Device.IsNullBackend())
+        GTEST_SKIP() << "OpenAL Soft has no loopback rendering";
+    const fs::path Dir = fs::temp_directory_path() / ("morvek_openal_gt_" + std::to_string(getpid()));
+    const FString Path = (Dir / "game_time.wav").string();
+
+    const FAudioVoiceHandle Tone = Device.Play(MakeTone("Audio/tone.wav", 0.5, 48000, 1, 440.0, 0.8));
+    for (int32 I = 0; I < 24; ++I)   // 0.4 s of game time, run as fast as the machine goes
+        Device.Update(1.0 / 60.0);
+    EXPECT_TRUE(Device.IsPlaying(Tone));
+    EXPECT_NEAR(Device.GetPlaybackTime(Tone), 0.4, 0.03);
+
+    ASSERT_TRUE(Device.StartRecording(Path));
+    for (int32 I = 0; I < 12; ++I)   // the last 0.1 s of the tone, then silence
+        Device.Update(1.0 / 60.0);
+    EXPECT_FALSE(Device.IsPlaying(Tone));
+    ASSERT_TRUE(Device.StopRecording());
+
+    FSoundData Wav;
+    ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Wav));
+    EXPECT_EQ(Wav.GetNumFrames(), 9600);
+    // The tone ends 0.1 s (4800 frames) into the recording.
+    auto PeakOf = [&Wav](int64 From, int64 To) {
+        int32 Max = 0;
+        for (int64 F = From; F < To; ++F)
+            Max = std::max(Max, std::abs(int32(Wav.Samples[size_t(F * 2)])));
+        return Max;
+    };
+    EXPECT_GT(PeakOf(0, 4200), 2000);
+    EXPECT_LT(PeakOf(5400, 9600), 200);
+    fs::remove_all(Dir);
+}
