@@ -1,0 +1,183 @@
+// Renders with the OpenGL back end offscreen (Mesa's software rasteriser in CI) and checks pixels
+// where the camera puts things. Skipped when no GL context can be made.
+
+#include "Render/MaterialInstance.h"
+#include "Render/MaterialRegistry.h"
+#include "Render/MeshRegistry.h"
+#include "Render/Renderer.h"
+#include "Render/TextureRegistry.h"
+
+#include "Core/Math/RotationMatrix.h"
+#include "Core/Math/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+constexpr int32 Width = 320;
+constexpr int32 Height = 240;
+
+class OffscreenRenderTest : public testing::Test
+{
+protected:
+    FRenderer Renderer;
+
+    void SetUp() override
+    {
+        FRenderInitParams Params;
+        Params.Mode = ERenderMode::Offscreen;
+        Params.ResX = Width;
+        Params.ResY = Height;
+        if (!Renderer.Init(Params) || Renderer.IsNullRender())
+            GTEST_SKIP() << "no OpenGL context available";
+    }
+
+    std::shared_ptr<FMaterialInstance> ShapeMaterial(const FLinearColor& Color)
+    {
+        auto M = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/BasicShapes/BasicShapeMaterial"));
+        M->SetVectorParameterValue("Color", Color);
+        return M;
+    }
+
+    FPrimitiveHandle AddCube(const FVector& Location, const FVector& Scale, std::shared_ptr<FMaterialInstance> Material)
+    {
+        FPrimitiveDesc Desc;
+        Desc.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Cube");
+        Desc.LocalToWorld = FTransform(FQuat::Identity, Location, Scale).ToMatrixWithScale();
+        Desc.Materials = {std::move(Material)};
+        return Renderer.GetScene().AddPrimitive(Desc);
+    }
+
+    void AddSunFromCamera()
+    {
+        FLightDesc Sun;
+        Sun.Type = ELightType::Directional;
+        Sun.Direction = FVector(0.6, 0.3, -0.75).GetSafeNormal();   // from behind the camera, above
+        Sun.Intensity = 5.0f;
+        Renderer.GetScene().AddLight(Sun);
+    }
+
+    // Renders one frame and returns the screenshot (with or without the overlays).
+    FImage Shoot(const FSceneView& View, bool bWithUI = true)
+    {
+        FImage Shot;
+        FScreenshotRequest Request;
+        Request.bWithUI = bWithUI;
+        Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
+            Shot = FImage(W, H);
+            std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
+        };
+        Renderer.RequestScreenshot(std::move(Request));
+        Renderer.RenderFrame(&View);
+        return Shot;
+    }
+};
+}
+
+TEST_F(OffscreenRenderTest, LitRedCubeInFrontOfTheCamera)
+{
+    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddSunFromCamera();
+    FSceneView View;
+    View.FOV = 90.0f;
+    const FImage Shot = Shoot(View);
+    ASSERT_EQ(Shot.Width, Width);
+    ASSERT_EQ(Shot.Height, Height);
+    const FImagePixel Centre = Shot.GetPixel(Width / 2, Height / 2);
+    EXPECT_GT(Centre.R, 120);
+    EXPECT_LT(Centre.G, Centre.R / 3);
+    EXPECT_LT(Centre.B, Centre.R / 3);
+    EXPECT_EQ(Centre.A, 255);
+    const FImagePixel Corner = Shot.GetPixel(2, 2);
+    EXPECT_LT(Corner.R, 10);
+    EXPECT_LT(Corner.G, 10);
+    EXPECT_LT(Corner.B, 10);
+    EXPECT_GT(Renderer.GetLastFrame().Stats.DrawCalls, 0);
+}
+
+TEST_F(OffscreenRenderTest, CubeAboveAndRightLandsInThatQuadrant)
+{
+    // Left-handed, Z up: +Y is screen right, +Z screen up.
+    AddCube(FVector(400, 120, 90), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(0, 1, 0, 1)));
+    AddSunFromCamera();
+    FSceneView View;
+    const FImage Shot = Shoot(View);
+    const FVector2D Expected(Width / 2 + 120.0 / 400.0 * Width / 2, Height / 2 - 90.0 / 400.0 * Width / 2);
+    const FImagePixel P = Shot.GetPixel(int32(Expected.X), int32(Expected.Y));
+    EXPECT_GT(P.G, 100);
+    EXPECT_LT(P.R, P.G / 3);
+    const FImagePixel Mirror = Shot.GetPixel(Width - int32(Expected.X), Height - int32(Expected.Y));
+    EXPECT_LT(Mirror.G, 10);
+}
+
+TEST_F(OffscreenRenderTest, SceneOnlyShotLeavesOutTheOverlays)
+{
+    FSceneView View;
+    Renderer.GetOverlays().Reset();
+    FOverlayBatchKey Key;
+    Renderer.GetOverlays().AddQuad(Key, FVector2f(0, 0), FVector2f(40, 40), FColor(0, 0, 255, 255));
+    const FImage WithUI = Shoot(View, true);
+    const FImage SceneOnly = Shoot(View, false);
+    EXPECT_GT(WithUI.GetPixel(10, 10).B, 240);
+    EXPECT_LT(WithUI.GetPixel(60, 60).B, 10);
+    EXPECT_LT(SceneOnly.GetPixel(10, 10).B, 10);
+}
+
+TEST_F(OffscreenRenderTest, OverlayBlendModesAndClipping)
+{
+    FSceneView View;
+    FOverlayDrawList& Overlays = Renderer.GetOverlays();
+    Overlays.Reset();
+    FOverlayBatchKey White;
+    Overlays.AddQuad(White, FVector2f(0, 0), FVector2f(Width, Height), FColor(100, 100, 100, 255));
+    FOverlayBatchKey Premultiplied;
+    Premultiplied.Layer = 1;
+    Premultiplied.Blend = EOverlayBlend::Premultiplied;
+    // Alpha 0 with premultiplied blending adds the colour.
+    Overlays.AddQuad(Premultiplied, FVector2f(0, 0), FVector2f(50, 50), FColor(50, 0, 0, 0));
+    FOverlayBatchKey Clipped;
+    Clipped.Layer = 2;
+    Clipped.bClip = true;
+    Clipped.Clip = {100, 100, 20, 20};
+    Overlays.AddQuad(Clipped, FVector2f(90, 90), FVector2f(60, 60), FColor(0, 255, 0, 255));
+    const FImage Shot = Shoot(View);
+    EXPECT_NEAR(Shot.GetPixel(10, 10).R, 150, 2);
+    EXPECT_NEAR(Shot.GetPixel(10, 10).G, 100, 2);
+    EXPECT_EQ(Shot.GetPixel(110, 110).G, 255);
+    EXPECT_NEAR(Shot.GetPixel(95, 95).G, 100, 2);     // inside the quad, outside the clip
+    EXPECT_NEAR(Shot.GetPixel(125, 125).G, 100, 2);
+}
+
+TEST_F(OffscreenRenderTest, TexturedOverlaySamplesTheTexture)
+{
+    // 2x1 texture: left pixel red, right pixel blue (BGRA bytes), nearest filtered.
+    FTextureDesc Desc;
+    Desc.Width = 2;
+    Desc.Height = 1;
+    Desc.Filter = ETextureFilter::Nearest;
+    FTextureMip Mip;
+    Mip.Width = 2;
+    Mip.Height = 1;
+    Mip.Pixels = {0, 0, 255, 255, 255, 0, 0, 255};
+    const FTextureHandle Texture = FTextureRegistry::Get().CreateTexture(Desc, {Mip});
+    ASSERT_TRUE(Texture.IsValid());
+    FOverlayBatchKey Key;
+    Key.Texture = Texture;
+    Renderer.GetOverlays().Reset();
+    Renderer.GetOverlays().AddQuad(Key, FVector2f(0, 0), FVector2f(100, 50), FColor(255, 255, 255, 255));
+    FSceneView View;
+    const FImage Shot = Shoot(View);
+    EXPECT_GT(Shot.GetPixel(20, 20).R, 250);
+    EXPECT_LT(Shot.GetPixel(20, 20).B, 5);
+    EXPECT_GT(Shot.GetPixel(80, 20).B, 250);
+
+    // A region update shows on the next frame.
+    const uint8 Green[4] = {0, 255, 0, 255};
+    ASSERT_TRUE(FTextureRegistry::Get().UpdateRegion(Texture, 0, 0, 0, 1, 1, Green));
+    const FImage After = Shoot(View);
+    EXPECT_GT(After.GetPixel(20, 20).G, 250);
+    EXPECT_LT(After.GetPixel(20, 20).R, 5);
+    FTextureRegistry::Get().DestroyTexture(Texture);
+}
