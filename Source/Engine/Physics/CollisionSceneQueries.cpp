@@ -5,6 +5,7 @@
 #include "Physics/CollisionSceneLocal.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -17,6 +18,11 @@ namespace
 // A sweep that starts closer than this inside a body counts as touching it, not penetrating:
 // float precision leaves shapes that were moved against a surface a hair inside it.
 constexpr btScalar InitialOverlapTolerance = btScalar(0.05);
+// A shape that starts touching a surface (within InitialOverlapTolerance) is blocked at once only
+// when it moves into it by more than this share of its move; sliding along or leaving is free.
+constexpr btScalar TangentTolerance = btScalar(1e-3);
+// Hits met this close to parallel are checked for grazing (see DipsInto).
+constexpr btScalar GrazingCosine = btScalar(0.1);
 // Grows the sweep's broadphase box so bodies just touching its ends are still tested.
 constexpr btScalar BroadphaseSlack = btScalar(0.1);
 
@@ -258,6 +264,159 @@ FContact BodyDistance(const btConvexShape* Shape, const btTransform& ShapeTransf
 
 // ---- Sweeps and overlaps -----------------------------------------------------------------------
 
+// ---- Convex casts -------------------------------------------------------------------------------
+
+struct FCastHit
+{
+    btScalar Fraction = 1;
+    btVector3 Normal{0, 0, 0}; // from the surface toward the moving shape
+    btVector3 Point{0, 0, 0};
+};
+
+// Whether a shape that starts touching a convex surface goes into it on the way, rather than
+// grazing past (an edge of the next box of a floor, met at the seam). Distance along a straight
+// move between convex shapes is a convex function, so a golden-section search finds its least.
+bool DipsInto(const btConvexShape* Shape, const btTransform& From, const btTransform& To, const btConvexShape* Target,
+              const btTransform& TargetTransform)
+{
+    auto DistanceAt = [&](btScalar T) {
+        btTransform At = From;
+        At.setOrigin(From.getOrigin().lerp(To.getOrigin(), T));
+        const FContact Contact = ConvexDistance(Shape, At, Target, TargetTransform);
+        return Contact.bValid ? Contact.Distance : btScalar(BT_LARGE_FLOAT);
+    };
+    if (DistanceAt(1) < -InitialOverlapTolerance)
+        return true;
+    constexpr btScalar Ratio = btScalar(0.618034);
+    btScalar A = 0, B = 1;
+    btScalar C = B - Ratio * (B - A), D = A + Ratio * (B - A);
+    btScalar DistanceC = DistanceAt(C), DistanceD = DistanceAt(D);
+    for (int32 Step = 0; Step < 16; ++Step)
+    {
+        if (DistanceC < -InitialOverlapTolerance || DistanceD < -InitialOverlapTolerance)
+            return true;
+        if (DistanceC < DistanceD)
+        {
+            B = D;
+            D = C;
+            DistanceD = DistanceC;
+            C = B - Ratio * (B - A);
+            DistanceC = DistanceAt(C);
+        }
+        else
+        {
+            A = C;
+            C = D;
+            DistanceC = DistanceD;
+            D = A + Ratio * (B - A);
+            DistanceD = DistanceAt(D);
+        }
+    }
+    return DistanceC < -InitialOverlapTolerance || DistanceD < -InitialOverlapTolerance;
+}
+
+// The moving shape against one convex surface, given how they stand at the start. Decides
+// touching starts itself, so float noise in a contact normal never blocks a slide along it.
+bool CastConvex(const btConvexShape* Shape, const btTransform& From, const btTransform& To, const btConvexShape* Target,
+                const btTransform& TargetTransform, const FContact& Start, const btVector3& MoveDirection,
+                FCastHit& OutHit)
+{
+    if (Start.bValid && Start.Distance < InitialOverlapTolerance)
+    {
+        if (MoveDirection.dot(Start.Normal) >= -TangentTolerance ||
+            !DipsInto(Shape, From, To, Target, TargetTransform))
+            return false;
+        OutHit.Fraction = 0;
+        OutHit.Normal = Start.Normal;
+        OutHit.Point = Start.Point;
+        return true;
+    }
+    btVoronoiSimplexSolver Simplex;
+    btGjkEpaPenetrationDepthSolver Epa;
+    btContinuousConvexCollision Caster(Shape, Target, &Simplex, &Epa);
+    btConvexCast::CastResult Result;
+    Result.m_fraction = 1;
+    Result.m_allowedPenetration = 0;
+    if (!Caster.calcTimeOfImpact(From, To, TargetTransform, TargetTransform, Result) ||
+        Result.m_normal.length2() < btScalar(1e-4))
+        return false;
+    const btVector3 Normal = Result.m_normal.normalized();
+    if (MoveDirection.dot(Normal) > -GrazingCosine)
+    {
+        // Met at a shallow angle: a real hit only if the shape would go on into the surface.
+        btTransform AtHit = From;
+        AtHit.setOrigin(From.getOrigin().lerp(To.getOrigin(), Result.m_fraction));
+        if (!DipsInto(Shape, AtHit, To, Target, TargetTransform))
+            return false;
+    }
+    OutHit.Fraction = Result.m_fraction;
+    OutHit.Normal = Normal;
+    OutHit.Point = Result.m_hitPoint;
+    return true;
+}
+
+// The earliest hit of the moving shape on the triangles along its way, in mesh space.
+struct FTriangleSweepCallback : btTriangleCallback
+{
+    FTriangleSweepCallback(const btConvexShape* InShape, const btTransform& InFrom, const btTransform& InTo,
+                           const btVector3& InMoveDirection)
+        : Shape(InShape), From(InFrom), To(InTo), MoveDirection(InMoveDirection)
+    {
+    }
+
+    void processTriangle(btVector3* Triangle, int /*PartId*/, int TriangleIndex) override
+    {
+        btTriangleShape TriangleShape(Triangle[0], Triangle[1], Triangle[2]);
+        TriangleShape.setMargin(0);
+        const FContact Start = ConvexDistance(Shape, From, &TriangleShape, btTransform::getIdentity());
+        FCastHit Hit;
+        if (CastConvex(Shape, From, To, &TriangleShape, btTransform::getIdentity(), Start, MoveDirection, Hit) &&
+            Hit.Fraction < Best.Fraction)
+        {
+            Best = Hit;
+            BestTriangle = TriangleIndex;
+        }
+    }
+
+    const btConvexShape* Shape;
+    btTransform From;
+    btTransform To;
+    btVector3 MoveDirection;
+    FCastHit Best;
+    int BestTriangle = -1;
+};
+
+bool CastBody(const btConvexShape* Shape, const btTransform& From, const btTransform& To,
+              const btCollisionObject* Object, const FContact& Start, FCastHit& OutHit, int& OutTriangle)
+{
+    const btVector3 MoveDirection = (To.getOrigin() - From.getOrigin()).normalized();
+    const btCollisionShape* BodyShape = Object->getCollisionShape();
+    const btTransform& BodyTransform = Object->getWorldTransform();
+    if (BodyShape->isConvex())
+        return CastConvex(Shape, From, To, static_cast<const btConvexShape*>(BodyShape), BodyTransform, Start,
+                          MoveDirection, OutHit);
+    if (!BodyShape->isConcave())
+        return false;
+
+    const btTransform FromInMesh = BodyTransform.inverseTimes(From);
+    const btTransform ToInMesh = BodyTransform.inverseTimes(To);
+    btVector3 Min, Max, ToMin, ToMax;
+    Shape->getAabb(FromInMesh, Min, Max);
+    Shape->getAabb(ToInMesh, ToMin, ToMax);
+    Min.setMin(ToMin);
+    Max.setMax(ToMax);
+    const btVector3 Slack(BroadphaseSlack, BroadphaseSlack, BroadphaseSlack);
+    FTriangleSweepCallback Callback(Shape, FromInMesh, ToInMesh, MoveDirection * BodyTransform.getBasis());
+    static_cast<const btConcaveShape*>(BodyShape)->processAllTriangles(&Callback, Min - Slack, Max + Slack);
+    if (Callback.BestTriangle < 0)
+        return false;
+    OutHit.Fraction = Callback.Best.Fraction;
+    OutHit.Normal = BodyTransform.getBasis() * Callback.Best.Normal;
+    OutHit.Point = BodyTransform * Callback.Best.Point;
+    OutTriangle = Callback.BestTriangle;
+    return true;
+}
+
 struct FCandidate
 {
     const btCollisionObject* Object;
@@ -283,25 +442,6 @@ struct FCandidateCollector : btBroadphaseAabbCallback
     const FQueryFilter& Filter;
     bool bWantTouches;
     std::vector<FCandidate>& Out;
-};
-
-struct FSweepCallback : btCollisionWorld::ConvexResultCallback
-{
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& Result, bool bNormalInWorldSpace) override
-    {
-        if (Result.m_hitFraction > m_closestHitFraction)
-            return m_closestHitFraction;
-        m_closestHitFraction = Result.m_hitFraction;
-        Normal = bNormalInWorldSpace ? Result.m_hitNormalLocal
-                                     : Result.m_hitCollisionObject->getWorldTransform().getBasis() * Result.m_hitNormalLocal;
-        Point = Result.m_hitPointLocal;
-        TriangleIndex = Result.m_localShapeInfo ? Result.m_localShapeInfo->m_triangleIndex : -1;
-        return m_closestHitFraction;
-    }
-
-    btVector3 Normal{0, 0, 0};
-    btVector3 Point{0, 0, 0};
-    int TriangleIndex = -1;
 };
 
 void GatherCandidates(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, bool bWantTouches,
@@ -332,36 +472,30 @@ void SweepCandidates(const FCollisionSceneLocal& Scene, const FQueryFilter& Filt
         Hit.Serial = Scene.SlotOf(Candidate.Object).Serial;
         Hit.Response = Candidate.Response;
 
-        // Without initial overlaps a body the shape starts inside is left out altogether.
+        const FContact Start = BodyDistance(Shape, From, Candidate.Object, false);
+        if (Start.bValid && Start.Distance < -InitialOverlapTolerance)
         {
-            const FContact Start = BodyDistance(Shape, From, Candidate.Object, false);
-            if (Start.bValid && Start.Distance < -InitialOverlapTolerance)
-            {
-                if (!Filter.Params->bFindInitialOverlaps)
-                    continue;
-                Hit.Fraction = 0;
-                Hit.bStartPenetrating = true;
-                Hit.PenetrationDepth = -Start.Distance;
-                Hit.Normal = Start.Normal;
-                Hit.Point = Start.Point;
-                Hit.TriangleIndex = Start.TriangleIndex;
-                OutHits.push_back(Hit);
+            // Without initial overlaps a body the shape starts inside is left out altogether.
+            if (!Filter.Params->bFindInitialOverlaps)
                 continue;
-            }
+            Hit.Fraction = 0;
+            Hit.bStartPenetrating = true;
+            Hit.PenetrationDepth = -Start.Distance;
+            Hit.Normal = Start.Normal;
+            Hit.Point = Start.Point;
+            Hit.TriangleIndex = Start.TriangleIndex;
+            OutHits.push_back(Hit);
+            continue;
         }
         if (!bMoves)
             continue;
 
-        FSweepCallback Callback;
-        btCollisionWorld::objectQuerySingle(Shape, From, To, const_cast<btCollisionObject*>(Candidate.Object),
-                                            Candidate.Object->getCollisionShape(),
-                                            Candidate.Object->getWorldTransform(), Callback, 0);
-        if (!Callback.hasHit())
+        FCastHit Cast;
+        if (!CastBody(Shape, From, To, Candidate.Object, Start, Cast, Hit.TriangleIndex))
             continue;
-        Hit.Fraction = Callback.m_closestHitFraction;
-        Hit.Normal = Callback.Normal;
-        Hit.Point = Callback.Point;
-        Hit.TriangleIndex = Callback.TriangleIndex;
+        Hit.Fraction = Cast.Fraction;
+        Hit.Normal = Cast.Normal;
+        Hit.Point = Cast.Point;
         OutHits.push_back(Hit);
     }
 }

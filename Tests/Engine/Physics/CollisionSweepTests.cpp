@@ -267,3 +267,65 @@ TEST(PhysicsTraceStart, LineStartingInsideASolidHitsAtOnce)
     }
 }
 }
+
+namespace
+{
+// A floor of ten 100 cm boxes side by side with no gap, and a wall at the far end.
+TEST(PhysicsSweepSeams, RestingCapsuleSlidesAcrossBoxSeamsUntilTheWall)
+{
+    FCollisionTestScene Test;
+    for (int32 I = 0; I < 10; ++I)
+        Test.AddBox(FVector(I * 100.0, 0, -50), FVector(50));
+    const FCollisionBodyHandle Wall = Test.AddBox(FVector(1000, 0, 100), FVector(50, 50, 100));
+    const FCollisionShape Capsule = FCollisionShape::MakeCapsule(34, 88);
+
+    FHitResult Hit;
+    ASSERT_TRUE(Test.Scene.SweepSingleByChannel(Hit, FVector(0, 0, 200), FVector(0, 0, 0), FQuat::Identity, ECC_Pawn,
+                                                Capsule));
+    FVector Location = Hit.Location;
+    int32 Steps = 0;
+    while (Steps++ < 200)
+    {
+        const FVector Next = Location + FVector(7.3, 0, 0);
+        if (Test.Scene.SweepSingleByChannel(Hit, Location, Next, FQuat::Identity, ECC_Pawn, Capsule))
+            break;
+        Location = Next;
+    }
+    EXPECT_EQ(Wall, Hit.Body) << "stopped at x = " << Hit.Location.X;
+    EXPECT_NEAR(950.0 - 34.0, Hit.Location.X, 0.05);
+    EXPECT_VECTOR_NEAR(FVector(-1, 0, 0), Hit.ImpactNormal, 1e-3);
+}
+
+TEST(PhysicsSweepSeams, RestingCapsuleSlidesAcrossMeshTriangleEdges)
+{
+    // A strip of 20 quads (40 triangles) along X.
+    std::vector<FVector> Vertices;
+    std::vector<int32> Indices;
+    for (int32 I = 0; I <= 20; ++I)
+    {
+        Vertices.push_back(FVector(I * 50.0, -100, 0));
+        Vertices.push_back(FVector(I * 50.0, 100, 0));
+    }
+    for (int32 I = 0; I < 20; ++I)
+    {
+        const int32 A = 2 * I;
+        Indices.insert(Indices.end(), {A, A + 2, A + 3, A, A + 3, A + 1});
+    }
+    FCollisionTestScene Test;
+    Test.AddMesh(FCollisionTriangleMesh::Create(Vertices, Indices), FTransform());
+    const FCollisionShape Capsule = FCollisionShape::MakeCapsule(34, 88);
+
+    FHitResult Hit;
+    ASSERT_TRUE(Test.Scene.SweepSingleByChannel(Hit, FVector(40, 0, 200), FVector(40, 0, 0), FQuat::Identity, ECC_Pawn,
+                                                Capsule));
+    const FVector Rest = Hit.Location;
+    EXPECT_NEAR(88.0, Rest.Z, 0.05);
+    for (double X = 0; X < 800; X += 7.3)
+    {
+        const FVector Start = Rest + FVector(X, 0, 0);
+        EXPECT_FALSE(Test.Scene.SweepSingleByChannel(Hit, Start, Start + FVector(7.3, 3, 0), FQuat::Identity, ECC_Pawn,
+                                                     Capsule))
+            << "blocked at x = " << Start.X << (Hit.bStartPenetrating ? " (start penetrating)" : "");
+    }
+}
+}
