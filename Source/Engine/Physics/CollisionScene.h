@@ -82,7 +82,10 @@ public:
 
     // ---- Sweeps --------------------------------------------------------------------------------
     // Moves Shape, turned by Rotation, from Start to End (its centre). A line shape traces.
-    // Sweeps use simple collision (meshes of bodies without it).
+    // Sweeps use simple collision (meshes of bodies without it). A shape that starts within
+    // 0.05 cm of a surface (touching, or that little inside) is blocked at Time 0 only when it
+    // moves into it; sliding along it, leaving it or grazing an edge on the way is free. Deeper
+    // starts are start-penetrating hits (see FHitResult).
     bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rotation,
                               ECollisionChannel TraceChannel, const FCollisionShape& Shape,
                               const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
