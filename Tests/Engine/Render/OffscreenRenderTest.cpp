@@ -181,3 +181,43 @@ TEST_F(OffscreenRenderTest, TexturedOverlaySamplesTheTexture)
     EXPECT_LT(After.GetPixel(20, 20).R, 5);
     FTextureRegistry::Get().DestroyTexture(Texture);
 }
+
+TEST_F(OffscreenRenderTest, SceneCaptureShowsUprightOnAPlane)
+{
+    // The capture looks down +X at a red cube with a green one above it; the main view looks down
+    // -X at a plane showing the capture's render target through the emissive textured material.
+    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddCube(FVector(300, 0, 110), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(0, 1, 0, 1)));
+    AddSunFromCamera();
+    const FTextureHandle Target = FTextureRegistry::Get().CreateRenderTarget("RT_Mirror", 64, 64, FLinearColor::Black);
+    FSceneCaptureDesc Capture;
+    Capture.Target = Target;
+    Capture.View.FOV = 90.0f;
+    const FSceneCaptureHandle CaptureHandle = Renderer.GetScene().AddSceneCapture(Capture);
+    Renderer.GetScene().RequestCapture(CaptureHandle);
+
+    auto Glass = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/EngineMaterials/EmissiveTexturedMaterial"));
+    FName TextureParameter;
+    ASSERT_TRUE(Glass->GetFirstTextureParameterName(TextureParameter));
+    Glass->SetTextureParameterValue(TextureParameter, Target);
+    FPrimitiveDesc Plane;
+    Plane.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
+    // Facing +X, its X axis along -Y (screen right for a camera looking down -X), Y axis down.
+    FMatrix Frame = FRotationMatrix::MakeFromXY(FVector(0, -1, 0), FVector(0, 0, -1));
+    Plane.LocalToWorld = FMatrix::MakeScale(FVector(4, 4, 1)) * Frame * FMatrix::MakeTranslation(FVector(-300, 0, 0));
+    Plane.Materials = {Glass};
+    Renderer.GetScene().AddPrimitive(Plane);
+
+    FSceneView View;
+    View.Rotation = FRotator(0, 180, 0);
+    const FImage Shot = Shoot(View);
+    const FImagePixel Centre = Shot.GetPixel(Width / 2, 120);
+    EXPECT_GT(Centre.R, 100);
+    EXPECT_LT(Centre.G, Centre.R / 3);
+    const FImagePixel Above = Shot.GetPixel(Width / 2, 77);
+    EXPECT_GT(Above.G, 100);
+    EXPECT_LT(Above.R, Above.G / 3);
+    const FImagePixel Below = Shot.GetPixel(Width / 2, 163);
+    EXPECT_LT(Below.G, 20);
+    FTextureRegistry::Get().DestroyTexture(Target);
+}
