@@ -20,7 +20,7 @@ struct FRenderFrameInputs
 {
     const FRenderScene* Scene = nullptr;
     const FOverlayDrawList* Overlays = nullptr;
-    int32 CustomDepthMode = 3;                 // 0 off, 1 depth, 3 depth with stencil
+    int32 CustomDepthMode = 1;                 // "r.CustomDepth": 0 off, 1-2 depth, 3 depth with stencil
     double TimeSeconds = 0.0;                  // materials' Time input
     // Filled when asked: the picture before overlays and the finished one (BGRA, top row first).
     FImage* OutSceneOnly = nullptr;

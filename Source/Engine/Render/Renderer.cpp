@@ -1,5 +1,6 @@
 #include "Render/Renderer.h"
 
+#include "Core/ConsoleManager.h"
 #include "Image/ImageLoader.h"
 #include "Render/RenderBackend.h"
 #include "Render/RenderLog.h"
@@ -23,6 +24,11 @@ FRenderViewRecord MakeViewRecord(const FRenderScene& Scene, const FSceneView& Vi
     Record.DrawList = SceneDrawList::Build(Scene, View, Record.Matrices);
     Record.PostProcess = Scene.ResolvePostProcess(View);
     return Record;
+}
+
+float ClampPercentage(float Percentage)
+{
+    return std::isfinite(Percentage) ? std::clamp(Percentage, 10.0f, 400.0f) : 100.0f;
 }
 
 std::vector<FColor> ToColors(const FImage& Image)
@@ -93,12 +99,30 @@ void FRenderer::SetViewportSize(int32 Width, int32 Height)
 
 void FRenderer::SetScreenPercentage(float Percentage)
 {
-    ScreenPercentage = std::isfinite(Percentage) ? std::clamp(Percentage, 10.0f, 400.0f) : 100.0f;
+    ScreenPercentage = ClampPercentage(Percentage);
+    if (IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.ScreenPercentage"))
+        Var->Set(ScreenPercentage, ECVF_SetByCode);
+}
+
+float FRenderer::GetScreenPercentage() const
+{
+    if (const IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.ScreenPercentage"))
+        return ClampPercentage(Var->GetFloat());
+    return ScreenPercentage;
 }
 
 void FRenderer::SetCustomDepthMode(int32 InMode)
 {
     CustomDepthMode = std::clamp(InMode, 0, 3);
+    if (IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.CustomDepth"))
+        Var->Set(CustomDepthMode, ECVF_SetByCode);
+}
+
+int32 FRenderer::GetCustomDepthMode() const
+{
+    if (const IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.CustomDepth"))
+        return std::clamp(Var->GetInt(), 0, 3);
+    return CustomDepthMode;
 }
 
 void FRenderer::RequestScreenshot(FScreenshotRequest Request)
@@ -113,7 +137,7 @@ void FRenderer::RenderFrame(const FSceneView* View, double TimeSeconds)
     FRenderFrameRecord Record;
     Record.FrameNumber = ++FrameNumber;
     Backend->GetOutputSize(Record.OutputWidth, Record.OutputHeight);
-    const float Scale = ScreenPercentage / 100.0f;
+    const float Scale = GetScreenPercentage() / 100.0f;
     Record.SceneWidth = std::max(1, static_cast<int32>(std::lround(Record.OutputWidth * Scale)));
     Record.SceneHeight = std::max(1, static_cast<int32>(std::lround(Record.OutputHeight * Scale)));
 
@@ -140,7 +164,7 @@ void FRenderer::RenderFrame(const FSceneView* View, double TimeSeconds)
     FRenderFrameInputs Inputs;
     Inputs.Scene = &Scene;
     Inputs.Overlays = &Overlays;
-    Inputs.CustomDepthMode = CustomDepthMode;
+    Inputs.CustomDepthMode = GetCustomDepthMode();
     Inputs.TimeSeconds = TimeSeconds;
     const bool bShot = !Screenshots.empty();
     if (bShot && Screenshots.front().bWithUI)

@@ -85,13 +85,14 @@ public:
     [[nodiscard]] bool IsScreenshotPending() const { return !Screenshots.empty(); }
     [[nodiscard]] int32 GetNumPendingScreenshots() const { return static_cast<int32>(Screenshots.size()); }
 
-    // "r.ScreenPercentage": the 3D scene renders at this percentage of the output size
-    // (clamped 10..400) and is scaled to the output.
+    // The console variable "r.ScreenPercentage": the 3D scene renders at this percentage of the
+    // output size (clamped 10..400) and is scaled to the output. Read every frame; the setter
+    // writes the variable (set by code).
     void SetScreenPercentage(float Percentage);
-    [[nodiscard]] float GetScreenPercentage() const { return ScreenPercentage; }
-    // "r.CustomDepth": 0 off, 1 depth only, 2 and 3 depth with stencil.
+    [[nodiscard]] float GetScreenPercentage() const;
+    // "r.CustomDepth": 0 off, 1 and 2 depth only, 3 depth with stencil values.
     void SetCustomDepthMode(int32 Mode);
-    [[nodiscard]] int32 GetCustomDepthMode() const { return CustomDepthMode; }
+    [[nodiscard]] int32 GetCustomDepthMode() const;
 
 private:
     std::unique_ptr<IRenderBackend> Backend;
@@ -101,6 +102,6 @@ private:
     FRenderFrameRecord LastFrame;
     std::deque<FScreenshotRequest> Screenshots;
     uint64 FrameNumber = 0;
-    float ScreenPercentage = 100.0f;
-    int32 CustomDepthMode = 3;
+    float ScreenPercentage = 100.0f;   // used only while the console variables are not registered
+    int32 CustomDepthMode = 1;
 };

@@ -7,6 +7,7 @@
 #include "Render/TextureRegistry.h"
 #include "Render/ViewMatrices.h"
 
+#include "Core/ConsoleManager.h"
 #include "Core/Math/Transform.h"
 #include "Image/ImageLoader.h"
 
@@ -342,6 +343,13 @@ TEST_F(NullRendererTest, ScreenPercentageScalesTheSceneOnly)
     EXPECT_EQ(Renderer.GetLastFrame().OutputWidth, 1920);
     Renderer.SetScreenPercentage(1.0f);
     EXPECT_FLOAT_EQ(Renderer.GetScreenPercentage(), 10.0f);
+    // The console variable is the setting: writing it changes the next frame.
+    IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.ScreenPercentage");
+    ASSERT_NE(Var, nullptr);
+    Var->Set(25.0f, ECVF_SetByCode);
+    Renderer.RenderFrame(&View);
+    EXPECT_EQ(Renderer.GetLastFrame().SceneWidth, 480);
+    Renderer.SetScreenPercentage(100.0f);
 }
 
 TEST_F(NullRendererTest, CaptureRunsOncePerRequest)
