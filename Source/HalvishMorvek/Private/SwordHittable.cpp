@@ -1,0 +1,3 @@
+#include "SwordHittable.h"
+
+MORVEK_IMPLEMENT_INTERFACE(USwordHittable, ISwordHittable)
