@@ -1,0 +1,7 @@
+#include "Framework/EngineHooks.h"
+
+FEngineHooks& FEngineHooks::Get()
+{
+    static FEngineHooks Hooks;
+    return Hooks;
+}

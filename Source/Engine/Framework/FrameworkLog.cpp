@@ -1,0 +1,3 @@
+#include "Framework/FrameworkLog.h"
+
+DEFINE_LOG_CATEGORY(LogFramework);

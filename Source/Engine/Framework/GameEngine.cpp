@@ -1,0 +1,191 @@
+#include "Framework/GameEngine.h"
+
+#include "Core/App.h"
+#include "Core/Parse.h"
+#include "Core/Paths.h"
+#include "Core/PlatformTime.h"
+#include "Core/Ticker.h"
+#include "Core/TravelOptions.h"
+#include "Framework/EngineGlobals.h"
+#include "Framework/EngineHooks.h"
+#include "Framework/FrameworkLog.h"
+#include "Framework/GameInstance.h"
+#include "Framework/GameMapsSettings.h"
+#include "Framework/World.h"
+
+#include <algorithm>
+
+MORVEK_IMPLEMENT_CLASS(UGameEngine, CLASS_None) {}
+
+namespace
+{
+// Slack when comparing the application clock with -QuitAfter.
+constexpr double QuitAfterSlack = 1e-9;
+
+FString FirstArgument(std::string_view Line)
+{
+    while (!Line.empty() && Line.front() == ' ')
+        Line.remove_prefix(1);
+    if (Line.empty() || Line.front() == '-')
+        return FString();
+    if (Line.front() == '"')
+    {
+        const size_t Close = Line.find('"', 1);
+        return FString(Line.substr(1, Close == std::string_view::npos ? std::string_view::npos : Close - 1));
+    }
+    return FString(Line.substr(0, Line.find(' ')));
+}
+}
+
+FEngineStartupOptions FEngineStartupOptions::Parse(std::string_view CommandLine)
+{
+    FEngineStartupOptions O;
+    O.bNullRender = FParse::Param(CommandLine, "NullRender");
+    O.bOffscreen = FParse::Param(CommandLine, "Offscreen");
+    O.bWindowed = FParse::Param(CommandLine, "Windowed");
+    O.bFullscreen = FParse::Param(CommandLine, "Fullscreen");
+    O.bNoSound = FParse::Param(CommandLine, "NoSound");
+    FParse::Value(CommandLine, "FixedFPS=", O.FixedFPS);
+    FParse::Value(CommandLine, "QuitAfter=", O.QuitAfterSeconds);
+    FParse::Value(CommandLine, "Screenshot=", O.ScreenshotFile);
+    FParse::Value(CommandLine, "SavedDir=", O.SavedDir);
+    FParse::Value(CommandLine, "ResX=", O.ResX);
+    FParse::Value(CommandLine, "ResY=", O.ResY);
+    O.FixedFPS = std::max(O.FixedFPS, 0.0);
+    O.QuitAfterSeconds = std::max(O.QuitAfterSeconds, 0.0);
+    if (O.ResX <= 0)
+        O.ResX = 1920;
+    if (O.ResY <= 0)
+        O.ResY = 1080;
+    O.URL = FirstArgument(CommandLine);
+    return O;
+}
+
+UGameEngine::UGameEngine() = default;
+
+bool UGameEngine::Init(const FEngineStartupOptions& InOptions)
+{
+    if (bInitialized || IsTemplate())
+        return false;
+    Options = InOptions;
+    FApp::SetFixedStep(Options.FixedFPS);
+    if (!Options.SavedDir.empty())
+        FPaths::SetSavedDir(Options.SavedDir);
+
+    const FGameMapsSettings& Settings = FGameMapsSettings::Get();
+    UClass* InstanceClass = Settings.GameInstanceClass ? Settings.GameInstanceClass : UGameInstance::StaticClass();
+    GameInstance = NewObject<UGameInstance>(this, InstanceClass);
+    if (!GameInstance)
+    {
+        UE_LOG(LogFramework, Error, "Cannot make the game instance %s", InstanceClass->GetCppName().c_str());
+        return false;
+    }
+    GEngine = this;
+    bInitialized = true;
+    GameInstance->Init();
+
+    FURL First(Options.URL);
+    if (First.Map.empty())
+        First.Map = Settings.GameDefaultMap;
+    LoadMap(First);
+    LastWallSeconds = FPlatformTime::WallSeconds();
+    return true;
+}
+
+bool UGameEngine::LoadMap(const FURL& URL)
+{
+    FURL Target = URL;
+    if (Target.Map.empty())
+        Target.Map = World ? World->URL.Map : FGameMapsSettings::Get().GameDefaultMap;
+    if (UWorld* Old = World.Get())
+    {
+        Old->DestroyWorld(EEndPlayReason::LevelTransition);
+        World = nullptr;
+    }
+    UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());
+    UWorld* NewWorld = UWorld::CreateWorld(EWorldType::Game, GameInstance, Target);
+    if (!NewWorld)
+        return false;
+    World = NewWorld;
+    GameInstance->SetWorld(NewWorld);
+    NewWorld->InitializeActorsForPlay(FGameMapsSettings::Get().GlobalDefaultGameMode);
+    NewWorld->BeginPlay();
+    return true;
+}
+
+void UGameEngine::SetClientTravel(const FString& URL, bool bAbsolute)
+{
+    FURL Next(URL);
+    if (!bAbsolute)
+    {
+        const FURL& Current = bHasPendingTravel ? PendingURL : (World ? World->URL : FURL());
+        if (Next.Map.empty())
+            Next.Map = Current.Map;
+        Next.Options = FURL::NormalizeOptions(Next.Options + Current.Options);
+    }
+    PendingURL = Next;
+    bHasPendingTravel = true;
+}
+
+void UGameEngine::Tick()
+{
+    if (!bInitialized)
+        return;
+    const double Wall = FPlatformTime::WallSeconds();
+    FApp::AdvanceFrame(Wall - LastWallSeconds);
+    LastWallSeconds = Wall;
+    const double Delta = FApp::GetDeltaTime();
+    const float DeltaSeconds = float(Delta);
+    FEngineHooks& Hooks = FEngineHooks::Get();
+
+    if (bHasPendingTravel)
+    {
+        bHasPendingTravel = false;
+        LoadMap(PendingURL);
+    }
+
+    Hooks.PumpEvents.Broadcast(DeltaSeconds);
+    FTSTicker::GetCoreTicker().Tick(DeltaSeconds);
+    if (UWorld* W = World.Get())
+        W->Tick(Delta);
+    if (Options.QuitAfterSeconds > 0.0 && FApp::GetCurrentTime() + QuitAfterSlack >= Options.QuitAfterSeconds)
+        FApp::RequestExit();
+
+    CollectGarbage();
+
+    Hooks.Render.Broadcast(World.Get(), DeltaSeconds);
+    if (FApp::IsExitRequested() && !Options.ScreenshotFile.empty())
+        Hooks.Screenshot.Broadcast(World.Get(), Options.ScreenshotFile);
+    Hooks.UpdateAudio.Broadcast(World.Get(), DeltaSeconds);
+    Hooks.Present.Broadcast(DeltaSeconds);
+    ++FrameCount;
+    ++GFrameCounter;
+}
+
+int32 UGameEngine::Run()
+{
+    while (bInitialized && !FApp::IsExitRequested())
+        Tick();
+    Shutdown();
+    return 0;
+}
+
+void UGameEngine::Shutdown()
+{
+    if (!bInitialized)
+        return;
+    bInitialized = false;
+    if (UWorld* W = World.Get())
+        W->DestroyWorld(EEndPlayReason::Quit, true);
+    World = nullptr;
+    if (UGameInstance* GI = GameInstance.Get())
+    {
+        GI->Shutdown();
+        GI->MarkAsGarbage();
+    }
+    GameInstance = nullptr;
+    CollectGarbage();
+    FEngineHooks::Get().Shutdown.Broadcast();
+    if (GEngine == this)
+        GEngine = nullptr;
+}

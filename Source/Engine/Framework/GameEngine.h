@@ -1,0 +1,80 @@
+#pragma once
+// UGameEngine: the frame loop. Init reads the engine switches, makes the game instance (and its
+// subsystems) and opens the first map; Tick runs one frame; Run ticks until the platform's exit
+// request and shuts down. One engine per process (GEngine).
+//
+// Frame order: clock → pending map load → PumpEvents hook → core tickers → world tick →
+// end-of-frame destruction (CollectGarbage) → Render hook → Screenshot hook (last frame) →
+// UpdateAudio hook → Present hook. The exit request ends the loop after the current frame.
+// With -FixedFPS=N every frame advances the clocks by exactly 1/N s; otherwise the frame delta is
+// the wall-clock time since the previous frame, clamped to FApp::MaxDeltaSeconds.
+
+#include "Core/CoreTypes.h"
+#include "Framework/URL.h"
+#include "Object/Class.h"
+#include "Object/Object.h"
+#include "Object/ObjectPtr.h"
+
+#include <string_view>
+
+class UGameInstance;
+class UWorld;
+
+// The engine's command-line switches.
+struct FEngineStartupOptions
+{
+    bool bNullRender = false;   // -NullRender: no window, no rendering
+    bool bOffscreen = false;    // -Offscreen: rendering into an offscreen surface
+    bool bWindowed = false;     // -Windowed
+    bool bFullscreen = false;   // -Fullscreen
+    bool bNoSound = false;      // -NoSound: the null audio back end
+    double FixedFPS = 0.0;      // -FixedFPS=N; 0: variable step
+    double QuitAfterSeconds = 0.0;   // -QuitAfter=S; 0: run until asked to exit
+    FString ScreenshotFile;     // -Screenshot=FILE: written from the last frame
+    FString SavedDir;           // -SavedDir=PATH
+    int32 ResX = 1920;          // -ResX=
+    int32 ResY = 1080;          // -ResY=
+    FString URL;                // the map and travel options before the switches
+
+    [[nodiscard]] static FEngineStartupOptions Parse(std::string_view CommandLine);
+};
+
+class UGameEngine : public UObject
+{
+    MORVEK_CLASS(UGameEngine, UObject)
+public:
+    UGameEngine();
+
+    // Applies the options (fixed step, Saved folder), makes the game instance of the configured
+    // class, initializes it and opens Options.URL (or the default map). False when the game
+    // instance cannot be made.
+    bool Init(const FEngineStartupOptions& InOptions);
+    void Tick();
+    // Ticks until the exit request, then shuts down. Returns the process exit code (0).
+    int32 Run();
+    void Shutdown();
+
+    // Opens URL at the start of the next frame. Absolute travel uses exactly the options given;
+    // relative travel keeps the current options that the new ones do not override. An empty map
+    // means the current one.
+    void SetClientTravel(const FString& URL, bool bAbsolute);
+    [[nodiscard]] bool HasPendingTravel() const { return bHasPendingTravel; }
+
+    [[nodiscard]] UWorld* GetWorld() const override { return World; }
+    [[nodiscard]] UGameInstance* GetGameInstance() const { return GameInstance; }
+    [[nodiscard]] const FEngineStartupOptions& GetStartupOptions() const { return Options; }
+    // Frames completed by this engine.
+    [[nodiscard]] uint64 GetFrameCount() const { return FrameCount; }
+
+private:
+    bool LoadMap(const FURL& URL);
+
+    FEngineStartupOptions Options;
+    TObjectPtr<UGameInstance> GameInstance;
+    TObjectPtr<UWorld> World;
+    FURL PendingURL;
+    bool bHasPendingTravel = false;
+    bool bInitialized = false;
+    uint64 FrameCount = 0;
+    double LastWallSeconds = 0.0;
+};

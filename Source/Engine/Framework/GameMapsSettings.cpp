@@ -1,0 +1,7 @@
+#include "Framework/GameMapsSettings.h"
+
+FGameMapsSettings& FGameMapsSettings::Get()
+{
+    static FGameMapsSettings Settings;
+    return Settings;
+}

@@ -1,0 +1,3 @@
+#include "Framework/SaveGame.h"
+
+MORVEK_IMPLEMENT_CLASS(USaveGame, CLASS_None) {}
