@@ -170,7 +170,7 @@ struct FGLTarget
         glGenTextures(1, &Color);
         glBindTexture(GL_TEXTURE_2D, Color);
         const GLenum Format = ColorFormat == GL_RG32F ? GL_RG : GL_RGBA;
-        const GLenum Type = ColorFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+        const GLenum Type = (ColorFormat == GL_RGBA8 || ColorFormat == GL_SRGB8_ALPHA8) ? GL_UNSIGNED_BYTE : GL_FLOAT;
         glTexImage2D(GL_TEXTURE_2D, 0, ColorFormat, W, H, 0, Format, Type, nullptr);
         const GLint Filter = ColorFormat == GL_RG32F ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter);
@@ -1134,11 +1134,12 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
         Ping ^= 1;
     }
 
-    // Bloom: bright parts at quarter size, blurred, added before tone mapping.
+    // Bloom: bright parts at an eighth of the size (cheap on a software rasteriser), blurred,
+    // added before tone mapping.
     const bool bBloom = Post.BloomIntensity > 0.0f;
     if (bBloom)
     {
-        const int32 BW = std::max(SceneTarget.Width / 4, 1), BH = std::max(SceneTarget.Height / 4, 1);
+        const int32 BW = std::max(SceneTarget.Width / 8, 1), BH = std::max(SceneTarget.Height / 8, 1);
         BloomTargets[0].Ensure(BW, BH, GL_RGBA16F, false);
         BloomTargets[1].Ensure(BW, BH, GL_RGBA16F, false);
         glViewport(0, 0, BW, BH);
@@ -1147,7 +1148,7 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, SceneColor);
         BloomDownProgram.Set1i("uSource", 0);
-        BloomDownProgram.Set2f("uTexel", 1.0f / SceneTarget.Width, 1.0f / SceneTarget.Height);
+        BloomDownProgram.Set2f("uTexel", 2.0f / SceneTarget.Width, 2.0f / SceneTarget.Height);
         BloomDownProgram.Set1f("uThreshold", Post.BloomThreshold);
         BloomDownProgram.Set1f("uExposure", Post.ExposureScale);
         DrawFullscreen();
@@ -1163,7 +1164,7 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
     }
 
     // Tone mapping and grading into the display-encoded output, scaled to the output size.
-    OutputTarget.Ensure(OutW, OutH, GL_RGBA8, false);
+    OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
     glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
     glViewport(0, 0, OutW, OutH);
     glUseProgram(TonemapProgram.Id);
@@ -1179,7 +1180,10 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
     TonemapProgram.SetColor4("uContrast", Post.ColorContrast);
     TonemapProgram.SetColor4("uGain", Post.ColorGain);
     TonemapProgram.Set1f("uVignette", std::clamp(Post.VignetteIntensity, 0.0f, 1.0f));
+    TonemapProgram.Set1i("uSameSize", SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 1 : 0);
+    glEnable(GL_FRAMEBUFFER_SRGB);
     DrawFullscreen();
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glActiveTexture(GL_TEXTURE0);
 
     // Materials that work on the finished picture: ping-pong through an 8-bit copy.
@@ -1332,7 +1336,7 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
     }
     if (!bDrewMain)
     {
-        OutputTarget.Ensure(OutW, OutH, GL_RGBA8, false);
+        OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
         glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
         glViewport(0, 0, OutW, OutH);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -381,11 +381,7 @@ uniform vec4 uSaturation;
 uniform vec4 uContrast;
 uniform vec4 uGain;
 uniform float uVignette;
-vec3 LinearToSRGB(vec3 C)
-{
-    C = max(C, vec3(0.0));
-    return mix(C * 12.92, 1.055 * pow(C, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), C));
-}
+uniform int uSameSize;   // scene and output match: read texels without filtering
 vec3 Filmic(vec3 X)
 {
     // A fitted filmic curve: toe, linear middle, soft shoulder toward 1.
@@ -393,18 +389,26 @@ vec3 Filmic(vec3 X)
 }
 void main()
 {
-    vec3 C = texture(uSceneColor, vUV).rgb;
-    C += texture(uBloom, vUV).rgb * uBloomIntensity;
+    vec3 C = uSameSize != 0 ? texelFetch(uSceneColor, ivec2(gl_FragCoord.xy), 0).rgb : texture(uSceneColor, vUV).rgb;
+    if (uBloomIntensity > 0.0)
+        C += texture(uBloom, vUV).rgb * uBloomIntensity;
     C *= uExposure;
-    float Luma = dot(C, vec3(0.2126, 0.7152, 0.0722));
-    C = max(mix(vec3(Luma), C, uSaturation.rgb * uSaturation.a), vec3(0.0));
-    C = pow(C / 0.18, uContrast.rgb * uContrast.a) * 0.18;
+    vec3 Saturation = uSaturation.rgb * uSaturation.a;
+    if (Saturation != vec3(1.0))
+        C = max(mix(vec3(dot(C, vec3(0.2126, 0.7152, 0.0722))), C, Saturation), vec3(0.0));
+    vec3 Contrast = uContrast.rgb * uContrast.a;
+    if (Contrast != vec3(1.0))
+        C = pow(max(C, vec3(0.0)) / 0.18, Contrast) * 0.18;
     C *= uGain.rgb * uGain.a;
     C = Filmic(C);
-    vec2 D = vUV - 0.5;
-    float Edge = clamp(dot(D, D) * 2.0, 0.0, 1.0);
-    C *= 1.0 - uVignette * Edge * Edge * 1.5;
-    oColor = vec4(LinearToSRGB(clamp(C, 0.0, 1.0)), 1.0);
+    if (uVignette > 0.0)
+    {
+        vec2 D = vUV - 0.5;
+        float Edge = clamp(dot(D, D) * 2.0, 0.0, 1.0);
+        C *= 1.0 - uVignette * Edge * Edge * 1.5;
+    }
+    // The output target is sRGB: the encoding happens on write.
+    oColor = vec4(C, 1.0);
 }
 )";
 
