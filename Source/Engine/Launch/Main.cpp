@@ -1,8 +1,36 @@
-#include "Core/Log.h"
+// The program's entry point: reads the command line, starts the engine and runs the frame loop
+// until the platform's exit request. Exit code 0 on a normal exit, 1 when start-up fails.
 
-// Placeholder entry point: the frame loop arrives with the framework.
-int main(int, char**)
+#include "Core/CommandLine.h"
+#include "Core/Log.h"
+#include "Core/PlatformMisc.h"
+#include "Framework/GameEngine.h"
+#include "Object/Object.h"
+
+#include <csignal>
+
+namespace
 {
-    UE_LOG(LogEngine, Display, "HalvishMorvek starting");
-    return 0;
+// Ctrl+C or a terminate signal ends the loop after the frame, like any other exit request.
+void OnTerminateSignal(int) { FPlatformMisc::RequestExit(false); }
+}
+
+int main(int Argc, char** Argv)
+{
+    FCommandLine::Set(Argc, Argv);
+    std::signal(SIGINT, OnTerminateSignal);
+    std::signal(SIGTERM, OnTerminateSignal);
+    UE_LOG(LogEngine, Display, "HalvishMorvek starting: %s", FCommandLine::Get().c_str());
+
+    UGameEngine* Engine = NewObject<UGameEngine>(nullptr, FName("GameEngine"));
+    if (!Engine || !Engine->Init(FEngineStartupOptions::Parse(FCommandLine::Get())))
+    {
+        UE_LOG(LogEngine, Error, "Engine start-up failed");
+        return 1;
+    }
+    const int32 ExitCode = Engine->Run();
+    Engine->MarkAsGarbage();
+    CollectGarbage();
+    UE_LOG(LogEngine, Display, "HalvishMorvek exiting with %d", ExitCode);
+    return ExitCode;
 }

@@ -1,0 +1,220 @@
+// The engine loop in-process: fixed-step frame count, frame order, map loads with subsystems.
+#include "FrameworkTestTypes.h"
+#include "Core/App.h"
+#include "Core/PlatformMisc.h"
+#include "Core/Ticker.h"
+#include "Framework/ActorIterator.h"
+#include "Framework/EngineGlobals.h"
+#include "Framework/EngineHooks.h"
+#include "Framework/GameEngine.h"
+#include "Framework/GameInstance.h"
+#include "Framework/GameMapsSettings.h"
+#include "Framework/GameplayStatics.h"
+#include "Framework/KismetSystemLibrary.h"
+#include "Framework/WorldDelegates.h"
+
+#include <gtest/gtest.h>
+
+using FrameworkTest::Events;
+using FrameworkTest::EventsOf;
+using FrameworkTest::Record;
+
+namespace
+{
+// Runs one engine per test and restores the process-wide state afterwards.
+class EngineLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FApp::ResetClock();
+        FPlatformMisc::ClearExitRequest();
+        Events().clear();
+        FrameworkTest::bTestSubsystemsEnabled = true;
+        FGameMapsSettings::Get().GlobalDefaultGameMode = ATestGameMode::StaticClass();
+    }
+    void TearDown() override
+    {
+        if (Engine)
+        {
+            Engine->Shutdown();
+            Engine->MarkAsGarbage();
+        }
+        CollectGarbage();
+        FrameworkTest::bTestSubsystemsEnabled = false;
+        FGameMapsSettings::Get().GlobalDefaultGameMode = nullptr;
+        FEngineHooks& Hooks = FEngineHooks::Get();
+        Hooks.PumpEvents.Clear();
+        Hooks.Render.Clear();
+        Hooks.Screenshot.Clear();
+        Hooks.UpdateAudio.Clear();
+        Hooks.Present.Clear();
+        Hooks.Shutdown.Clear();
+        FApp::ResetClock();
+        FPlatformMisc::ClearExitRequest();
+    }
+
+    UGameEngine* Start(const char* CommandLine)
+    {
+        Engine = NewObject<UGameEngine>();
+        EXPECT_TRUE(Engine->Init(FEngineStartupOptions::Parse(CommandLine)));
+        return Engine;
+    }
+
+    UGameEngine* Engine = nullptr;
+};
+}
+
+TEST_F(EngineLoopTest, ParsesTheEngineSwitches)
+{
+    const FEngineStartupOptions O = FEngineStartupOptions::Parse(
+        "M_Graybox?Scene=Boss -nullrender -FixedFPS=60 -QuitAfter=2.5 -Screenshot=shot.png -NoSound -ResX=1280 -ResY=720");
+    EXPECT_EQ(O.URL, "M_Graybox?Scene=Boss");
+    EXPECT_TRUE(O.bNullRender);
+    EXPECT_FALSE(O.bOffscreen);
+    EXPECT_TRUE(O.bNoSound);
+    EXPECT_DOUBLE_EQ(O.FixedFPS, 60.0);
+    EXPECT_DOUBLE_EQ(O.QuitAfterSeconds, 2.5);
+    EXPECT_EQ(O.ScreenshotFile, "shot.png");
+    EXPECT_EQ(O.ResX, 1280);
+    EXPECT_EQ(O.ResY, 720);
+    EXPECT_EQ(FEngineStartupOptions::Parse("-Offscreen").URL, "");
+    EXPECT_EQ(FEngineStartupOptions::Parse("?Scene=Void -NullRender").URL, "?Scene=Void");
+}
+
+TEST_F(EngineLoopTest, FixedStepRunsExactlyTheFramesOfQuitAfter)
+{
+    Start("-NullRender -FixedFPS=60 -QuitAfter=2");
+    int32 Ticked = 0;
+    const FDelegateHandle Ticker = FTSTicker::GetCoreTicker().AddTicker([&](float Dt) {
+        EXPECT_FLOAT_EQ(Dt, 1.0f / 60.0f);
+        ++Ticked;
+        return true;
+    });
+    const uint64 FramesBefore = GFrameCounter;
+    EXPECT_EQ(Engine->Run(), 0);
+    EXPECT_EQ(Engine->GetFrameCount(), 120u);
+    EXPECT_EQ(GFrameCounter - FramesBefore, 120u);
+    EXPECT_EQ(Ticked, 120);
+    EXPECT_DOUBLE_EQ(FApp::GetCurrentTime(), 2.0);
+    FTSTicker::GetCoreTicker().RemoveTicker(Ticker);
+    Engine->MarkAsGarbage();
+    Engine = nullptr;
+}
+
+TEST_F(EngineLoopTest, FrameOrderAndExitRequestAfterTheFrame)
+{
+    Start("-NullRender -FixedFPS=30 -Screenshot=last.png");
+    FEngineHooks& Hooks = FEngineHooks::Get();
+    Hooks.PumpEvents.AddLambda([](float) { Record("Hooks", "Pump"); });
+    Hooks.Render.AddLambda([](UWorld* W, float) { Record("Hooks", W ? "Render" : "RenderNoWorld"); });
+    Hooks.Screenshot.AddLambda([](UWorld*, const FString& File) { Record(File, "Screenshot"); });
+    Hooks.UpdateAudio.AddLambda([](UWorld*, float) { Record("Hooks", "Audio"); });
+    Hooks.Present.AddLambda([](float) { Record("Hooks", "Present"); });
+    const FDelegateHandle Ticker = FTSTicker::GetCoreTicker().AddTicker([](float) {
+        Record("Core", "Ticker");
+        return true;
+    });
+    UWorld* World = Engine->GetWorld();
+    ATestTickActor* A = World->SpawnActor<ATestTickActor>(FActorSpawnParameters{FName("Actor")});
+    A->Comp->SetComponentTickEnabled(false);
+
+    Events().clear();
+    Engine->Tick();
+    EXPECT_EQ(Events(), (std::vector<FString>{"Hooks:Pump", "Core:Ticker", "Actor:Tick", "Hooks:Render", "Hooks:Audio", "Hooks:Present"}));
+
+    // A quit asked for inside the frame ends the loop after it, with the screenshot of that frame.
+    Events().clear();
+    FTSTicker::GetCoreTicker().AddTicker([World](float) {
+        UKismetSystemLibrary::QuitGame(World);
+        return false;
+    });
+    EXPECT_EQ(Engine->Run(), 0);
+    EXPECT_EQ(Engine->GetFrameCount(), 2u);
+    EXPECT_EQ(EventsOf("Screenshot"), (std::vector<FString>{"last.png"}));
+    EXPECT_EQ(EventsOf("Present").size(), 1u);
+    FTSTicker::GetCoreTicker().RemoveTicker(Ticker);
+}
+
+TEST_F(EngineLoopTest, MapLoadsRebuildWorldSubsystemsAndKeepGameInstanceOnes)
+{
+    int32 Cleanups = 0;
+    const FDelegateHandle Cleanup = FWorldDelegates::OnWorldCleanup.AddLambda([&](UWorld*, bool, bool) { ++Cleanups; });
+    Start("/Game/MorvekDemo/Maps/M_Graybox?Scene=Boss -NullRender -FixedFPS=60");
+    UGameInstance* GameInstance = Engine->GetGameInstance();
+    UWorld* First = Engine->GetWorld();
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(First->GetMapName(), "M_Graybox");
+    EXPECT_EQ(First->WorldType, EWorldType::Game);
+    EXPECT_EQ(First->GetGameInstance(), GameInstance);
+
+    auto* A = GameInstance->GetSubsystem<UTestGameInstanceSubsystemA>();
+    auto* B = GameInstance->GetSubsystem<UTestGameInstanceSubsystemB>();
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(B->Dependency, A);
+    EXPECT_EQ(First->GetSubsystem<UTestEditorOnlySubsystem>(), nullptr);
+    auto* FirstWorldSubsystem = First->GetSubsystem<UTestWorldSubsystem>();
+    ASSERT_NE(FirstWorldSubsystem, nullptr);
+    EXPECT_EQ(FirstWorldSubsystem->ActorsBegunAtWorldBeginPlay, 1) << "the scene built in InitGame had begun play";
+
+    // From any world-context object.
+    ATestActor* SceneActor = *TActorIterator<ATestActor>(First);
+    EXPECT_EQ(GetGameInstanceSubsystem<UTestGameInstanceSubsystemA>(SceneActor), A);
+    EXPECT_EQ(GetGameInstanceSubsystem<UTestGameInstanceSubsystemA>(FirstWorldSubsystem), A);
+    EXPECT_EQ(GetWorldSubsystem<UTestWorldSubsystem>(SceneActor->GetRootComponent()), FirstWorldSubsystem);
+    EXPECT_EQ(UGameplayStatics::GetGameInstance(B), GameInstance);
+    EXPECT_EQ(B->GetWorld(), First);
+
+    auto* Mode = First->GetAuthGameMode<ATestGameMode>();
+    ASSERT_NE(Mode, nullptr);
+    EXPECT_EQ(Mode->SeenMap, "M_Graybox");
+    EXPECT_EQ(Mode->SeenOptions, "?Scene=Boss");
+    EXPECT_EQ(First->URL.GetOption("scene"), "Boss");
+
+    const std::vector<FString> FirstLoad = Events();
+    const auto At = [&](const char* E) { return std::find(FirstLoad.begin(), FirstLoad.end(), E) - FirstLoad.begin(); };
+    EXPECT_LT(At("GISubsystemA:Initialize"), At("GISubsystemB:Initialize"));
+    EXPECT_LT(At("WorldSubsystem:Initialize"), At("GameMode:InitGame"));
+    EXPECT_LT(At("GameMode:InitGame"), At("GameMode:StartPlay"));
+    EXPECT_LT(At((SceneActor->GetName() + ":BeginPlay").c_str()), At("WorldSubsystem:OnWorldBeginPlay"));
+
+    Engine->Tick();
+    EXPECT_EQ(FirstWorldSubsystem->TickCount, 1);
+
+    // Open the same map with new options: the world goes at the start of the next frame.
+    const TWeakObjectPtr<UWorld> OldWorld(First);
+    const TWeakObjectPtr<ATestActor> OldActor(SceneActor);
+    const FString SceneActorEndPlay = SceneActor->GetName() + ":EndPlay";
+    UGameplayStatics::OpenLevel(SceneActor, "/Game/MorvekDemo/Maps/M_Graybox", true, "Scene=Title");
+    EXPECT_EQ(Engine->GetWorld(), First);
+    Events().clear();
+    Engine->Tick();
+    EXPECT_FALSE(OldWorld.IsValid());
+    EXPECT_FALSE(OldActor.IsValid());
+    EXPECT_EQ(Cleanups, 1);
+    UWorld* Second = Engine->GetWorld();
+    ASSERT_NE(Second, nullptr);
+    EXPECT_NE(Second, First);
+    EXPECT_EQ(Second->URL.Options, "?Scene=Title");
+    EXPECT_EQ(Second->GetAuthGameMode<ATestGameMode>()->SeenOptions, "?Scene=Title");
+    EXPECT_EQ(GameInstance->GetSubsystem<UTestGameInstanceSubsystemA>(), A) << "game-instance subsystems survive";
+    EXPECT_EQ(A->InitCount, 1);
+    EXPECT_NE(Second->GetSubsystem<UTestWorldSubsystem>(), nullptr);
+    const std::vector<FString> SecondLoad = Events();
+    const auto At2 = [&](const char* E) { return std::find(SecondLoad.begin(), SecondLoad.end(), E) - SecondLoad.begin(); };
+    EXPECT_LT(At2(SceneActorEndPlay.c_str()), At2("WorldSubsystem:Deinitialize"));
+    EXPECT_LT(At2("WorldSubsystem:Deinitialize"), At2("WorldSubsystem:Initialize"));
+
+    // Relative travel keeps the options that are not overridden; an empty map is the current one.
+    Engine->SetClientTravel("?Graybox", false);
+    Engine->Tick();
+    EXPECT_EQ(Engine->GetWorld()->URL.Options, "?Graybox?Scene=Title");
+    EXPECT_EQ(Engine->GetWorld()->GetMapName(), "M_Graybox");
+
+    // Shutdown deinitializes game-instance subsystems in reverse order.
+    Events().clear();
+    Engine->Shutdown();
+    EXPECT_EQ(EventsOf("Deinitialize"), (std::vector<FString>{"WorldSubsystem", "GISubsystemB", "GISubsystemA"}));
+    FWorldDelegates::OnWorldCleanup.Remove(Cleanup);
+}
