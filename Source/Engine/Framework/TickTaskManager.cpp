@@ -5,7 +5,7 @@
 namespace
 {
 // Rounding slack when comparing accumulated time with a tick interval.
-constexpr double IntervalSlack = 1e-9;
+constexpr double IntervalSlack = 1e-6;
 
 bool IsRunnable(const FTickFunction* F, bool bPaused)
 {

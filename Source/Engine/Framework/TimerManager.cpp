@@ -1,13 +1,24 @@
 #include "Framework/TimerManager.h"
 
+#include "Core/Strings.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
 {
-// Rounding slack between an expiry computed as start + n * rate and the world clock.
-constexpr double ExpirySlack = 1e-9;
+// Rounding slack between an expiry and the world clock: far below a frame, far above the error
+// of a float rate.
+constexpr double ExpirySlack = 1e-6;
+
+// A float rate as the decimal number it was written as (0.1f -> 0.1), so expiries line up with
+// fixed-step world times (frames / fps) instead of drifting by the float's error.
+double SecondsFromFloat(float Seconds)
+{
+    return std::strtod(Printf("%.7g", double(Seconds)).c_str(), nullptr);
+}
 }
 
 void FTimerManager::SetTimer(FTimerHandle& InOutHandle, FTimerDelegate Delegate, float Rate, bool bLoop, float FirstDelay)
@@ -17,9 +28,9 @@ void FTimerManager::SetTimer(FTimerHandle& InOutHandle, FTimerDelegate Delegate,
         return;
     FTimerData Data;
     Data.Delegate = std::move(Delegate);
-    Data.Rate = Rate;
+    Data.Rate = SecondsFromFloat(Rate);
     Data.bLoop = bLoop;
-    Data.FirstExpire = Now + (FirstDelay >= 0.0f ? double(FirstDelay) : double(Rate));
+    Data.FirstExpire = Now + (FirstDelay >= 0.0f ? SecondsFromFloat(FirstDelay) : Data.Rate);
     Data.LastFire = Now;
     InOutHandle = Add(std::move(Data));
 }

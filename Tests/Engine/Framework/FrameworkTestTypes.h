@@ -51,6 +51,7 @@ public:
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
     void OnConstruction(const FTransform& Transform) override;
+    void Destroy_ForTimer() { Destroy(); }
 
     USceneComponent* Root = nullptr;
     int32 TickCount = 0;

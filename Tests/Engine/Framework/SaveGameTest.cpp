@@ -1,0 +1,106 @@
+// Save games by slot: round trip, missing and broken files, refused slot names.
+#include "FrameworkTestTypes.h"
+#include "Core/FileHelper.h"
+#include "Core/Paths.h"
+#include "Framework/GameplayStatics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+class SaveGameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char Template[] = "/tmp/morvek_savegame_XXXXXX";
+        Dir = mkdtemp(Template);
+        FPaths::SetSavedDir(Dir);
+    }
+    void TearDown() override
+    {
+        FPaths::SetSavedDir("");
+        std::filesystem::remove_all(Dir);
+    }
+    FString SlotFile(const char* Slot) const { return UGameplayStatics::GetSaveGamePath(Slot); }
+
+    FString Dir;
+};
+}
+
+TEST_F(SaveGameTest, RoundTripKeepsClassAndProperties)
+{
+    auto* Save = Cast<UTestSaveGame>(UGameplayStatics::CreateSaveGameObject(UTestSaveGame::StaticClass()));
+    ASSERT_NE(Save, nullptr);
+    Save->Level = 7;
+    Save->PlayerName = "Mörvek";
+    Save->Times = {1.5f, 2.25f};
+    Save->Counters = {{"deaths", 3}, {"wins", 1}};
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, "Slot1", 0));
+    EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist("Slot1", 0));
+    EXPECT_EQ(SlotFile("Slot1"), FPaths::Combine(FPaths::ProjectSavedDir(), "SaveGames", "Slot1.sav"));
+    EXPECT_TRUE(FPaths::FileExists(SlotFile("Slot1")));
+
+    auto* Loaded = Cast<UTestSaveGame>(UGameplayStatics::LoadGameFromSlot("Slot1", 0));
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_NE(Loaded, Save);
+    EXPECT_EQ(Loaded->Level, 7);
+    EXPECT_EQ(Loaded->PlayerName, "Mörvek");
+    EXPECT_EQ(Loaded->Times, (std::vector<float>{1.5f, 2.25f}));
+    EXPECT_EQ(Loaded->Counters, Save->Counters);
+
+    // Saving again replaces the file; deleting removes it.
+    Save->Level = 8;
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, "Slot1", 0));
+    EXPECT_EQ(Cast<UTestSaveGame>(UGameplayStatics::LoadGameFromSlot("Slot1", 0))->Level, 8);
+    EXPECT_TRUE(UGameplayStatics::DeleteGameInSlot("Slot1", 0));
+    EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist("Slot1", 0));
+    EXPECT_FALSE(UGameplayStatics::DeleteGameInSlot("Slot1", 0));
+}
+
+TEST_F(SaveGameTest, BrokenSlotsReadAsMissing)
+{
+    EXPECT_EQ(UGameplayStatics::LoadGameFromSlot("Nothing", 0), nullptr);
+    EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist("Nothing", 0));
+
+    const std::vector<std::pair<const char*, const char*>> Broken = {
+        {"not json", "this is not { json"},
+        {"empty file", ""},
+        {"an array", "[1, 2, 3]"},
+        {"unknown class", R"({"SaveGameClass": "UNoSuchSave", "Properties": {"Level": 3}})"},
+        {"not a save game class", R"({"SaveGameClass": "ATestActor", "Properties": {}})"},
+        {"no properties", R"({"SaveGameClass": "UTestSaveGame"})"},
+        {"wrong property type", R"({"SaveGameClass": "UTestSaveGame", "Properties": {"Level": "high"}})"},
+    };
+    for (const auto& [Name, Text] : Broken)
+    {
+        SCOPED_TRACE(Name);
+        ASSERT_TRUE(FFileHelper::SaveStringToFile(Text, SlotFile("Broken")));
+        EXPECT_EQ(UGameplayStatics::LoadGameFromSlot("Broken", 0), nullptr);
+    }
+    // Unknown keys are ignored and missing ones keep their defaults.
+    ASSERT_TRUE(FFileHelper::SaveStringToFile(R"({"SaveGameClass": "UTestSaveGame", "Properties": {"Level": 4, "Extra": 1}})",
+                                              SlotFile("Partial")));
+    auto* Partial = Cast<UTestSaveGame>(UGameplayStatics::LoadGameFromSlot("Partial", 0));
+    ASSERT_NE(Partial, nullptr);
+    EXPECT_EQ(Partial->Level, 4);
+    EXPECT_EQ(Partial->PlayerName, "Nobody");
+}
+
+TEST_F(SaveGameTest, RefusesSlotNamesThatLeaveTheSaveFolder)
+{
+    auto* Save = UGameplayStatics::CreateSaveGameObject(UTestSaveGame::StaticClass());
+    for (const char* Slot : {"", "../escape", "a/b", "a\\b", ".."})
+    {
+        SCOPED_TRACE(Slot);
+        EXPECT_FALSE(UGameplayStatics::SaveGameToSlot(Save, Slot, 0));
+        EXPECT_EQ(UGameplayStatics::LoadGameFromSlot(Slot, 0), nullptr);
+        EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist(Slot, 0));
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Dir) / "escape.sav"));
+    EXPECT_EQ(UGameplayStatics::CreateSaveGameObject(ATestActor::StaticClass()), nullptr);
+    EXPECT_FALSE(UGameplayStatics::SaveGameToSlot(nullptr, "Slot", 0));
+}
