@@ -1,0 +1,15 @@
+#pragma once
+// UMorvekUIWorldSubsystem: the UI's presence in every game world. At world begin-play it tells
+// the flow which scene is now current (which ends a travel and starts the fade up).
+
+#include "CoreMinimal.h"
+#include "Framework/WorldSubsystem.h"
+
+class UMorvekUIWorldSubsystem : public UWorldSubsystem
+{
+    MORVEK_CLASS(UMorvekUIWorldSubsystem, UWorldSubsystem)
+public:
+    [[nodiscard]] static UMorvekUIWorldSubsystem* Get(const UObject* WorldContext);
+
+    void OnWorldBeginPlay(UWorld& InWorld) override;
+};
