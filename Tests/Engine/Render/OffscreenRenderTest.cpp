@@ -221,3 +221,38 @@ TEST_F(OffscreenRenderTest, SceneCaptureShowsUprightOnAPlane)
     EXPECT_LT(Below.G, 20);
     FTextureRegistry::Get().DestroyTexture(Target);
 }
+
+TEST_F(OffscreenRenderTest, DirectionalLightCastsShadowsOnlyWhenAsked)
+{
+    // Looking straight down at a grey floor with a cube held above one half of it.
+    FPrimitiveDesc Floor;
+    Floor.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
+    Floor.LocalToWorld = FTransform(FQuat::Identity, FVector(0, 0, 0), FVector(10, 10, 1)).ToMatrixWithScale();
+    Floor.Materials = {ShapeMaterial(FLinearColor(0.5f, 0.5f, 0.5f, 1.0f))};
+    Renderer.GetScene().AddPrimitive(Floor);
+    // Not drawn, but casting: the camera sees only the floor and the shadow.
+    const FPrimitiveHandle Blocker = AddCube(FVector(0, -150, 200), FVector(3, 3, 0.2), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+    FPrimitiveDesc BlockerDesc = Renderer.GetScene().FindPrimitive(Blocker)->Desc;
+    BlockerDesc.bVisible = false;
+    BlockerDesc.bCastHiddenShadow = true;
+    Renderer.GetScene().UpdatePrimitive(Blocker, BlockerDesc);
+    FLightDesc Sun;
+    Sun.Type = ELightType::Directional;
+    Sun.Direction = FVector(0, 0, -1);
+    Sun.Intensity = 5.0f;
+    const FLightHandle SunHandle = Renderer.GetScene().AddLight(Sun);
+    FSceneView View;
+    View.Location = FVector(0, 0, 1000);
+    View.Rotation = FRotator(-90, 0, 0);   // forward is down, screen up is +X, screen right +Y
+
+    const FImage Shadowed = Shoot(View);
+    const FImagePixel Under = Shadowed.GetPixel(Width / 2 - 40, Height / 2);   // -Y side, under the cube
+    const FImagePixel Open = Shadowed.GetPixel(Width / 2 + 60, Height / 2);
+    EXPECT_GT(Open.R, 100);
+    EXPECT_LT(int32(Under.R) * 2, int32(Open.R));
+
+    Sun.bCastShadows = false;
+    Renderer.GetScene().UpdateLight(SunHandle, Sun);
+    const FImage Unshadowed = Shoot(View);
+    EXPECT_NEAR(Unshadowed.GetPixel(Width / 2 - 40, Height / 2).R, Open.R, 3);
+}

@@ -32,6 +32,10 @@ namespace
 constexpr GLuint AttribPosition = 0, AttribNormal = 1, AttribUV = 2, AttribColor = 3;
 constexpr GLuint AttribWorld0 = 4, AttribCustom0 = 7, AttribCustom1 = 8;
 constexpr int32 InstanceFloats = 18;   // three matrix columns and six custom floats
+constexpr int32 ShadowTextureUnit = 15;   // material textures count up from 0
+constexpr int32 ShadowMapResolution = 2048;
+constexpr double ShadowHalfExtent = 4000.0;   // centimetres around the camera
+constexpr double ShadowDepthRange = 40000.0;
 
 struct FMeshVertex
 {
@@ -360,6 +364,8 @@ private:
     FGLProgram SkyProgram, TonemapProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, OverlayProgram;
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
+    GLuint ShadowFbo = 0, ShadowMap = 0, ShadowPlaceholder = 0;
+    int32 ShadowMapSize = 0;
     std::vector<float> InstanceScratch;
     int32 DrawCalls = 0;
     int64 Triangles = 0;
@@ -376,6 +382,9 @@ private:
         bool bFlipY = false;
         bool bClipPlane = false;
         std::array<float, 4> ClipPlane{0, 0, 0, 0};
+        const FLightDesc* ShadowLight = nullptr;   // the directional light whose shadow map is bound
+        FMatrix ShadowMatrix = FMatrix::Identity;
+        float ShadowTexel = 1.0f;
     };
 
     void UploadTextures();
@@ -389,6 +398,7 @@ private:
                   const FLinearColor& Clear);
     void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
     void DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode);
+    void DrawShadowMap(const FRenderViewRecord& ViewRecord, FViewState& View);
     void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
                      double Time);
     void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
@@ -417,6 +427,16 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
+
+    // Shadow samplers always have a depth texture bound, even with no shadow this frame.
+    glGenTextures(1, &ShadowPlaceholder);
+    glBindTexture(GL_TEXTURE_2D, ShadowPlaceholder);
+    const float FarDepth = 0.0f;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &FarDepth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_GEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     const FString FullscreenVS = GLShaderSources::FullscreenVertexShader;
     SkyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::SkyFragmentShader, "Sky");
@@ -487,6 +507,12 @@ void FOpenGLRenderBackend::Shutdown()
                          &BloomTargets[0], &BloomTargets[1]})
         T->Release();
     glDeleteTextures(3, DefaultTextures);
+    glDeleteTextures(1, &ShadowPlaceholder);
+    if (ShadowMap)
+        glDeleteTextures(1, &ShadowMap);
+    if (ShadowFbo)
+        glDeleteFramebuffers(1, &ShadowFbo);
+    ShadowMap = ShadowFbo = ShadowPlaceholder = 0;
     glDeleteVertexArrays(1, &EmptyVao);
     glDeleteVertexArrays(1, &OverlayVao);
     glDeleteBuffers(1, &OverlayVbo);
@@ -794,6 +820,17 @@ void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View
         Spot[I * 4 + 3] = L.SourceRadius;
     }
     P.Set1i("uNumLights", N);
+    int32 ShadowIndex = -1;
+    for (int32 I = 0; I < N; ++I)
+        if (View.ShadowLight && Picked[I].Light == View.ShadowLight)
+            ShadowIndex = I;
+    P.Set1i("uShadowLightIndex", ShadowIndex);
+    glActiveTexture(GL_TEXTURE0 + ShadowTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, ShadowIndex >= 0 ? ShadowMap : ShadowPlaceholder);
+    glActiveTexture(GL_TEXTURE0);
+    P.Set1i("uShadowMap", ShadowTextureUnit);
+    P.SetMatrix("uShadowMatrix", View.ShadowMatrix);
+    P.Set1f("uShadowTexel", View.ShadowTexel);
     glUniform4fv(P.Loc("uLightPosition"), GLShaderSources::MaxLights, Pos);
     glUniform4fv(P.Loc("uLightDirection"), GLShaderSources::MaxLights, Dir);
     glUniform4fv(P.Loc("uLightColor"), GLShaderSources::MaxLights, Col);
@@ -1077,6 +1114,115 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
     glBindVertexArray(0);
 }
 
+void FOpenGLRenderBackend::DrawShadowMap(const FRenderViewRecord& ViewRecord, FViewState& View)
+{
+    const FRenderScene& Scene = *View.Scene;
+    const FLightDesc* Sun = nullptr;
+    Scene.GetLights().ForEach([&](FLightHandle, const FLightDesc& L) {
+        if (L.Type == ELightType::Directional && L.bVisible && L.bCastShadows && L.Intensity > 0.0f &&
+            (!Sun || (L.bAtmosphereSunLight && !Sun->bAtmosphereSunLight)))
+            Sun = &L;
+    });
+    if (!Sun || ViewRecord.DrawList.ShadowCasters.empty())
+        return;
+    if (!ShadowFbo)
+    {
+        ShadowMapSize = ShadowMapResolution;
+        glGenTextures(1, &ShadowMap);
+        glBindTexture(GL_TEXTURE_2D, ShadowMap);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, ShadowMapSize, ShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_GEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &ShadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ShadowMap, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+
+    // An orthographic box along the light around the camera, moved in whole texels so the
+    // shadow edges do not crawl as the camera moves.
+    const FVector Dir = Sun->Direction.GetSafeNormal();
+    const FVector Up = std::abs(Dir.Z) > 0.99 ? FVector(1, 0, 0) : FVector(0, 0, 1);
+    const FMatrix Axes = FMatrix::MakeLookAt(FVector(0, 0, 0), Dir, Up);
+    const double Texel = 2.0 * ShadowHalfExtent / ShadowMapSize;
+    FVector Centre = Axes.TransformPosition(View.CameraPosition);
+    Centre.X = std::floor(Centre.X / Texel) * Texel;
+    Centre.Y = std::floor(Centre.Y / Texel) * Texel;
+    Centre = Axes.InverseTransformPosition(Centre);
+    const FVector Eye = Centre - Dir * (ShadowDepthRange * 0.5);
+    const FMatrix LightViewProjection = FMatrix::MakeLookAt(Eye, Eye + Dir, Up) *
+                                        ViewMatrices::MakeOrtho(2.0 * ShadowHalfExtent, 2.0 * ShadowHalfExtent, 0.0, ShadowDepthRange);
+    FMatrix Fix = FMatrix::Identity;
+    if (!bClipControl)
+    {
+        Fix.M[2][2] = 2.0;
+        Fix.M[3][2] = -1.0;
+    }
+    const FMatrix RasterMatrix = LightViewProjection * Fix;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, ShadowFbo);
+    glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GREATER);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);   // planes and open meshes cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.5f, -2.0f);   // reversed depth: push casters away from the light
+
+    FViewState ShadowView = View;
+    ShadowView.bFlipY = false;
+    const auto DefaultMaterial = SceneDrawList::GetDefaultMaterialInstance();
+    for (FPrimitiveHandle Handle : ViewRecord.DrawList.ShadowCasters)
+    {
+        const FPrimitiveSceneInfo* Info = Scene.FindPrimitive(Handle);
+        if (!Info || !Info->Desc.Mesh)
+            continue;
+        for (size_t S = 0; S < Info->Desc.Mesh->Sections.size(); ++S)
+        {
+            FMeshDrawItem Item;
+            Item.Primitive = Handle;
+            Item.Info = Info;
+            Item.Section = static_cast<int32>(S);
+            const size_t Slot = static_cast<size_t>(Info->Desc.Mesh->Sections[S].MaterialSlot);
+            Item.Material = Slot < Info->Desc.Materials.size() && Info->Desc.Materials[Slot] ? Info->Desc.Materials[Slot]
+                                                                                             : DefaultMaterial;
+            Item.Definition = Item.Material->GetDefinition();
+            if (Item.Definition->IsTranslucent())
+                continue;
+            FMaterialProgram* Program = GetMeshProgram(Item.Definition, true);
+            if (!Program)
+                continue;
+            glUseProgram(Program->Program.Id);
+            Program->Program.SetMatrix("uViewProjection", RasterMatrix);
+            Program->Program.Set4f("uClipPlane", 0.0f, 0.0f, 0.0f, 1.0f);
+            Program->Program.Set1f("uTime", float(View.Time));
+            BindMaterialParameters(*Program, *Item.Material, 0);
+            DrawItem(Item, *Program, ShadowView);
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+
+    // Receivers look up x, y in 0..1 and the reversed depth as drawn.
+    FMatrix ToTexture = FMatrix::Identity;
+    ToTexture.M[0][0] = 0.5;
+    ToTexture.M[1][1] = 0.5;
+    ToTexture.M[3][0] = 0.5;
+    ToTexture.M[3][1] = 0.5;
+    View.ShadowLight = Sun;
+    View.ShadowMatrix = LightViewProjection * ToTexture;
+    View.ShadowTexel = static_cast<float>(Texel);
+}
+
 void FOpenGLRenderBackend::DrawFullscreen()
 {
     glBindVertexArray(EmptyVao);
@@ -1324,7 +1470,8 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             continue;
         }
         SceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
-        const FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, false);
+        FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, false);
+        DrawShadowMap(ViewRecord, View);
         DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background);
         // Cleared once after the last custom-depth primitive goes, then left alone.
         const bool bWantCustomDepth = Inputs.CustomDepthMode > 0 && !ViewRecord.DrawList.CustomDepthPrimitives.empty();

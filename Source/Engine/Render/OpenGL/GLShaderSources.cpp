@@ -148,6 +148,10 @@ uniform vec3 uFogColor;
 uniform vec3 uFogDirectionalColor;
 uniform vec3 uSunDirection;   // toward the sun
 uniform float uCustomStencil;
+uniform int uShadowLightIndex;      // the directional light with a shadow map, or -1
+uniform mat4 uShadowMatrix;         // world -> shadow map (xy 0..1, z reversed depth 0..1)
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;         // world size of one shadow-map texel
 )";
     S += MaterialInputsStruct;
     S += Material.FragmentSource;
@@ -178,6 +182,23 @@ vec3 FogColorToward(vec3 P)
     return uFogColor + uFogDirectionalColor * pow(max(dot(Dir, uSunDirection), 0.0), uFogB.w);
 }
 
+float DirectionalShadow(vec3 P, vec3 N, vec3 L)
+{
+    // Offset along the normal by about a texel so surfaces do not shadow themselves.
+    vec3 Offset = N * (uShadowTexel * 1.5) + L * (uShadowTexel * 0.5);
+    vec4 S = uShadowMatrix * vec4(P + Offset, 1.0);
+    S.xyz /= S.w;
+    if (S.x <= 0.0 || S.x >= 1.0 || S.y <= 0.0 || S.y >= 1.0 || S.z <= 0.0 || S.z >= 1.0)
+        return 1.0;
+    vec2 T = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
+    float Lit = 0.0;
+    Lit += texture(uShadowMap, vec3(S.xy + vec2(-0.5, -0.5) * T, S.z));
+    Lit += texture(uShadowMap, vec3(S.xy + vec2(0.5, -0.5) * T, S.z));
+    Lit += texture(uShadowMap, vec3(S.xy + vec2(-0.5, 0.5) * T, S.z));
+    Lit += texture(uShadowMap, vec3(S.xy + vec2(0.5, 0.5) * T, S.z));
+    return Lit * 0.25;
+}
+
 vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roughness)
 {
     vec3 Sum = vec3(0.0);
@@ -192,6 +213,8 @@ vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roug
         if (Type == 0)
         {
             L = -uLightDirection[I].xyz;
+            if (I == uShadowLightIndex && dot(N, L) > 0.0)
+                Atten = DirectionalShadow(P, N, L);
         }
         else
         {
