@@ -1,0 +1,21 @@
+#pragma once
+// The base of every scene: one builder actor per scene, found by the game mode by its scene name,
+// spawned at the origin and asked to build while the map initialises (before play begins, so the
+// begin-play of what it spawns comes after it has finished configuring them).
+//
+// The scene name is a constant of each class, so the game mode asks class default objects.
+
+#include "CoreMinimal.h"
+#include "Framework/Actor.h"
+
+class AMorvekSceneBuilder : public AActor
+{
+    MORVEK_CLASS(AMorvekSceneBuilder, AActor)
+public:
+    // The scene this class builds ("Boss", "Void", ...); compared without regard to case.
+    [[nodiscard]] virtual FName GetSceneName() const;
+    // Spawns and configures every actor of the scene; returns the player-start transform.
+    virtual FTransform BuildScene();
+    // False makes the game mode leave the player without a pawn in this world.
+    [[nodiscard]] virtual bool WantsPlayerPawn() const { return true; }
+};
