@@ -1,0 +1,199 @@
+#include "Assets/AssetLoader.h"
+
+#include "Assets/AssetPaths.h"
+#include "Assets/AssetsLog.h"
+#include "Assets/Material.h"
+#include "Assets/Package.h"
+#include "Assets/SoundWave.h"
+#include "Assets/StaticMesh.h"
+#include "Assets/Texture2D.h"
+#include "Audio/SoundDecoder.h"
+#include "Core/Paths.h"
+#include "Core/Strings.h"
+#include "Image/ImageLoader.h"
+#include "Object/Class.h"
+#include "Render/BasicShapes.h"
+#include "Render/MaterialRegistry.h"
+#include "Render/MeshRegistry.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr std::string_view BasicShapeMaterialPath = "/Engine/BasicShapes/BasicShapeMaterial";
+constexpr std::string_view DefaultMaterialPath = "/Engine/EngineMaterials/DefaultMaterial";
+
+bool IsBasicShape(std::string_view PackageName)
+{
+    for (std::string_view Shape : {BasicShapes::CubePath, BasicShapes::SpherePath, BasicShapes::CylinderPath,
+                                   BasicShapes::ConePath, BasicShapes::PlanePath})
+        if (Str::EqualsIgnoreCase(PackageName, Shape))
+            return true;
+    return false;
+}
+
+UClass* ClassOfFile(const FString& File)
+{
+    switch (FAssetPaths::GetContentFileType(File))
+    {
+    case EContentFileType::Texture: return UTexture2D::StaticClass();
+    case EContentFileType::Sound: return USoundWave::StaticClass();
+    case EContentFileType::None: break;
+    }
+    return nullptr;
+}
+}
+
+FAssetLoader& FAssetLoader::Get()
+{
+    static FAssetLoader Loader;
+    return Loader;
+}
+
+UObject* FAssetLoader::LoadAsset(std::string_view Path, bool bWarnIfMissing)
+{
+    const FString ObjectPath = FAssetPaths::NormalizeAssetPath(Path);
+    if (ObjectPath.empty())
+    {
+        if (bWarnIfMissing)
+            WarnOnce(Path, "not a valid object path");
+        return nullptr;
+    }
+    const FString Key = FAssetPaths::MakeKey(ObjectPath);
+    if (auto It = Loaded.find(Key); It != Loaded.end())
+    {
+        if (UObject* Object = It->second.Object.Get())
+            return Object;
+        Loaded.erase(It);   // destroyed by someone: load it again
+    }
+    UObject* Asset = CreateAsset(ObjectPath);
+    if (!Asset)
+    {
+        if (bWarnIfMissing)
+            WarnOnce(ObjectPath, "no such asset");
+        return nullptr;
+    }
+    Loaded[Key] = FLoaded{ObjectPath, Asset};
+    return Asset;
+}
+
+UObject* FAssetLoader::FindLoadedAsset(std::string_view Path) const
+{
+    const FString ObjectPath = FAssetPaths::NormalizeAssetPath(Path);
+    if (ObjectPath.empty())
+        return nullptr;
+    const auto It = Loaded.find(FAssetPaths::MakeKey(ObjectPath));
+    return It == Loaded.end() ? nullptr : It->second.Object.Get();
+}
+
+bool FAssetLoader::DoesAssetExist(std::string_view Path) const
+{
+    const FString ObjectPath = FAssetPaths::NormalizeAssetPath(Path);
+    if (ObjectPath.empty())
+        return false;
+    return MapPackages.contains(FAssetPaths::MakeKey(FAssetPaths::GetPackageName(ObjectPath))) ||
+           GetAssetClass(ObjectPath) != nullptr;
+}
+
+UClass* FAssetLoader::GetAssetClass(std::string_view Path) const
+{
+    const FString ObjectPath = FAssetPaths::NormalizeAssetPath(Path);
+    if (ObjectPath.empty())
+        return nullptr;
+    if (UObject* Object = FindLoadedAsset(ObjectPath))
+        return Object->GetClass();
+    const FString Package = FAssetPaths::GetPackageName(ObjectPath);
+    if (FMaterialRegistry::Get().Find(Package))
+        return UMaterial::StaticClass();
+    if (FMeshRegistry::Get().Find(Package))
+        return UStaticMesh::StaticClass();
+    const FString File = FAssetPaths::FindPackageFile(Package);
+    return File.empty() ? nullptr : ClassOfFile(File);
+}
+
+void FAssetLoader::GetLoadedAssets(std::vector<FAssetData>& OutAssets) const
+{
+    std::vector<std::pair<FString, const FLoaded*>> Sorted;
+    for (const auto& [Key, Entry] : Loaded)
+        if (Entry.Object.IsValid())
+            Sorted.emplace_back(Key, &Entry);
+    std::sort(Sorted.begin(), Sorted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    OutAssets.clear();
+    for (const auto& [Key, Entry] : Sorted)
+        OutAssets.emplace_back(Entry->ObjectPath, Entry->Object.Get()->GetClass());
+}
+
+void FAssetLoader::RegisterMapPackage(std::string_view PackageName)
+{
+    const FString ObjectPath = FAssetPaths::NormalizeAssetPath(PackageName);
+    if (ObjectPath.empty())
+    {
+        UE_LOG(LogAssets, Warning, "RegisterMapPackage: '%s' is not a valid package path", FString(PackageName).c_str());
+        return;
+    }
+    MapPackages.insert(FAssetPaths::MakeKey(FAssetPaths::GetPackageName(ObjectPath)));
+}
+
+bool FAssetLoader::WarnOnce(std::string_view Path, const char* Reason)
+{
+    if (!Warned.insert(FAssetPaths::MakeKey(Path)).second)
+        return false;
+    UE_LOG(LogAssets, Warning, "Failed to load '%s': %s", FString(Path).c_str(), Reason);
+    return true;
+}
+
+UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
+{
+    const FString PackageName = FAssetPaths::GetPackageName(ObjectPath);
+    const FName AssetName(FAssetPaths::GetAssetName(ObjectPath));
+    auto MakePackage = [&PackageName] { return NewObject<UPackage>(nullptr, FName(PackageName)); };
+
+    if (const FMaterialDefinition* Definition = FMaterialRegistry::Get().Find(PackageName))
+    {
+        UMaterial* Material = NewObject<UMaterial>(MakePackage(), AssetName);
+        Material->SetDefinition(Definition);
+        return Material;
+    }
+    if (std::shared_ptr<const FMeshData> Mesh = FMeshRegistry::Get().Find(PackageName))
+    {
+        auto* Default = Cast<UMaterialInterface>(
+            LoadAsset(IsBasicShape(PackageName) ? BasicShapeMaterialPath : DefaultMaterialPath));
+        std::vector<FStaticMaterial> Materials(Mesh->SlotNames.size());
+        for (FStaticMaterial& Slot : Materials)
+            Slot.MaterialInterface = Default;
+        UStaticMesh* StaticMesh = NewObject<UStaticMesh>(MakePackage(), AssetName);
+        StaticMesh->SetMesh(std::move(Mesh), std::move(Materials));
+        return StaticMesh;
+    }
+    const FString File = FAssetPaths::FindPackageFile(PackageName);
+    if (File.empty())
+        return nullptr;
+    switch (FAssetPaths::GetContentFileType(File))
+    {
+    case EContentFileType::Texture:
+    {
+        FImage Image;
+        if (!FImageLoader::LoadFromFile(File, Image))
+            return nullptr;
+        UPackage* Package = MakePackage();
+        UTexture2D* Texture = NewObject<UTexture2D>(Package, AssetName);
+        if (!Texture->InitFromImage(Image, true))
+        {
+            Package->MarkAsGarbage();
+            return nullptr;
+        }
+        return Texture;
+    }
+    case EContentFileType::Sound:
+    {
+        auto Data = std::make_shared<FSoundData>();
+        if (!FSoundDecoder::LoadFromFile(File, *Data))
+            return nullptr;
+        USoundWave* Sound = NewObject<USoundWave>(MakePackage(), AssetName);
+        Sound->SetSoundData(std::move(Data));
+        return Sound;
+    }
+    case EContentFileType::None: break;
+    }
+    return nullptr;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// FAssetLoader: object paths resolved to assets, each loaded once and kept for the process.
+//
+// A path (see FAssetPaths for its forms) resolves, in this order, to:
+//   1. a parent material registered in code under its package path (FMaterialRegistry) -> UMaterial;
+//   2. a mesh registered in code, the engine's basic shapes included (FMeshRegistry) -> UStaticMesh,
+//      each slot's default material being BasicShapeMaterial for the basic shapes and the
+//      engine's default material otherwise;
+//   3. for "/Game/MorvekDemo/..." paths, a file under a content root: a picture -> UTexture2D
+//      (sRGB, wrapped, with a full mip chain), a sound -> USoundWave.
+// A loaded asset lives inside a UPackage named after its package path, so its GetPathName() is
+// its object path. Map packages registered with RegisterMapPackage exist (DoesAssetExist) but
+// load nothing: a map's content is built in code.
+// A path that resolves to nothing loads null and logs one warning per path (none when quiet).
+// Game thread only.
+
+#include "Assets/AssetData.h"
+#include "Core/CoreTypes.h"
+#include "Object/WeakObjectPtr.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class UClass;
+class UObject;
+
+class FAssetLoader
+{
+public:
+    static FAssetLoader& Get();
+
+    // The asset at Path, loaded on first request; null when Path names none.
+    UObject* LoadAsset(std::string_view Path, bool bWarnIfMissing = true);
+    // The asset at Path when it has been loaded already, else null (never loads).
+    [[nodiscard]] UObject* FindLoadedAsset(std::string_view Path) const;
+
+    // Whether Path names an asset (or a registered map), without loading it.
+    [[nodiscard]] bool DoesAssetExist(std::string_view Path) const;
+    // The class Path would load as, without loading it; null when it names nothing loadable.
+    [[nodiscard]] UClass* GetAssetClass(std::string_view Path) const;
+
+    // Every asset loaded so far, sorted by object path without regard to case.
+    void GetLoadedAssets(std::vector<FAssetData>& OutAssets) const;
+
+    void RegisterMapPackage(std::string_view PackageName);
+
+    // Logs the warning of a failed load of Path once; true when it was logged now.
+    bool WarnOnce(std::string_view Path, const char* Reason);
+
+private:
+    struct FLoaded
+    {
+        FString ObjectPath;
+        TWeakObjectPtr<UObject> Object;
+    };
+    std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey
+    std::unordered_set<FString> Warned;
+    std::unordered_set<FString> MapPackages;
+
+    UObject* CreateAsset(const FString& ObjectPath);
+};

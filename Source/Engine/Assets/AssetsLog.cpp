@@ -1,0 +1,3 @@
+#include "Assets/AssetsLog.h"
+
+DEFINE_LOG_CATEGORY(LogAssets);

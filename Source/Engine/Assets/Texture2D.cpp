@@ -1,0 +1,225 @@
+#include "Assets/Texture2D.h"
+
+#include "Assets/AssetsLog.h"
+#include "Image/Image.h"
+#include "Object/Class.h"
+#include "Render/TextureRegistry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr int32 MaxTextureSize = 8192;
+
+ETextureFilter ToRenderFilter(TextureFilter Filter, int32 NumMips)
+{
+    switch (Filter)
+    {
+    case TF_Nearest: return ETextureFilter::Nearest;
+    case TF_Bilinear: return ETextureFilter::Bilinear;
+    case TF_Trilinear: return ETextureFilter::Trilinear;
+    case TF_Default: break;
+    }
+    return NumMips > 1 ? ETextureFilter::Trilinear : ETextureFilter::Bilinear;
+}
+
+ETextureAddress ToRenderAddress(TextureAddress Address)
+{
+    switch (Address)
+    {
+    case TA_Clamp: return ETextureAddress::Clamp;
+    case TA_Mirror: return ETextureAddress::Mirror;
+    case TA_Wrap: break;
+    }
+    return ETextureAddress::Wrap;
+}
+
+bool SameSampler(const FTextureDesc& A, const FTextureDesc& B)
+{
+    return A.bSRGB == B.bSRGB && A.Filter == B.Filter && A.AddressX == B.AddressX && A.AddressY == B.AddressY;
+}
+
+// The next level of a chain: a 2 x 2 box filter rounding to nearest, the last column or row
+// repeated when a side is odd or 1.
+FTextureMip HalveMip(const FTextureMip& Source)
+{
+    FTextureMip Out;
+    Out.Width = std::max(1, Source.Width / 2);
+    Out.Height = std::max(1, Source.Height / 2);
+    Out.Pixels.resize(size_t(Out.Width) * size_t(Out.Height) * 4);
+    auto Texel = [&Source](int32 X, int32 Y) {
+        return &Source.Pixels[(size_t(std::min(Y, Source.Height - 1)) * size_t(Source.Width) +
+                               size_t(std::min(X, Source.Width - 1))) * 4];
+    };
+    for (int32 Y = 0; Y < Out.Height; ++Y)
+        for (int32 X = 0; X < Out.Width; ++X)
+        {
+            const uint8* P = Texel(2 * X, 2 * Y);
+            const uint8* Q = Texel(2 * X + 1, 2 * Y);
+            const uint8* R = Texel(2 * X, 2 * Y + 1);
+            const uint8* S = Texel(2 * X + 1, 2 * Y + 1);
+            uint8* D = &Out.Pixels[(size_t(Y) * size_t(Out.Width) + size_t(X)) * 4];
+            for (int32 C = 0; C < 4; ++C)
+                D[C] = uint8((P[C] + Q[C] + R[C] + S[C] + 2) >> 2);
+        }
+    return Out;
+}
+}
+
+MORVEK_IMPLEMENT_CLASS(UTexture2D, CLASS_None)
+{
+}
+
+UTexture2D* UTexture2D::CreateTransient(int32 InSizeX, int32 InSizeY, EPixelFormat Format, FName Name, UObject* Outer)
+{
+    if (InSizeX <= 0 || InSizeY <= 0 || InSizeX > MaxTextureSize || InSizeY > MaxTextureSize || Format != PF_B8G8R8A8)
+    {
+        UE_LOG(LogAssets, Warning, "CreateTransient: refused %dx%d texture of format %d", InSizeX, InSizeY, int32(Format));
+        return nullptr;
+    }
+    UTexture2D* Texture = NewObject<UTexture2D>(Outer, nullptr, Name, RF_Transient);
+    if (!Texture)
+        return nullptr;
+    auto Data = std::make_unique<FTexturePlatformData>();
+    Data->SizeX = InSizeX;
+    Data->SizeY = InSizeY;
+    Data->PixelFormat = Format;
+    FTexture2DMipMap& Mip = Data->Mips.emplace_back();
+    Mip.SizeX = InSizeX;
+    Mip.SizeY = InSizeY;
+    Mip.Data.assign(size_t(InSizeX) * size_t(InSizeY) * 4, 0);
+    Texture->PlatformData = std::move(Data);
+    Texture->SizeX = InSizeX;
+    Texture->SizeY = InSizeY;
+    Texture->NumMips = 1;
+    return Texture;
+}
+
+void UTexture2D::UpdateResource()
+{
+    if (!PlatformData || PlatformData->Mips.empty())
+    {
+        UE_LOG(LogAssets, Warning, "UpdateResource: texture %s has no pixels to send", GetName().c_str());
+        return;
+    }
+    std::vector<FTextureMip> Mips;
+    Mips.reserve(PlatformData->Mips.size());
+    for (const FTexture2DMipMap& Source : PlatformData->Mips)
+    {
+        FTextureMip& Mip = Mips.emplace_back();
+        Mip.Width = Source.SizeX;
+        Mip.Height = Source.SizeY;
+        Mip.Pixels = Source.Data;
+    }
+    FTextureDesc Desc;
+    Desc.Name = GetFName();
+    Desc.Width = Mips[0].Width;
+    Desc.Height = Mips[0].Height;
+    Desc.bSRGB = SRGB;
+    Desc.Filter = ToRenderFilter(Filter, int32(Mips.size()));
+    Desc.AddressX = ToRenderAddress(AddressX);
+    Desc.AddressY = ToRenderAddress(AddressY);
+
+    FTextureRegistry& Registry = FTextureRegistry::Get();
+    const int32 NewNumMips = int32(Mips.size());
+    FTextureDesc Current;
+    if (Registry.GetDesc(GetTextureHandle(), Current) && SameSampler(Current, Desc))
+    {
+        if (!Registry.UpdateMips(GetTextureHandle(), std::move(Mips)))
+            return;
+    }
+    else
+    {
+        const FTextureHandle Handle = Registry.CreateTexture(Desc, std::move(Mips));
+        if (!Handle.IsValid())
+            return;
+        SetTextureHandle(Handle);
+    }
+    SizeX = PlatformData->SizeX = Desc.Width;
+    SizeY = PlatformData->SizeY = Desc.Height;
+    NumMips = NewNumMips;
+}
+
+void UTexture2D::UpdateTextureRegions(int32 MipIndex, uint32 NumRegions, const FUpdateTextureRegion2D* Regions,
+                                      uint32 SrcPitch, uint32 SrcBpp, const uint8* SrcData,
+                                      const std::function<void(uint8*, const FUpdateTextureRegion2D*)>& DataCleanup)
+{
+    if (Regions && SrcData && SrcBpp == 4)
+    {
+        FTextureRegistry& Registry = FTextureRegistry::Get();
+        FTexture2DMipMap* CpuMip = (PlatformData && MipIndex >= 0 && MipIndex < int32(PlatformData->Mips.size()))
+                                       ? &PlatformData->Mips[size_t(MipIndex)] : nullptr;
+        for (uint32 I = 0; I < NumRegions; ++I)
+        {
+            const FUpdateTextureRegion2D& R = Regions[I];
+            if (R.Width <= 0 || R.Height <= 0 || R.SrcX < 0 || R.SrcY < 0)
+                continue;
+            const uint8* Start = SrcData + size_t(R.SrcY) * SrcPitch + size_t(R.SrcX) * 4;
+            Registry.UpdateRegion(GetTextureHandle(), MipIndex, R.DestX, R.DestY, R.Width, R.Height, Start, int32(SrcPitch));
+            if (!CpuMip)
+                continue;
+            const int32 X0 = std::max(R.DestX, 0), Y0 = std::max(R.DestY, 0);
+            const int32 X1 = std::min(R.DestX + R.Width, CpuMip->SizeX), Y1 = std::min(R.DestY + R.Height, CpuMip->SizeY);
+            for (int32 Y = Y0; Y < Y1 && X0 < X1; ++Y)
+                std::memcpy(&CpuMip->Data[(size_t(Y) * size_t(CpuMip->SizeX) + size_t(X0)) * 4],
+                            Start + size_t(Y - R.DestY) * SrcPitch + size_t(X0 - R.DestX) * 4, size_t(X1 - X0) * 4);
+        }
+    }
+    else
+    {
+        UE_LOG(LogAssets, Warning, "UpdateTextureRegions: texture %s: no data or %u bytes per pixel (4 expected)",
+               GetName().c_str(), SrcBpp);
+    }
+    if (DataCleanup)
+        DataCleanup(const_cast<uint8*>(SrcData), Regions);
+}
+
+bool UTexture2D::InitFromImage(const FImage& Image, bool bWithMips)
+{
+    if (!Image.IsValid())
+        return false;
+    std::vector<FTextureMip> Mips;
+    FTextureMip& Top = Mips.emplace_back();
+    Top.Width = Image.Width;
+    Top.Height = Image.Height;
+    Top.Pixels = Image.Pixels;
+    while (bWithMips && (Mips.back().Width > 1 || Mips.back().Height > 1))
+        Mips.push_back(HalveMip(Mips.back()));
+
+    FTextureDesc Desc;
+    Desc.Name = GetFName();
+    Desc.Width = Image.Width;
+    Desc.Height = Image.Height;
+    Desc.bSRGB = SRGB;
+    Desc.Filter = ToRenderFilter(Filter, int32(Mips.size()));
+    Desc.AddressX = ToRenderAddress(AddressX);
+    Desc.AddressY = ToRenderAddress(AddressY);
+    const int32 NewNumMips = int32(Mips.size());
+    const FTextureHandle Handle = FTextureRegistry::Get().CreateTexture(Desc, std::move(Mips));
+    if (!Handle.IsValid())
+        return false;
+    SetTextureHandle(Handle);
+    SizeX = Image.Width;
+    SizeY = Image.Height;
+    NumMips = NewNumMips;
+    return true;
+}
+
+bool UTexture2D::InitPlatformDataFromImage(const FImage& Image)
+{
+    if (!Image.IsValid() || Image.Width > MaxTextureSize || Image.Height > MaxTextureSize)
+        return false;
+    auto Data = std::make_unique<FTexturePlatformData>();
+    Data->SizeX = Image.Width;
+    Data->SizeY = Image.Height;
+    FTexture2DMipMap& Mip = Data->Mips.emplace_back();
+    Mip.SizeX = Image.Width;
+    Mip.SizeY = Image.Height;
+    Mip.Data = Image.Pixels;
+    PlatformData = std::move(Data);
+    SizeX = Image.Width;
+    SizeY = Image.Height;
+    NumMips = 1;
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// UTexture2D: a 2D texture in 8-bit BGRA (rows top first, tightly packed).
+//
+// Run-time textures (CreateTransient, FImageUtils::ImportFileAsTexture2D) keep their pixels on
+// the CPU in GetPlatformData(): the game fills or extends the mip chain there and calls
+// UpdateResource() to send it to the renderer. UpdateTextureRegions sends a block of pixels
+// straight away (and copies it into the CPU mip as well, so a later UpdateResource keeps it).
+// Textures loaded as assets hand their pixels to the renderer and keep no CPU copy.
+// AddressX/AddressY, SRGB and Filter take effect at the next UpdateResource.
+
+#include "Assets/Texture.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct FImage;
+
+enum EPixelFormat : uint8
+{
+    PF_Unknown,
+    PF_B8G8R8A8,
+};
+
+struct FTexture2DMipMap
+{
+    int32 SizeX = 0;
+    int32 SizeY = 0;
+    std::vector<uint8> Data;   // SizeX * SizeY * 4 bytes, BGRA
+};
+
+struct FTexturePlatformData
+{
+    int32 SizeX = 0;
+    int32 SizeY = 0;
+    EPixelFormat PixelFormat = PF_B8G8R8A8;
+    std::vector<FTexture2DMipMap> Mips;   // mip 0 first, each half the size of the one before
+};
+
+// A block to copy: from (SrcX, SrcY) of the source data to (DestX, DestY) of the mip.
+struct FUpdateTextureRegion2D
+{
+    int32 DestX = 0;
+    int32 DestY = 0;
+    int32 SrcX = 0;
+    int32 SrcY = 0;
+    int32 Width = 0;
+    int32 Height = 0;
+};
+
+class UTexture2D : public UTexture
+{
+    MORVEK_CLASS(UTexture2D, UTexture)
+public:
+    TextureAddress AddressX = TA_Wrap;
+    TextureAddress AddressY = TA_Wrap;
+
+    // A run-time texture of SizeX x SizeY (1..8192 each) with one transparent-black mip on the
+    // CPU and no render texture until UpdateResource. Null for a bad size or another format.
+    // Owned by Outer (see NewObject); with no outer it lives until destroyed.
+    [[nodiscard]] static UTexture2D* CreateTransient(int32 SizeX, int32 SizeY, EPixelFormat Format = PF_B8G8R8A8,
+                                                     FName Name = NAME_None, UObject* Outer = nullptr);
+
+    // The CPU pixels of a run-time texture; null for a texture loaded as an asset.
+    [[nodiscard]] FTexturePlatformData* GetPlatformData() { return PlatformData.get(); }
+    [[nodiscard]] const FTexturePlatformData* GetPlatformData() const { return PlatformData.get(); }
+
+    [[nodiscard]] int32 GetSizeX() const { return SizeX; }
+    [[nodiscard]] int32 GetSizeY() const { return SizeY; }
+    [[nodiscard]] int32 GetNumMips() const { return NumMips; }
+    [[nodiscard]] EPixelFormat GetPixelFormat() const { return PF_B8G8R8A8; }
+    int32 GetSurfaceWidth() const override { return SizeX; }
+    int32 GetSurfaceHeight() const override { return SizeY; }
+
+    // Sends the CPU mip chain and the sampler settings to the renderer. The size follows mip 0.
+    // Does nothing (logged) without platform data or with a malformed mip chain.
+    void UpdateResource() override;
+
+    // Copies NumRegions blocks of SrcData (SrcPitch bytes per row, SrcBpp must be 4) into mip
+    // MipIndex, clipped to it. Needs a render texture (UpdateResource first). DataCleanup, when
+    // given, is called once the data has been consumed (before this returns).
+    void UpdateTextureRegions(int32 MipIndex, uint32 NumRegions, const FUpdateTextureRegion2D* Regions,
+                              uint32 SrcPitch, uint32 SrcBpp, const uint8* SrcData,
+                              const std::function<void(uint8*, const FUpdateTextureRegion2D*)>& DataCleanup = {});
+
+    // Asset loading: makes the render texture from a decoded picture, with a full mip chain
+    // (2 x 2 box filter) when bWithMips, and keeps no CPU copy.
+    bool InitFromImage(const FImage& Image, bool bWithMips);
+    // Run-time import: the picture becomes the single CPU mip; UpdateResource is left to the caller.
+    bool InitPlatformDataFromImage(const FImage& Image);
+
+private:
+    std::unique_ptr<FTexturePlatformData> PlatformData;
+    int32 SizeX = 0;
+    int32 SizeY = 0;
+    int32 NumMips = 0;
+};
