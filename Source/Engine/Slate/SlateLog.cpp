@@ -1,0 +1,3 @@
+#include "Slate/SlateLog.h"
+
+DEFINE_LOG_CATEGORY(LogSlate);
