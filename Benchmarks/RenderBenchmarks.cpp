@@ -1,6 +1,7 @@
 // Renderer costs offscreen at 1920 x 1080 (llvmpipe in CI), each next to a bare OpenGL program
 // drawing the same triangles in the same context, so the two can be compared as a ratio:
-//   InstancedQuads: a lit cube and 10,000 instanced quads, HDR scene, tone mapping.
+//   InstancedQuads: a lit cube and 10,000 instanced quads, HDR scene, tone mapping (the engine
+//   also with the sun's shadow map; the bare program has none).
 //   Overlay: 2,000 overlay triangles (1,000 alpha-blended quads) over an empty frame.
 // Every iteration ends with glFinish so the GPU work is inside the measured time.
 
@@ -48,7 +49,7 @@ FVector QuadLocation(int32 I)
     return FVector(1000.0, (Column - 49.5) * 18.0, (Row - 49.5) * 10.0);
 }
 
-void BuildInstancedScene(FRenderScene& Scene)
+void BuildInstancedScene(FRenderScene& Scene, bool bShadows)
 {
     Scene.Clear();
     auto Material = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/BasicShapes/BasicShapeMaterial"));
@@ -75,9 +76,11 @@ void BuildInstancedScene(FRenderScene& Scene)
     Sun.Type = ELightType::Directional;
     Sun.Direction = FVector(1, 0.3, -0.5).GetSafeNormal();
     Sun.Intensity = 4.0f;
+    Sun.bCastShadows = bShadows;
     Scene.AddLight(Sun);
 }
 
+// State.range(0): 1 with the sun's shadow map (every quad drawn a second time into it).
 void BM_InstancedQuads_Engine(benchmark::State& State)
 {
     FRenderer* Renderer = GetRenderer();
@@ -86,7 +89,7 @@ void BM_InstancedQuads_Engine(benchmark::State& State)
         State.SkipWithError("no OpenGL context");
         return;
     }
-    BuildInstancedScene(Renderer->GetScene());
+    BuildInstancedScene(Renderer->GetScene(), State.range(0) != 0);
     Renderer->GetOverlays().Reset();
     FSceneView View;
     View.FOV = 90.0f;
@@ -100,7 +103,7 @@ void BM_InstancedQuads_Engine(benchmark::State& State)
     State.counters["Triangles"] = double(Renderer->GetLastFrame().Stats.Triangles);
     Renderer->GetScene().Clear();
 }
-BENCHMARK(BM_InstancedQuads_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstancedQuads_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 GLuint Compile(const char* VS, const char* FS)
 {

@@ -634,7 +634,7 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
         return It->second.bFailed ? nullptr : &It->second;
     FMaterialProgram& Program = Map[Definition];
     const FString Name = Definition->Path.ToString();
-    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition),
+    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth),
                                      GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth), Name.c_str());
     if (!Program.Program.Id)
     {

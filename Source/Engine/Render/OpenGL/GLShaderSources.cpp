@@ -47,9 +47,11 @@ FString MaterialDefines(const FMaterialDefinition& M)
 
 namespace GLShaderSources
 {
-FString MakeMeshVertexShader(const FMaterialDefinition& Material)
+FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly)
 {
     FString S = "#version 330 core\n";
+    if (bDepthOnly)
+        S += "#define DEPTH_ONLY 1\n";
     if (!Material.VertexSource.empty())
         S += "#define HAS_MATERIAL_VERTEX 1\n";
     S += R"(
@@ -103,9 +105,19 @@ void main()
 #endif
     vec4 P = vec4(V.LocalPosition, 1.0);
     vec3 World = vec3(dot(P, aWorldCol0), dot(P, aWorldCol1), dot(P, aWorldCol2));
-    mat3 Linear = mat3(aWorldCol0.xyz, aWorldCol1.xyz, aWorldCol2.xyz);
     vWorldPosition = World;
-    vWorldNormal = normalize(inverse(Linear) * V.LocalNormal);
+#ifdef DEPTH_ONLY
+    vWorldNormal = vec3(0.0, 0.0, 1.0);
+#else
+    // Normals go through the inverse of the matrix; its columns are the cross products of the
+    // matrix rows (over the determinant, of which only the sign matters before normalising).
+    vec3 R0 = vec3(aWorldCol0.x, aWorldCol1.x, aWorldCol2.x);
+    vec3 R1 = vec3(aWorldCol0.y, aWorldCol1.y, aWorldCol2.y);
+    vec3 R2 = vec3(aWorldCol0.z, aWorldCol1.z, aWorldCol2.z);
+    vec3 C12 = cross(R1, R2);
+    vec3 N = C12 * V.LocalNormal.x + cross(R2, R0) * V.LocalNormal.y + cross(R0, R1) * V.LocalNormal.z;
+    vWorldNormal = normalize(N * sign(dot(R0, C12)));
+#endif
     vUV = V.UV;
     vColor = V.VertexColor;
     vCustom0 = aCustom0;

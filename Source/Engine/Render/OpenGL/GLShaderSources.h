@@ -10,9 +10,9 @@ namespace GLShaderSources
 {
 inline constexpr int32 MaxLights = 16;
 
-// Vertex and fragment source for a mesh material. bCustomDepth: the variant that writes depth
-// and stencil into the custom depth target instead of shading.
-FString MakeMeshVertexShader(const FMaterialDefinition& Material);
+// Vertex and fragment source for a mesh material. bCustomDepth / bDepthOnly: the variant for
+// custom depth and shadow maps, which writes depth (and the stencil value) instead of shading.
+FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly);
 FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth);
 // A post-process material drawn over the whole target.
 FString MakePostProcessFragmentShader(const FMaterialDefinition& Material);
