@@ -156,7 +156,9 @@ void FUObjectArray::CollectGarbage()
         for (auto It = Batch.rbegin(); It != Batch.rend(); ++It)
         {
             UObject* Object = *It;
-            if (UObject* Outer = Object->Outer; Outer && !Outer->IsGarbage())
+            // A non-null outer is still allocated (freeing an outer clears its inners' Outer), so
+            // drop this object from its list even when the outer is garbage freed later on.
+            if (UObject* Outer = Object->Outer)
             {
                 auto& Siblings = Outer->Inners;
                 Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), Object), Siblings.end());

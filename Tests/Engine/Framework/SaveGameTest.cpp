@@ -22,18 +22,31 @@ protected:
     }
     void TearDown() override
     {
+        // Save objects have no outer; free them so every test leaves the object table as it was.
+        for (const TWeakObjectPtr<UObject>& O : Made)
+            if (UObject* Live = O.Get())
+                Live->MarkAsGarbage();
+        CollectGarbage();
         FPaths::SetSavedDir("");
         std::filesystem::remove_all(Dir);
     }
     FString SlotFile(const char* Slot) const { return UGameplayStatics::GetSaveGamePath(Slot); }
 
+    template <class T>
+    T* Keep(T* Object)
+    {
+        Made.emplace_back(Object);
+        return Object;
+    }
+
     FString Dir;
+    std::vector<TWeakObjectPtr<UObject>> Made;
 };
 }
 
 TEST_F(SaveGameTest, RoundTripKeepsClassAndProperties)
 {
-    auto* Save = Cast<UTestSaveGame>(UGameplayStatics::CreateSaveGameObject(UTestSaveGame::StaticClass()));
+    auto* Save = Cast<UTestSaveGame>(Keep(UGameplayStatics::CreateSaveGameObject(UTestSaveGame::StaticClass())));
     ASSERT_NE(Save, nullptr);
     Save->Level = 7;
     Save->PlayerName = "Mörvek";
@@ -44,7 +57,7 @@ TEST_F(SaveGameTest, RoundTripKeepsClassAndProperties)
     EXPECT_EQ(SlotFile("Slot1"), FPaths::Combine(FPaths::ProjectSavedDir(), "SaveGames", "Slot1.sav"));
     EXPECT_TRUE(FPaths::FileExists(SlotFile("Slot1")));
 
-    auto* Loaded = Cast<UTestSaveGame>(UGameplayStatics::LoadGameFromSlot("Slot1", 0));
+    auto* Loaded = Cast<UTestSaveGame>(Keep(UGameplayStatics::LoadGameFromSlot("Slot1", 0)));
     ASSERT_NE(Loaded, nullptr);
     EXPECT_NE(Loaded, Save);
     EXPECT_EQ(Loaded->Level, 7);
@@ -55,7 +68,7 @@ TEST_F(SaveGameTest, RoundTripKeepsClassAndProperties)
     // Saving again replaces the file; deleting removes it.
     Save->Level = 8;
     ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, "Slot1", 0));
-    EXPECT_EQ(Cast<UTestSaveGame>(UGameplayStatics::LoadGameFromSlot("Slot1", 0))->Level, 8);
+    EXPECT_EQ(Cast<UTestSaveGame>(Keep(UGameplayStatics::LoadGameFromSlot("Slot1", 0)))->Level, 8);
     EXPECT_TRUE(UGameplayStatics::DeleteGameInSlot("Slot1", 0));
     EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist("Slot1", 0));
     EXPECT_FALSE(UGameplayStatics::DeleteGameInSlot("Slot1", 0));
@@ -63,7 +76,7 @@ TEST_F(SaveGameTest, RoundTripKeepsClassAndProperties)
 
 TEST_F(SaveGameTest, BrokenSlotsReadAsMissing)
 {
-    EXPECT_EQ(UGameplayStatics::LoadGameFromSlot("Nothing", 0), nullptr);
+    EXPECT_EQ(Keep(UGameplayStatics::LoadGameFromSlot("Nothing", 0)), nullptr);
     EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist("Nothing", 0));
 
     const std::vector<std::pair<const char*, const char*>> Broken = {
@@ -79,12 +92,12 @@ TEST_F(SaveGameTest, BrokenSlotsReadAsMissing)
     {
         SCOPED_TRACE(Name);
         ASSERT_TRUE(FFileHelper::SaveStringToFile(Text, SlotFile("Broken")));
-        EXPECT_EQ(UGameplayStatics::LoadGameFromSlot("Broken", 0), nullptr);
+        EXPECT_EQ(Keep(UGameplayStatics::LoadGameFromSlot("Broken", 0)), nullptr);
     }
     // Unknown keys are ignored and missing ones keep their defaults.
     ASSERT_TRUE(FFileHelper::SaveStringToFile(R"({"SaveGameClass": "UTestSaveGame", "Properties": {"Level": 4, "Extra": 1}})",
                                               SlotFile("Partial")));
-    auto* Partial = Cast<UTestSaveGame>(UGameplayStatics::LoadGameFromSlot("Partial", 0));
+    auto* Partial = Cast<UTestSaveGame>(Keep(UGameplayStatics::LoadGameFromSlot("Partial", 0)));
     ASSERT_NE(Partial, nullptr);
     EXPECT_EQ(Partial->Level, 4);
     EXPECT_EQ(Partial->PlayerName, "Nobody");
@@ -92,12 +105,12 @@ TEST_F(SaveGameTest, BrokenSlotsReadAsMissing)
 
 TEST_F(SaveGameTest, RefusesSlotNamesThatLeaveTheSaveFolder)
 {
-    auto* Save = UGameplayStatics::CreateSaveGameObject(UTestSaveGame::StaticClass());
+    auto* Save = Keep(UGameplayStatics::CreateSaveGameObject(UTestSaveGame::StaticClass()));
     for (const char* Slot : {"", "../escape", "a/b", "a\\b", ".."})
     {
         SCOPED_TRACE(Slot);
         EXPECT_FALSE(UGameplayStatics::SaveGameToSlot(Save, Slot, 0));
-        EXPECT_EQ(UGameplayStatics::LoadGameFromSlot(Slot, 0), nullptr);
+        EXPECT_EQ(Keep(UGameplayStatics::LoadGameFromSlot(Slot, 0)), nullptr);
         EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist(Slot, 0));
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Dir) / "escape.sav"));

@@ -57,8 +57,9 @@ TEST(TimerTest, FollowsPauseAndGlobalDilationButNotActorDilation)
         UGameplayStatics::SetGlobalTimeDilation(World.Get(), Case.GlobalDilation);
         FTimerHandle Handle;
         World->GetTimerManager().SetTimer(Handle, Owner, &ATestActor::Destroy_ForTimer, 1.0f);
+        const TWeakObjectPtr<ATestActor> Alive(Owner);
         int32 Frames = 0;
-        while (IsValid(Owner) && Frames < 1000)
+        while (Alive.IsValid() && Frames < 1000)
         {
             UGameplayStatics::SetGamePaused(World.Get(), Case.bPauseHalf && Frames >= 10 && Frames < 40);
             World.Tick(1, Frame);
