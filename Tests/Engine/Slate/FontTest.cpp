@@ -157,6 +157,27 @@ TEST_F(FontTest, TextRasterisesIntoARegistryAtlas)
     EXPECT_EQ(FTextureRegistry::Get().Num(), TexturesBefore);
 }
 
+TEST_F(FontTest, FullAtlasPagesOverflowIntoNewOnes)
+{
+    FSlateFontCache& Cache = FSlateFontCache::Get();
+    Cache.FlushAtlases();
+    // A 300-point em is 400 pixels: at most one capital per 512-pixel page row and one row per page.
+    const FSlateFontInfo Huge = FSlateFontInfo::GetDefaultFont("Bold", 300.f);
+    std::vector<FShapedGlyph> Glyphs;
+    Cache.ShapeText(Str::DecodeUtf8("MWM"), Huge, 1.f, 1.f, Glyphs);
+    ASSERT_EQ(Glyphs.size(), 3u);
+    EXPECT_EQ(Cache.GetNumAtlasPages(), 2);   // the repeated M reuses its glyph
+    EXPECT_EQ(Glyphs[0].Texture, Glyphs[2].Texture);
+    EXPECT_NE(Glyphs[0].Texture, Glyphs[1].Texture);
+    for (const FShapedGlyph& G : Glyphs)
+    {
+        EXPECT_GE(G.UV0.X, 0.f);
+        EXPECT_LE(G.UV1.X, 1.f);
+        EXPECT_LE(G.UV1.Y, 1.f);
+    }
+    Cache.FlushAtlases();
+}
+
 TEST_F(FontTest, MissingGlyphsComeFromTheDefaultFont)
 {
     // DejaVu's light face has no bullet or four-pointed star: those letters come from the
