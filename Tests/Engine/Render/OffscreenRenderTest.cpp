@@ -256,3 +256,74 @@ TEST_F(OffscreenRenderTest, DirectionalLightCastsShadowsOnlyWhenAsked)
     const FImage Unshadowed = Shoot(View);
     EXPECT_NEAR(Unshadowed.GetPixel(Width / 2 - 40, Height / 2).R, Open.R, 3);
 }
+
+namespace
+{
+const FMaterialDefinition* RegisterPostMaterial(const char* Path, EPostProcessStage Stage, const char* Source)
+{
+    if (const FMaterialDefinition* Existing = FMaterialRegistry::Get().Find(Path))
+        return Existing;
+    FMaterialDefinition D;
+    D.Path = FName(Path);
+    D.ShadingModel = EMaterialShadingModel::Unlit;
+    D.PostProcessStage = Stage;
+    D.FragmentSource = Source;
+    return FMaterialRegistry::Get().Register(D);
+}
+}
+
+TEST_F(OffscreenRenderTest, PostProcessMaterialsReadStencilDepthAndTheFinishedPicture)
+{
+    // Stencil 7 turns blue before tone mapping; after it, the picture is inverted.
+    const FMaterialDefinition* StencilBlue = RegisterPostMaterial("/Game/Test/PP_StencilBlue", EPostProcessStage::BeforeTonemapping, R"(
+void MaterialMain(inout FMaterialInputs M)
+{
+    if (abs(CustomStencil(M.UV) - 7.0) < 0.5)
+        M.Emissive = vec3(0.0, 0.0, 4.0);
+}
+)");
+    const FMaterialDefinition* NearGreen = RegisterPostMaterial("/Game/Test/PP_NearGreen", EPostProcessStage::BeforeTonemapping, R"(
+void MaterialMain(inout FMaterialInputs M)
+{
+    if (SceneDepth(M.UV) < 1000.0 && M.WorldPosition.y > 0.0)
+        M.Emissive = vec3(0.0, 4.0, 0.0);
+}
+)");
+    const FMaterialDefinition* Invert = RegisterPostMaterial("/Game/Test/PP_Invert", EPostProcessStage::AfterTonemapping, R"(
+void MaterialMain(inout FMaterialInputs M)
+{
+    M.Emissive = vec3(1.0) - M.Emissive;
+}
+)");
+    const FPrimitiveHandle Cube = AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+    Desc.bRenderCustomDepth = true;
+    Desc.CustomDepthStencilValue = 7;
+    Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+    AddSunFromCamera();
+
+    FSceneView View;
+    View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(StencilBlue), 1.0f}};
+    Renderer.SetCustomDepthMode(3);
+    FImage Shot = Shoot(View);
+    EXPECT_GT(Shot.GetPixel(Width / 2, Height / 2).B, 200);
+    EXPECT_LT(Shot.GetPixel(Width / 2, Height / 2).R, 50);
+
+    Renderer.SetCustomDepthMode(1);   // depth without stencil values
+    Shot = Shoot(View);
+    EXPECT_GT(Shot.GetPixel(Width / 2, Height / 2).R, 120);
+
+    // Depth and world position: only the cube's right half (world +Y) is near and on that side.
+    View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(NearGreen), 1.0f}};
+    Shot = Shoot(View);
+    EXPECT_GT(Shot.GetPixel(Width / 2 + 20, Height / 2).G, 200);
+    EXPECT_GT(Shot.GetPixel(Width / 2 - 20, Height / 2).R, 120);
+    EXPECT_LT(Shot.GetPixel(Width - 5, Height / 2).G, 10);   // the background is far
+
+    View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(Invert), 1.0f}};
+    Shot = Shoot(View);
+    EXPECT_GT(Shot.GetPixel(2, 2).R, 245);   // black background inverted
+    View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(Invert), 0.0f}};
+    Shot = Shoot(View);
+    EXPECT_LT(Shot.GetPixel(2, 2).R, 10);    // weight 0: off
+}
