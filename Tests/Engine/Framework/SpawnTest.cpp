@@ -2,6 +2,7 @@
 #include "FrameworkTestTypes.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/GameplayStatics.h"
+#include "Object/SubclassOf.h"
 #include "Object/WeakObjectPtr.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,20 @@ TEST(SpawnTest, WeakDelegateBindingDropsDestroyedListeners)
     Event.Broadcast(0.1f);
     EXPECT_EQ(Calls, 1);
     EXPECT_FALSE(Event.IsBound());
+}
+
+TEST(SpawnTest, SubclassOfHoldsOnlyDerivedClasses)
+{
+    TSubclassOf<ATestActor> Class = ATestChildActor::StaticClass();
+    EXPECT_EQ(Class.Get(), ATestChildActor::StaticClass());
+    Class = AActor::StaticClass();
+    EXPECT_FALSE(Class) << "a base class is refused";
+    Class = UTestTickComponent::StaticClass();
+    EXPECT_EQ(Class.Get(), nullptr);
+    const TSubclassOf<AActor> Wider = TSubclassOf<ATestChildActor>(ATestChildActor::StaticClass());
+    EXPECT_EQ(Wider.Get(), ATestChildActor::StaticClass());
+    EXPECT_NE(Wider.GetDefaultObject(), nullptr);
+
+    FTestWorld World;
+    EXPECT_NE(World->SpawnActor<ATestActor>(Wider, FTransform()), nullptr);
 }
