@@ -36,6 +36,28 @@ void MaterialMain(inout FMaterialInputs M)
     return D;
 });
 
+// World-space text (text render primitives): glyph quads sampling a font atlas's coverage in
+// alpha, coloured by the vertex colour (the text colour as sRGB bytes), unlit and two-sided so a
+// mirrored sign still shows.
+const FMaterialRegistration DefaultTextMaterial([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Engine/EngineMaterials/DefaultTextMaterialOpaque");
+    D.ShadingModel = EMaterialShadingModel::Unlit;
+    D.BlendMode = EMaterialBlendMode::Masked;
+    D.bTwoSided = true;
+    D.OpacityMaskClip = 0.5f;
+    D.Parameters = {FMaterialParameterInfo::Texture("Font", EMaterialDefaultTexture::White)};
+    D.FragmentSource = R"(
+uniform sampler2D P_Font;
+void MaterialMain(inout FMaterialInputs M)
+{
+    M.Emissive = SRGBToLinear(M.VertexColor.rgb);
+    M.Opacity = texture(P_Font, M.UV).a * M.VertexColor.a;
+}
+)";
+    return D;
+});
+
 // Shows a texture as light (a render target on a mirror's glass, for one); unaffected by lights.
 const FMaterialRegistration EmissiveTexturedMaterial([] {
     FMaterialDefinition D;

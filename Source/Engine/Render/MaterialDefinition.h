@@ -8,7 +8,12 @@
 // (vector "Color" -> uniform vec4 P_Color; scalar "Opacity" -> uniform float P_Opacity;
 // texture "Tex" -> uniform sampler2D P_Tex), and writing M.BaseColor, M.Emissive, M.Opacity,
 // M.Roughness, M.Metallic. Inputs it may read: M.UV, M.VertexColor, M.WorldPosition,
-// M.WorldNormal, M.CameraPosition, M.CustomData[6] (instanced meshes), M.Time.
+// M.WorldNormal, M.CameraPosition, M.CustomData[6] (instanced meshes), M.Time; and the helper
+// SRGBToLinear(vec3). Vertex colours arrive as their bytes / 255, not decoded.
+// Post-process materials (PostProcessStage set) run over the whole picture: M.UV is the screen
+// position, M.Emissive starts as the scene colour and replaces it (blended by M.Opacity and the
+// blendable's weight); they may call SceneColor(uv), SceneDepth(uv) (cm from the camera),
+// WorldPositionAt(uv), CustomStencil(uv) and CustomDeviceDepth(uv).
 // An optional vertex source defines
 //     void MaterialVertex(inout FMaterialVertexInputs V)
 // and may move V.LocalPosition / V.LocalNormal before the world transform.

@@ -37,7 +37,7 @@ struct FMeshData
     std::vector<FVector3f> Positions;
     std::vector<FVector3f> Normals;
     std::vector<FVector2f> UVs;
-    std::vector<FColor> Colors;        // 8-bit sRGB; empty means white
+    std::vector<FColor> Colors;        // 8-bit; shaders read byte / 255 (no decoding); empty means white
     std::vector<uint32> Indices;
     std::vector<FMeshSection> Sections;
     std::vector<FName> SlotNames;     // one per material slot

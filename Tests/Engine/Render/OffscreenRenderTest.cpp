@@ -327,3 +327,41 @@ void MaterialMain(inout FMaterialInputs M)
     Shot = Shoot(View);
     EXPECT_LT(Shot.GetPixel(2, 2).R, 10);    // weight 0: off
 }
+
+TEST_F(OffscreenRenderTest, TextMaterialCutsGlyphCoverageAndShowsTheVertexColour)
+{
+    // One glyph quad facing the camera: the atlas is opaque on its left half only.
+    FTextureDesc Desc;
+    Desc.Width = 2;
+    Desc.Height = 1;
+    Desc.Filter = ETextureFilter::Nearest;
+    Desc.bSRGB = false;
+    FTextureMip Atlas;
+    Atlas.Width = 2;
+    Atlas.Height = 1;
+    Atlas.Pixels = {255, 255, 255, 255, 255, 255, 255, 0};
+    const FTextureHandle Font = FTextureRegistry::Get().CreateTexture(Desc, {Atlas});
+    auto Text = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/EngineMaterials/DefaultTextMaterialOpaque"));
+    ASSERT_TRUE(Text->SetTextureParameterValue("Font", Font));
+
+    FPrimitiveDesc Prim;
+    Prim.Kind = EPrimitiveKind::DynamicMesh;
+    Prim.Materials = {Text};
+    const FPrimitiveHandle H = Renderer.GetScene().AddPrimitive(Prim);
+    FMeshData Quad;
+    // In the Y-Z plane at X = 200, U along +Y (screen right), V down.
+    Quad.Positions = {FVector3f(200, -50, 50), FVector3f(200, 50, 50), FVector3f(200, 50, -50), FVector3f(200, -50, -50)};
+    Quad.UVs = {FVector2f(0, 0), FVector2f(1, 0), FVector2f(1, 1), FVector2f(0, 1)};
+    Quad.Colors.assign(4, FColor(90, 255, 120, 255));
+    Quad.Indices = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(Renderer.GetScene().SetDynamicMesh(H, Quad));
+
+    FSceneView View;
+    const FImage Shot = Shoot(View);
+    const FImagePixel Glyph = Shot.GetPixel(Width / 2 - 20, Height / 2);
+    EXPECT_GT(Glyph.G, 200);
+    EXPECT_GT(Glyph.G, Glyph.R + 60);
+    const FImagePixel Cut = Shot.GetPixel(Width / 2 + 20, Height / 2);
+    EXPECT_LT(Cut.G, 10);
+    FTextureRegistry::Get().DestroyTexture(Font);
+}

@@ -5,6 +5,11 @@
 namespace
 {
 const char* const MaterialInputsStruct = R"(
+vec3 SRGBToLinear(vec3 C)
+{
+    return mix(C / 12.92, pow((C + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), C));
+}
+
 struct FMaterialInputs
 {
     vec2 UV;
@@ -41,6 +46,7 @@ FString MaterialDefines(const FMaterialDefinition& M)
     }
     if (M.bTwoSided)
         D += "#define TWO_SIDED 1\n";
+    D += Printf("#define OPACITY_MASK_CLIP %f\n", M.OpacityMaskClip);
     return D;
 }
 }
@@ -289,7 +295,7 @@ void main()
     M.Metallic = 0.0;
     MaterialMain(M);
 #ifdef BLEND_MASKED
-    if (M.Opacity < 0.333)
+    if (M.Opacity < OPACITY_MASK_CLIP)
         discard;
 #endif
 #ifdef CUSTOM_DEPTH_PASS
