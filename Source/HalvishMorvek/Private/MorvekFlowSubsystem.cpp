@@ -3,6 +3,8 @@
 #include "MorvekFlowProfileSave.h"
 #include "MorvekFlowSlotSave.h"
 #include "MorvekSceneOrder.h"
+#include "MorvekUIFade.h"
+#include "MorvekUIKit.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Math/MathUtility.h"
@@ -15,6 +17,7 @@
 #include "Framework/GameplayStatics.h"
 #include "Framework/KismetSystemLibrary.h"
 #include "Framework/World.h"
+#include "Slate/SlateApplication.h"
 
 DEFINE_LOG_CATEGORY(LogMorvekFlow);
 
@@ -122,6 +125,12 @@ void UMorvekFlowSubsystem::Deinitialize()
         if (bProfileDirty)
             SaveProfile();
     }
+    if (FadeWidget)
+    {
+        FSlateApplication::Get().GetGameViewportWidgets().RemoveViewportWidgetContent(FadeWidget);
+        FadeWidget.reset();
+    }
+    UIKit.reset();
     // Loaded records come without an outer; they end with the flow like the ones it made.
     for (TObjectPtr<UMorvekFlowSlotSave>& Record : Slots)
         if (Record && Record->GetOuter() != this)
@@ -193,6 +202,24 @@ void UMorvekFlowSubsystem::NotifyWorldBeginPlay(UWorld* World)
     ApplyAudio();
     if (!UKismetSystemLibrary::IsUnattended())
         ApplySettingsToConsoleVars();
+    EnsureFadeWidget();
+}
+
+void UMorvekFlowSubsystem::EnsureFadeWidget()
+{
+    // The viewport's widget stack survives map loads, so the overlay is added once.
+    if (FadeWidget)
+        return;
+    FadeWidget = std::make_shared<SMorvekUIFade>(this);
+    FadeWidget->SetVisibility(EVisibility::HitTestInvisible);
+    FSlateApplication::Get().GetGameViewportWidgets().AddViewportWidgetContent(FadeWidget, SMorvekUIFade::ZOrder);
+}
+
+std::shared_ptr<FMorvekUIKit> UMorvekFlowSubsystem::GetUIKit()
+{
+    if (!UIKit)
+        UIKit = std::make_shared<FMorvekUIKit>(this);
+    return UIKit;
 }
 
 void UMorvekFlowSubsystem::StartScene(FName Scene)

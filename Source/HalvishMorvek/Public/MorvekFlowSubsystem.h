@@ -17,8 +17,11 @@
 #include "Input/Key.h"
 #include "MorvekFlowTransition.h"
 
+#include <memory>
 #include <vector>
 
+class FMorvekUIKit;
+class SMorvekUIFade;
 class UMorvekFlowProfileSave;
 class UMorvekFlowSlotSave;
 class UWorld;
@@ -88,6 +91,11 @@ public:
 
     // One frame of the flow at platform time Now (the core ticker calls it with FPlatformTime).
     void TickFlow(double Now);
+
+    // The shared UI kit, made on first use and kept until the flow goes, so it outlives map loads.
+    [[nodiscard]] std::shared_ptr<FMorvekUIKit> GetUIKit();
+    // The fade overlay in the game viewport; empty until the first world start.
+    [[nodiscard]] const std::shared_ptr<SMorvekUIFade>& GetFadeWidget() const { return FadeWidget; }
 
     // ---- Saves ----
     void LoadSaves();
@@ -180,7 +188,11 @@ private:
     [[nodiscard]] FMorvekFlowFadeTimes FadeTimes() const;
     [[nodiscard]] static double Now();
 
+    void EnsureFadeWidget();
+
     FDelegateHandle TickerHandle;
+    std::shared_ptr<FMorvekUIKit> UIKit;
+    std::shared_ptr<SMorvekUIFade> FadeWidget;
 
     // Saves
     FString SlotPrefix = "Morvek";
