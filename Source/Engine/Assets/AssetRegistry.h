@@ -16,7 +16,9 @@ public:
 
     // Appends the assets directly in Folder (with bRecursive, in every folder below it too):
     // files of the content roots under the project mount (pictures and sounds; a name found in
-    // several roots once, from the first root) and assets registered in code (materials, meshes).
+    // several roots once, from the first root), the materials registered in code and the basic
+    // shapes. (Other meshes registered in code load by path but are not listed: the mesh
+    // registry cannot be enumerated.)
     // Sorted by package name without regard to case. False when Folder is not a valid folder path.
     bool GetAssetsByPath(FName Folder, std::vector<FAssetData>& OutAssets, bool bRecursive = false) const;
     // Accepted for the callers' sake: listings always read the current folders.

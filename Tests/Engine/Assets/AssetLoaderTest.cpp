@@ -1,0 +1,244 @@
+#include "Assets/AssetLoader.h"
+
+#include "Assets/ConstructorHelpers.h"
+#include "Assets/LoadObject.h"
+#include "Assets/Material.h"
+#include "Assets/PackageName.h"
+#include "Assets/SoftObjectPtr.h"
+#include "Assets/SoundWave.h"
+#include "Assets/StaticMesh.h"
+#include "Assets/Texture2D.h"
+#include "AssetsTestUtils.h"
+#include "Audio/SoundData.h"
+#include "Render/MaterialDefinition.h"
+#include "Render/MaterialRegistry.h"
+#include "Render/TextureRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class AssetLoaderTest : public ::testing::Test
+{
+protected:
+    AssetsTest::FTempContentRoot Root{"loader"};
+};
+
+TEST_F(AssetLoaderTest, BasicShapesAreMeshesWithTheShapeMaterial)
+{
+    for (const char* Path : {"/Engine/BasicShapes/Cube.Cube", "/Engine/BasicShapes/Sphere", "/Engine/BasicShapes/Cylinder.Cylinder",
+                             "/Engine/BasicShapes/Cone", "/Engine/BasicShapes/Plane.Plane"})
+    {
+        UStaticMesh* Mesh = LoadObject<UStaticMesh>(nullptr, Path);
+        ASSERT_NE(Mesh, nullptr) << Path;
+        ASSERT_EQ(Mesh->GetStaticMaterials().size(), 1u) << Path;
+        EXPECT_EQ(Mesh->GetStaticMaterials()[0].MaterialSlotName, FName("Material"));
+        EXPECT_EQ(Mesh->GetMaterialIndex(FName("material")), 0);
+        EXPECT_EQ(Mesh->GetMaterialIndex(FName("Other")), INDEX_NONE);
+        UMaterialInterface* Material = Mesh->GetMaterial(0);
+        ASSERT_NE(Material, nullptr);
+        EXPECT_EQ(Material->GetPathName(), "/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial");
+        EXPECT_EQ(Mesh->GetMaterial(1), nullptr);
+    }
+    UStaticMesh* Cube = LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Cube.Cube");
+    EXPECT_NEAR(Cube->GetBounds().BoxExtent.X, 50.0, 1e-4);
+    EXPECT_NEAR(Cube->GetBounds().BoxExtent.Z, 50.0, 1e-4);
+    EXPECT_NEAR(Cube->GetBoundingBox().Min.Y, -50.0, 1e-4);
+    EXPECT_NEAR(LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Plane")->GetBounds().BoxExtent.Z, 0.0, 1e-4);
+}
+
+TEST_F(AssetLoaderTest, OneObjectPerAssetWhateverTheSpelling)
+{
+    UObject* A = FAssetLoader::Get().LoadAsset("/Engine/BasicShapes/Cube.Cube");
+    EXPECT_EQ(FAssetLoader::Get().LoadAsset("/Engine/BasicShapes/Cube"), A);
+    EXPECT_EQ(FAssetLoader::Get().LoadAsset("/engine/basicshapes/CUBE.cube"), A);
+    EXPECT_EQ(A->GetPathName(), "/Engine/BasicShapes/Cube.Cube");
+    EXPECT_EQ(A->GetName(), "Cube");
+}
+
+TEST_F(AssetLoaderTest, EngineAndCodeMaterialsAreParentMaterials)
+{
+    auto* Shape = LoadObject<UMaterial>(nullptr, "/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial");
+    ASSERT_NE(Shape, nullptr);
+    EXPECT_EQ(Shape->GetBaseMaterial(), Shape);
+    EXPECT_TRUE(Shape->HasVectorParameter(FName("Color")));
+    EXPECT_FALSE(Shape->HasScalarParameter(FName("Color")));
+    FLinearColor Color;
+    EXPECT_TRUE(Shape->GetVectorParameterValue(FName("color"), Color));
+    ASSERT_NE(Shape->GetRenderInstance(), nullptr);
+
+    auto* Emissive = LoadObject<UMaterialInterface>(nullptr, "/Engine/EngineMaterials/EmissiveTexturedMaterial");
+    ASSERT_NE(Emissive, nullptr);
+    FName First;
+    EXPECT_TRUE(Emissive->GetFirstTextureParameterName(First));
+    EXPECT_EQ(First, FName("Texture"));
+    UTexture* Texture = reinterpret_cast<UTexture*>(1);
+    EXPECT_TRUE(Emissive->GetTextureParameterValue(FName("Texture"), Texture));
+    EXPECT_EQ(Texture, nullptr);
+
+    // A material the game registers in code under a /Game path.
+    static FMaterialRegistration Registration([] {
+        FMaterialDefinition D;
+        D.Path = FName("/Game/MorvekDemo/LoaderTest/M_LoaderTest");
+        D.Parameters = {FMaterialParameterInfo::Scalar("Intensity", 2.0f)};
+        return D;
+    });
+    auto* Game = LoadObject<UMaterialInterface>(nullptr, "/Game/MorvekDemo/LoaderTest/M_LoaderTest.M_LoaderTest");
+    ASSERT_NE(Game, nullptr);
+    float Intensity = 0.0f;
+    EXPECT_TRUE(Game->GetScalarParameterValue(FName("Intensity"), Intensity));
+    EXPECT_EQ(Intensity, 2.0f);
+    EXPECT_TRUE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/M_LoaderTest"));
+}
+
+TEST_F(AssetLoaderTest, PictureLoadsAsTextureOfItsSize)
+{
+    Root.WritePng("LoaderTest/Textures/wood/wood_diff.png", 16, 8);
+    auto* Texture = LoadObject<UTexture2D>(nullptr, "/Game/MorvekDemo/LoaderTest/Textures/wood/wood_diff.wood_diff");
+    ASSERT_NE(Texture, nullptr);
+    EXPECT_EQ(Texture->GetSizeX(), 16);
+    EXPECT_EQ(Texture->GetSizeY(), 8);
+    EXPECT_EQ(Texture->GetNumMips(), 5);   // 16x8 down to 1x1
+    EXPECT_TRUE(Texture->SRGB);
+    EXPECT_EQ(Texture->GetPlatformData(), nullptr);   // assets keep no CPU copy
+    ASSERT_TRUE(FTextureRegistry::Get().IsValid(Texture->GetTextureHandle()));
+    FTextureDesc Desc;
+    ASSERT_TRUE(FTextureRegistry::Get().GetDesc(Texture->GetTextureHandle(), Desc));
+    EXPECT_EQ(Desc.Width, 16);
+    EXPECT_EQ(Desc.Filter, ETextureFilter::Trilinear);
+    EXPECT_EQ(FTextureRegistry::Get().GetNumMips(Texture->GetTextureHandle()), 5);
+    // The texture is also a UTexture, which is how most callers ask for it.
+    EXPECT_EQ(LoadObject<UTexture>(nullptr, "/Game/MorvekDemo/LoaderTest/Textures/wood/wood_diff"), Texture);
+}
+
+TEST_F(AssetLoaderTest, WavLoadsAsSoundOfItsDuration)
+{
+    Root.WriteWav("LoaderTest/Audio/Music/music_test.wav", 12000, 8000);
+    auto* Sound = LoadObject<USoundBase>(nullptr, "/Game/MorvekDemo/LoaderTest/Audio/Music/music_test.music_test");
+    ASSERT_NE(Sound, nullptr);
+    EXPECT_TRUE(Sound->IsA<USoundWave>());
+    EXPECT_FLOAT_EQ(Sound->GetDuration(), 1.5f);
+    ASSERT_NE(Sound->GetSoundData(), nullptr);
+    EXPECT_EQ(Sound->GetSoundData()->SampleRate, 8000);
+}
+
+TEST_F(AssetLoaderTest, MissingAssetsLoadNullWithOneWarningPerPath)
+{
+    AssetsTest::FLogRecorder Log("LogAssets");
+    EXPECT_EQ(LoadObject<UObject>(nullptr, "/Game/MorvekDemo/LoaderTest/Nothing/here"), nullptr);
+    EXPECT_EQ(LoadObject<UObject>(nullptr, "/Game/MorvekDemo/LoaderTest/Nothing/here.here"), nullptr);
+    EXPECT_EQ(LoadObject<UObject>(nullptr, "/Game/MorvekDemo/LoaderTest/Nothing/HERE"), nullptr);
+    EXPECT_EQ(Log.Warnings.size(), 1u);
+    EXPECT_EQ(LoadObject<UObject>(nullptr, "/Game/MorvekDemo/LoaderTest/Nothing/else"), nullptr);
+    EXPECT_EQ(Log.Warnings.size(), 2u);
+    // Quiet loads say nothing.
+    EXPECT_EQ(LoadObject<UObject>(nullptr, "/Game/MorvekDemo/LoaderTest/Nothing/quiet", nullptr, LOAD_NoWarn), nullptr);
+    EXPECT_EQ(LoadObject<UObject>(nullptr, "/Game/MorvekDemo/../../etc/passwd", nullptr, LOAD_Quiet), nullptr);
+    EXPECT_EQ(LoadObject<UObject>(nullptr, (const TCHAR*)nullptr, nullptr, LOAD_Quiet), nullptr);
+    EXPECT_EQ(Log.Warnings.size(), 2u);
+    EXPECT_FALSE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/Nothing/here"));
+}
+
+TEST_F(AssetLoaderTest, FileAddedAfterAMissLoadsLater)
+{
+    const char* Path = "/Game/MorvekDemo/LoaderTest/Late/late_pic";
+    EXPECT_EQ(LoadObject<UTexture2D>(nullptr, Path, nullptr, LOAD_NoWarn), nullptr);
+    Root.WritePng("LoaderTest/Late/late_pic.png", 2, 2);
+    EXPECT_NE(LoadObject<UTexture2D>(nullptr, Path), nullptr);
+}
+
+TEST_F(AssetLoaderTest, AssetOfAnotherClassLoadsNull)
+{
+    Root.WritePng("LoaderTest/Mixed/pic.png", 4, 4);
+    EXPECT_EQ(LoadObject<USoundBase>(nullptr, "/Game/MorvekDemo/LoaderTest/Mixed/pic", nullptr, LOAD_NoWarn), nullptr);
+    EXPECT_EQ(LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/BasicShapeMaterial", nullptr, LOAD_NoWarn), nullptr);
+    // The asset itself stays loaded under its own class.
+    EXPECT_NE(LoadObject<UTexture2D>(nullptr, "/Game/MorvekDemo/LoaderTest/Mixed/pic"), nullptr);
+}
+
+TEST_F(AssetLoaderTest, UndecodableFileLoadsNull)
+{
+    Root.WriteText("LoaderTest/Broken/bad.png", "not a picture");
+    Root.WriteText("LoaderTest/Broken/bad_sound.wav", "not a sound");
+    EXPECT_EQ(LoadObject<UTexture2D>(nullptr, "/Game/MorvekDemo/LoaderTest/Broken/bad", nullptr, LOAD_NoWarn), nullptr);
+    EXPECT_EQ(LoadObject<USoundWave>(nullptr, "/Game/MorvekDemo/LoaderTest/Broken/bad_sound", nullptr, LOAD_NoWarn), nullptr);
+}
+
+TEST_F(AssetLoaderTest, ObjectFinderAtConstruction)
+{
+    ConstructorHelpers::FObjectFinder<UStaticMesh> Sphere(TEXT("/Engine/BasicShapes/Sphere.Sphere"));
+    EXPECT_TRUE(Sphere.Succeeded());
+    EXPECT_EQ(Sphere.Object->GetName(), "Sphere");
+    ConstructorHelpers::FObjectFinder<UMaterialInterface> Missing(TEXT("/Game/MorvekDemo/LoaderTest/M_Missing.M_Missing"));
+    EXPECT_FALSE(Missing.Succeeded());
+    EXPECT_EQ(Missing.Object, nullptr);
+}
+
+TEST_F(AssetLoaderTest, SoftPathsResolveAndLoad)
+{
+    Root.WriteWav("LoaderTest/Soft/soft_sound.wav", 800);
+    FSoftObjectPath Path("/Game/MorvekDemo/LoaderTest/Soft/soft_sound");
+    ASSERT_TRUE(Path.IsValid());
+    EXPECT_EQ(Path.ToString(), "/Game/MorvekDemo/LoaderTest/Soft/soft_sound.soft_sound");
+    EXPECT_EQ(Path.GetLongPackageName(), "/Game/MorvekDemo/LoaderTest/Soft/soft_sound");
+    EXPECT_EQ(Path.GetAssetName(), "soft_sound");
+    EXPECT_EQ(Path.ResolveObject(), nullptr);   // not loaded yet
+    UObject* Loaded = Path.TryLoad();
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_EQ(Path.ResolveObject(), Loaded);
+    EXPECT_EQ(FSoftObjectPath(Loaded), Path);
+    EXPECT_EQ(FSoftObjectPath("/game/morvekdemo/loadertest/soft/SOFT_SOUND.soft_sound"), Path);
+
+    TSoftObjectPtr<USoundWave> Typed(Path);
+    EXPECT_EQ(Typed.Get(), Loaded);
+    TSoftObjectPtr<UTexture2D> Wrong(Path);
+    EXPECT_EQ(Wrong.LoadSynchronous(), nullptr);
+    EXPECT_FALSE(Wrong.IsNull());
+
+    FSoftObjectPath Bad("/Game/With Space/X");
+    EXPECT_TRUE(Bad.IsNull());
+    EXPECT_EQ(Bad.TryLoad(), nullptr);
+}
+
+TEST_F(AssetLoaderTest, PackageExistenceWithoutLoading)
+{
+    Root.WriteWav("LoaderTest/Exists/vo_line_1.wav", 80);
+    EXPECT_TRUE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/Exists/vo_line_1"));
+    EXPECT_TRUE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/Exists/vo_line_1.vo_line_1"));
+    EXPECT_TRUE(FPackageName::DoesPackageExist("/Game/MorvekDemo/loadertest/exists/VO_LINE_1"));
+    EXPECT_EQ(FAssetLoader::Get().FindLoadedAsset("/Game/MorvekDemo/LoaderTest/Exists/vo_line_1"), nullptr);
+    EXPECT_FALSE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/Exists/vo_line_2"));
+    EXPECT_TRUE(FPackageName::DoesPackageExist("/Engine/BasicShapes/Cone"));
+    EXPECT_FALSE(FPackageName::DoesPackageExist("/Engine/BasicShapes/Torus"));
+    EXPECT_FALSE(FPackageName::DoesPackageExist("/Game/MorvekDemo/../LoaderTest"));
+
+    EXPECT_FALSE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/Maps/M_Test"));
+    FAssetLoader::Get().RegisterMapPackage("/Game/MorvekDemo/LoaderTest/Maps/M_Test");
+    EXPECT_TRUE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/Maps/M_Test"));
+    EXPECT_EQ(LoadObject<UObject>(nullptr, "/Game/MorvekDemo/LoaderTest/Maps/M_Test", nullptr, LOAD_NoWarn), nullptr);
+}
+
+TEST_F(AssetLoaderTest, LoadedAssetsAreListedWithTheirClass)
+{
+    Root.WritePng("LoaderTest/Listed/listed_pic.png", 2, 2);
+    ASSERT_NE(LoadObject<UTexture2D>(nullptr, "/Game/MorvekDemo/LoaderTest/Listed/listed_pic"), nullptr);
+    ASSERT_NE(LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Cube"), nullptr);
+    std::vector<FAssetData> Assets;
+    FAssetLoader::Get().GetLoadedAssets(Assets);
+    auto Find = [&Assets](const char* Package) {
+        return std::find_if(Assets.begin(), Assets.end(), [Package](const FAssetData& A) { return A.PackageName == FName(Package); });
+    };
+    const auto Pic = Find("/Game/MorvekDemo/LoaderTest/Listed/listed_pic");
+    ASSERT_NE(Pic, Assets.end());
+    EXPECT_EQ(Pic->AssetClass, FName("Texture2D"));
+    EXPECT_EQ(Pic->AssetName, FName("listed_pic"));
+    EXPECT_EQ(Pic->GetClass(), UTexture2D::StaticClass());
+    EXPECT_EQ(Pic->GetObjectPathString(), "/Game/MorvekDemo/LoaderTest/Listed/listed_pic.listed_pic");
+    const auto Cube = Find("/Engine/BasicShapes/Cube");
+    ASSERT_NE(Cube, Assets.end());
+    EXPECT_EQ(Cube->AssetClass, FName("StaticMesh"));
+    EXPECT_TRUE(std::is_sorted(Assets.begin(), Assets.end(), [](const FAssetData& A, const FAssetData& B) {
+        return Str::CompareIgnoreCase(A.GetObjectPathString(), B.GetObjectPathString()) < 0;
+    }));
+}
+}
