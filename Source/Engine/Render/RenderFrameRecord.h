@@ -26,7 +26,7 @@ struct FRenderStats
 {
     int32 DrawCalls = 0;
     int64 Triangles = 0;
-    double GpuMilliseconds = 0.0;   // 0 where the back end cannot measure it
+    double GpuMilliseconds = 0.0;   // a recent frame's GPU time (read a few frames late); 0 where unmeasured
 };
 
 struct FRenderFrameRecord

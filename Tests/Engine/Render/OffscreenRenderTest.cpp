@@ -365,3 +365,36 @@ TEST_F(OffscreenRenderTest, TextMaterialCutsGlyphCoverageAndShowsTheVertexColour
     EXPECT_LT(Cut.G, 10);
     FTextureRegistry::Get().DestroyTexture(Font);
 }
+
+TEST_F(OffscreenRenderTest, LightingChannelsAndHeightFog)
+{
+    const FPrimitiveHandle Cube = AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+    FLightDesc Lamp;
+    Lamp.Type = ELightType::Point;
+    Lamp.Location = FVector(150, 0, 0);
+    Lamp.Intensity = 20.0f;
+    Lamp.AttenuationRadius = 1000.0f;
+    Lamp.LightingChannels = 0x2;   // channel 1 only
+    Renderer.GetScene().AddLight(Lamp);
+    FSceneView View;
+    const int32 Unlit = Shoot(View).GetPixel(Width / 2, Height / 2).R;   // the cube is on channel 0
+    FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+    Desc.LightingChannels = 0x3;
+    Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+    const int32 Lit = Shoot(View).GetPixel(Width / 2, Height / 2).R;
+    EXPECT_LT(Unlit, 10);
+    EXPECT_GT(Lit, 150);
+
+    // Dense blue fog swallows the cube; the colour tends to the inscattering colour.
+    FHeightFogDesc Fog;
+    Fog.bEnabled = true;
+    Fog.FogDensity = 50.0f;
+    Fog.FogInscatteringColor = FLinearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    Renderer.GetScene().SetHeightFog(Fog);
+    const FImagePixel Fogged = Shoot(View).GetPixel(Width / 2, Height / 2);
+    EXPECT_GT(Fogged.B, 150);
+    EXPECT_LT(Fogged.R, 60);
+    Fog.StartDistance = 1000.0f;   // the cube is nearer than where the fog starts
+    Renderer.GetScene().SetHeightFog(Fog);
+    EXPECT_GT(Shoot(View).GetPixel(Width / 2, Height / 2).R, 150);
+}

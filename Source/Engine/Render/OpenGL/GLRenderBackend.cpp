@@ -365,6 +365,10 @@ private:
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
     GLuint ShadowFbo = 0, ShadowMap = 0, ShadowPlaceholder = 0;
+    // GPU time per frame, read a couple of frames late so the CPU never waits on it.
+    GLuint TimerQueries[3] = {0, 0, 0};
+    bool bTimerIssued[3] = {false, false, false};
+    double LastGpuMilliseconds = 0.0;
     int32 ShadowMapSize = 0;
     std::vector<float> InstanceScratch;
     int32 DrawCalls = 0;
@@ -453,6 +457,7 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
         return false;
     }
 
+    glGenQueries(3, TimerQueries);
     glGenVertexArrays(1, &OverlayVao);
     glGenBuffers(1, &OverlayVbo);
     glGenBuffers(1, &OverlayIbo);
@@ -508,6 +513,7 @@ void FOpenGLRenderBackend::Shutdown()
         T->Release();
     glDeleteTextures(3, DefaultTextures);
     glDeleteTextures(1, &ShadowPlaceholder);
+    glDeleteQueries(3, TimerQueries);
     if (ShadowMap)
         glDeleteTextures(1, &ShadowMap);
     if (ShadowFbo)
@@ -1450,6 +1456,20 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
 {
     DrawCalls = 0;
     Triangles = 0;
+    const int32 Timer = static_cast<int32>(FrameCounter % 3);
+    if (bTimerIssued[Timer])
+    {
+        GLuint64 Nanoseconds = 0;
+        GLint Ready = 0;
+        glGetQueryObjectiv(TimerQueries[Timer], GL_QUERY_RESULT_AVAILABLE, &Ready);
+        if (Ready)
+        {
+            glGetQueryObjectui64v(TimerQueries[Timer], GL_QUERY_RESULT, &Nanoseconds);
+            LastGpuMilliseconds = double(Nanoseconds) * 1e-6;
+        }
+    }
+    glBeginQuery(GL_TIME_ELAPSED, TimerQueries[Timer]);
+    bTimerIssued[Timer] = true;
     UploadTextures();
     const FRenderScene& Scene = *Inputs.Scene;
     if ((++FrameCounter % 60) == 0)
@@ -1503,8 +1523,10 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
         glBlitFramebuffer(0, 0, OutW, OutH, 0, 0, OutW, OutH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEndQuery(GL_TIME_ELAPSED);
     Record.Stats.DrawCalls = DrawCalls;
     Record.Stats.Triangles = Triangles;
+    Record.Stats.GpuMilliseconds = LastGpuMilliseconds;
 }
 }
 
