@@ -3,6 +3,7 @@
 #include "MorvekConsoleVariables.h"
 
 #include "Core/FileHelper.h"
+#include "Core/PlatformMisc.h"
 #include "Input/Keys.h"
 
 using FlowScenes = FMorvekFlowTest;
@@ -489,4 +490,21 @@ TEST_F(FlowSettings, KeyBindingsAndSettingsChangedEvent)
     Stop();
     Start();
     EXPECT_EQ(Flow->GetBinding(Jump, EKeys::SpaceBar), EKeys::Gamepad_FaceButton_Bottom);
+}
+
+TEST_F(FlowSaves, QuitGameWritesTheActiveRecordAndTheProfileThenAsksToExit)
+{
+    Start("?Scene=Title");
+    SettleTravel();
+    Flow->PlaySlot(0);
+    SettleTravel();
+    Flow->NoteDeath();
+    Flow->SetReducedEffects(true);
+    ASSERT_FALSE(FPlatformMisc::IsExitRequested());
+    Flow->QuitGame();
+    EXPECT_TRUE(FPlatformMisc::IsExitRequested());
+    FPlatformMisc::ClearExitRequest();
+    EXPECT_FALSE(Flow->IsProfileDirty());
+    EXPECT_EQ(LoadSave<UMorvekFlowSlotSave>("MorvekSlot1")->Deaths, 13);
+    EXPECT_TRUE(LoadSave<UMorvekFlowProfileSave>("MorvekProfile")->bReducedEffects);
 }

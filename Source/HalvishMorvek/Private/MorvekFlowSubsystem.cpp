@@ -159,6 +159,8 @@ void UMorvekFlowSubsystem::TickFlow(double InNow)
 void UMorvekFlowSubsystem::BeginTransition(FName Scene)
 {
     Transition.Begin(Scene);
+    UE_LOG(LogMorvekFlow, Log, "Scene change %s -> %s (%s)", Transition.CurrentScene.ToString().c_str(), Scene.ToString().c_str(),
+           Transition.bInPlaceSwap ? "in place" : "travel");
     if (UMorvekFlowSlotSave* Record = GetActiveSlotRecord())
     {
         Record->FurthestScene = FMorvekSceneOrder::AdvanceFurthest(SceneOrder, Record->FurthestScene, Scene);
@@ -172,7 +174,10 @@ bool UMorvekFlowSubsystem::TravelToPendingScene(FName Scene)
 {
     UWorld* World = GetWorld();
     if (!World)
+    {
+        UE_LOG(LogMorvekFlow, Warning, "No world to travel from: the change to %s is dropped", Scene.ToString().c_str());
         return false;
+    }
     bDeathScreenEnabled = true;
     UGameplayStatics::SetGamePaused(World, false);
     const FString Options = Scene.IsNone() ? FString("Graybox") : Printf("Scene=%s", Scene.ToString().c_str());
@@ -198,6 +203,7 @@ void UMorvekFlowSubsystem::NotifyWorldBeginPlay(UWorld* World)
     }
     const bool bGraybox = SceneText.empty() || Str::EqualsIgnoreCase(SceneText, "Graybox");
     Transition.WorldBegan(bGraybox ? NAME_None : FName(SceneText), Now());
+    UE_LOG(LogMorvekFlow, Log, "World begins in scene %s", bGraybox ? "(gray-box room)" : SceneText.c_str());
 
     ApplyAudio();
     if (!UKismetSystemLibrary::IsUnattended())
