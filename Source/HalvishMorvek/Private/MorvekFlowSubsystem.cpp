@@ -16,6 +16,7 @@
 #include "Framework/GameModeBase.h"
 #include "Framework/GameplayStatics.h"
 #include "Framework/KismetSystemLibrary.h"
+#include "Assets/Texture2D.h"
 #include "Framework/World.h"
 #include "Slate/SlateApplication.h"
 
@@ -33,6 +34,7 @@ MORVEK_IMPLEMENT_CLASS(UMorvekFlowSubsystem, CLASS_None)
     MORVEK_PROPERTY(SceneOrder);
     MORVEK_PROPERTY(Slots);
     MORVEK_PROPERTY(Profile);
+    MORVEK_PROPERTY(ImageTextures);
 }
 
 namespace
@@ -219,6 +221,11 @@ void UMorvekFlowSubsystem::EnsureFadeWidget()
     FadeWidget = std::make_shared<SMorvekUIFade>(this);
     FadeWidget->SetVisibility(EVisibility::HitTestInvisible);
     FSlateApplication::Get().GetGameViewportWidgets().AddViewportWidgetContent(FadeWidget, SMorvekUIFade::ZOrder);
+}
+
+void UMorvekFlowSubsystem::RetainKitImage(FName Name, UTexture2D* Texture)
+{
+    ImageTextures[FName("kit/" + Name.ToString())] = Texture;
 }
 
 std::shared_ptr<FMorvekUIKit> UMorvekFlowSubsystem::GetUIKit()

@@ -18,12 +18,14 @@
 #include "MorvekFlowTransition.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class FMorvekUIKit;
 class SMorvekUIFade;
 class UMorvekFlowProfileSave;
 class UMorvekFlowSlotSave;
+class UTexture2D;
 class UWorld;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogMorvekFlow);
@@ -54,6 +56,8 @@ public:
     std::vector<FName> SceneOrder;       // Title, Intro, ..., Ending
     std::vector<TObjectPtr<UMorvekFlowSlotSave>> Slots;   // three entries, each empty or a record
     TObjectPtr<UMorvekFlowProfileSave> Profile;           // never empty after start (auto test aside)
+    // Textures of the UI kit kept referenced for the kit, under "kit/" + the picture name.
+    std::unordered_map<FName, TObjectPtr<UTexture2D>> ImageTextures;
 
     // ---- Events ----
     // Raised only by an in-place swap, with the new scene; the UI director swaps its screens.
@@ -94,6 +98,8 @@ public:
 
     // The shared UI kit, made on first use and kept until the flow goes, so it outlives map loads.
     [[nodiscard]] std::shared_ptr<FMorvekUIKit> GetUIKit();
+    // Keeps a texture the kit made (an existing entry of that name is replaced).
+    void RetainKitImage(FName Name, UTexture2D* Texture);
     // The fade overlay in the game viewport; empty until the first world start.
     [[nodiscard]] const std::shared_ptr<SMorvekUIFade>& GetFadeWidget() const { return FadeWidget; }
 
