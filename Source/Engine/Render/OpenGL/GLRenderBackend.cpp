@@ -375,6 +375,7 @@ private:
     int64 Triangles = 0;
     uint64 FrameCounter = 0;
     bool bCustomDepthHasContent = false;
+    int32 ReportedGLErrors = 0;
 
     // Per-view state for drawing meshes.
     struct FViewState
@@ -1527,6 +1528,10 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
     Record.Stats.DrawCalls = DrawCalls;
     Record.Stats.Triangles = Triangles;
     Record.Stats.GpuMilliseconds = LastGpuMilliseconds;
+    // A GL error means a fault in this file; report the first few, then stay quiet.
+    for (GLenum Error = glGetError(); Error != GL_NO_ERROR; Error = glGetError())
+        if (ReportedGLErrors < 8 && ++ReportedGLErrors)
+            UE_LOG(LogRender, Error, "OpenGL error 0x%04x in frame %llu", Error, (unsigned long long)FrameCounter);
 }
 }
 
