@@ -9,8 +9,13 @@ UTexture2D* FImageUtils::ImportFileAsTexture2D(const FString& Filename, UObject*
     if (!FImageLoader::LoadFromFile(Filename, Image))
         return nullptr;
     UTexture2D* Texture = UTexture2D::CreateTransient(Image.Width, Image.Height, PF_B8G8R8A8, NAME_None, Outer);
-    if (!Texture || !Texture->InitPlatformDataFromImage(Image))
+    if (!Texture)
         return nullptr;
+    if (!Texture->InitPlatformDataFromImage(Image))
+    {
+        Texture->MarkAsGarbage();
+        return nullptr;
+    }
     Texture->UpdateResource();
     return Texture;
 }

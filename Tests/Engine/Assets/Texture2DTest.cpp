@@ -8,6 +8,13 @@
 
 namespace
 {
+// Frees the textures each test destroys.
+class Texture2D : public ::testing::Test
+{
+protected:
+    void TearDown() override { CollectGarbage(); }
+};
+
 FTextureMip RenderMip(const UTexture2D* Texture, int32 Mip = 0)
 {
     FTextureMip Out;
@@ -15,7 +22,7 @@ FTextureMip RenderMip(const UTexture2D* Texture, int32 Mip = 0)
     return Out;
 }
 
-TEST(Texture2D, CreateTransientHasOneClearMipAndNoResourceYet)
+TEST_F(Texture2D, CreateTransientHasOneClearMipAndNoResourceYet)
 {
     UTexture2D* Texture = UTexture2D::CreateTransient(64, 112);
     ASSERT_NE(Texture, nullptr);
@@ -31,7 +38,7 @@ TEST(Texture2D, CreateTransientHasOneClearMipAndNoResourceYet)
     Texture->MarkAsGarbage();
 }
 
-TEST(Texture2D, CreateTransientRefusesBadRequests)
+TEST_F(Texture2D, CreateTransientRefusesBadRequests)
 {
     EXPECT_EQ(UTexture2D::CreateTransient(0, 4), nullptr);
     EXPECT_EQ(UTexture2D::CreateTransient(4, -1), nullptr);
@@ -39,7 +46,7 @@ TEST(Texture2D, CreateTransientRefusesBadRequests)
     EXPECT_EQ(UTexture2D::CreateTransient(4, 4, PF_Unknown), nullptr);
 }
 
-TEST(Texture2D, UpdateResourceSendsPixelsAndSettings)
+TEST_F(Texture2D, UpdateResourceSendsPixelsAndSettings)
 {
     UTexture2D* Texture = UTexture2D::CreateTransient(2, 2);
     std::vector<uint8>& Pixels = Texture->GetPlatformData()->Mips[0].Data;
@@ -71,7 +78,7 @@ TEST(Texture2D, UpdateResourceSendsPixelsAndSettings)
     EXPECT_FALSE(FTextureRegistry::Get().IsValid(Handle));
 }
 
-TEST(Texture2D, MipChainBuiltByTheGameIsSent)
+TEST_F(Texture2D, MipChainBuiltByTheGameIsSent)
 {
     UTexture2D* Texture = UTexture2D::CreateTransient(4, 2);
     FTexturePlatformData* Data = Texture->GetPlatformData();
@@ -97,7 +104,7 @@ TEST(Texture2D, MipChainBuiltByTheGameIsSent)
     Texture->MarkAsGarbage();
 }
 
-TEST(Texture2D, RegionUpdatesReachTheRendererAndTheCpuMip)
+TEST_F(Texture2D, RegionUpdatesReachTheRendererAndTheCpuMip)
 {
     UTexture2D* Texture = UTexture2D::CreateTransient(4, 4);
     Texture->UpdateResource();
@@ -125,7 +132,7 @@ TEST(Texture2D, RegionUpdatesReachTheRendererAndTheCpuMip)
     Texture->MarkAsGarbage();
 }
 
-TEST(Texture2D, ImportFileAsTexture2D)
+TEST_F(Texture2D, ImportFileAsTexture2D)
 {
     AssetsTest::FTempContentRoot Root("import");
     Root.WritePng("UI/picture.png", 5, 3, FImagePixel{1, 2, 3, 4});
