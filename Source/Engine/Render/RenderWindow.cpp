@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 
-DEFINE_LOG_CATEGORY(LogRender);
-
 struct FRenderWindow::FImpl
 {
     bool bOffscreen = false;

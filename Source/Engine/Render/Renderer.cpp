@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+DEFINE_LOG_CATEGORY(LogRender);
+
 namespace
 {
 FRenderViewRecord MakeViewRecord(const FRenderScene& Scene, const FSceneView& View, int32 Width, int32 Height)

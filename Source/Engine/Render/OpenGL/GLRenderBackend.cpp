@@ -548,6 +548,13 @@ void FOpenGLRenderBackend::UploadTextures()
                 Texture.Desc = Desc;
                 return;
             }
+            if (Pending.bFull && Pending.Mips->empty())
+            {
+                // Pixels already handed to an earlier back end and freed: nothing to upload.
+                if (!Texture.Id)
+                    UE_LOG(LogRender, Warning, "Texture %s has no pixels left to upload", Desc.Name.ToString().c_str());
+                return;
+            }
             if (Pending.bFull)
             {
                 if (!Texture.Id)
