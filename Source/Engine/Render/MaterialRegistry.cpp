@@ -11,6 +11,11 @@ FMaterialRegistry& FMaterialRegistry::Get()
 const FMaterialDefinition* FMaterialRegistry::Register(FMaterialDefinition Definition)
 {
     Definition.Path = FName(RenderAssetPath::StripObjectName(Definition.Path.ToString()));
+    // The translucent and additive shading models always blend that way.
+    if (Definition.ShadingModel == EMaterialShadingModel::Translucent && Definition.BlendMode == EMaterialBlendMode::Opaque)
+        Definition.BlendMode = EMaterialBlendMode::Translucent;
+    if (Definition.ShadingModel == EMaterialShadingModel::Additive)
+        Definition.BlendMode = EMaterialBlendMode::Additive;
     if (const FMaterialDefinition* Existing = Find(Definition.Path.ToString()))
     {
         UE_LOG(LogRender, Warning, "Material %s registered twice; keeping the first", Definition.Path.ToString().c_str());

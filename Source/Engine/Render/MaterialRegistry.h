@@ -20,6 +20,7 @@ public:
     static FMaterialRegistry& Get();
 
     // Adds a definition; a path already registered keeps its first definition (logged).
+    // Translucent and additive shading models get the matching blend mode.
     const FMaterialDefinition* Register(FMaterialDefinition Definition);
     // Null when no material has that path (quietly: missing content is the game's to handle).
     [[nodiscard]] const FMaterialDefinition* Find(std::string_view Path) const;

@@ -171,3 +171,17 @@ TEST(MaterialInstance, NullParentFallsBackToTheDefaultMaterial)
     auto Instance = FMaterialInstance::Create(static_cast<const FMaterialDefinition*>(nullptr));
     EXPECT_EQ(Instance->GetDefinition(), FMaterialRegistry::GetDefaultMaterial());
 }
+
+TEST(MaterialRegistry, ShadingModelImpliesTheBlendMode)
+{
+    FMaterialDefinition Glow;
+    Glow.Path = FName("/Game/Test/M_TestAdditive");
+    Glow.ShadingModel = EMaterialShadingModel::Additive;
+    const FMaterialDefinition* Registered = FMaterialRegistry::Get().Register(Glow);
+    EXPECT_EQ(Registered->BlendMode, EMaterialBlendMode::Additive);
+    EXPECT_TRUE(Registered->IsTranslucent());
+    FMaterialDefinition Glass;
+    Glass.Path = FName("/Game/Test/M_TestTranslucent");
+    Glass.ShadingModel = EMaterialShadingModel::Translucent;
+    EXPECT_EQ(FMaterialRegistry::Get().Register(Glass)->BlendMode, EMaterialBlendMode::Translucent);
+}
