@@ -145,12 +145,18 @@ bool FAssetLoader::WarnOnce(std::string_view Path, const char* Reason)
 UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
 {
     const FString PackageName = FAssetPaths::GetPackageName(ObjectPath);
-    const FName AssetName(FAssetPaths::GetAssetName(ObjectPath));
-    auto MakePackage = [&PackageName] { return NewObject<UPackage>(nullptr, FName(PackageName)); };
+    // Assets built in code keep the spelling they were registered with (names are interned on
+    // first use, so the request's spelling is not made into a name before that).
+    auto MakePackage = [&PackageName](FName Registered = FName()) {
+        return NewObject<UPackage>(nullptr, Registered.IsNone() ? FName(PackageName) : Registered);
+    };
+    auto ShortName = [&ObjectPath](FName Registered = FName()) {
+        return FName(FAssetPaths::GetAssetName(Registered.IsNone() ? ObjectPath : Registered.ToString()));
+    };
 
     if (const FMaterialDefinition* Definition = FMaterialRegistry::Get().Find(PackageName))
     {
-        UMaterial* Material = NewObject<UMaterial>(MakePackage(), AssetName);
+        UMaterial* Material = NewObject<UMaterial>(MakePackage(Definition->Path), ShortName(Definition->Path));
         Material->SetDefinition(Definition);
         return Material;
     }
@@ -161,7 +167,8 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
         std::vector<FStaticMaterial> Materials(Mesh->SlotNames.size());
         for (FStaticMaterial& Slot : Materials)
             Slot.MaterialInterface = Default;
-        UStaticMesh* StaticMesh = NewObject<UStaticMesh>(MakePackage(), AssetName);
+        const FName Registered = Mesh->Name;
+        UStaticMesh* StaticMesh = NewObject<UStaticMesh>(MakePackage(Registered), ShortName(Registered));
         StaticMesh->SetMesh(std::move(Mesh), std::move(Materials));
         return StaticMesh;
     }
@@ -176,7 +183,7 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
         if (!FImageLoader::LoadFromFile(File, Image))
             return nullptr;
         UPackage* Package = MakePackage();
-        UTexture2D* Texture = NewObject<UTexture2D>(Package, AssetName);
+        UTexture2D* Texture = NewObject<UTexture2D>(Package, ShortName());
         if (!Texture->InitFromImage(Image, true))
         {
             Package->MarkAsGarbage();
@@ -189,7 +196,7 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
         auto Data = std::make_shared<FSoundData>();
         if (!FSoundDecoder::LoadFromFile(File, *Data))
             return nullptr;
-        USoundWave* Sound = NewObject<USoundWave>(MakePackage(), AssetName);
+        USoundWave* Sound = NewObject<USoundWave>(MakePackage(), ShortName());
         Sound->SetSoundData(std::move(Data));
         return Sound;
     }

@@ -54,6 +54,10 @@ TEST_F(AssetLoaderTest, OneObjectPerAssetWhateverTheSpelling)
     EXPECT_EQ(FAssetLoader::Get().LoadAsset("/engine/basicshapes/CUBE.cube"), A);
     EXPECT_EQ(A->GetPathName(), "/Engine/BasicShapes/Cube.Cube");
     EXPECT_EQ(A->GetName(), "Cube");
+    // An asset built in code keeps its registered spelling whatever the first request's.
+    UObject* Default = FAssetLoader::Get().LoadAsset("/engine/ENGINEMATERIALS/defaultmaterial");
+    ASSERT_NE(Default, nullptr);
+    EXPECT_EQ(Default->GetPathName(), "/Engine/EngineMaterials/DefaultMaterial.DefaultMaterial");
 }
 
 TEST_F(AssetLoaderTest, EngineAndCodeMaterialsAreParentMaterials)
