@@ -1,0 +1,3 @@
+#include "MorvekCombatOwner.h"
+
+MORVEK_IMPLEMENT_INTERFACE(UMorvekCombatOwner, IMorvekCombatOwner)

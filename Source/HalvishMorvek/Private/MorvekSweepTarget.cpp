@@ -1,0 +1,3 @@
+#include "MorvekSweepTarget.h"
+
+MORVEK_IMPLEMENT_INTERFACE(UMorvekSweepTarget, IMorvekSweepTarget)
