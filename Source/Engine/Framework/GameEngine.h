@@ -9,6 +9,7 @@
 // With -FixedFPS=N every frame advances the clocks by exactly 1/N s; otherwise the frame delta is
 // the wall-clock time since the previous frame, clamped to FApp::MaxDeltaSeconds.
 
+#include "Core/Math/Color.h"
 #include "Core/CoreTypes.h"
 #include "Framework/URL.h"
 #include "Object/Class.h"
@@ -66,7 +67,23 @@ public:
     // Frames completed by this engine.
     [[nodiscard]] uint64 GetFrameCount() const { return FrameCount; }
 
+    // On-screen debug messages: short texts drawn over the picture for a while (the HUD draws
+    // them). A message with a key of -1 is always added; another key replaces its earlier text.
+    struct FOnScreenMessage
+    {
+        int32 Key = -1;
+        double ExpireSeconds = 0.0;  // application time
+        FColor Color;
+        FString Text;
+    };
+    bool bEnableOnScreenDebugMessages = true;
+    void AddOnScreenDebugMessage(int32 Key, float TimeToDisplay, FColor Color, const FString& Text);
+    // The messages still showing, newest first; expired ones are dropped.
+    [[nodiscard]] const std::vector<FOnScreenMessage>& GetOnScreenMessages();
+
 private:
+    std::vector<FOnScreenMessage> OnScreenMessages;
+
     bool LoadMap(const FURL& URL);
 
     FEngineStartupOptions Options;
