@@ -1,5 +1,7 @@
 #include "ContractClauses.h"
+#include "CombatTestTypes.h"
 #include "GhostHealthComponent.h"
+#include "MorvekFlowTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +177,53 @@ TEST_F(GhostHealthTest, StruckClausesRemoveGhostAndRaiseMaxHealth)
     *GetClauseFlag(1) = 1;
     Health->ResetHealth();
     EXPECT_FLOAT_EQ(Health->MaxHP, 10.0f);
+}
+
+namespace
+{
+class GhostHealthCarryTest : public FMorvekFlowTest
+{
+};
+}
+
+TEST_F(GhostHealthCarryTest, HealthShareCarriesIntoTheNextSceneWhileTracked)
+{
+    Start("?Scene=Title");
+    FClauseGuard Clauses;
+
+    // Nothing carried: begin play leaves full health, end play carries nothing.
+    ATestCombatPlayer* First = World()->SpawnActor<ATestCombatPlayer>(FVector::ZeroVector, FRotator());
+    EXPECT_FLOAT_EQ(First->Health->SecureHP, 10.0f);
+    First->Destroy();
+    EXPECT_FLOAT_EQ(Flow->CarriedHealth, -1.0f);
+
+    // A tracked share comes in as secure health, the rest lasting loss.
+    Flow->SetCarriedHealth(0.5f);
+    ATestCombatPlayer* Second = World()->SpawnActor<ATestCombatPlayer>(FVector::ZeroVector, FRotator());
+    UGhostHealthComponent* Health = Second->Health;
+    EXPECT_FLOAT_EQ(Health->SecureHP, 5.0f);
+    EXPECT_FLOAT_EQ(Health->LastingLoss, 5.0f);
+    EXPECT_TRUE(Health->IsConsistent());
+
+    // Leaving with secure 3 and ghost 1 carries 0.4: ghost health counts as won back.
+    Health->ApplyDamage(2.0f, 0.5f, true);
+    ASSERT_FLOAT_EQ(Health->GhostHP, 1.0f);
+    Second->Destroy();
+    EXPECT_NEAR(Flow->CarriedHealth, 0.4f, 1e-5f);
+
+    // A death clears it.
+    ATestCombatPlayer* Third = World()->SpawnActor<ATestCombatPlayer>(FVector::ZeroVector, FRotator());
+    Third->Health->ApplyDamage(20.0f, 0.0f, true);
+    ASSERT_TRUE(Third->Health->bDead);
+    EXPECT_FLOAT_EQ(Flow->CarriedHealth, -1.0f);
+    Third->Destroy();
+    EXPECT_FLOAT_EQ(Flow->CarriedHealth, -1.0f);
+
+    // Under mercy nothing is carried out.
+    Flow->SetCarriedHealth(0.8f);
+    ATestCombatPlayer* Fourth = World()->SpawnActor<ATestCombatPlayer>(FVector::ZeroVector, FRotator());
+    Fourth->Health->bCannotDie = true;
+    Fourth->Health->ApplyDamage(1.0f, 0.0f, true);
+    Fourth->Destroy();
+    EXPECT_FLOAT_EQ(Flow->CarriedHealth, 0.8f);
 }
