@@ -361,7 +361,8 @@ private:
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> MeshPrograms;
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> CustomDepthPrograms;
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
-    FGLProgram SkyProgram, TonemapProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, OverlayProgram;
+    FGLProgram SkyProgram, TonemapProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
+    FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
     GLuint ShadowFbo = 0, ShadowMap = 0, ShadowPlaceholder = 0;
@@ -407,6 +408,7 @@ private:
     void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
                      double Time);
     void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
+    FGLProgram* GetOverlayProgram(int32 Variant);
     void ReadOutput(FImage& Out);
     void DrawFullscreen();
     FViewState MakeViewState(const FRenderViewRecord& ViewRecord, const FRenderScene& Scene, double Time, bool bFlipY) const;
@@ -449,9 +451,8 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     BloomDownProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomDownFragmentShader, "BloomDown");
     BloomBlurProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomBlurFragmentShader, "BloomBlur");
     CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
-    OverlayProgram.Id = LinkProgram(GLShaderSources::OverlayVertexShader, GLShaderSources::OverlayFragmentShader, "Overlay");
     if (!SkyProgram.Id || !TonemapProgram.Id || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
-        !OverlayProgram.Id)
+        !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
         Shutdown();
@@ -503,11 +504,17 @@ void FOpenGLRenderBackend::Shutdown()
                 glDeleteProgram(Program.Program.Id);
         Map->clear();
     }
-    for (FGLProgram* P : {&SkyProgram, &TonemapProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &OverlayProgram})
+    for (FGLProgram* P : {&SkyProgram, &TonemapProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram})
     {
         if (P->Id)
             glDeleteProgram(P->Id);
         *P = FGLProgram();
+    }
+    for (FGLProgram& P : OverlayPrograms)
+    {
+        if (P.Id)
+            glDeleteProgram(P.Id);
+        P = FGLProgram();
     }
     for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &OutputTarget,
                          &BloomTargets[0], &BloomTargets[1]})
@@ -1401,15 +1408,13 @@ void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glUseProgram(OverlayProgram.Id);
-    OverlayProgram.Set2f("uTargetSize", float(Width), float(Height));
-    OverlayProgram.Set1i("uTexture", 0);
     glBindVertexArray(OverlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, OverlayVbo);
     glBufferData(GL_ARRAY_BUFFER, Vertices.size() * sizeof(FOverlayVertex), Vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, OverlayIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, Indices.size() * sizeof(uint32), Indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
+    FGLProgram* CurrentProgram = nullptr;
     for (const FOverlayBatch& Batch : Batches)
     {
         const FOverlayBatchKey& Key = Batch.Key;
@@ -1430,10 +1435,19 @@ void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 
             glDisable(GL_SCISSOR_TEST);
         bool bLinear = false;
         const bool bTextured = Key.Texture.IsValid();
-        glBindTexture(GL_TEXTURE_2D, ResolveTexture(Key.Texture, EMaterialDefaultTexture::White, &bLinear));
-        OverlayProgram.Set1i("uHasTexture", bTextured ? 1 : 0);
-        OverlayProgram.Set1i("uEncodeTexture", bLinear ? 1 : 0);
-        OverlayProgram.Set1i("uIgnoreTextureAlpha", Key.bIgnoreTextureAlpha ? 1 : 0);
+        const GLuint Texture = ResolveTexture(Key.Texture, EMaterialDefaultTexture::White, &bLinear);
+        const int32 Variant = bTextured ? (1 | (bLinear ? 2 : 0) | (Key.bIgnoreTextureAlpha ? 4 : 0)) : 0;
+        FGLProgram* Program = GetOverlayProgram(Variant);
+        if (!Program)
+            continue;
+        if (Program != CurrentProgram)
+        {
+            glUseProgram(Program->Id);
+            Program->Set2f("uTargetSize", float(Width), float(Height));
+            Program->Set1i("uTexture", 0);
+            CurrentProgram = Program;
+        }
+        glBindTexture(GL_TEXTURE_2D, Texture);
         glDrawElements(GL_TRIANGLES, GLsizei(Batch.NumIndices), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(Batch.FirstIndex) * sizeof(uint32)));
         ++DrawCalls;
@@ -1442,6 +1456,24 @@ void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+FGLProgram* FOpenGLRenderBackend::GetOverlayProgram(int32 Variant)
+{
+    FGLProgram& Program = OverlayPrograms[Variant & 7];
+    if (!Program.Id)
+    {
+        FString Source = "#version 330 core\n";
+        if (Variant & 1)
+            Source += "#define HAS_TEXTURE 1\n";
+        if (Variant & 2)
+            Source += "#define ENCODE_TEXTURE 1\n";
+        if (Variant & 4)
+            Source += "#define IGNORE_TEXTURE_ALPHA 1\n";
+        Source += GLShaderSources::OverlayFragmentShader;
+        Program.Id = LinkProgram(GLShaderSources::OverlayVertexShader, Source, "Overlay");
+    }
+    return Program.Id ? &Program : nullptr;
 }
 
 void FOpenGLRenderBackend::ReadOutput(FImage& Out)

@@ -514,14 +514,16 @@ void main()
 }
 )";
 
-const char* const OverlayFragmentShader = R"(#version 330 core
+// Variants by #define (a software rasteriser pays for every uniform branch per pixel):
+// HAS_TEXTURE, ENCODE_TEXTURE (the texture samples linear; the overlay blends display-encoded),
+// IGNORE_TEXTURE_ALPHA.
+const char* const OverlayFragmentShader = R"(
 in vec2 vUV;
 in vec4 vColor;
 out vec4 oColor;
+#ifdef HAS_TEXTURE
 uniform sampler2D uTexture;
-uniform int uHasTexture;
-uniform int uEncodeTexture;   // the texture samples linear; the overlay blends display-encoded
-uniform int uIgnoreTextureAlpha;
+#endif
 vec3 LinearToSRGB(vec3 C)
 {
     C = max(C, vec3(0.0));
@@ -530,15 +532,16 @@ vec3 LinearToSRGB(vec3 C)
 void main()
 {
     vec4 C = vColor;
-    if (uHasTexture != 0)
-    {
-        vec4 T = texture(uTexture, vUV);
-        if (uEncodeTexture != 0)
-            T.rgb = LinearToSRGB(T.rgb);
-        if (uIgnoreTextureAlpha != 0)
-            T.a = 1.0;
-        C *= T;
-    }
+#ifdef HAS_TEXTURE
+    vec4 T = texture(uTexture, vUV);
+#ifdef ENCODE_TEXTURE
+    T.rgb = LinearToSRGB(T.rgb);
+#endif
+#ifdef IGNORE_TEXTURE_ALPHA
+    T.a = 1.0;
+#endif
+    C *= T;
+#endif
     oColor = C;
 }
 )";

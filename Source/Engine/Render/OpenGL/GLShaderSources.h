@@ -24,5 +24,5 @@ extern const char* const BloomDownFragmentShader;
 extern const char* const BloomBlurFragmentShader;
 extern const char* const CopyFragmentShader;
 extern const char* const OverlayVertexShader;
-extern const char* const OverlayFragmentShader;
+extern const char* const OverlayFragmentShader;   // without #version: variants prepend defines
 }
