@@ -25,6 +25,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace
@@ -358,10 +360,11 @@ private:
     std::unordered_map<FTextureHandle, FGLTexture> Textures;
     std::unordered_map<const FMeshData*, FGLMesh> Meshes;
     std::unordered_map<FPrimitiveHandle, FGLPrimitive> PrimitiveBuffers;
-    std::unordered_map<const FMaterialDefinition*, FMaterialProgram> MeshPrograms;
-    std::unordered_map<const FMaterialDefinition*, FMaterialProgram> CustomDepthPrograms;
+    // By material, depth-only flag and the view's shader options.
+    std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
-    FGLProgram SkyProgram, TonemapProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
+    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
+    FGLProgram TonemapPrograms[32];   // by variant bits: bloom, saturation, contrast, vignette, same size
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
@@ -391,12 +394,21 @@ private:
         const FLightDesc* ShadowLight = nullptr;   // the directional light whose shadow map is bound
         FMatrix ShadowMatrix = FMatrix::Identity;
         float ShadowTexel = 1.0f;
+        // The lights as uploaded (directional first, the shadowed one at 0) and the variant.
+        GLShaderSources::FMeshShaderOptions Options;
+        float LightPosition[GLShaderSources::MaxLights * 4] = {};
+        float LightDirection[GLShaderSources::MaxLights * 4] = {};
+        float LightColor[GLShaderSources::MaxLights * 4] = {};
+        float LightSpot[GLShaderSources::MaxLights * 4] = {};
+        FVector SunDirection = FVector(0.0, 0.0, 1.0);
     };
+    void PickLights(FViewState& View) const;
 
     void UploadTextures();
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
     FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
-    FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth);
+    FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
+                                     const GLShaderSources::FMeshShaderOptions& Options);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition);
     void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
@@ -409,6 +421,7 @@ private:
                      double Time);
     void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
     FGLProgram* GetOverlayProgram(int32 Variant);
+    FGLProgram* GetTonemapProgram(int32 Variant);
     void ReadOutput(FImage& Out);
     void DrawFullscreen();
     FViewState MakeViewState(const FRenderViewRecord& ViewRecord, const FRenderScene& Scene, double Time, bool bFlipY) const;
@@ -447,11 +460,10 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
 
     const FString FullscreenVS = GLShaderSources::FullscreenVertexShader;
     SkyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::SkyFragmentShader, "Sky");
-    TonemapProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::TonemapFragmentShader, "Tonemap");
     BloomDownProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomDownFragmentShader, "BloomDown");
     BloomBlurProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomBlurFragmentShader, "BloomBlur");
     CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
-    if (!SkyProgram.Id || !TonemapProgram.Id || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
+    if (!SkyProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
         !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
@@ -497,18 +509,25 @@ void FOpenGLRenderBackend::Shutdown()
     for (auto& [Key, Buffers] : PrimitiveBuffers)
         Buffers.Release();
     PrimitiveBuffers.clear();
-    for (auto* Map : {&MeshPrograms, &CustomDepthPrograms, &PostPrograms})
-    {
-        for (auto& [Key, Program] : *Map)
-            if (Program.Program.Id)
-                glDeleteProgram(Program.Program.Id);
-        Map->clear();
-    }
-    for (FGLProgram* P : {&SkyProgram, &TonemapProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram})
+    for (auto& [Key, Program] : MeshPrograms)
+        if (Program.Program.Id)
+            glDeleteProgram(Program.Program.Id);
+    MeshPrograms.clear();
+    for (auto& [Key, Program] : PostPrograms)
+        if (Program.Program.Id)
+            glDeleteProgram(Program.Program.Id);
+    PostPrograms.clear();
+    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram})
     {
         if (P->Id)
             glDeleteProgram(P->Id);
         *P = FGLProgram();
+    }
+    for (FGLProgram& P : TonemapPrograms)
+    {
+        if (P.Id)
+            glDeleteProgram(P.Id);
+        P = FGLProgram();
     }
     for (FGLProgram& P : OverlayPrograms)
     {
@@ -647,16 +666,25 @@ FGLMesh* FOpenGLRenderBackend::GetMesh(const std::shared_ptr<const FMeshData>& M
     return &Entry;
 }
 
-FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth)
+FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
+                                                       const GLShaderSources::FMeshShaderOptions& Options)
 {
-    auto& Map = bCustomDepth ? CustomDepthPrograms : MeshPrograms;
-    auto It = Map.find(Definition);
-    if (It != Map.end())
+    const bool bLit = !bCustomDepth && Definition->ShadingModel != EMaterialShadingModel::Unlit &&
+                      Definition->ShadingModel != EMaterialShadingModel::Additive;
+    // Depth-only and unlit programs do not depend on the lights; only fog matters for unlit.
+    GLShaderSources::FMeshShaderOptions Used;
+    if (bLit)
+        Used = Options;
+    else if (!bCustomDepth)
+        Used.bFog = Options.bFog;
+    const auto Key = std::make_tuple(Definition, bCustomDepth, Used.Key());
+    auto It = MeshPrograms.find(Key);
+    if (It != MeshPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
-    FMaterialProgram& Program = Map[Definition];
+    FMaterialProgram& Program = MeshPrograms[Key];
     const FString Name = Definition->Path.ToString();
     Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth),
-                                     GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth), Name.c_str());
+                                     GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth, Used), Name.c_str());
     if (!Program.Program.Id)
     {
         Program.bFailed = true;
@@ -783,29 +811,28 @@ FOpenGLRenderBackend::FViewState FOpenGLRenderBackend::MakeViewState(const FRend
     return State;
 }
 
-void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View, const FRenderScene& Scene)
+void FOpenGLRenderBackend::PickLights(FViewState& View) const
 {
-    P.SetMatrix("uViewProjection", View.ViewProjection);
-    P.Set3f("uCameraPosition", float(View.CameraPosition.X), float(View.CameraPosition.Y), float(View.CameraPosition.Z));
-    P.Set1f("uTime", float(View.Time));
-    P.Set4f("uClipPlane", View.ClipPlane[0], View.ClipPlane[1], View.ClipPlane[2], View.bClipPlane ? View.ClipPlane[3] : 1.0f);
-
-    // Lights: directional first, then the nearest point and spot lights.
+    // Directional lights first (the shadowed one at index 0), then the nearest points and spots.
     struct FPicked
     {
         const FLightDesc* Light;
         double Order;
     };
     std::vector<FPicked> Picked;
-    FVector SunDirection(0.0, 0.0, 1.0);
-    Scene.GetLights().ForEach([&](FLightHandle, const FLightDesc& L) {
+    View.SunDirection = FVector(0.0, 0.0, 1.0);
+    bool bHaveSun = false;
+    View.Scene->GetLights().ForEach([&](FLightHandle, const FLightDesc& L) {
         if (!L.bVisible || L.Intensity <= 0.0f)
             return;
         if (L.Type == ELightType::Directional)
         {
-            if (L.bAtmosphereSunLight || SunDirection.Z == 1.0)
-                SunDirection = -L.Direction.GetSafeNormal();
-            Picked.push_back({&L, -1.0});
+            if (L.bAtmosphereSunLight || !bHaveSun)
+            {
+                View.SunDirection = -L.Direction.GetSafeNormal();
+                bHaveSun = true;
+            }
+            Picked.push_back({&L, &L == View.ShadowLight ? -2.0 : -1.0});
         }
         else
         {
@@ -815,47 +842,69 @@ void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View
     });
     std::stable_sort(Picked.begin(), Picked.end(), [](const FPicked& A, const FPicked& B) { return A.Order < B.Order; });
     const int32 N = std::min<int32>(static_cast<int32>(Picked.size()), GLShaderSources::MaxLights);
-    float Pos[GLShaderSources::MaxLights * 4] = {}, Dir[GLShaderSources::MaxLights * 4] = {};
-    float Col[GLShaderSources::MaxLights * 4] = {}, Spot[GLShaderSources::MaxLights * 4] = {};
+    View.Options.NumDirectionalLights = 0;
+    View.Options.NumLocalLights = 0;
     for (int32 I = 0; I < N; ++I)
     {
         const FLightDesc& L = *Picked[I].Light;
         const FVector D = L.Direction.GetSafeNormal();
-        Pos[I * 4 + 0] = float(L.Location.X);
-        Pos[I * 4 + 1] = float(L.Location.Y);
-        Pos[I * 4 + 2] = float(L.Location.Z);
-        Pos[I * 4 + 3] = L.Type == ELightType::Directional ? 0.0f : (L.Type == ELightType::Point ? 1.0f : 2.0f);
-        Dir[I * 4 + 0] = float(D.X);
-        Dir[I * 4 + 1] = float(D.Y);
-        Dir[I * 4 + 2] = float(D.Z);
-        Dir[I * 4 + 3] = L.AttenuationRadius;
-        Col[I * 4 + 0] = L.Color.R * L.Intensity;
-        Col[I * 4 + 1] = L.Color.G * L.Intensity;
-        Col[I * 4 + 2] = L.Color.B * L.Intensity;
-        Col[I * 4 + 3] = L.bUseInverseSquaredFalloff ? -1.0f : std::max(L.LightFalloffExponent, 0.01f);
-        const float Outer = std::clamp(L.OuterConeAngle, 0.0f, 89.0f) * 3.14159265f / 180.0f;
-        const float Inner = std::clamp(L.InnerConeAngle, 0.0f, L.OuterConeAngle) * 3.14159265f / 180.0f;
-        Spot[I * 4 + 0] = std::cos(Outer);
-        Spot[I * 4 + 1] = std::cos(Inner);
-        Spot[I * 4 + 2] = float(L.LightingChannels);
-        Spot[I * 4 + 3] = L.SourceRadius;
+        if (L.Type == ELightType::Directional)
+            ++View.Options.NumDirectionalLights;
+        else
+            ++View.Options.NumLocalLights;
+        float* Pos = View.LightPosition + I * 4;
+        float* Dir = View.LightDirection + I * 4;
+        float* Col = View.LightColor + I * 4;
+        float* Spot = View.LightSpot + I * 4;
+        Pos[0] = float(L.Location.X);
+        Pos[1] = float(L.Location.Y);
+        Pos[2] = float(L.Location.Z);
+        Pos[3] = 1.0f;
+        Dir[0] = float(D.X);
+        Dir[1] = float(D.Y);
+        Dir[2] = float(D.Z);
+        Dir[3] = L.AttenuationRadius;
+        Col[0] = L.Color.R * L.Intensity;
+        Col[1] = L.Color.G * L.Intensity;
+        Col[2] = L.Color.B * L.Intensity;
+        Col[3] = L.bUseInverseSquaredFalloff ? -1.0f : std::max(L.LightFalloffExponent, 0.01f);
+        if (L.Type == ELightType::Spot)
+        {
+            const float Outer = std::clamp(L.OuterConeAngle, 0.0f, 89.0f) * 3.14159265f / 180.0f;
+            const float Inner = std::clamp(L.InnerConeAngle, 0.0f, L.OuterConeAngle) * 3.14159265f / 180.0f;
+            Spot[0] = std::cos(Outer);
+            Spot[1] = std::cos(Inner);
+        }
+        else
+        {
+            Spot[0] = -2.0f;   // every direction inside the "cone": the factor is 1
+            Spot[1] = -1.0f;
+        }
+        Spot[2] = float(L.LightingChannels);
+        Spot[3] = L.SourceRadius;
     }
-    P.Set1i("uNumLights", N);
-    int32 ShadowIndex = -1;
-    for (int32 I = 0; I < N; ++I)
-        if (View.ShadowLight && Picked[I].Light == View.ShadowLight)
-            ShadowIndex = I;
-    P.Set1i("uShadowLightIndex", ShadowIndex);
+    View.Options.bShadow = View.ShadowLight && View.Options.NumDirectionalLights > 0 && Picked[0].Light == View.ShadowLight;
+    View.Options.bFog = View.Scene->GetHeightFog().bEnabled;
+}
+
+void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View, const FRenderScene& Scene)
+{
+    P.SetMatrix("uViewProjection", View.ViewProjection);
+    P.Set3f("uCameraPosition", float(View.CameraPosition.X), float(View.CameraPosition.Y), float(View.CameraPosition.Z));
+    P.Set1f("uTime", float(View.Time));
+    P.Set4f("uClipPlane", View.ClipPlane[0], View.ClipPlane[1], View.ClipPlane[2], View.bClipPlane ? View.ClipPlane[3] : 1.0f);
+
+    glUniform4fv(P.Loc("uLightPosition"), GLShaderSources::MaxLights, View.LightPosition);
+    glUniform4fv(P.Loc("uLightDirection"), GLShaderSources::MaxLights, View.LightDirection);
+    glUniform4fv(P.Loc("uLightColor"), GLShaderSources::MaxLights, View.LightColor);
+    glUniform4fv(P.Loc("uLightSpot"), GLShaderSources::MaxLights, View.LightSpot);
     glActiveTexture(GL_TEXTURE0 + ShadowTextureUnit);
-    glBindTexture(GL_TEXTURE_2D, ShadowIndex >= 0 ? ShadowMap : ShadowPlaceholder);
+    glBindTexture(GL_TEXTURE_2D, View.Options.bShadow ? ShadowMap : ShadowPlaceholder);
     glActiveTexture(GL_TEXTURE0);
     P.Set1i("uShadowMap", ShadowTextureUnit);
     P.SetMatrix("uShadowMatrix", View.ShadowMatrix);
     P.Set1f("uShadowTexel", View.ShadowTexel);
-    glUniform4fv(P.Loc("uLightPosition"), GLShaderSources::MaxLights, Pos);
-    glUniform4fv(P.Loc("uLightDirection"), GLShaderSources::MaxLights, Dir);
-    glUniform4fv(P.Loc("uLightColor"), GLShaderSources::MaxLights, Col);
-    glUniform4fv(P.Loc("uLightSpot"), GLShaderSources::MaxLights, Spot);
+    const FVector& SunDirection = View.SunDirection;
 
     const FSkyDesc& Sky = Scene.GetSky();
     if (Sky.bSkyLight)
@@ -1067,7 +1116,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         }
         if (Item.Definition != CurrentDefinition)
         {
-            Program = GetMeshProgram(Item.Definition, false);
+            Program = GetMeshProgram(Item.Definition, false, View.Options);
             CurrentDefinition = Item.Definition;
             CurrentMaterial = nullptr;
             if (!Program)
@@ -1118,7 +1167,7 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
     {
         if (Item.Pass == EMeshDrawPass::MeshOverlay || !Item.Info->Desc.bRenderCustomDepth)
             continue;
-        FMaterialProgram* Program = GetMeshProgram(Item.Definition, true);
+        FMaterialProgram* Program = GetMeshProgram(Item.Definition, true, View.Options);
         if (!Program)
             continue;
         glUseProgram(Program->Program.Id);
@@ -1218,7 +1267,7 @@ void FOpenGLRenderBackend::DrawShadowMap(const FRenderViewRecord& ViewRecord, FV
             Item.Definition = Item.Material->GetDefinition();
             if (Item.Definition->IsTranslucent())
                 continue;
-            FMaterialProgram* Program = GetMeshProgram(Item.Definition, true);
+            FMaterialProgram* Program = GetMeshProgram(Item.Definition, true, View.Options);
             if (!Program)
                 continue;
             glUseProgram(Program->Program.Id);
@@ -1334,20 +1383,26 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
     OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
     glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
     glViewport(0, 0, OutW, OutH);
-    glUseProgram(TonemapProgram.Id);
+    const auto IsOne = [](const FLinearColor& C) { return C.R * C.A == 1.0f && C.G * C.A == 1.0f && C.B * C.A == 1.0f; };
+    const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
+                          (Post.VignetteIntensity > 0.0f ? 8 : 0) |
+                          (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0);
+    FGLProgram* Tonemap = GetTonemapProgram(Variant);
+    if (!Tonemap)
+        return;
+    glUseProgram(Tonemap->Id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, SceneColor);
-    TonemapProgram.Set1i("uSceneColor", 0);
+    Tonemap->Set1i("uSceneColor", 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bBloom ? BloomTargets[0].Color : DefaultTextures[1]);
-    TonemapProgram.Set1i("uBloom", 1);
-    TonemapProgram.Set1f("uBloomIntensity", bBloom ? Post.BloomIntensity : 0.0f);
-    TonemapProgram.Set1f("uExposure", Post.ExposureScale);
-    TonemapProgram.SetColor4("uSaturation", Post.ColorSaturation);
-    TonemapProgram.SetColor4("uContrast", Post.ColorContrast);
-    TonemapProgram.SetColor4("uGain", Post.ColorGain);
-    TonemapProgram.Set1f("uVignette", std::clamp(Post.VignetteIntensity, 0.0f, 1.0f));
-    TonemapProgram.Set1i("uSameSize", SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 1 : 0);
+    Tonemap->Set1i("uBloom", 1);
+    Tonemap->Set1f("uBloomIntensity", Post.BloomIntensity);
+    Tonemap->Set1f("uExposure", Post.ExposureScale);
+    Tonemap->SetColor4("uSaturation", Post.ColorSaturation);
+    Tonemap->SetColor4("uContrast", Post.ColorContrast);
+    Tonemap->SetColor4("uGain", Post.ColorGain);
+    Tonemap->Set1f("uVignette", std::clamp(Post.VignetteIntensity, 0.0f, 1.0f));
     glEnable(GL_FRAMEBUFFER_SRGB);
     DrawFullscreen();
     glDisable(GL_FRAMEBUFFER_SRGB);
@@ -1458,6 +1513,22 @@ void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 
     glBindVertexArray(0);
 }
 
+FGLProgram* FOpenGLRenderBackend::GetTonemapProgram(int32 Variant)
+{
+    FGLProgram& Program = TonemapPrograms[Variant & 31];
+    if (!Program.Id)
+    {
+        FString Source = "#version 330 core\n";
+        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE"};
+        for (int32 Bit = 0; Bit < 5; ++Bit)
+            if (Variant & (1 << Bit))
+                Source += Printf("#define %s 1\n", Defines[Bit]);
+        Source += GLShaderSources::TonemapFragmentShader;
+        Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader, Source, "Tonemap");
+    }
+    return Program.Id ? &Program : nullptr;
+}
+
 FGLProgram* FOpenGLRenderBackend::GetOverlayProgram(int32 Variant)
 {
     FGLProgram& Program = OverlayPrograms[Variant & 7];
@@ -1525,13 +1596,15 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             auto It = Textures.find(ViewRecord.Target);
             if (It == Textures.end() || !It->second.Target.Fbo)
                 continue;
-            const FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, true);
+            FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, true);
+            PickLights(View);
             DrawView(ViewRecord, View, It->second.Target.Fbo, It->second.Target.Width, It->second.Target.Height, Background);
             continue;
         }
         SceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
         FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, false);
         DrawShadowMap(ViewRecord, View);
+        PickLights(View);
         DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background);
         // Cleared once after the last custom-depth primitive goes, then left alone.
         const bool bWantCustomDepth = Inputs.CustomDepthMode > 0 && !ViewRecord.DrawList.CustomDepthPrimitives.empty();

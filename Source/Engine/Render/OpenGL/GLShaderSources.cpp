@@ -135,11 +135,17 @@ void main()
     return S;
 }
 
-FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth)
+FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options)
 {
     FString S = "#version 330 core\n" + MaterialDefines(Material);
     if (bCustomDepth)
         S += "#define CUSTOM_DEPTH_PASS 1\n";
+    S += Printf("#define NUM_DIR_LIGHTS %d\n#define NUM_LOCAL_LIGHTS %d\n", bCustomDepth ? 0 : Options.NumDirectionalLights,
+                bCustomDepth ? 0 : Options.NumLocalLights);
+    if (Options.bFog && !bCustomDepth)
+        S += "#define FOG 1\n";
+    if (Options.bShadow && !bCustomDepth && Options.NumDirectionalLights > 0)
+        S += "#define SHADOW 1\n";
     S += Printf("#define MAX_LIGHTS %d\n", MaxLights);
     S += R"(
 in vec3 vWorldPosition;
@@ -152,8 +158,7 @@ out vec4 oColor;
 
 uniform vec3 uCameraPosition;
 uniform float uTime;
-uniform int uNumLights;
-uniform vec4 uLightPosition[MAX_LIGHTS];    // xyz, w: 0 directional, 1 point, 2 spot
+uniform vec4 uLightPosition[MAX_LIGHTS];    // xyz
 uniform vec4 uLightDirection[MAX_LIGHTS];   // xyz where it shines, w attenuation radius
 uniform vec4 uLightColor[MAX_LIGHTS];       // rgb colour * intensity, w falloff exponent (< 0: inverse square)
 uniform vec4 uLightSpot[MAX_LIGHTS];        // cos outer, cos inner, channel mask, source radius
@@ -166,7 +171,6 @@ uniform vec3 uFogColor;
 uniform vec3 uFogDirectionalColor;
 uniform vec3 uSunDirection;   // toward the sun
 uniform float uCustomStencil;
-uniform int uShadowLightIndex;      // the directional light with a shadow map, or -1
 uniform mat4 uShadowMatrix;         // world -> shadow map (xy 0..1, z reversed depth 0..1)
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;         // world size of one shadow-map texel
@@ -178,20 +182,20 @@ const float PI = 3.14159265;
 
 float FogFactor(vec3 P)
 {
-    if (uFogB.z < 0.5)
-        return 0.0;
+#ifdef FOG
     vec3 V = P - uCameraPosition;
-    float L = length(V);
-    if (L <= uFogB.x || (uFogB.y > 0.0 && L > uFogB.y))
-        return 0.0;
-    float Start = uFogB.x / L;
-    float Lf = L - uFogB.x;
+    float L = max(length(V), 0.001);
+    float Start = min(uFogB.x / L, 1.0);
+    float Lf = max(L - uFogB.x, 0.0);
     float H0 = uCameraPosition.z + V.z * Start - uFogA.z;
     float Falloff = clamp(uFogA.y * V.z * (1.0 - Start), -80.0, 80.0);
-    float Integral = uFogA.x * exp(-uFogA.y * H0) * Lf;
-    if (abs(Falloff) > 0.001)
-        Integral *= (1.0 - exp(-Falloff)) / Falloff;
-    return clamp(1.0 - exp(-Integral), 0.0, uFogA.w);
+    float Shape = abs(Falloff) > 0.001 ? (1.0 - exp(-Falloff)) / Falloff : 1.0;
+    float Integral = uFogA.x * exp(-uFogA.y * H0) * Lf * Shape;
+    float Cut = uFogB.y > 0.0 ? step(L, uFogB.y) : 1.0;
+    return clamp(1.0 - exp(-Integral), 0.0, uFogA.w) * Cut;
+#else
+    return 0.0;
+#endif
 }
 
 vec3 FogColorToward(vec3 P)
@@ -200,75 +204,78 @@ vec3 FogColorToward(vec3 P)
     return uFogColor + uFogDirectionalColor * pow(max(dot(Dir, uSunDirection), 0.0), uFogB.w);
 }
 
+#ifdef SHADOW
 float DirectionalShadow(vec3 P, vec3 N, vec3 L)
 {
     // Offset along the normal by about a texel so surfaces do not shadow themselves.
     vec3 Offset = N * (uShadowTexel * 1.5) + L * (uShadowTexel * 0.5);
     vec4 S = uShadowMatrix * vec4(P + Offset, 1.0);
     S.xyz /= S.w;
-    if (S.x <= 0.0 || S.x >= 1.0 || S.y <= 0.0 || S.y >= 1.0 || S.z <= 0.0 || S.z >= 1.0)
-        return 1.0;
+    // Outside the map (clamped to its border) counts as lit.
+    vec3 Inside = step(vec3(0.0), S.xyz) * step(S.xyz, vec3(1.0));
     vec2 T = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
-    float Lit = 0.0;
-    Lit += texture(uShadowMap, vec3(S.xy + vec2(-0.5, -0.5) * T, S.z));
+    float Lit = texture(uShadowMap, vec3(S.xy + vec2(-0.5, -0.5) * T, S.z));
     Lit += texture(uShadowMap, vec3(S.xy + vec2(0.5, -0.5) * T, S.z));
     Lit += texture(uShadowMap, vec3(S.xy + vec2(-0.5, 0.5) * T, S.z));
     Lit += texture(uShadowMap, vec3(S.xy + vec2(0.5, 0.5) * T, S.z));
-    return Lit * 0.25;
+    return mix(1.0, Lit * 0.25, Inside.x * Inside.y * Inside.z);
+}
+#endif
+
+float ChannelMask(int I)
+{
+    return (int(uLightSpot[I].z) & uPrimitiveChannels) != 0 ? 1.0 : 0.0;
 }
 
+vec3 Reflect(vec3 N, vec3 V, vec3 L, vec3 Diffuse, vec3 Specular, float Shininess)
+{
+    float NdotL = max(dot(N, L), 0.0);
+    vec3 H = normalize(L + V);
+    float Spec = pow(max(dot(N, H), 0.0), Shininess) * (Shininess + 8.0) / (8.0 * PI);
+    return NdotL * (Diffuse / PI + Specular * Spec);
+}
+
+// Lights are uploaded directional first; the counts are fixed per program variant, so the
+// loops have constant bounds and no per-light branches.
 vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roughness)
 {
     vec3 Sum = vec3(0.0);
     float Shininess = 2.0 / max(Roughness * Roughness * Roughness * Roughness, 0.002) - 2.0;
-    for (int I = 0; I < uNumLights; ++I)
+#if NUM_DIR_LIGHTS > 0
+    for (int I = 0; I < NUM_DIR_LIGHTS; ++I)
     {
-        if ((int(uLightSpot[I].z) & uPrimitiveChannels) == 0)
-            continue;
-        int Type = int(uLightPosition[I].w);
-        vec3 L;
-        float Atten = 1.0;
-        if (Type == 0)
-        {
-            L = -uLightDirection[I].xyz;
-            if (I == uShadowLightIndex && dot(N, L) > 0.0)
-                Atten = DirectionalShadow(P, N, L);
-        }
-        else
-        {
-            vec3 D = uLightPosition[I].xyz - P;
-            float Dist2 = dot(D, D);
-            float Dist = sqrt(Dist2);
-            L = D / max(Dist, 0.0001);
-            float Radius = max(uLightDirection[I].w, 1.0);
-            if (uLightColor[I].w < 0.0)
-            {
-                // Candelas over metres squared, faded to zero at the attenuation radius.
-                float MinDist = max(uLightSpot[I].w, 1.0);
-                Atten = 10000.0 / max(Dist2, MinDist * MinDist);
-                float R = Dist / Radius;
-                float Window = clamp(1.0 - R * R * R * R, 0.0, 1.0);
-                Atten *= Window * Window;
-            }
-            else
-            {
-                float R2 = Dist2 / (Radius * Radius);
-                Atten = R2 < 1.0 ? pow(1.0 - R2, uLightColor[I].w) : 0.0;
-            }
-            if (Type == 2)
-            {
-                float C = dot(-L, uLightDirection[I].xyz);
-                float Cone = clamp((C - uLightSpot[I].x) / max(uLightSpot[I].y - uLightSpot[I].x, 0.0001), 0.0, 1.0);
-                Atten *= Cone * Cone;
-            }
-        }
-        float NdotL = max(dot(N, L), 0.0);
-        if (NdotL <= 0.0 || Atten <= 0.0)
-            continue;
-        vec3 H = normalize(L + V);
-        float Spec = pow(max(dot(N, H), 0.0), Shininess) * (Shininess + 8.0) / (8.0 * PI);
-        Sum += uLightColor[I].rgb * (Atten * NdotL) * (Diffuse / PI + Specular * Spec);
+        vec3 L = -uLightDirection[I].xyz;
+        float Atten = ChannelMask(I);
+#ifdef SHADOW
+        if (I == 0)
+            Atten *= DirectionalShadow(P, N, L);
+#endif
+        Sum += uLightColor[I].rgb * Atten * Reflect(N, V, L, Diffuse, Specular, Shininess);
     }
+#endif
+#if NUM_LOCAL_LIGHTS > 0
+    for (int I = NUM_DIR_LIGHTS; I < NUM_DIR_LIGHTS + NUM_LOCAL_LIGHTS; ++I)
+    {
+        vec3 D = uLightPosition[I].xyz - P;
+        float Dist2 = dot(D, D);
+        float Dist = sqrt(Dist2);
+        vec3 L = D / max(Dist, 0.0001);
+        float Radius = max(uLightDirection[I].w, 1.0);
+        // Inverse square: candelas over metres squared, faded to zero at the attenuation radius.
+        float MinDist = max(uLightSpot[I].w, 1.0);
+        float R = Dist / Radius;
+        float Window = clamp(1.0 - R * R * R * R, 0.0, 1.0);
+        float InverseSquare = 10000.0 / max(Dist2, MinDist * MinDist) * Window * Window;
+        float R2 = min(Dist2 / (Radius * Radius), 1.0);
+        float Exponent = pow(1.0 - R2, max(uLightColor[I].w, 0.01));
+        float Atten = uLightColor[I].w < 0.0 ? InverseSquare : Exponent;
+        // Points upload cone cosines that make this 1.
+        float C = dot(-L, uLightDirection[I].xyz);
+        float Cone = clamp((C - uLightSpot[I].x) / max(uLightSpot[I].y - uLightSpot[I].x, 0.0001), 0.0, 1.0);
+        Atten *= Cone * Cone * ChannelMask(I);
+        Sum += uLightColor[I].rgb * Atten * Reflect(N, V, L, Diffuse, Specular, Shininess);
+    }
+#endif
     return Sum;
 }
 
@@ -411,7 +418,9 @@ void main()
 }
 )";
 
-const char* const TonemapFragmentShader = R"(#version 330 core
+// Variants by #define: BLOOM, SATURATION, CONTRAST, VIGNETTE, SAME_SIZE (scene and output
+// match, so texels are read without filtering).
+const char* const TonemapFragmentShader = R"(
 in vec2 vUV;
 out vec4 oColor;
 uniform sampler2D uSceneColor;
@@ -422,7 +431,6 @@ uniform vec4 uSaturation;
 uniform vec4 uContrast;
 uniform vec4 uGain;
 uniform float uVignette;
-uniform int uSameSize;   // scene and output match: read texels without filtering
 vec3 Filmic(vec3 X)
 {
     // A fitted filmic curve: toe, linear middle, soft shoulder toward 1.
@@ -430,24 +438,28 @@ vec3 Filmic(vec3 X)
 }
 void main()
 {
-    vec3 C = uSameSize != 0 ? texelFetch(uSceneColor, ivec2(gl_FragCoord.xy), 0).rgb : texture(uSceneColor, vUV).rgb;
-    if (uBloomIntensity > 0.0)
-        C += texture(uBloom, vUV).rgb * uBloomIntensity;
+#ifdef SAME_SIZE
+    vec3 C = texelFetch(uSceneColor, ivec2(gl_FragCoord.xy), 0).rgb;
+#else
+    vec3 C = texture(uSceneColor, vUV).rgb;
+#endif
+#ifdef BLOOM
+    C += texture(uBloom, vUV).rgb * uBloomIntensity;
+#endif
     C *= uExposure;
-    vec3 Saturation = uSaturation.rgb * uSaturation.a;
-    if (Saturation != vec3(1.0))
-        C = max(mix(vec3(dot(C, vec3(0.2126, 0.7152, 0.0722))), C, Saturation), vec3(0.0));
-    vec3 Contrast = uContrast.rgb * uContrast.a;
-    if (Contrast != vec3(1.0))
-        C = pow(max(C, vec3(0.0)) / 0.18, Contrast) * 0.18;
+#ifdef SATURATION
+    C = max(mix(vec3(dot(C, vec3(0.2126, 0.7152, 0.0722))), C, uSaturation.rgb * uSaturation.a), vec3(0.0));
+#endif
+#ifdef CONTRAST
+    C = pow(max(C, vec3(0.0)) / 0.18, uContrast.rgb * uContrast.a) * 0.18;
+#endif
     C *= uGain.rgb * uGain.a;
     C = Filmic(C);
-    if (uVignette > 0.0)
-    {
-        vec2 D = vUV - 0.5;
-        float Edge = clamp(dot(D, D) * 2.0, 0.0, 1.0);
-        C *= 1.0 - uVignette * Edge * Edge * 1.5;
-    }
+#ifdef VIGNETTE
+    vec2 D = vUV - 0.5;
+    float Edge = clamp(dot(D, D) * 2.0, 0.0, 1.0);
+    C *= 1.0 - uVignette * Edge * Edge * 1.5;
+#endif
     // The output target is sRGB: the encoding happens on write.
     oColor = vec4(C, 1.0);
 }

@@ -10,16 +10,31 @@ namespace GLShaderSources
 {
 inline constexpr int32 MaxLights = 16;
 
+// What a view needs of a mesh program, fixed at compile time: a software rasteriser pays for
+// every branch on a uniform per pixel.
+struct FMeshShaderOptions
+{
+    int32 NumDirectionalLights = 0;   // uploaded first; the shadowed one (if any) at index 0
+    int32 NumLocalLights = 0;         // points and spots after them
+    bool bFog = false;
+    bool bShadow = false;
+
+    [[nodiscard]] uint32 Key() const
+    {
+        return uint32(NumDirectionalLights) | (uint32(NumLocalLights) << 5) | (bFog ? 1u << 10 : 0u) | (bShadow ? 1u << 11 : 0u);
+    }
+};
+
 // Vertex and fragment source for a mesh material. bCustomDepth / bDepthOnly: the variant for
 // custom depth and shadow maps, which writes depth (and the stencil value) instead of shading.
 FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly);
-FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth);
+FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options);
 // A post-process material drawn over the whole target.
 FString MakePostProcessFragmentShader(const FMaterialDefinition& Material);
 
 extern const char* const FullscreenVertexShader;
 extern const char* const SkyFragmentShader;
-extern const char* const TonemapFragmentShader;
+extern const char* const TonemapFragmentShader;   // without #version: variants prepend defines
 extern const char* const BloomDownFragmentShader;
 extern const char* const BloomBlurFragmentShader;
 extern const char* const CopyFragmentShader;
