@@ -4,6 +4,9 @@
 //   also with the sun's shadow map; the bare program has none).
 //   Overlay: 2,000 overlay triangles (1,000 alpha-blended quads) over an empty frame.
 // Every iteration ends with glFinish so the GPU work is inside the measured time.
+// The engine's frame also runs the passes the bare program has no counterpart for (tone mapping
+// and, with the default settings, bloom: two full-screen passes), so its ratio on instanced
+// quads stays above the overlay's; LP_NUM_THREADS=2 gives steadier numbers on a busy machine.
 
 #include "Render/MaterialInstance.h"
 #include "Render/MaterialRegistry.h"
