@@ -1,6 +1,7 @@
 #include "Framework/Actor.h"
 
 #include "Framework/ActorComponent.h"
+#include "Framework/Components/PrimitiveComponent.h"
 #include "Framework/FrameworkLog.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/TimerManager.h"
@@ -206,7 +207,15 @@ void AActor::SetActorHiddenInGame(bool bNewHidden)
             S->NotifyVisibilityChanged();
 }
 
-void AActor::SetActorEnableCollision(bool bNewActorEnableCollision) { bActorEnableCollision = bNewActorEnableCollision; }
+void AActor::SetActorEnableCollision(bool bNewActorEnableCollision)
+{
+    if (bActorEnableCollision == bNewActorEnableCollision)
+        return;
+    bActorEnableCollision = bNewActorEnableCollision;
+    for (UActorComponent* C : GetComponents())
+        if (UPrimitiveComponent* P = Cast<UPrimitiveComponent>(C))
+            P->OnActorEnableCollisionChanged();
+}
 
 // ---- Transform ----------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "Framework/World.h"
 
+#include "Framework/Components/DebugDrawList.h"
 #include "Framework/FrameworkLog.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameModeBase.h"
@@ -8,6 +9,7 @@
 #include "Framework/WorldDelegates.h"
 #include "Framework/WorldSettings.h"
 #include "Framework/WorldSubsystem.h"
+#include "Physics/CollisionScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +40,11 @@ double FWorldClock::Get() const
 
 // ---- Life ---------------------------------------------------------------------------------------
 
-UWorld::UWorld() : Subsystems(UWorldSubsystem::StaticClass()) {}
+UWorld::UWorld()
+    : CollisionScene(std::make_unique<FCollisionScene>()), DebugDrawList(std::make_unique<FDebugDrawList>()),
+      Subsystems(UWorldSubsystem::StaticClass())
+{
+}
 
 UWorld::~UWorld() = default;
 
@@ -76,6 +82,9 @@ void UWorld::InitializeActorsForPlay(UClass* GameModeClass)
         Mode->InitGame(GetMapName(), URL.Options, Error);
         if (!Error.empty())
             UE_LOG(LogFramework, Warning, "InitGame: %s", Error.c_str());
+        // The player joins once the scene is built and before play begins.
+        if (IsGameWorld() && !Mode->IsActorBeingDestroyed())
+            Mode->SpawnLocalPlayer();
     }
 }
 
@@ -145,6 +154,7 @@ void UWorld::Tick(double DeltaSeconds)
         TimeSeconds = GameClock.Get();
     }
     TimerManager.SetTime(TimeSeconds);
+    DebugDrawList->Tick(DeltaTimeSeconds);
 
     OnProcessPlayerInput.Broadcast(DeltaTimeSeconds);
 
@@ -152,6 +162,7 @@ void UWorld::Tick(double DeltaSeconds)
     TickTaskManager.RunTickGroup(TG_PrePhysics);
     TickTaskManager.RunTickGroup(TG_DuringPhysics);
     TickTaskManager.RunTickGroup(TG_PostPhysics);
+    UpdateOverlaps();
 
     if (!bPaused)
         TimerManager.Tick(TimeSeconds);

@@ -14,8 +14,13 @@
 // time dilation, stands still while paused); GetUnpausedTimeSeconds is the same but keeps running
 // while paused; GetRealTimeSeconds is undilated and never pauses. GetDeltaSeconds is the frame's
 // dilated delta. In fixed-step mode each clock is start + frames * step, never a running sum.
+//
+// Collision: the world owns one collision scene (made with the world, freed with it) holding the
+// bodies of its registered primitive components. The query methods (WorldCollision.cpp) answer
+// as FCollisionScene does, with hits and overlaps that resolve to actors and components.
 
 #include "Core/Delegate.h"
+#include "Core/Math/Quat.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
@@ -29,6 +34,10 @@
 #include "Object/Class.h"
 #include "Object/Object.h"
 #include "Object/ObjectPtr.h"
+#include "Physics/CollisionQueryParams.h"
+#include "Physics/CollisionShape.h"
+#include "Physics/HitResult.h"
+#include "Physics/OverlapResult.h"
 
 #include <memory>
 #include <vector>
@@ -39,6 +48,9 @@ class AWorldSettings;
 class UGameInstance;
 class UWorldSubsystem;
 class UTickableWorldSubsystem;
+class UPrimitiveComponent;
+class FCollisionScene;
+class FDebugDrawList;
 
 // A clock advanced once per frame: Base + Count * Step while the step stays the same, so a fixed
 // step gives exact multiples; a new step starts a new base.
@@ -63,8 +75,8 @@ public:
     // Makes a world with its world settings and subsystems. OwningGameInstance (may be null in
     // tests) becomes the outer.
     static UWorld* CreateWorld(EWorldType::Type InWorldType, UGameInstance* OwningGameInstance, const FURL& InURL = FURL());
-    // Spawns the game mode of GameModeClass (null: none) and calls its InitGame with the map
-    // name and options.
+    // Spawns the game mode of GameModeClass (null: none), calls its InitGame with the map name
+    // and options, then (game worlds) lets it make the local player (AGameModeBase::SpawnLocalPlayer).
     void InitializeActorsForPlay(UClass* GameModeClass);
     // Starts play: game mode StartPlay (whose base begins play of every actor), then the
     // subsystems' OnWorldBeginPlay, then FWorldDelegates::OnWorldBeginPlay.
@@ -167,6 +179,51 @@ public:
     template <class T>
     [[nodiscard]] static T* GetSubsystem(const UWorld* World) { return World ? World->GetSubsystem<T>() : nullptr; }
 
+    // ---- Collision (WorldCollision.cpp) ----
+    [[nodiscard]] FCollisionScene& GetCollisionScene() const { return *CollisionScene; }
+    // Debug shapes for the renderer to draw (DrawDebugLine and the like add to it).
+    [[nodiscard]] FDebugDrawList& GetDebugDrawList() const { return *DebugDrawList; }
+    bool LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                                  ECollisionChannel TraceChannel,
+                                  const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+                                  const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    bool LineTraceMultiByChannel(std::vector<FHitResult>& OutHits, const FVector& Start, const FVector& End,
+                                 ECollisionChannel TraceChannel,
+                                 const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+                                 const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    bool LineTraceSingleByObjectType(FHitResult& OutHit, const FVector& Start, const FVector& End,
+                                     const FCollisionObjectQueryParams& ObjectQueryParams,
+                                     const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam) const;
+    bool SweepSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End, const FQuat& Rot,
+                              ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape,
+                              const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+                              const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    bool SweepMultiByChannel(std::vector<FHitResult>& OutHits, const FVector& Start, const FVector& End, const FQuat& Rot,
+                             ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape,
+                             const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+                             const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    bool OverlapMultiByChannel(std::vector<FOverlapResult>& OutOverlaps, const FVector& Pos, const FQuat& Rot,
+                               ECollisionChannel TraceChannel, const FCollisionShape& CollisionShape,
+                               const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+                               const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    bool OverlapMultiByObjectType(std::vector<FOverlapResult>& OutOverlaps, const FVector& Pos, const FQuat& Rot,
+                                  const FCollisionObjectQueryParams& ObjectQueryParams, const FCollisionShape& CollisionShape,
+                                  const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam) const;
+    // True when some body blocks the shape there.
+    bool OverlapBlockingTestByChannel(const FVector& Pos, const FQuat& Rot, ECollisionChannel TraceChannel,
+                                      const FCollisionShape& CollisionShape,
+                                      const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+                                      const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    // True when some body blocks or overlaps the shape there.
+    bool OverlapAnyTestByChannel(const FVector& Pos, const FQuat& Rot, ECollisionChannel TraceChannel,
+                                 const FCollisionShape& CollisionShape,
+                                 const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam,
+                                 const FCollisionResponseParams& ResponseParam = FCollisionResponseParams::DefaultResponseParam) const;
+    // Overlap events: primitives ask for a refresh when they move or change; Tick runs the
+    // refresh after the post-physics group (tests may call UpdateOverlaps themselves).
+    void RequestOverlapUpdate(UPrimitiveComponent* Component);
+    void UpdateOverlaps();
+
     // ---- Frame hooks for the player controller and camera code (latest added runs first) ----
     DECLARE_MULTICAST_DELEGATE_OneParam(FOnWorldTickPhase, float /*DeltaSeconds*/);
     FOnWorldTickPhase OnProcessPlayerInput;   // before the tick groups, also while paused
@@ -174,6 +231,10 @@ public:
 
 private:
     void CompactActorList();
+
+    std::unique_ptr<FCollisionScene> CollisionScene;
+    std::unique_ptr<FDebugDrawList> DebugDrawList;
+    std::vector<TWeakObjectPtr<UPrimitiveComponent>> PendingOverlapUpdates;
 
     std::vector<TObjectPtr<AActor>> Actors;
     int32 NumNullActors = 0;

@@ -5,9 +5,11 @@
 
 #include "Core/Name.h"
 #include "Physics/CollisionBodyHandle.h"
+#include "Physics/CollisionObjectId.h"
 #include "Physics/CollisionResponseContainer.h"
 
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 struct FCollisionQueryParams
@@ -17,6 +19,14 @@ struct FCollisionQueryParams
         : TraceTag(InTraceTag), bTraceComplex(bInTraceComplex)
     {
         AddIgnoredOwner(InIgnoreOwner);
+    }
+    // Ignoring an engine actor: FCollisionQueryParams Params(TEXT("MorvekWallSlide"), false, Player).
+    template <class TActor>
+        requires std::is_class_v<TActor>
+    FCollisionQueryParams(FName InTraceTag, bool bInTraceComplex, const TActor* InIgnoreActor)
+        : TraceTag(InTraceTag), bTraceComplex(bInTraceComplex)
+    {
+        AddIgnoredActor(InIgnoreActor);
     }
 
     // A label naming the query in logs; it changes nothing.
@@ -38,6 +48,25 @@ struct FCollisionQueryParams
     {
         if (OwnerId != 0)
             IgnoredOwners.push_back(OwnerId);
+    }
+    // An engine actor (through its id, see FCollisionObjectId): every body it owns is ignored.
+    template <class TActor>
+    void AddIgnoredActor(const TActor* Actor)
+    {
+        AddIgnoredOwner(FCollisionObjectId::Of(Actor));
+    }
+    template <class TActor>
+    void AddIgnoredActors(const std::vector<TActor*>& Actors)
+    {
+        for (const TActor* Actor : Actors)
+            AddIgnoredActor(Actor);
+    }
+    // An engine primitive component: its body is ignored (GetBodyHandle gives it).
+    template <class TComponent>
+    void AddIgnoredComponent(const TComponent* Component)
+    {
+        if (Component)
+            AddIgnoredBody(Component->GetBodyHandle());
     }
     void AddIgnoredOwners(const std::vector<uint64>& OwnerIds)
     {

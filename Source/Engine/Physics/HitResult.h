@@ -9,6 +9,7 @@
 
 #include "Core/Math/Vector.h"
 #include "Physics/CollisionBodyHandle.h"
+#include "Physics/CollisionObjectId.h"
 
 struct FHitResult
 {
@@ -33,6 +34,10 @@ struct FHitResult
     FCollisionBodyHandle Body;
     uint64 OwnerId = 0;
     uint64 UserId = 0;
+
+    // The actor and component of the hit body in a world (null once destroyed, or without a world).
+    [[nodiscard]] AActor* GetActor() const { return FCollisionObjectId::ResolveActor(OwnerId); }
+    [[nodiscard]] UPrimitiveComponent* GetComponent() const { return FCollisionObjectId::ResolveComponent(UserId); }
 
     // A blocking hit that did not start inside the body.
     [[nodiscard]] bool IsValidBlockingHit() const { return bBlockingHit && !bStartPenetrating; }

@@ -1,0 +1,37 @@
+#pragma once
+// UCameraComponent: a lens at the component's transform. While registered and active it is a
+// candidate for its world's default view (see URenderSceneSubsystem); the player's camera code
+// reads GetCameraView. FieldOfView is horizontal, in degrees; OrthoWidth in cm.
+
+#include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/SceneComponent.h"
+
+class UCameraComponent : public USceneComponent
+{
+    MORVEK_CLASS(UCameraComponent, USceneComponent)
+public:
+    UCameraComponent();
+
+    float FieldOfView = 90.0f;
+    float OrthoWidth = 512.0f;
+    float AspectRatio = 1.777778f;
+    bool bConstrainAspectRatio = false;
+    ECameraProjectionMode::Type ProjectionMode = ECameraProjectionMode::Perspective;
+    // Applied at PostProcessBlendWeight over the scene's volumes.
+    FPostProcessSettings PostProcessSettings;
+    float PostProcessBlendWeight = 1.0f;
+
+    void SetFieldOfView(float InFieldOfView) { FieldOfView = InFieldOfView; }
+    void SetOrthoWidth(float InOrthoWidth) { OrthoWidth = InOrthoWidth; }
+    void SetProjectionMode(ECameraProjectionMode::Type InMode) { ProjectionMode = InMode; }
+    void SetAspectRatio(float InAspectRatio) { AspectRatio = InAspectRatio; }
+    void SetConstraintAspectRatio(bool bInConstrain) { bConstrainAspectRatio = bInConstrain; }
+    void SetPostProcessBlendWeight(float InWeight) { PostProcessBlendWeight = InWeight; }
+
+    // The view from the component's world transform; the owner is the view's owner.
+    virtual void GetCameraView(float DeltaTime, FMinimalViewInfo& DesiredView);
+
+protected:
+    void OnRegister() override;
+    void OnUnregister() override;
+};

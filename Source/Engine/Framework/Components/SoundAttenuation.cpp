@@ -1,0 +1,3 @@
+#include "Framework/Components/SoundAttenuation.h"
+
+MORVEK_IMPLEMENT_CLASS(USoundAttenuation, CLASS_None) {}
