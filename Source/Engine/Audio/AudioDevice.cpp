@@ -126,6 +126,8 @@ FAudioVoiceHandle FAudioDevice::Play(const std::shared_ptr<const FSoundData>& So
     Voice.Serial = Serial;
     Voice.Sound = Sound;
     Voice.Params = Params;
+    // A sound whose file marks it as a loop always loops.
+    Voice.Params.bLooping = Params.bLooping || Sound->bLooping;
     Voice.Volume = std::max(0.0f, Params.Volume);
     Voice.Pitch = std::clamp(Params.Pitch, MinPitch, MaxPitch);
     Voice.bHeld = bGamePaused && !Params.bUISound;
@@ -135,7 +137,7 @@ FAudioVoiceHandle FAudioDevice::Play(const std::shared_ptr<const FSoundData>& So
     FBackendVoiceDesc Desc;
     Desc.Sound = Sound;
     Desc.StartTime = std::max(0.0, Params.StartTime);
-    Desc.bLooping = Params.bLooping;
+    Desc.bLooping = Voice.Params.bLooping;
     Desc.Gain = Voice.GetGain();
     Desc.Pitch = Voice.Pitch;
     Desc.Pan = Voice.Pan;

@@ -12,6 +12,7 @@ struct FSoundData
     int32 NumChannels = 0;          // 1 or 2
     int32 SampleRate = 0;           // frames per second
     std::vector<int16> Samples;     // NumFrames() * NumChannels values, frame after frame
+    bool bLooping = false;          // the file marks the whole sound as a loop (a WAV sampler loop)
 
     [[nodiscard]] int64 GetNumFrames() const
     {

@@ -51,6 +51,7 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
     uint32 SampleRate = 0;
     const uint8* Samples = nullptr;
     size_t SampleBytes = 0;
+    bool bLoopMarked = false;
 
     // Walk the chunks; sizes are checked against what is really there, so a lying header
     // cannot read past the buffer.
@@ -84,6 +85,12 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
                 Format = ReadU16(F + 24);
             }
             bHaveFormat = true;
+        }
+        else if (HasTag(Chunk, "smpl"))
+        {
+            // Sampler chunk: 36 bytes of header, the loop count at 28; any loop marks the sound
+            // as one that loops as a whole.
+            bLoopMarked = Size >= 36 && Size <= Available && ReadU32(Chunk + 8 + 28) > 0;
         }
         else if (HasTag(Chunk, "data"))
         {
@@ -129,6 +136,7 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
     const size_t NumValues = NumFrames * Channels;
     Out.NumChannels = Channels;
     Out.SampleRate = int32(SampleRate);
+    Out.bLooping = bLoopMarked;
     Out.Samples.resize(NumValues);
     for (size_t I = 0; I < NumValues; ++I)
     {
