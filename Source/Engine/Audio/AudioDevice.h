@@ -139,6 +139,8 @@ public:
     [[nodiscard]] const FVector& GetListenerLocation() const { return ListenerLocation; }
     // The primary device volume, 0..1.
     void SetMasterVolume(float Volume);
+    // The game's name for the same setting (not saved: the game keeps its own volume options).
+    void SetTransientPrimaryVolume(float Volume) { SetMasterVolume(Volume); }
     [[nodiscard]] float GetMasterVolume() const { return MasterVolume; }
     // Holds every voice but UI sounds (their fades hold too) until unpaused.
     void SetPaused(bool bPaused);

@@ -6,6 +6,7 @@
 #include "Core/PlatformTime.h"
 #include "Core/Ticker.h"
 #include "Core/TravelOptions.h"
+#include "Framework/Components/EngineDevices.h"
 #include "Framework/EngineGlobals.h"
 #include "Framework/EngineHooks.h"
 #include "Framework/FrameworkLog.h"
@@ -111,6 +112,11 @@ bool UGameEngine::LoadMap(const FURL& URL)
     NewWorld->InitializeActorsForPlay(FGameMapsSettings::Get().GlobalDefaultGameMode);
     NewWorld->BeginPlay();
     return true;
+}
+
+FAudioDeviceHandle UGameEngine::GetMainAudioDevice() const
+{
+    return FAudioDeviceHandle(&FEngineDevices::GetAudioDevice());
 }
 
 void UGameEngine::SetClientTravel(const FString& URL, bool bAbsolute)

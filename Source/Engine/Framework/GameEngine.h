@@ -11,6 +11,7 @@
 
 #include "Core/Math/Color.h"
 #include "Core/CoreTypes.h"
+#include "Framework/Components/AudioDeviceHandle.h"
 #include "Framework/URL.h"
 #include "Object/Class.h"
 #include "Object/Object.h"
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] UWorld* GetWorld() const override { return World; }
     [[nodiscard]] UGameInstance* GetGameInstance() const { return GameInstance; }
     [[nodiscard]] const FEngineStartupOptions& GetStartupOptions() const { return Options; }
+    // The audio device every sound plays on (see FEngineDevices).
+    [[nodiscard]] FAudioDeviceHandle GetMainAudioDevice() const;
     // Frames completed by this engine.
     [[nodiscard]] uint64 GetFrameCount() const { return FrameCount; }
 

@@ -14,8 +14,12 @@ class AActor;
 class AGameModeBase;
 class UClass;
 class UGameInstance;
+class UAudioComponent;
 class UObject;
 class USaveGame;
+class USoundAttenuation;
+class USoundBase;
+class USoundConcurrency;
 class UWorld;
 
 class UGameplayStatics
@@ -50,6 +54,37 @@ public:
     [[nodiscard]] static double GetUnpausedTimeSeconds(const UObject* WorldContextObject);
     [[nodiscard]] static double GetRealTimeSeconds(const UObject* WorldContextObject);
     [[nodiscard]] static float GetWorldDeltaSeconds(const UObject* WorldContextObject);
+
+    // ---- Sound (GameplayStaticsAudio.cpp), on the engine's audio device ----
+    // Volume and pitch are factors, StartTime seconds into the sound. Each answers whether a
+    // voice started (false for a null or unplayable sound, no world, or no free voice).
+    // Concurrency settings and owners are accepted for the callers' sake and not used.
+    // A fire-and-forget 2D sound; a UI sound keeps playing while the game is paused.
+    static bool PlaySound2D(const UObject* WorldContextObject, USoundBase* Sound, float VolumeMultiplier = 1.0f,
+                            float PitchMultiplier = 1.0f, float StartTime = 0.0f,
+                            USoundConcurrency* ConcurrencySettings = nullptr, const AActor* OwningActor = nullptr,
+                            bool bIsUISound = true);
+    // A 2D sound on a new audio component (a UI sound), outered to the world, or to the game
+    // instance when it persists across a level transition (its voice then survives map loads).
+    // With bAutoDestroy the component goes when the sound ends. Null when nothing started.
+    static UAudioComponent* SpawnSound2D(const UObject* WorldContextObject, USoundBase* Sound, float VolumeMultiplier = 1.0f,
+                                         float PitchMultiplier = 1.0f, float StartTime = 0.0f,
+                                         USoundConcurrency* ConcurrencySettings = nullptr,
+                                         bool bPersistAcrossLevelTransition = false, bool bAutoDestroy = true);
+    // A fire-and-forget sound at Location (cm), attenuated by distance from the listener as
+    // AttenuationSettings says; without attenuation it plays in 2D at full volume.
+    static bool PlaySoundAtLocation(const UObject* WorldContextObject, USoundBase* Sound, const FVector& Location,
+                                    const FRotator& Rotation, float VolumeMultiplier = 1.0f, float PitchMultiplier = 1.0f,
+                                    float StartTime = 0.0f, USoundAttenuation* AttenuationSettings = nullptr,
+                                    USoundConcurrency* ConcurrencySettings = nullptr, const AActor* OwningActor = nullptr);
+    static bool PlaySoundAtLocation(const UObject* WorldContextObject, USoundBase* Sound, const FVector& Location,
+                                    float VolumeMultiplier = 1.0f, float PitchMultiplier = 1.0f, float StartTime = 0.0f,
+                                    USoundAttenuation* AttenuationSettings = nullptr,
+                                    USoundConcurrency* ConcurrencySettings = nullptr)
+    {
+        return PlaySoundAtLocation(WorldContextObject, Sound, Location, FRotator(0.0, 0.0, 0.0), VolumeMultiplier,
+                                   PitchMultiplier, StartTime, AttenuationSettings, ConcurrencySettings);
+    }
 
     // ---- Save games: Saved/SaveGames/<SlotName>.sav, JSON of the reflected properties ----
     // A slot name is a plain file name: empty names and names with a path separator or ".." are

@@ -1,10 +1,12 @@
-// The program's entry point: reads the command line, starts the engine and runs the frame loop
-// until the platform's exit request. Exit code 0 on a normal exit, 1 when start-up fails.
+// The program's entry point: reads the command line, makes the platform's devices, starts the
+// engine and runs the frame loop until the platform's exit request. Exit code 0 on a normal
+// exit, 1 when start-up fails.
 
 #include "Core/CommandLine.h"
 #include "Core/Log.h"
 #include "Core/PlatformMisc.h"
 #include "Framework/GameEngine.h"
+#include "Launch/LaunchPlatform.h"
 #include "Object/Object.h"
 
 #include <csignal>
@@ -22,8 +24,11 @@ int main(int Argc, char** Argv)
     std::signal(SIGTERM, OnTerminateSignal);
     UE_LOG(LogEngine, Display, "HalvishMorvek starting: %s", FCommandLine::Get().c_str());
 
+    const FEngineStartupOptions Options = FEngineStartupOptions::Parse(FCommandLine::Get());
+    FLaunchPlatform Platform;
+    Platform.Init(Options);
     UGameEngine* Engine = NewObject<UGameEngine>(nullptr, FName("GameEngine"));
-    if (!Engine || !Engine->Init(FEngineStartupOptions::Parse(FCommandLine::Get())))
+    if (!Engine || !Engine->Init(Options))
     {
         UE_LOG(LogEngine, Error, "Engine start-up failed");
         return 1;
@@ -31,6 +36,7 @@ int main(int Argc, char** Argv)
     const int32 ExitCode = Engine->Run();
     Engine->MarkAsGarbage();
     CollectGarbage();
+    Platform.Shutdown();
     UE_LOG(LogEngine, Display, "HalvishMorvek exiting with %d", ExitCode);
     return ExitCode;
 }

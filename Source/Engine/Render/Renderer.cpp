@@ -132,7 +132,7 @@ void FRenderer::RequestScreenshot(FScreenshotRequest Request)
     Screenshots.push_back(std::move(Request));
 }
 
-void FRenderer::RenderFrame(const FSceneView* View, double TimeSeconds)
+void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double TimeSeconds)
 {
     if (!Backend)
         return;

@@ -75,7 +75,9 @@ public:
     [[nodiscard]] FOverlayDrawList& GetOverlays() { return Overlays; }
 
     // Draws one frame of Scene seen through View (null View: background and overlays only).
-    void RenderFrame(const FSceneView* View, double TimeSeconds = 0.0);
+    void RenderFrame(const FSceneView* View, double TimeSeconds = 0.0) { RenderFrame(Scene, View, TimeSeconds); }
+    // The same for a scene held elsewhere (each world keeps its own).
+    void RenderFrame(FRenderScene& InScene, const FSceneView* View, double TimeSeconds = 0.0);
     void Present();
     [[nodiscard]] const FRenderFrameRecord& GetLastFrame() const { return LastFrame; }
     [[nodiscard]] uint64 GetFrameNumber() const { return FrameNumber; }

@@ -1,0 +1,247 @@
+#include "Launch/LaunchPlatform.h"
+
+#include "Audio/AudioDevice.h"
+#include "Core/App.h"
+#include "Core/Log.h"
+#include "Core/Math/Vector2D.h"
+#include "Core/PlatformMisc.h"
+#include "Framework/Components/EngineDevices.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/EngineHooks.h"
+#include "Framework/GameEngine.h"
+#include "Framework/World.h"
+#include "Framework/WorldDelegates.h"
+#include "Input/InputRouter.h"
+#include "Input/SDLInputDevice.h"
+#include "Render/Renderer.h"
+#include "Render/RenderWindow.h"
+#include "Slate/Canvas.h"
+#include "Slate/SlateApplication.h"
+
+#include <SDL.h>
+
+namespace
+{
+FRenderInitParams MakeRenderParams(const FEngineStartupOptions& Options)
+{
+    FRenderInitParams Params;
+    Params.Mode = Options.bNullRender ? ERenderMode::Null : Options.bOffscreen ? ERenderMode::Offscreen : ERenderMode::Windowed;
+    Params.ResX = Options.ResX;
+    Params.ResY = Options.ResY;
+    Params.bFullscreen = Options.bFullscreen && !Options.bWindowed;
+    return Params;
+}
+
+FAudioDeviceSettings MakeAudioSettings(const FEngineStartupOptions& Options)
+{
+    FAudioDeviceSettings Settings;
+    Settings.bNullBackend = Options.bNoSound;
+    // Headless fixed-step runs go faster than real time: mixing follows game time instead.
+    Settings.bRenderInGameTime = Options.FixedFPS > 0.0 && (Options.bNullRender || Options.bOffscreen);
+    return Settings;
+}
+
+SDL_Window* FindSDLWindow(const FRenderer* Renderer)
+{
+    const FRenderWindow* Window = Renderer ? Renderer->GetWindow() : nullptr;
+    const uint32 Id = Window ? Window->GetWindowId() : 0;
+    return Id ? SDL_GetWindowFromID(Id) : nullptr;
+}
+}
+
+FLaunchPlatform::FLaunchPlatform() = default;
+
+FLaunchPlatform::~FLaunchPlatform()
+{
+    Shutdown();
+}
+
+void FLaunchPlatform::Init(const FEngineStartupOptions& Options)
+{
+    if (bInitialized)
+        return;
+    bInitialized = true;
+    ScreenshotFile = Options.ScreenshotFile;
+
+    Renderer = std::make_unique<FRenderer>();
+    Renderer->Init(MakeRenderParams(Options));
+    FEngineDevices::SetRenderer(Renderer.get());
+
+    Audio = std::make_unique<FAudioDevice>(MakeAudioSettings(Options));
+    FEngineDevices::SetAudioDevice(Audio.get());
+    UE_LOG(LogEngine, Log, "Audio back end: %s", Audio->GetBackendName());
+
+    Input = std::make_unique<FSDLInputDevice>();
+    Input->Initialize();
+    FSlateApplication& Slate = FSlateApplication::Get();
+    Slate.Initialize();
+    FSlateApplication::FPlatformHooks SlateHooks;
+    SlateHooks.WarpCursor = [this](const FVector2D& Position) {
+        if (SDL_Window* Window = FindSDLWindow(Renderer.get()))
+            SDL_WarpMouseInWindow(Window, int(Position.X), int(Position.Y));
+    };
+    SlateHooks.SetMouseCapture = [this](bool bCapture) {
+        if (Input)
+            Input->SetRelativeMouseMode(bCapture);
+    };
+    Slate.SetPlatformHooks(std::move(SlateHooks));
+
+    FEngineHooks& Hooks = FEngineHooks::Get();
+    Hooks.PumpEvents.AddRaw(this, &FLaunchPlatform::PumpEvents);
+    Hooks.Render.AddRaw(this, &FLaunchPlatform::RenderWorld);
+    Hooks.Screenshot.AddRaw(this, &FLaunchPlatform::WriteScreenshot);
+    Hooks.UpdateAudio.AddRaw(this, &FLaunchPlatform::UpdateAudio);
+    Hooks.Present.AddRaw(this, &FLaunchPlatform::Present);
+    Hooks.Shutdown.AddRaw(this, &FLaunchPlatform::Shutdown);
+    CleanupHandle = FWorldDelegates::OnWorldCleanup.AddRaw(this, &FLaunchPlatform::OnWorldCleanup);
+}
+
+void FLaunchPlatform::Shutdown()
+{
+    if (!bInitialized)
+        return;
+    bInitialized = false;
+    FEngineHooks::Get().PumpEvents.RemoveAll(this);
+    FEngineHooks::Get().Render.RemoveAll(this);
+    FEngineHooks::Get().Screenshot.RemoveAll(this);
+    FEngineHooks::Get().UpdateAudio.RemoveAll(this);
+    FEngineHooks::Get().Present.RemoveAll(this);
+    FEngineHooks::Get().Shutdown.RemoveAll(this);
+    FWorldDelegates::OnWorldCleanup.Remove(CleanupHandle);
+
+    FSlateApplication::Get().SetPlatformHooks({});
+    FSlateApplication::Get().Shutdown();
+    if (Input)
+        Input->Shutdown();
+    Input.reset();
+    FEngineDevices::SetAudioDevice(nullptr);
+    if (Audio)
+    {
+        Audio->StopRecording();
+        Audio->StopAll();
+    }
+    Audio.reset();
+    FEngineDevices::SetRenderer(nullptr);
+    if (Renderer)
+        Renderer->Shutdown();
+    Renderer.reset();
+}
+
+// ---- Frame ---------------------------------------------------------------------------------------
+
+void FLaunchPlatform::PumpEvents(float DeltaSeconds)
+{
+    FInputRouter& Router = FInputRouter::Get();
+    Router.Tick(DeltaSeconds);
+    if (SDL_WasInit(SDL_INIT_EVENTS))
+    {
+        SDL_Event Event;
+        while (SDL_PollEvent(&Event))
+        {
+            if (Event.type == SDL_QUIT)
+                FPlatformMisc::RequestExit(false);
+            else if (Event.type == SDL_WINDOWEVENT)
+            {
+                switch (Event.window.event)
+                {
+                case SDL_WINDOWEVENT_CLOSE: FPlatformMisc::RequestExit(false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: FSlateApplication::Get().SetActive(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: FSlateApplication::Get().SetActive(false); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (Renderer)
+                        Renderer->SetViewportSize(Event.window.data1, Event.window.data2);
+                    break;
+                default: break;
+                }
+            }
+            // Losing focus also releases the held keys, so window events go to the device too.
+            if (Input)
+                Input->HandleEvent(Event, Router);
+        }
+    }
+    Router.GetPlayerState().BeginFrame();
+}
+
+void FLaunchPlatform::RenderWorld(UWorld* World, float DeltaSeconds)
+{
+    if (!Renderer)
+        return;
+    const FIntPoint ViewportSize = Renderer->GetViewportSize();
+    FOverlayDrawList& Overlays = Renderer->GetOverlays();
+    Overlays.Reset();
+    URenderSceneSubsystem* SceneSubsystem = World ? World->GetSubsystem<URenderSceneSubsystem>() : nullptr;
+    if (SceneSubsystem)
+    {
+        FCanvas Canvas(Overlays, ViewportSize);
+        SceneSubsystem->OnPostRender.Broadcast(&Canvas);
+    }
+    FPaintArgs PaintArgs;
+    PaintArgs.CurrentTime = FApp::GetCurrentTime();
+    PaintArgs.DeltaTime = DeltaSeconds;
+    FSlateApplication::Get().PaintGameViewport(ViewportSize, Overlays, PaintArgs);
+
+    // The last frame of a run with -Screenshot: queue it before drawing so this frame is the shot.
+    if (!ScreenshotFile.empty() && FApp::IsExitRequested() && !bScreenshotQueued)
+    {
+        FScreenshotRequest Request;
+        Request.FileName = ScreenshotFile;
+        Renderer->RequestScreenshot(std::move(Request));
+        bScreenshotQueued = true;
+    }
+    const double Time = World ? World->GetTimeSeconds() : FApp::GetCurrentTime();
+    if (!SceneSubsystem)
+    {
+        Renderer->RenderFrame(nullptr, Time);
+        return;
+    }
+    FMinimalViewInfo ViewInfo;
+    SceneSubsystem->GetView(ViewInfo);
+    const FSceneView View = ViewInfo.ToSceneView();
+    Renderer->RenderFrame(SceneSubsystem->GetScene(), &View, Time);
+}
+
+void FLaunchPlatform::WriteScreenshot(UWorld* World, const FString& File)
+{
+    (void)World;
+    if (!Renderer || (bScreenshotQueued && File == ScreenshotFile))
+        return;
+    // Asked for after this frame was drawn: draw the frame again into the file.
+    FScreenshotRequest Request;
+    Request.FileName = File;
+    Renderer->RequestScreenshot(std::move(Request));
+    RenderWorld(World, 0.0f);
+}
+
+void FLaunchPlatform::UpdateAudio(UWorld* World, float DeltaSeconds)
+{
+    (void)DeltaSeconds;
+    if (!Audio)
+        return;
+    Audio->SetPaused(World && World->IsPaused());
+    if (const URenderSceneSubsystem* SceneSubsystem = World ? World->GetSubsystem<URenderSceneSubsystem>() : nullptr)
+    {
+        FVector Location;
+        FRotator Rotation;
+        SceneSubsystem->GetListener(Location, Rotation);
+        const FQuat Quat = Rotation.Quaternion();
+        Audio->SetListener(Location, Quat.GetForwardVector(), Quat.GetUpVector());
+    }
+    // The frame's exact delta (fixed steps stay exact in double).
+    Audio->Update(FApp::GetDeltaTime());
+}
+
+void FLaunchPlatform::Present(float DeltaSeconds)
+{
+    (void)DeltaSeconds;
+    if (Renderer)
+        Renderer->Present();
+}
+
+void FLaunchPlatform::OnWorldCleanup(UWorld* World, bool bSessionEnded, bool bCleanupResources)
+{
+    (void)World;
+    (void)bSessionEnded;
+    (void)bCleanupResources;
+    if (Audio)
+        Audio->FlushForMapChange();
+}
