@@ -351,3 +351,24 @@ TEST_F(CombatSwordTest, NoPlayerOwnerDoesNothing)
     EXPECT_EQ(Stray->SwordState, ESwordState::Idle);
     EXPECT_EQ(Stray->SwingCount, 0);
 }
+
+TEST_F(CombatSwordTest, WorldOverlapQueryFindsBodiesInTheBox)
+{
+    // No answer set: the world's collision scene is asked, the player's own body ignored.
+    ATestSolidTarget* Front = World.SpawnAt<ATestSolidTarget>(FVector(150, 0, 0));
+    ATestSolidTarget* Deep = World.SpawnAt<ATestSolidTarget>(FVector(150, 580, 0));
+    ATestSolidTarget* Behind = World.SpawnAt<ATestSolidTarget>(FVector(-150, 0, 0));
+    ATestSolidTarget* Disabled = World.SpawnAt<ATestSolidTarget>(FVector(200, 0, 0));
+    Disabled->SetActorEnableCollision(false);
+    // Reaching in from past the box's far end (250 cm) by its own half size.
+    ATestSolidTarget* Edge = World.SpawnAt<ATestSolidTarget>(FVector(265, 0, 0));
+
+    Combat->OnAttackPressed();
+    World.RunUntil(0.3);
+    EXPECT_EQ(Front->Hits, 1);
+    EXPECT_EQ(Deep->Hits, 1) << "the side view's box reaches 600 cm across the plane";
+    EXPECT_EQ(Behind->Hits, 0);
+    EXPECT_EQ(Disabled->Hits, 0);
+    EXPECT_EQ(Edge->Hits, 1);
+    EXPECT_EQ(Combat->SwordHitCount, 3);
+}

@@ -1,16 +1,22 @@
 #include "CombatTestTypes.h"
 
+#include "Framework/Components/BoxComponent.h"
 #include "Framework/SceneComponent.h"
 
 MORVEK_IMPLEMENT_CLASS(ATestCombatPlayer, CLASS_None) {}
 MORVEK_IMPLEMENT_CLASS(ATestAttacker, CLASS_None) {}
 MORVEK_IMPLEMENT_CLASS(ATestSwordTarget, CLASS_None) {}
+MORVEK_IMPLEMENT_CLASS(ATestSolidTarget, CLASS_None) {}
 MORVEK_IMPLEMENT_CLASS(ATestProp, CLASS_None) {}
 
 ATestCombatPlayer::ATestCombatPlayer()
 {
     Root = CreateDefaultSubobject<USceneComponent>("Root");
     RootComponent = Root;
+    Body = CreateDefaultSubobject<UBoxComponent>("Body");
+    Body->InitBoxExtent(FVector(40.0, 40.0, 90.0));
+    Body->SetCollisionObjectType(ECC_Pawn);
+    Body->SetupAttachment(Root);
     Combat = CreateDefaultSubobject<UCombatComponent>("Combat");
     Health = CreateDefaultSubobject<UGhostHealthComponent>("Health");
     Reality = CreateDefaultSubobject<URealityComponent>("Reality");
@@ -63,6 +69,13 @@ void ATestSwordTarget::OnSwordHit(AActor* Striker, float InDamage)
     LastStriker = Striker;
     if (Kind == EMorvekSweepTargetKind::DreamEnemy)
         StoredAnswer = AnswerOnHit;
+}
+
+ATestSolidTarget::ATestSolidTarget()
+{
+    Box = CreateDefaultSubobject<UBoxComponent>("Box");
+    Box->InitBoxExtent(FVector(20.0, 20.0, 20.0));
+    Box->SetupAttachment(Root);
 }
 
 ATestProp::ATestProp()

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+class UBoxComponent;
 class USceneComponent;
 
 class ATestCombatPlayer : public AActor, public IMorvekCombatOwner
@@ -44,6 +45,7 @@ public:
     void AddSuperParryCharge() override { ++SuperParryCharges; }
 
     USceneComponent* Root = nullptr;
+    UBoxComponent* Body = nullptr;   // a pawn body, which the sword's own query must ignore
     UCombatComponent* Combat = nullptr;
     UGhostHealthComponent* Health = nullptr;
     URealityComponent* Reality = nullptr;
@@ -105,6 +107,15 @@ public:
     int32 Hits = 0;
     float Damage = 0.0f;
     AActor* LastStriker = nullptr;
+};
+
+// A hittable target with a collision box of 20 cm each way, for the world's own overlap query.
+class ATestSolidTarget : public ATestSwordTarget
+{
+    MORVEK_CLASS(ATestSolidTarget, ATestSwordTarget)
+public:
+    ATestSolidTarget();
+    UBoxComponent* Box = nullptr;
 };
 
 // A plain actor without any interface (something in the box the sword must ignore).

@@ -7,8 +7,6 @@
 #include "MorvekSweepTarget.h"
 #include "SwordHittable.h"
 
-DEFINE_LOG_CATEGORY_STATIC(LogMorvekCombat);
-
 namespace
 {
 constexpr float HitStopDilation = 0.05f;
@@ -265,14 +263,22 @@ std::vector<AActor*> UCombatComponent::QueryStruckActors(const FSwordSweepBox& B
 {
     if (SweepQuery)
         return SweepQuery(*this, Box);
-    // The world does not expose its collision scene yet: nothing is struck until it does.
-    static bool bWarned = false;
-    if (!bWarned)
-    {
-        bWarned = true;
-        UE_LOG(LogMorvekCombat, Warning, "Sword sweep: no collision query available, nothing is struck");
-    }
-    return {};
+    const UWorld* World = GetWorld();
+    if (!World)
+        return {};
+
+    std::vector<FOverlapResult> Overlaps;
+    const FCollisionObjectQueryParams Objects{ECC_WorldStatic, ECC_WorldDynamic, ECC_Pawn};
+    const FCollisionQueryParams Params(TEXT("MorvekSwordSweep"), false, GetOwner());
+    World->OverlapMultiByObjectType(Overlaps, Box.Center, Box.Rotation, Objects, FCollisionShape::MakeBox(Box.HalfExtent),
+                                    Params);
+    // An actor with several bodies comes once per body; the struck set keeps it to one hit.
+    std::vector<AActor*> Actors;
+    Actors.reserve(Overlaps.size());
+    for (const FOverlapResult& Overlap : Overlaps)
+        if (AActor* Actor = Overlap.GetActor())
+            Actors.push_back(Actor);
+    return Actors;
 }
 
 bool UCombatComponent::WasStruck(const AActor* Actor) const

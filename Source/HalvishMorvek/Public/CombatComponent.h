@@ -131,9 +131,8 @@ public:
     FTimerHandle HitStopTimer;
     std::vector<TWeakObjectPtr<AActor>> StoppedActors;
 
-    // The actors inside one sweep's box (world static, world dynamic and pawn objects, the player
-    // ignored), in the query's order. Unset, the world's collision scene answers; tests and tools
-    // may answer instead.
+    // Answers in place of the world's box overlap query (world static, world dynamic and pawn
+    // objects, the player ignored) when set: the actors inside one sweep's box, in query order.
     std::function<std::vector<AActor*>(const UCombatComponent& Combat, const FSwordSweepBox& Box)> SweepQuery;
 
     // ---- Sword ----
