@@ -7,6 +7,7 @@
 #include "Framework/TimerManager.h"
 #include "Framework/World.h"
 #include "Framework/WorldSettings.h"
+#include "Physics/HitResult.h"
 
 #include <algorithm>
 
@@ -240,12 +241,17 @@ FVector AActor::GetActorForwardVector() const { return GetActorQuat().GetForward
 FVector AActor::GetActorRightVector() const { return GetActorQuat().GetRightVector(); }
 FVector AActor::GetActorUpVector() const { return GetActorQuat().GetUpVector(); }
 
-bool AActor::SetActorLocation(const FVector& NewLocation, bool, void*, bool)
+bool AActor::SetActorLocation(const FVector& NewLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     if (!RootComponent)
         return false;
-    RootComponent->SetWorldLocation(NewLocation);
-    return true;
+    if (!bSweep)
+    {
+        RootComponent->SetWorldLocation(NewLocation, false, OutSweepHitResult, Teleport);
+        return true;
+    }
+    return RootComponent->MoveComponent(NewLocation - GetActorLocation(), GetActorQuat(), true, OutSweepHitResult,
+                                        MOVECOMP_NoFlags, Teleport);
 }
 
 bool AActor::SetActorRotation(const FRotator& NewRotation, bool)
@@ -264,12 +270,32 @@ bool AActor::SetActorRotation(const FQuat& NewRotation, bool)
     return true;
 }
 
-bool AActor::SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool, void*, bool)
+bool AActor::SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep,
+                                         FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     if (!RootComponent)
         return false;
-    RootComponent->SetWorldLocationAndRotation(NewLocation, NewRotation);
-    return true;
+    if (!bSweep)
+    {
+        RootComponent->SetWorldLocationAndRotation(NewLocation, NewRotation, false, OutSweepHitResult, Teleport);
+        return true;
+    }
+    return RootComponent->MoveComponent(NewLocation - GetActorLocation(), NewRotation.Quaternion(), true,
+                                        OutSweepHitResult, MOVECOMP_NoFlags, Teleport);
+}
+
+bool AActor::SetActorLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep,
+                                         FHitResult* OutSweepHitResult, ETeleportType Teleport)
+{
+    if (!RootComponent)
+        return false;
+    if (!bSweep)
+    {
+        RootComponent->SetWorldLocationAndRotation(NewLocation, NewRotation, false, OutSweepHitResult, Teleport);
+        return true;
+    }
+    return RootComponent->MoveComponent(NewLocation - GetActorLocation(), NewRotation, true, OutSweepHitResult,
+                                        MOVECOMP_NoFlags, Teleport);
 }
 
 void AActor::SetActorScale3D(const FVector& NewScale3D)
@@ -284,36 +310,82 @@ void AActor::SetActorRelativeScale3D(const FVector& NewScale3D)
         RootComponent->SetRelativeScale3D(NewScale3D);
 }
 
-bool AActor::SetActorTransform(const FTransform& NewTransform, bool, void*, bool)
+bool AActor::SetActorTransform(const FTransform& NewTransform, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     if (!RootComponent)
         return false;
-    RootComponent->SetWorldTransform(NewTransform);
-    return true;
+    if (!bSweep)
+    {
+        if (OutSweepHitResult)
+            *OutSweepHitResult = FHitResult(GetActorLocation(), NewTransform.GetLocation());
+        RootComponent->SetWorldTransform(NewTransform);
+        return true;
+    }
+    // Scale at once, then the swept move with the new rotation.
+    RootComponent->SetWorldScale3D(NewTransform.GetScale3D());
+    return RootComponent->MoveComponent(NewTransform.GetLocation() - GetActorLocation(), NewTransform.GetRotation(), true,
+                                        OutSweepHitResult, MOVECOMP_NoFlags, Teleport);
 }
 
-void AActor::AddActorWorldOffset(const FVector& DeltaLocation, bool, void*, bool)
+void AActor::AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     if (RootComponent)
-        RootComponent->AddWorldOffset(DeltaLocation);
+        RootComponent->AddWorldOffset(DeltaLocation, bSweep, OutSweepHitResult, Teleport);
 }
 
-void AActor::AddActorWorldRotation(const FRotator& DeltaRotation, bool, void*, bool)
+void AActor::AddActorWorldRotation(const FRotator& DeltaRotation, bool, FHitResult* OutSweepHitResult, ETeleportType)
 {
+    if (OutSweepHitResult)
+        *OutSweepHitResult = FHitResult(GetActorLocation(), GetActorLocation());
     if (RootComponent)
         RootComponent->AddWorldRotation(DeltaRotation);
 }
 
-void AActor::AddActorLocalOffset(const FVector& DeltaLocation, bool, void*, bool)
+void AActor::AddActorLocalOffset(const FVector& DeltaLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
     if (RootComponent)
-        RootComponent->AddLocalOffset(DeltaLocation);
+        RootComponent->AddLocalOffset(DeltaLocation, bSweep, OutSweepHitResult, Teleport);
 }
 
-void AActor::AddActorLocalRotation(const FRotator& DeltaRotation, bool, void*, bool)
+void AActor::AddActorLocalRotation(const FRotator& DeltaRotation, bool, FHitResult* OutSweepHitResult, ETeleportType)
 {
+    if (OutSweepHitResult)
+        *OutSweepHitResult = FHitResult(GetActorLocation(), GetActorLocation());
     if (RootComponent)
         RootComponent->AddLocalRotation(DeltaRotation);
+}
+
+// ---- Bounds -------------------------------------------------------------------------------------
+
+FBox AActor::GetComponentsBoundingBox(bool bNonColliding, bool bIncludeFromChildActors) const
+{
+    FBox Box;
+    for (UActorComponent* C : GetComponents())
+    {
+        const UPrimitiveComponent* P = Cast<UPrimitiveComponent>(C);
+        if (P && P->IsRegistered() && (bNonColliding || P->IsCollisionEnabled()))
+            Box += P->Bounds.GetBox();
+    }
+    if (bIncludeFromChildActors)
+    {
+        std::vector<AActor*> Children;
+        GetAttachedActors(Children, true, true);
+        for (const AActor* Child : Children)
+            Box += Child->GetComponentsBoundingBox(bNonColliding, false);
+    }
+    return Box;
+}
+
+void AActor::GetActorBounds(bool bOnlyCollidingComponents, FVector& OutOrigin, FVector& OutBoxExtent, bool bIncludeFromChildActors) const
+{
+    const FBox Box = GetComponentsBoundingBox(!bOnlyCollidingComponents, bIncludeFromChildActors);
+    if (Box.IsValid)
+    {
+        Box.GetCenterAndExtents(OutOrigin, OutBoxExtent);
+        return;
+    }
+    OutOrigin = FVector::ZeroVector;
+    OutBoxExtent = FVector::ZeroVector;
 }
 
 // ---- Attachment ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // Ticking: PrimaryActorTick (bCanEverTick off by default) runs Tick(DeltaSeconds) with the world's
 // delta scaled by CustomTimeDilation; the actor's components tick after it with the same scale.
 
+#include "Core/Math/Box.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
@@ -25,6 +26,7 @@
 
 #include <vector>
 
+struct FHitResult;
 class UActorComponent;
 class USceneComponent;
 class UWorld;
@@ -101,20 +103,40 @@ public:
     [[nodiscard]] FVector GetActorForwardVector() const;
     [[nodiscard]] FVector GetActorRightVector() const;
     [[nodiscard]] FVector GetActorUpVector() const;
-    // bSweep and bTeleport are accepted for the callers' sake: moves never sweep here, and every
-    // move is a teleport as far as the framework knows.
-    bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, void* OutSweepHitResult = nullptr, bool bTeleport = false);
+    // bSweep: the root component sweeps to the new place (see USceneComponent: a primitive root
+    // stops short of the first blocking hit, reported in OutSweepHitResult). Rotations are never
+    // swept. Location setters return whether the location was set (no sweep) or the actor moved at
+    // all (sweep); false without a root component.
+    bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                          ETeleportType Teleport = ETeleportType::None);
     bool SetActorRotation(const FRotator& NewRotation, bool bTeleport = false);
     bool SetActorRotation(const FQuat& NewRotation, bool bTeleport = false);
     bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep = false,
-                                     void* OutSweepHitResult = nullptr, bool bTeleport = false);
+                                     FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    bool SetActorLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep = false,
+                                     FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
     void SetActorScale3D(const FVector& NewScale3D);
     void SetActorRelativeScale3D(const FVector& NewScale3D);
-    bool SetActorTransform(const FTransform& NewTransform, bool bSweep = false, void* OutSweepHitResult = nullptr, bool bTeleport = false);
-    void AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep = false, void* OutSweepHitResult = nullptr, bool bTeleport = false);
-    void AddActorWorldRotation(const FRotator& DeltaRotation, bool bSweep = false, void* OutSweepHitResult = nullptr, bool bTeleport = false);
-    void AddActorLocalOffset(const FVector& DeltaLocation, bool bSweep = false, void* OutSweepHitResult = nullptr, bool bTeleport = false);
-    void AddActorLocalRotation(const FRotator& DeltaRotation, bool bSweep = false, void* OutSweepHitResult = nullptr, bool bTeleport = false);
+    bool SetActorTransform(const FTransform& NewTransform, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                           ETeleportType Teleport = ETeleportType::None);
+    void AddActorWorldOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                             ETeleportType Teleport = ETeleportType::None);
+    void AddActorWorldRotation(const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                               ETeleportType Teleport = ETeleportType::None);
+    void AddActorLocalOffset(const FVector& DeltaLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                             ETeleportType Teleport = ETeleportType::None);
+    void AddActorLocalRotation(const FRotator& DeltaRotation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                               ETeleportType Teleport = ETeleportType::None);
+
+    // ---- Bounds ----
+    // The box around the components' bounds (bOnlyCollidingComponents: only registered
+    // primitives with collision enabled; else every registered primitive), as centre and half
+    // size; both zero when there is none. bIncludeFromChildActors adds the
+    // actors attached to this one.
+    void GetActorBounds(bool bOnlyCollidingComponents, FVector& OutOrigin, FVector& OutBoxExtent,
+                        bool bIncludeFromChildActors = false) const;
+    // The same box; invalid when no component counts.
+    [[nodiscard]] FBox GetComponentsBoundingBox(bool bNonColliding = false, bool bIncludeFromChildActors = false) const;
 
     // ---- Attachment (of the root component) ----
     bool AttachToActor(AActor* ParentActor, const FAttachmentTransformRules& Rules, FName SocketName = NAME_None);

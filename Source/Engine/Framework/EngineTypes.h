@@ -120,3 +120,21 @@ enum class ESpawnActorCollisionHandlingMethod : uint8
     AdjustIfPossibleButDontSpawnIfColliding,
     DontSpawnIfColliding,
 };
+
+// How a move treats the physics state it leaves behind. The collision scene has no dynamics, so
+// every value moves the same way; callers pass it for their own sake.
+enum class ETeleportType : uint8
+{
+    None,
+    TeleportPhysics,
+    ResetPhysics,
+};
+
+// Options of USceneComponent::MoveComponent.
+enum EMoveComponentFlags : uint8
+{
+    MOVECOMP_NoFlags = 0,
+    // A sweep that starts inside a body and moves out of it is normally let through; with this
+    // flag it is blocked at once like any other start inside a body.
+    MOVECOMP_NeverIgnoreBlockingOverlaps = 1 << 0,
+};

@@ -2,6 +2,7 @@
 
 #include "Framework/Actor.h"
 #include "Framework/FrameworkLog.h"
+#include "Physics/HitResult.h"
 
 #include <algorithm>
 #include <functional>
@@ -119,9 +120,18 @@ void USceneComponent::AddRelativeRotation(const FRotator& Delta)
     SetRelativeRotation((Delta.Quaternion() * RelativeRotation.Quaternion()).Rotator());
 }
 
-void USceneComponent::AddLocalOffset(const FVector& Delta)
+void USceneComponent::AddLocalOffset(const FVector& Delta, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeLocation(RelativeLocation + RelativeRotation.RotateVector(Delta));
+    const FVector NewRelative = RelativeLocation + RelativeRotation.RotateVector(Delta);
+    if (!bSweep)
+    {
+        if (OutSweepHitResult)
+            *OutSweepHitResult = FHitResult(GetComponentLocation(), GetComponentLocation());
+        SetRelativeLocation(NewRelative);
+        return;
+    }
+    const FVector NewWorld = (AttachParent && !bAbsoluteLocation) ? GetParentToWorld().TransformPosition(NewRelative) : NewRelative;
+    MoveComponent(NewWorld - GetComponentLocation(), GetComponentQuat(), true, OutSweepHitResult, MOVECOMP_NoFlags, Teleport);
 }
 
 void USceneComponent::AddLocalRotation(const FRotator& Delta)
@@ -131,8 +141,15 @@ void USceneComponent::AddLocalRotation(const FRotator& Delta)
 
 // ---- World transform ----------------------------------------------------------------------------
 
-void USceneComponent::SetWorldLocation(const FVector& NewLocation)
+void USceneComponent::SetWorldLocation(const FVector& NewLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
+    if (bSweep)
+    {
+        MoveComponent(NewLocation - GetComponentLocation(), GetComponentQuat(), true, OutSweepHitResult, MOVECOMP_NoFlags, Teleport);
+        return;
+    }
+    if (OutSweepHitResult)
+        *OutSweepHitResult = FHitResult(GetComponentLocation(), NewLocation);
     FVector Relative = NewLocation;
     if (AttachParent && !bAbsoluteLocation)
         Relative = GetParentToWorld().InverseTransformPosition(NewLocation);
@@ -173,8 +190,16 @@ void USceneComponent::SetWorldTransform(const FTransform& NewTransform)
     SetRelativeTransform(WorldToRelative(NewTransform));
 }
 
-void USceneComponent::SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation)
+void USceneComponent::SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep,
+                                                  FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
+    if (bSweep)
+    {
+        MoveComponent(NewLocation - GetComponentLocation(), NewRotation.Quaternion(), true, OutSweepHitResult, MOVECOMP_NoFlags, Teleport);
+        return;
+    }
+    if (OutSweepHitResult)
+        *OutSweepHitResult = FHitResult(GetComponentLocation(), NewLocation);
     FVector Location = NewLocation;
     FRotator Rotation = NewRotation;
     if (AttachParent)
@@ -188,7 +213,72 @@ void USceneComponent::SetWorldLocationAndRotation(const FVector& NewLocation, co
     SetRelativeLocationAndRotation(Location, Rotation);
 }
 
-void USceneComponent::AddWorldOffset(const FVector& Delta) { SetWorldLocation(GetComponentLocation() + Delta); }
+void USceneComponent::SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep,
+                                                  FHitResult* OutSweepHitResult, ETeleportType Teleport)
+{
+    if (bSweep)
+    {
+        MoveComponent(NewLocation - GetComponentLocation(), NewRotation, true, OutSweepHitResult, MOVECOMP_NoFlags, Teleport);
+        return;
+    }
+    if (OutSweepHitResult)
+        *OutSweepHitResult = FHitResult(GetComponentLocation(), NewLocation);
+    SetWorldLocationAndRotationNoSweep(NewLocation, NewRotation);
+}
+
+void USceneComponent::SetWorldLocationAndRotationNoSweep(const FVector& NewLocation, const FQuat& NewRotation)
+{
+    FVector Location = NewLocation;
+    FQuat Rotation = NewRotation;
+    if (AttachParent)
+    {
+        const FTransform Parent = GetParentToWorld();
+        if (!bAbsoluteLocation)
+            Location = Parent.InverseTransformPosition(NewLocation);
+        if (!bAbsoluteRotation)
+            Rotation = Parent.GetRotation().Inverse() * NewRotation;
+    }
+    SetRelativeTransformInternal(Location, Rotation.Rotator(), RelativeScale3D);
+}
+
+void USceneComponent::AddWorldOffset(const FVector& Delta, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
+{
+    SetWorldLocation(GetComponentLocation() + Delta, bSweep, OutSweepHitResult, Teleport);
+}
+
+bool USceneComponent::MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit,
+                                    EMoveComponentFlags MoveFlags, ETeleportType Teleport)
+{
+    return MoveComponentImpl(Delta, NewRotation, bSweep, OutHit, MoveFlags, Teleport);
+}
+
+bool USceneComponent::MoveComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit,
+                                    EMoveComponentFlags MoveFlags, ETeleportType Teleport)
+{
+    return MoveComponentImpl(Delta, NewRotation.Quaternion(), bSweep, OutHit, MoveFlags, Teleport);
+}
+
+bool USceneComponent::MoveComponentImpl(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit,
+                                        EMoveComponentFlags MoveFlags, ETeleportType Teleport)
+{
+    (void)bSweep;
+    (void)MoveFlags;
+    (void)Teleport;
+    const FVector Start = GetComponentLocation();
+    if (OutHit)
+        *OutHit = FHitResult(Start, Start + Delta);
+    // An unchanged rotation keeps the stored rotator as it is (no round trip through a quaternion).
+    if (NewRotation.Equals(GetComponentQuat(), 1e-9))
+    {
+        if (!Delta.IsZero())
+            SetWorldLocation(Start + Delta);
+    }
+    else
+    {
+        SetWorldLocationAndRotationNoSweep(Start + Delta, NewRotation);
+    }
+    return true;
+}
 
 void USceneComponent::AddWorldRotation(const FRotator& Delta)
 {

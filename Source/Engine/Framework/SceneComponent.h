@@ -14,11 +14,19 @@
 // Derived primitive components (meshes, lights, colliders) keep their render or collision handle
 // in step through the virtual hooks OnRegister / OnUnregister / OnUpdateTransform /
 // OnVisibilityChanged.
+//
+// Moves with bSweep: a primitive component with query collision and a solid shape sweeps that
+// shape (at its current rotation, on its object-type channel with its own responses, ignoring its
+// owner) and stops just short of the first blocking hit, which OutSweepHitResult receives; its
+// children follow without sweeping. Any other component just moves, and OutSweepHitResult reads
+// no hit. Only the translation is swept; a rotation is applied as it is.
 
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
 #include "Framework/ActorComponent.h"
+
+struct FHitResult;
 
 enum class ERelativeTransformSpace : uint8
 {
@@ -54,7 +62,8 @@ public:
     void AddRelativeLocation(const FVector& Delta);
     void AddRelativeRotation(const FRotator& Delta);
     // Offsets and rotations in this component's own frame.
-    void AddLocalOffset(const FVector& Delta);
+    void AddLocalOffset(const FVector& Delta, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                        ETeleportType Teleport = ETeleportType::None);
     void AddLocalRotation(const FRotator& Delta);
 
     // ---- World transform ----
@@ -66,15 +75,27 @@ public:
     [[nodiscard]] FVector GetForwardVector() const { return ComponentToWorld.GetRotation().GetForwardVector(); }
     [[nodiscard]] FVector GetRightVector() const { return ComponentToWorld.GetRotation().GetRightVector(); }
     [[nodiscard]] FVector GetUpVector() const { return ComponentToWorld.GetRotation().GetUpVector(); }
-    void SetWorldLocation(const FVector& NewLocation);
+    void SetWorldLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                          ETeleportType Teleport = ETeleportType::None);
     void SetWorldRotation(const FRotator& NewRotation);
     void SetWorldRotation(const FQuat& NewRotation);
     void SetWorldScale3D(const FVector& NewScale);
     void SetWorldTransform(const FTransform& NewTransform);
-    void SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
-    void AddWorldOffset(const FVector& Delta);
+    void SetWorldLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation, bool bSweep = false,
+                                     FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void SetWorldLocationAndRotation(const FVector& NewLocation, const FQuat& NewRotation, bool bSweep = false,
+                                     FHitResult* OutSweepHitResult = nullptr, ETeleportType Teleport = ETeleportType::None);
+    void AddWorldOffset(const FVector& Delta, bool bSweep = false, FHitResult* OutSweepHitResult = nullptr,
+                        ETeleportType Teleport = ETeleportType::None);
     void AddWorldRotation(const FRotator& Delta);
     void AddWorldTransform(const FTransform& Delta);
+
+    // Moves by Delta (world space, cm) and turns to NewRotation (world), sweeping as described
+    // above when bSweep. True when the component moved or turned at all (a zero move is true).
+    bool MoveComponent(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
+                       EMoveComponentFlags MoveFlags = MOVECOMP_NoFlags, ETeleportType Teleport = ETeleportType::None);
+    bool MoveComponent(const FVector& Delta, const FRotator& NewRotation, bool bSweep, FHitResult* OutHit = nullptr,
+                       EMoveComponentFlags MoveFlags = MOVECOMP_NoFlags, ETeleportType Teleport = ETeleportType::None);
 
     // ---- Absolute flags: that part of the relative transform is taken as the world value ----
     bool bAbsoluteLocation = false;
@@ -142,6 +163,11 @@ protected:
     // After bVisible or bHiddenInGame changed, or the owner's hidden-in-game flag.
     virtual void OnVisibilityChanged() {}
     virtual void OnAttachmentChanged() {}
+    // The move itself: this class teleports (no sweep); primitives sweep.
+    virtual bool MoveComponentImpl(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit,
+                                   EMoveComponentFlags MoveFlags, ETeleportType Teleport);
+    // Places the component at a world location and rotation in one transform update.
+    void SetWorldLocationAndRotationNoSweep(const FVector& NewLocation, const FQuat& NewRotation);
 
     FVector RelativeLocation = FVector::ZeroVector;
     FRotator RelativeRotation = FRotator(0.0, 0.0, 0.0);

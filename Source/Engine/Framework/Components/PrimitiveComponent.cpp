@@ -273,6 +273,69 @@ bool UPrimitiveComponent::LineTraceComponent(FHitResult& OutHit, const FVector& 
     return Scene->LineTraceComponent(OutHit, Body, Start, End, Params);
 }
 
+// ---- Moves --------------------------------------------------------------------------------------
+
+bool UPrimitiveComponent::MoveComponentImpl(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit,
+                                            EMoveComponentFlags MoveFlags, ETeleportType Teleport)
+{
+    const FCollisionShape Shape = GetCollisionShape();
+    const FCollisionScene* Scene = GetCollisionScene();
+    const double Distance = Delta.Size();
+    if (!bSweep || Distance < 1e-6 || !Scene || !HasValidBody() || !IsQueryCollisionEnabled() || Shape.IsNearlyZero())
+        return USceneComponent::MoveComponentImpl(Delta, NewRotation, false, OutHit, MoveFlags, Teleport);
+
+    const FVector Start = GetComponentLocation();
+    const FVector End = Start + Delta;
+    const FQuat StartRotation = GetComponentQuat();
+    FCollisionQueryParams Params(FName("MoveComponent"));
+    Params.bIgnoreTouches = true;
+    Params.AddIgnoredActor(GetOwner());
+    Params.AddIgnoredBody(Body);
+    const FCollisionResponseParams ResponseParams(Responses);
+
+    FHitResult Blocking(Start, End);
+    bool bBlocked = false;
+    // A body the shape already sits in does not stop a move out of it; look past it.
+    for (int32 Attempt = 0; Attempt < 8; ++Attempt)
+    {
+        FHitResult Hit;
+        if (!Scene->SweepSingleByChannel(Hit, Start, End, StartRotation, ObjectType, Shape, Params, ResponseParams))
+            break;
+        const bool bMovingOut = Hit.bStartPenetrating && (MoveFlags & MOVECOMP_NeverIgnoreBlockingOverlaps) == 0 &&
+                                FVector::DotProduct(Hit.Normal, Delta) > 0.0;
+        if (bMovingOut)
+        {
+            Params.AddIgnoredBody(Hit.Body);
+            continue;
+        }
+        Blocking = Hit;
+        bBlocked = true;
+        break;
+    }
+
+    FVector NewLocation = End;
+    if (bBlocked)
+    {
+        // Stop a hair before the contact so the next move starts outside the surface.
+        constexpr double PullBackDistance = 0.1;
+        const float Time = Blocking.bStartPenetrating ? 0.0f : float(std::max(0.0, double(Blocking.Time) - PullBackDistance / Distance));
+        Blocking.Time = Time;
+        NewLocation = Start + Delta * double(Time);
+        Blocking.Location = NewLocation;
+        Blocking.Distance = float(Distance * double(Time));
+    }
+    if (OutHit)
+        *OutHit = Blocking;
+
+    const bool bTurned = !NewRotation.Equals(StartRotation, 1e-9);
+    const bool bMoved = !NewLocation.Equals(Start, 1e-9);
+    if (bTurned)
+        SetWorldLocationAndRotationNoSweep(NewLocation, NewRotation);
+    else if (bMoved)
+        SetWorldLocation(NewLocation);
+    return bMoved || bTurned;
+}
+
 // ---- Bounds -------------------------------------------------------------------------------------
 
 FBoxSphereBounds UPrimitiveComponent::CalcBounds(const FTransform& LocalToWorld) const

@@ -192,6 +192,9 @@ protected:
     void OnUnregister() override;
     void OnUpdateTransform(EUpdateTransformFlags UpdateTransformFlags) override;
     void OnVisibilityChanged() override;
+    // Sweeps when asked and able (see USceneComponent's moves), else teleports.
+    bool MoveComponentImpl(const FVector& Delta, const FQuat& NewRotation, bool bSweep, FHitResult* OutHit,
+                           EMoveComponentFlags MoveFlags, ETeleportType Teleport) override;
     // A render flag, the visibility or the render-relevant geometry changed.
     virtual void OnRenderStateDirty() {}
 
