@@ -7,7 +7,10 @@
 #include "Framework/Components/SphereComponent.h"
 #include "Framework/World.h"
 
+#include <memory>
 #include <vector>
+
+class FCollisionTriangleMesh;
 
 // A box root ("BlockAll", 50 cm half size by default).
 class ABlockTestActor : public AActor
@@ -42,4 +45,24 @@ private:
     void OnBegin(UPrimitiveComponent* Overlapped, AActor* Other, UPrimitiveComponent* OtherComp, int32 BodyIndex,
                  bool bFromSweep, const FHitResult& Sweep);
     void OnEnd(UPrimitiveComponent* Overlapped, AActor* Other, UPrimitiveComponent* OtherComp, int32 BodyIndex);
+};
+
+// A primitive with only per-triangle collision: a square floor of two triangles, 400 cm across,
+// in its local X-Y plane ("BlockAll", overlap events on).
+class UFloorMeshTestComponent : public UPrimitiveComponent
+{
+    MORVEK_CLASS(UFloorMeshTestComponent, UPrimitiveComponent)
+public:
+    UFloorMeshTestComponent();
+
+protected:
+    [[nodiscard]] std::shared_ptr<const FCollisionTriangleMesh> GetBodyComplexMesh() const override;
+};
+
+class AFloorMeshTestActor : public AActor
+{
+    MORVEK_CLASS(AFloorMeshTestActor, AActor)
+public:
+    AFloorMeshTestActor();
+    UFloorMeshTestComponent* Floor = nullptr;
 };

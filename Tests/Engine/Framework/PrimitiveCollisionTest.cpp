@@ -311,3 +311,38 @@ TEST(PrimitiveCollisionTest, ShapeSizesAndBounds)
     EXPECT_FLOAT_EQ(T->Sphere->GetScaledSphereRadius(), 200.0f);
     EXPECT_DOUBLE_EQ(T->Sphere->GetCollisionShape().Radius, 200.0);
 }
+
+TEST(PrimitiveCollisionTest, MeshOnlyPrimitivesCollideTraceAndOverlap)
+{
+    FTestWorld World;
+    auto* Floor = World->SpawnActor<AFloorMeshTestActor>(FVector(0, 0, 0), FRotator(0, 0, 0));
+    ASSERT_TRUE(Floor->Floor->HasValidBody());
+    EXPECT_TRUE(Floor->Floor->GetCollisionShape().IsLine());
+    EXPECT_TRUE(Floor->Floor->Bounds.BoxExtent.Equals(FVector(200, 200, 0), 1e-9));
+
+    FHitResult Hit;
+    FCollisionQueryParams Complex(FName("TutTestGap"), true);
+    ASSERT_TRUE(World->LineTraceSingleByChannel(Hit, FVector(50, 50, 500), FVector(50, 50, -500), ECC_Visibility, Complex));
+    EXPECT_EQ(Hit.GetComponent(), Floor->Floor);
+    EXPECT_NEAR(Hit.ImpactPoint.Z, 0.0, 1e-3);
+
+    // A capsule falling onto it stops on the surface (the mesh is its simple collision too).
+    auto* Pawn = World->SpawnActor<APawnShapeTestActor>(FVector(0, 0, 300), FRotator(0, 0, 0));
+    Pawn->SetActorLocation(FVector(0, 0, -300), true, &Hit);
+    ASSERT_TRUE(Hit.IsValidBlockingHit());
+    EXPECT_NEAR(Pawn->GetActorLocation().Z, 88.0, 0.2);
+    EXPECT_TRUE(Hit.ImpactNormal.Equals(FVector(0, 0, 1), 1e-3));
+
+    // Overlaps with a mesh are found from the other side, whichever of the two moves.
+    auto* Trigger = World->SpawnActor<ATriggerTestActor>(FVector(1000, 0, 0), FRotator(0, 0, 0));
+    Trigger->SetActorLocation(FVector(150, 150, 50));   // clear of the pawn
+    World.Tick();
+    EXPECT_EQ(Trigger->Events, std::vector<FString>{"+" + Floor->GetName()});
+    Floor->SetActorLocation(FVector(0, 0, 1000));
+    World.Tick();
+    EXPECT_EQ(Trigger->Events.size(), 2u);
+    Floor->SetActorLocation(FVector(0, 0, 0));
+    World.Tick();
+    EXPECT_EQ(Trigger->Events.size(), 3u) << "the mesh moving back begins the overlap again";
+    EXPECT_TRUE(Floor->Floor->IsOverlappingActor(Trigger));
+}
