@@ -1,0 +1,153 @@
+#include "Framework/Components/InstancedStaticMeshComponent.h"
+
+#include <algorithm>
+
+MORVEK_IMPLEMENT_CLASS(UInstancedStaticMeshComponent, CLASS_None)
+{
+    MORVEK_PROPERTY(NumCustomDataFloats);
+}
+
+UInstancedStaticMeshComponent::UInstancedStaticMeshComponent() = default;
+
+FTransform UInstancedStaticMeshComponent::ToRelative(const FTransform& Transform, bool bWorldSpace) const
+{
+    return bWorldSpace ? Transform.GetRelativeTransform(GetComponentTransform()) : Transform;
+}
+
+int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTransform, bool bWorldSpace)
+{
+    FInstance Instance;
+    Instance.Transform = ToRelative(InstanceTransform, bWorldSpace);
+    Instances.push_back(Instance);
+    SendInstances();
+    return int32(Instances.size()) - 1;
+}
+
+std::vector<int32> UInstancedStaticMeshComponent::AddInstances(std::span<const FTransform> InstanceTransforms,
+                                                              bool bShouldReturnIndices, bool bWorldSpace)
+{
+    std::vector<int32> Indices;
+    for (const FTransform& Transform : InstanceTransforms)
+    {
+        FInstance Instance;
+        Instance.Transform = ToRelative(Transform, bWorldSpace);
+        Instances.push_back(Instance);
+        if (bShouldReturnIndices)
+            Indices.push_back(int32(Instances.size()) - 1);
+    }
+    SendInstances();
+    return Indices;
+}
+
+bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32 InstanceIndex, const FTransform& NewInstanceTransform,
+                                                            bool bWorldSpace, bool bMarkRenderStateDirty, bool bTeleport)
+{
+    return BatchUpdateInstancesTransforms(InstanceIndex, std::span<const FTransform>(&NewInstanceTransform, 1), bWorldSpace,
+                                          bMarkRenderStateDirty, bTeleport);
+}
+
+bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartInstanceIndex,
+                                                                   std::span<const FTransform> NewInstancesTransforms,
+                                                                   bool bWorldSpace, bool bMarkRenderStateDirty, bool bTeleport)
+{
+    (void)bTeleport;
+    if (StartInstanceIndex < 0 || size_t(StartInstanceIndex) + NewInstancesTransforms.size() > Instances.size())
+        return false;
+    for (size_t I = 0; I < NewInstancesTransforms.size(); ++I)
+        Instances[size_t(StartInstanceIndex) + I].Transform = ToRelative(NewInstancesTransforms[I], bWorldSpace);
+    if (bMarkRenderStateDirty)
+        SendInstances();
+    return true;
+}
+
+bool UInstancedStaticMeshComponent::RemoveInstance(int32 InstanceIndex)
+{
+    if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount())
+        return false;
+    Instances.erase(Instances.begin() + InstanceIndex);
+    SendInstances();
+    return true;
+}
+
+void UInstancedStaticMeshComponent::ClearInstances()
+{
+    Instances.clear();
+    SendInstances();
+}
+
+bool UInstancedStaticMeshComponent::GetInstanceTransform(int32 InstanceIndex, FTransform& OutInstanceTransform,
+                                                         bool bWorldSpace) const
+{
+    if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount())
+        return false;
+    const FTransform& Relative = Instances[size_t(InstanceIndex)].Transform;
+    OutInstanceTransform = bWorldSpace ? Relative * GetComponentTransform() : Relative;
+    return true;
+}
+
+void UInstancedStaticMeshComponent::SetNumCustomDataFloats(int32 InNumCustomDataFloats)
+{
+    const int32 New = std::clamp(InNumCustomDataFloats, 0, MaxCustomDataFloats);
+    // Values past the new count read 0, also if the count grows again.
+    for (FInstance& Instance : Instances)
+        std::fill(Instance.CustomData + New, Instance.CustomData + MaxCustomDataFloats, 0.0f);
+    NumCustomDataFloats = New;
+}
+
+bool UInstancedStaticMeshComponent::SetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex, float CustomDataValue,
+                                                       bool bMarkRenderStateDirty)
+{
+    if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount() || CustomDataIndex < 0 ||
+        CustomDataIndex >= NumCustomDataFloats)
+        return false;
+    Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex] = CustomDataValue;
+    if (bMarkRenderStateDirty)
+        SendInstances();
+    return true;
+}
+
+bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, std::span<const float> CustomData,
+                                                  bool bMarkRenderStateDirty)
+{
+    if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount())
+        return false;
+    const size_t Count = std::min(CustomData.size(), size_t(NumCustomDataFloats));
+    std::copy_n(CustomData.begin(), Count, Instances[size_t(InstanceIndex)].CustomData);
+    if (bMarkRenderStateDirty)
+        SendInstances();
+    return true;
+}
+
+float UInstancedStaticMeshComponent::GetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex) const
+{
+    if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount() || CustomDataIndex < 0 ||
+        CustomDataIndex >= MaxCustomDataFloats)
+        return 0.0f;
+    return Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex];
+}
+
+void UInstancedStaticMeshComponent::SendInstances()
+{
+    FRenderScene* Scene = GetRenderScene();
+    if (!Scene)
+        return;
+    std::vector<FMeshInstance> Out(Instances.size());
+    for (size_t I = 0; I < Instances.size(); ++I)
+    {
+        Out[I].Transform = Instances[I].Transform.ToMatrixWithScale();
+        std::copy_n(Instances[I].CustomData, MaxCustomDataFloats, Out[I].CustomData);
+    }
+    Scene->SetInstances(RenderHandle, std::move(Out));
+}
+
+void UInstancedStaticMeshComponent::OnRenderStateCreated(FRenderScene& Scene)
+{
+    (void)Scene;
+    SendInstances();
+}
+
+void UInstancedStaticMeshComponent::MarkRenderStateDirty()
+{
+    UStaticMeshComponent::MarkRenderStateDirty();
+    SendInstances();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// UInstancedStaticMeshComponent: one static mesh drawn many times in one batch. Each instance has
+// a transform (relative to the component, or given in world space) and NumCustomDataFloats
+// values (at most 6) the material reads as CustomData[0..5]. An instance scaled to zero is parked
+// (not drawn). Instances are kept here and sent to the render scene by every call that changes
+// them when bMarkRenderStateDirty is set (the batch calls), or at MarkRenderStateDirty.
+// Instances have no collision.
+
+#include "Framework/Components/StaticMeshComponent.h"
+
+#include <span>
+
+class UInstancedStaticMeshComponent : public UStaticMeshComponent
+{
+    MORVEK_CLASS(UInstancedStaticMeshComponent, UStaticMeshComponent)
+public:
+    static constexpr int32 MaxCustomDataFloats = 6;
+
+    UInstancedStaticMeshComponent();
+
+    // Returns the new instance's index. bWorldSpace: InstanceTransform is a world transform.
+    int32 AddInstance(const FTransform& InstanceTransform, bool bWorldSpace = false);
+    // Returns the new indices, in order.
+    std::vector<int32> AddInstances(std::span<const FTransform> InstanceTransforms, bool bShouldReturnIndices,
+                                    bool bWorldSpace = false);
+    // False for an index out of range.
+    bool UpdateInstanceTransform(int32 InstanceIndex, const FTransform& NewInstanceTransform, bool bWorldSpace = false,
+                                 bool bMarkRenderStateDirty = false, bool bTeleport = false);
+    // Instances StartInstanceIndex onwards take the transforms in order; false when they run past the end.
+    bool BatchUpdateInstancesTransforms(int32 StartInstanceIndex, std::span<const FTransform> NewInstancesTransforms,
+                                        bool bWorldSpace = false, bool bMarkRenderStateDirty = false, bool bTeleport = false);
+    bool RemoveInstance(int32 InstanceIndex);
+    void ClearInstances();
+    [[nodiscard]] int32 GetInstanceCount() const { return int32(Instances.size()); }
+    // Relative (or world) transform of an instance; false for an index out of range.
+    bool GetInstanceTransform(int32 InstanceIndex, FTransform& OutInstanceTransform, bool bWorldSpace = false) const;
+
+    // Clamped to 0..6; new values are 0.
+    void SetNumCustomDataFloats(int32 InNumCustomDataFloats);
+    [[nodiscard]] int32 GetNumCustomDataFloats() const { return NumCustomDataFloats; }
+    // False for an instance or index out of range.
+    bool SetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex, float CustomDataValue, bool bMarkRenderStateDirty = false);
+    bool SetCustomData(int32 InstanceIndex, std::span<const float> CustomData, bool bMarkRenderStateDirty = false);
+    [[nodiscard]] float GetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex) const;
+
+    int32 NumCustomDataFloats = 0;
+
+    // Also sends the instances.
+    void MarkRenderStateDirty() override;
+
+protected:
+    EPrimitiveKind GetPrimitiveKind() const override { return EPrimitiveKind::InstancedMesh; }
+    void OnRenderStateCreated(FRenderScene& Scene) override;
+    std::shared_ptr<const FCollisionTriangleMesh> GetBodyComplexMesh() const override { return nullptr; }
+
+private:
+    struct FInstance
+    {
+        FTransform Transform;   // relative to the component
+        float CustomData[MaxCustomDataFloats] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    [[nodiscard]] FTransform ToRelative(const FTransform& Transform, bool bWorldSpace) const;
+    void SendInstances();
+
+    std::vector<FInstance> Instances;
+};

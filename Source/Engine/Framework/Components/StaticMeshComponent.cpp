@@ -1,0 +1,84 @@
+#include "Framework/Components/StaticMeshComponent.h"
+
+#include "Assets/StaticMesh.h"
+#include "Physics/CollisionTriangleMesh.h"
+
+#include <map>
+
+MORVEK_IMPLEMENT_CLASS(UStaticMeshComponent, CLASS_None)
+{
+    MORVEK_PROPERTY(StaticMesh);
+}
+
+namespace
+{
+// One collision mesh per render mesh, made on first use. Meshes live for the process (assets
+// belong to the asset manager), so entries are never stale; a freed mesh's entry just expires.
+std::shared_ptr<const FCollisionTriangleMesh> CollisionMeshFor(const std::shared_ptr<const FMeshData>& Mesh)
+{
+    static std::map<const FMeshData*, std::pair<std::weak_ptr<const FMeshData>, std::shared_ptr<const FCollisionTriangleMesh>>> Cache;
+    if (!Mesh || Mesh->Indices.empty())
+        return nullptr;
+    auto It = Cache.find(Mesh.get());
+    if (It != Cache.end() && !It->second.first.expired())
+        return It->second.second;
+    std::vector<int32> Indices(Mesh->Indices.begin(), Mesh->Indices.end());
+    std::shared_ptr<const FCollisionTriangleMesh> Collision = FCollisionTriangleMesh::Create(Mesh->Positions, Indices);
+    Cache[Mesh.get()] = {Mesh, Collision};
+    return Collision;
+}
+}
+
+UStaticMeshComponent::UStaticMeshComponent() = default;
+
+bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
+{
+    if (NewMesh == StaticMesh.Get())
+        return false;
+    StaticMesh = NewMesh;
+    MarkRenderStateDirty();
+    if (IsRegistered())
+        RecreatePhysicsState();
+    else
+        UpdateBounds();
+    return true;
+}
+
+void UStaticMeshComponent::GetLocalBounds(FVector& OutMin, FVector& OutMax) const
+{
+    const FMeshBounds Local = StaticMesh ? StaticMesh->GetBounds() : FMeshBounds();
+    OutMin = Local.Origin - Local.BoxExtent;
+    OutMax = Local.Origin + Local.BoxExtent;
+}
+
+FBoxSphereBounds UStaticMeshComponent::CalcBounds(const FTransform& LocalToWorld) const
+{
+    if (!StaticMesh || !StaticMesh->GetMeshData())
+        return UMeshComponent::CalcBounds(LocalToWorld);
+    const FMeshBounds Local = StaticMesh->GetBounds();
+    FBoxSphereBounds Bounds(Local.Origin, Local.BoxExtent, Local.SphereRadius);
+    Bounds = Bounds.TransformBy(LocalToWorld);
+    Bounds.BoxExtent = Bounds.BoxExtent * double(BoundsScale);
+    Bounds.SphereRadius *= double(BoundsScale);
+    return Bounds;
+}
+
+std::shared_ptr<const FMeshData> UStaticMeshComponent::GetRenderMesh() const
+{
+    return StaticMesh ? StaticMesh->GetMeshData() : nullptr;
+}
+
+UMaterialInterface* UStaticMeshComponent::GetDefaultMaterial(int32 ElementIndex) const
+{
+    return StaticMesh ? StaticMesh->GetMaterial(ElementIndex) : nullptr;
+}
+
+FCollisionShape UStaticMeshComponent::GetBodyShape() const
+{
+    return FCollisionShape();
+}
+
+std::shared_ptr<const FCollisionTriangleMesh> UStaticMeshComponent::GetBodyComplexMesh() const
+{
+    return CollisionMeshFor(GetRenderMesh());
+}

@@ -1,0 +1,348 @@
+// Render components against their world's render scene (null back end bookkeeping): meshes with
+// transforms, materials, dynamic instances and flags; instanced custom data; lights, fog, sky,
+// post-process volumes; the world's view.
+#include "FrameworkTestTypes.h"
+#include "Assets/LoadObject.h"
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/StaticMesh.h"
+#include "Framework/Components/CameraActor.h"
+#include "Framework/Components/DirectionalLight.h"
+#include "Framework/Components/ExponentialHeightFog.h"
+#include "Framework/Components/InstancedStaticMeshComponent.h"
+#include "Framework/Components/PointLight.h"
+#include "Framework/Components/PostProcessVolume.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Components/SkyAtmosphere.h"
+#include "Framework/Components/SkyLight.h"
+#include "Framework/Components/SpotLight.h"
+#include "Framework/Components/StaticMeshActor.h"
+#include "Render/MaterialInstance.h"
+#include "Render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct FRenderWorld
+{
+    FTestWorld World;
+    URenderSceneSubsystem* Subsystem = World->GetSubsystem<URenderSceneSubsystem>();
+    FRenderScene& Scene() const { return Subsystem->GetScene(); }
+
+    static UStaticMesh* Cube() { return LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Cube.Cube"); }
+    AStaticMeshActor* SpawnCube(const FVector& Location)
+    {
+        auto* Actor = World->SpawnActor<AStaticMeshActor>(Location, FRotator(0.0, 0.0, 0.0));
+        Actor->GetStaticMeshComponent()->SetStaticMesh(Cube());
+        return Actor;
+    }
+    const FPrimitiveDesc& Desc(const UMeshComponent* Mesh) const
+    {
+        const FPrimitiveSceneInfo* Info = Scene().FindPrimitive(Mesh->GetPrimitiveHandle());
+        EXPECT_NE(Info, nullptr);
+        static const FPrimitiveDesc None;
+        return Info ? Info->Desc : None;
+    }
+};
+}
+
+TEST(RenderComponentTest, StaticMeshFollowsTransformMeshAndMaterialsAndLeavesTheScene)
+{
+    FRenderWorld W;
+    ASSERT_NE(W.Subsystem, nullptr);
+    ASSERT_NE(FRenderWorld::Cube(), nullptr);
+    AStaticMeshActor* Actor = W.SpawnCube(FVector(100.0, 200.0, 300.0));
+    UStaticMeshComponent* Mesh = Actor->GetStaticMeshComponent();
+    ASSERT_TRUE(Mesh->GetPrimitiveHandle().IsValid());
+    EXPECT_EQ(W.Scene().GetNumPrimitives(), 1);
+    EXPECT_EQ(W.Desc(Mesh).Mesh, FRenderWorld::Cube()->GetMeshData());
+    EXPECT_EQ(W.Desc(Mesh).LocalToWorld.GetOrigin(), FVector(100.0, 200.0, 300.0));
+
+    Actor->SetActorLocation(FVector(-50.0, 0.0, 10.0));
+    Actor->SetActorScale3D(FVector(2.0, 2.0, 2.0));
+    EXPECT_EQ(W.Desc(Mesh).LocalToWorld.TransformPosition(FVector(50.0, 0.0, 0.0)), FVector(50.0, 0.0, 10.0));
+    EXPECT_NEAR(Mesh->Bounds.BoxExtent.X, 100.0, 1e-6);
+    EXPECT_EQ(Mesh->Bounds.Origin, FVector(-50.0, 0.0, 10.0));
+
+    // Slot 0 draws the mesh's default until overridden; clearing the override returns to it.
+    ASSERT_EQ(Mesh->GetNumMaterials(), 1);
+    UMaterialInterface* Default = FRenderWorld::Cube()->GetMaterial(0);
+    ASSERT_NE(Default, nullptr);
+    EXPECT_EQ(W.Desc(Mesh).Materials[0], Default->GetRenderInstance());
+    auto* Override = UMaterialInstanceDynamic::Create(Default, Actor);
+    Mesh->SetMaterial(0, Override);
+    EXPECT_EQ(Mesh->GetMaterial(0), Override);
+    EXPECT_EQ(W.Desc(Mesh).Materials[0], Override->GetRenderInstance());
+    Mesh->SetMaterial(0, nullptr);
+    EXPECT_EQ(W.Desc(Mesh).Materials[0], Default->GetRenderInstance());
+    Mesh->SetMaterialByName(Mesh->GetMaterialSlotNames()[0], Override);
+    EXPECT_EQ(Mesh->GetMaterial(0), Override);
+    Mesh->SetOverlayMaterial(Default);
+    EXPECT_EQ(W.Desc(Mesh).OverlayMaterial, Default->GetRenderInstance());
+
+    // The null renderer draws it from the world's scene.
+    FRenderer Renderer;
+    FRenderInitParams Params;
+    Params.Mode = ERenderMode::Null;
+    Params.ResX = 320;
+    Params.ResY = 180;
+    Renderer.Init(Params);
+    FSceneView View;
+    View.Location = FVector(-500.0, 0.0, 10.0);
+    Renderer.RenderFrame(W.Scene(), &View);
+    ASSERT_EQ(Renderer.GetLastFrame().Views.size(), 1u);
+    EXPECT_GE(Renderer.GetLastFrame().Views[0].DrawList.CountPrimitiveDraws(Mesh->GetPrimitiveHandle()), 1);
+
+    const FPrimitiveHandle Handle = Mesh->GetPrimitiveHandle();
+    Actor->Destroy();
+    EXPECT_EQ(W.Scene().FindPrimitive(Handle), nullptr);
+    EXPECT_EQ(W.Scene().GetNumPrimitives(), 0);
+}
+
+TEST(RenderComponentTest, VisibilityAndRenderFlagsReachTheScene)
+{
+    FRenderWorld W;
+    AStaticMeshActor* Actor = W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    UStaticMeshComponent* Root = Actor->GetStaticMeshComponent();
+    auto* Child = NewObject<UStaticMeshComponent>(Actor, FName("Child"));
+    Child->SetupAttachment(Root);
+    Child->SetStaticMesh(FRenderWorld::Cube());
+    Child->RegisterComponent();
+    ASSERT_TRUE(W.Desc(Child).bVisible);
+
+    Root->SetVisibility(false, true);
+    EXPECT_FALSE(W.Desc(Root).bVisible);
+    EXPECT_FALSE(W.Desc(Child).bVisible);
+    Root->SetVisibility(true, true);
+    Child->SetHiddenInGame(true);
+    EXPECT_TRUE(W.Desc(Root).bVisible);
+    EXPECT_FALSE(W.Desc(Child).bVisible);
+    Child->SetHiddenInGame(false);
+    Actor->SetActorHiddenInGame(true);
+    EXPECT_FALSE(W.Desc(Root).bVisible);
+    EXPECT_FALSE(W.Desc(Child).bVisible);
+    Actor->SetActorHiddenInGame(false);
+    EXPECT_TRUE(W.Desc(Child).bVisible);
+
+    Child->SetOwnerNoSee(true);
+    Child->SetRenderCustomDepth(true);
+    Child->SetCustomDepthStencilValue(300);
+    Child->SetCastShadow(false);
+    Child->SetRenderInMainPass(false);
+    Child->SetTranslucentSortPriority(-20);
+    Child->SetLightingChannels(false, true, true);
+    const FPrimitiveDesc& Desc = W.Desc(Child);
+    EXPECT_TRUE(Desc.bOwnerNoSee);
+    EXPECT_EQ(Desc.OwnerId, URenderSceneSubsystem::GetOwnerId(Actor));
+    EXPECT_TRUE(Desc.bRenderCustomDepth);
+    EXPECT_EQ(Desc.CustomDepthStencilValue, 255);
+    EXPECT_FALSE(Desc.bCastShadow);
+    EXPECT_FALSE(Desc.bRenderInMainPass);
+    EXPECT_EQ(Desc.TranslucencySortPriority, -20);
+    EXPECT_EQ(Desc.LightingChannels, 0x6);
+
+    // Unregistered components have no primitive; registering again makes a fresh one.
+    Child->UnregisterComponent();
+    EXPECT_FALSE(Child->GetPrimitiveHandle().IsValid());
+    EXPECT_EQ(W.Scene().GetNumPrimitives(), 1);
+}
+
+TEST(RenderComponentTest, DynamicMaterialInstanceParametersShowWithoutResubmission)
+{
+    FRenderWorld W;
+    UStaticMeshComponent* Mesh = W.SpawnCube(FVector(0.0, 0.0, 0.0))->GetStaticMeshComponent();
+    UMaterialInstanceDynamic* Instance = Mesh->CreateDynamicMaterialInstance(0);
+    ASSERT_NE(Instance, nullptr);
+    EXPECT_EQ(Instance->GetParent(), FRenderWorld::Cube()->GetMaterial(0));
+    EXPECT_EQ(Mesh->CreateDynamicMaterialInstance(0), Instance);   // the slot's instance is reused
+    EXPECT_EQ(Mesh->CreateDynamicMaterialInstance(3), nullptr);
+
+    const std::shared_ptr<FMaterialInstance> InScene = W.Desc(Mesh).Materials[0];
+    ASSERT_EQ(InScene, Instance->GetRenderInstance());
+    Instance->SetVectorParameterValue("Color", FLinearColor(0.25f, 0.5f, 0.75f, 1.0f));
+    FLinearColor Color;
+    ASSERT_TRUE(InScene->GetVectorParameterValue("Color", Color));
+    EXPECT_EQ(Color, FLinearColor(0.25f, 0.5f, 0.75f, 1.0f));
+}
+
+TEST(RenderComponentTest, InstancedMeshSendsTransformsAndCustomData)
+{
+    FRenderWorld W;
+    AActor* Actor = W.SpawnCube(FVector(1000.0, 0.0, 0.0));
+    auto* Stars = NewObject<UInstancedStaticMeshComponent>(Actor, FName("Stars"));
+    Stars->SetupAttachment(Actor->GetRootComponent());
+    Stars->SetStaticMesh(FRenderWorld::Cube());
+    Stars->SetNumCustomDataFloats(8);
+    EXPECT_EQ(Stars->GetNumCustomDataFloats(), 6);
+    Stars->RegisterComponent();
+    const FPrimitiveHandle Handle = Stars->GetPrimitiveHandle();
+    ASSERT_EQ(W.Scene().FindPrimitive(Handle)->Desc.Kind, EPrimitiveKind::InstancedMesh);
+
+    const FTransform Transforms[] = {FTransform(FVector(0.0, 10.0, 0.0)), FTransform(FVector(0.0, 20.0, 0.0)),
+                                     FTransform(FVector(0.0, 30.0, 0.0))};
+    EXPECT_EQ(Stars->AddInstances(Transforms, true), (std::vector<int32>{0, 1, 2}));
+    EXPECT_EQ(Stars->AddInstance(FTransform(FVector(1000.0, 40.0, 0.0)), true), 3);   // world space
+    ASSERT_EQ(W.Scene().GetNumInstances(Handle), 4);
+    const auto& Instances = W.Scene().FindPrimitive(Handle)->Instances;
+    EXPECT_EQ(Instances[3].Transform.GetOrigin(), FVector(0.0, 40.0, 0.0));
+
+    // Values reach the scene with the dirty flag or at MarkRenderStateDirty, not before.
+    EXPECT_TRUE(Stars->SetCustomDataValue(1, 3, 0.5f, true));
+    EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[1].CustomData[3], 0.5f);
+    EXPECT_TRUE(Stars->SetCustomDataValue(2, 5, 7.0f));
+    EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[2].CustomData[5], 0.0f);
+    Stars->MarkRenderStateDirty();
+    EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[2].CustomData[5], 7.0f);
+    EXPECT_FALSE(Stars->SetCustomDataValue(4, 0, 1.0f));
+    EXPECT_FALSE(Stars->SetCustomDataValue(0, 6, 1.0f));
+
+    const FTransform Parked[] = {FTransform(FQuat::Identity, FVector(0.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0)),
+                                 FTransform(FVector(5.0, 0.0, 0.0))};
+    EXPECT_TRUE(Stars->BatchUpdateInstancesTransforms(2, Parked, false, true));
+    EXPECT_FALSE(Stars->BatchUpdateInstancesTransforms(3, Parked, false, true));
+    EXPECT_TRUE(SceneDrawList::IsInstanceParked(W.Scene().FindPrimitive(Handle)->Instances[2].Transform));
+    EXPECT_EQ(W.Scene().FindPrimitive(Handle)->Instances[3].Transform.GetOrigin(), FVector(5.0, 0.0, 0.0));
+    EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[2].CustomData[5], 7.0f);
+
+    Stars->ClearInstances();
+    EXPECT_EQ(Stars->GetInstanceCount(), 0);
+    EXPECT_EQ(W.Scene().GetNumInstances(Handle), 0);
+}
+
+TEST(RenderComponentTest, LightParametersReachTheScene)
+{
+    FRenderWorld W;
+    auto* Point = W.World->SpawnActor<APointLight>(FVector(0.0, 0.0, 200.0), FRotator(0.0, 0.0, 0.0));
+    UPointLightComponent* P = Point->PointLightComponent.Get();
+    P->SetMobility(EComponentMobility::Movable);
+    P->SetIntensity(30.0f);
+    P->SetLightColor(FLinearColor(1.0f, 0.62f, 0.32f, 1.0f));
+    P->SetAttenuationRadius(900.0f);
+    P->SetSourceRadius(40.0f);
+    P->SetCastShadows(false);
+    P->SetUseInverseSquaredFalloff(false);
+    P->SetLightFalloffExponent(2.2f);
+    P->SetLightingChannels(false, true, false);
+    const FLightDesc* Desc = W.Scene().FindLight(P->GetLightHandle());
+    ASSERT_NE(Desc, nullptr);
+    EXPECT_EQ(Desc->Type, ELightType::Point);
+    EXPECT_FLOAT_EQ(Desc->Intensity, 30.0f);
+    EXPECT_TRUE(Desc->Color.Equals(FLinearColor(1.0f, 0.62f, 0.32f, 1.0f), 0.01f));
+    EXPECT_FLOAT_EQ(Desc->AttenuationRadius, 900.0f);
+    EXPECT_FLOAT_EQ(Desc->SourceRadius, 40.0f);
+    EXPECT_FALSE(Desc->bCastShadows);
+    EXPECT_FALSE(Desc->bUseInverseSquaredFalloff);
+    EXPECT_FLOAT_EQ(Desc->LightFalloffExponent, 2.2f);
+    EXPECT_EQ(Desc->LightingChannels, 0x2);
+    Point->SetActorLocation(FVector(5.0, 6.0, 7.0));
+    EXPECT_EQ(W.Scene().FindLight(P->GetLightHandle())->Location, FVector(5.0, 6.0, 7.0));
+    Point->SetEnabled(false);
+    EXPECT_FALSE(W.Scene().FindLight(P->GetLightHandle())->bVisible);
+
+    // The spot shines along its forward axis: pointing straight down.
+    auto* Spot = W.World->SpawnActor<ASpotLight>(FVector(0.0, 0.0, 620.0), FRotator(-90.0, 0.0, 0.0));
+    Spot->SpotLightComponent->SetOuterConeAngle(40.0f);
+    Spot->SpotLightComponent->SetInnerConeAngle(0.55f * 40.0f);
+    const FLightDesc* SpotDesc = W.Scene().FindLight(Spot->SpotLightComponent->GetLightHandle());
+    ASSERT_NE(SpotDesc, nullptr);
+    EXPECT_EQ(SpotDesc->Type, ELightType::Spot);
+    EXPECT_FLOAT_EQ(SpotDesc->OuterConeAngle, 40.0f);
+    EXPECT_FLOAT_EQ(SpotDesc->InnerConeAngle, 22.0f);
+    EXPECT_NEAR(SpotDesc->Direction.Z, -1.0, 1e-9);
+
+    auto* Sun = W.World->SpawnActor<ADirectionalLight>();
+    Sun->DirectionalLightComponent->SetAtmosphereSunLight(true);
+    const FLightDesc* SunDesc = W.Scene().FindLight(Sun->GetLightComponent()->GetLightHandle());
+    ASSERT_NE(SunDesc, nullptr);
+    EXPECT_EQ(SunDesc->Type, ELightType::Directional);
+    EXPECT_TRUE(SunDesc->bAtmosphereSunLight);
+
+    EXPECT_EQ(W.Scene().GetNumLights(), 3);
+    Point->Destroy();
+    EXPECT_EQ(W.Scene().GetNumLights(), 2);
+}
+
+TEST(RenderComponentTest, FogSkyAndPostProcessVolumes)
+{
+    FRenderWorld W;
+    auto* Fog = W.World->SpawnActor<AExponentialHeightFog>(FVector(0.0, 0.0, -100.0), FRotator(0.0, 0.0, 0.0));
+    Fog->GetComponent()->SetFogDensity(0.05f);
+    Fog->GetComponent()->SetFogCutoffDistance(20000.0f);
+    EXPECT_TRUE(W.Scene().GetHeightFog().bEnabled);
+    EXPECT_FLOAT_EQ(W.Scene().GetHeightFog().FogDensity, 0.05f);
+    EXPECT_FLOAT_EQ(W.Scene().GetHeightFog().FogHeight, -100.0f);
+    EXPECT_FLOAT_EQ(W.Scene().GetHeightFog().FogCutoffDistance, 20000.0f);
+
+    auto* Sky = W.World->SpawnActor<ASkyLight>();
+    W.World->SpawnActor<ASkyAtmosphere>();
+    Sky->GetLightComponent()->SetIntensity(2.0f);
+    Sky->GetLightComponent()->SetLowerHemisphereColor(FLinearColor(0.1f, 0.2f, 0.3f, 1.0f));
+    Sky->GetLightComponent()->RecaptureSky();
+    EXPECT_TRUE(W.Scene().GetSky().bSkyLight);
+    EXPECT_TRUE(W.Scene().GetSky().bSkyAtmosphere);
+    EXPECT_FLOAT_EQ(W.Scene().GetSky().SkyLightIntensity, 2.0f);
+    EXPECT_EQ(W.Scene().GetSky().LowerHemisphereColor, FLinearColor(0.1f, 0.2f, 0.3f, 1.0f));
+    EXPECT_EQ(W.Scene().GetSky().CaptureCount, 1u);
+    Fog->Destroy();
+    Sky->Destroy();
+    EXPECT_FALSE(W.Scene().GetHeightFog().bEnabled);
+    EXPECT_FALSE(W.Scene().GetSky().bSkyLight);
+    EXPECT_TRUE(W.Scene().GetSky().bSkyAtmosphere);
+
+    // Members written directly arrive after the frame's tick.
+    auto* Volume = W.World->SpawnActor<APostProcessVolume>();
+    Volume->bUnbound = true;
+    Volume->Priority = 3.0f;
+    Volume->Settings.bOverride_AutoExposureBias = true;
+    Volume->Settings.AutoExposureBias = -2.0f;
+    W.World.Tick();
+    const FPostProcessVolumeDesc* Desc =
+        W.Scene().FindPostProcessVolume(Volume->GetPostProcessComponent()->GetVolumeHandle());
+    ASSERT_NE(Desc, nullptr);
+    EXPECT_TRUE(Desc->bUnbound);
+    EXPECT_FLOAT_EQ(Desc->Priority, 3.0f);
+    EXPECT_FLOAT_EQ(W.Scene().ResolvePostProcess(FSceneView()).ExposureScale, 0.25f);
+}
+
+TEST(RenderComponentTest, ViewComesFromProviderElseFirstActiveCameraElseDefault)
+{
+    FRenderWorld W;
+    FMinimalViewInfo View;
+    W.Subsystem->GetView(View);
+    EXPECT_EQ(View.Location, FVector(0.0, 0.0, 0.0));
+    EXPECT_FLOAT_EQ(View.FOV, 90.0f);
+
+    auto* Camera = W.World->SpawnActor<ACameraActor>(FVector(10.0, 20.0, 30.0), FRotator(-10.0, 45.0, 0.0));
+    Camera->GetCameraComponent()->SetFieldOfView(62.0f);
+    W.Subsystem->GetView(View);
+    EXPECT_EQ(View.Location, FVector(10.0, 20.0, 30.0));
+    EXPECT_NEAR(View.Rotation.Yaw, 45.0, 1e-9);
+    EXPECT_FLOAT_EQ(View.FOV, 62.0f);
+    EXPECT_FLOAT_EQ(View.ToSceneView().FOV, 62.0f);
+
+    FVector Ear;
+    FRotator EarRotation;
+    W.Subsystem->GetListener(Ear, EarRotation);
+    EXPECT_EQ(Ear, FVector(10.0, 20.0, 30.0));
+
+    W.Subsystem->ViewProvider.BindLambda([](FMinimalViewInfo& Out) {
+        Out.Location = FVector(1.0, 2.0, 3.0);
+        Out.ProjectionMode = ECameraProjectionMode::Orthographic;
+        Out.OrthoWidth = 800.0f;
+        return true;
+    });
+    W.Subsystem->GetView(View);
+    EXPECT_EQ(View.Location, FVector(1.0, 2.0, 3.0));
+    EXPECT_FLOAT_EQ(View.ToSceneView().OrthoWidth, 800.0f);
+    W.Subsystem->ListenerProvider.BindLambda([](FVector& Location, FRotator&) {
+        Location = FVector(7.0, 7.0, 7.0);
+        return true;
+    });
+    W.Subsystem->GetListener(Ear, EarRotation);
+    EXPECT_EQ(Ear, FVector(7.0, 7.0, 7.0));
+
+    W.Subsystem->ViewProvider.Unbind();
+    Camera->Destroy();
+    W.Subsystem->GetView(View);
+    EXPECT_EQ(View.Location, FVector(0.0, 0.0, 0.0));
+}
