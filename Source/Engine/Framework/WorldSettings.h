@@ -19,4 +19,8 @@ public:
     // Returns the value actually stored.
     float SetTimeDilation(float NewTimeDilation);
     [[nodiscard]] float GetEffectiveTimeDilation() const { return TimeDilation; }
+
+    // cm/s² along Z (negative: down); character movement scales it by its GravityScale.
+    float GlobalGravityZ = -980.0f;
+    [[nodiscard]] float GetGravityZ() const { return GlobalGravityZ; }
 };
