@@ -1,0 +1,51 @@
+#pragma once
+// FMorvekOverlayImage: one picture of a full-screen overlay, held as a texture with the Slate
+// brush it is drawn with. Three sources: a picture loaded by name from Content/UI (Load, cached
+// for the process), a pixel buffer (SetPixels, MakeSoftDot; the image owns that texture and frees
+// it when it moves on to another size or when the last copy of the image goes), or a texture
+// other code hands it (SetTexture; not owned).
+//
+// Game thread only.
+
+#include "CoreMinimal.h"
+#include "Core/Math/Color.h"
+#include "Core/Math/IntPoint.h"
+#include "Core/Math/Vector2f.h"
+#include "Slate/SlateBrush.h"
+
+#include <memory>
+#include <span>
+
+class UTexture2D;
+
+struct FMorvekOverlayImage
+{
+    TObjectPtr<UTexture2D> Texture;         // none when empty
+    mutable FSlateBrush Brush;              // resource Texture, image size the picture's size in pixels
+    FIntPoint PixelSize = FIntPoint(0, 0);  // size last given to SetPixels; (0, 0) after SetTexture
+    bool bOpaque = false;                   // draw ignoring the texture's alpha (pictures, shards)
+
+    // Makes the picture "Content/UI/<Name>.jpg", else "<Name>.png" (Name may hold subfolders,
+    // "Breakout/ribbons"; it never reaches outside Content/UI) the image's picture. Each content
+    // root is searched, the project's Content/ first. A name already loaded (compared without
+    // regard to case) comes from the cache. False, and the image empty, when no file can be read.
+    bool Load(std::string_view Name);
+    // Shows Texture at Size (pixels); none empties the image. Forgets PixelSize and clears bOpaque.
+    void SetTexture(UTexture2D* InTexture, const FVector2f& Size);
+    // Fills the image from Width x Height pixels (B, G, R, A; rows from the top; alpha is stored
+    // as 255), reusing the texture when the size is unchanged. False on a bad size, a short buffer
+    // or a texture that cannot be made; the image then keeps what it had.
+    bool SetPixels(int32 Width, int32 Height, std::span<const FColor> Pixels);
+    // An opaque grey-scale disc of Size (limited to 8..256) pixels, white in the middle and black
+    // from the rim outward, for additive drawing.
+    bool MakeSoftDot(int32 Size);
+
+    [[nodiscard]] bool HasTexture() const;
+    // The brush to draw with (its resource follows the texture's current render texture); null
+    // when the image is empty.
+    [[nodiscard]] const FSlateBrush* GetBrush() const;
+
+private:
+    struct FOwnedTexture;
+    std::shared_ptr<FOwnedTexture> Owned;   // set while Texture was made by SetPixels
+};
