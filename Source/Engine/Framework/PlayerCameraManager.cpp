@@ -1,6 +1,7 @@
 #include "Framework/PlayerCameraManager.h"
 
 #include "Core/Math/MathUtility.h"
+#include "Framework/Components/CameraComponent.h"
 #include "Framework/Pawn.h"
 #include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
@@ -69,12 +70,19 @@ void APlayerCameraManager::SetViewTarget(AActor* NewViewTarget, float InBlendTim
 
 // ---- Update -------------------------------------------------------------------------------------
 
-void APlayerCameraManager::CalcViewTargetPOV(AActor* Target, float DeltaTime, FCameraPOV& OutPOV) const
+void APlayerCameraManager::CalcViewTargetPOV(AActor* Target, float DeltaTime, FMinimalViewInfo& OutPOV) const
 {
     (void)DeltaTime;
+    OutPOV = FMinimalViewInfo();
     OutPOV.FOV = DefaultFOV;
     if (!Target)
         return;
+    for (UCameraComponent* Camera : Target->GetComponentsByClass<UCameraComponent>())
+        if (Camera->IsActive() && Camera->IsRegistered())
+        {
+            Camera->GetCameraView(DeltaTime, OutPOV);
+            return;
+        }
     if (const APawn* P = Cast<APawn>(Target))
     {
         P->GetActorEyesViewPoint(OutPOV.Location, OutPOV.Rotation);
@@ -92,7 +100,7 @@ void APlayerCameraManager::CalcViewTargetPOV(AActor* Target, float DeltaTime, FC
 
 void APlayerCameraManager::UpdateCamera(float DeltaTime)
 {
-    FCameraPOV POV;
+    FMinimalViewInfo POV;
     CalcViewTargetPOV(ResolveViewTarget(), DeltaTime, POV);
     if (BlendTimeRemaining > 0.0f)
     {

@@ -3,8 +3,8 @@
 // per frame in the world's camera phase (after the tick groups and tickable subsystems, before
 // post-update work), so the view reflects where everything ended up that frame.
 //
-// The view comes from the view target: its first active camera component when it has one, else a
-// pawn's eyes (location plus BaseEyeHeight, the view rotation), else the actor's own location and
+// The view comes from the view target: its first active camera component when it has one (its
+// whole view: lens, near plane, post-process), else a pawn's eyes (location plus BaseEyeHeight, the view rotation), else the actor's own location and
 // rotation. Without a view target the controller's pawn, then the controller itself, is used.
 // SetViewTarget with a blend time moves linearly from the last view to the new target's over that
 // many seconds of world time.
@@ -19,16 +19,9 @@
 #include "Core/Math/Vector.h"
 #include "Core/Math/Vector2D.h"
 #include "Framework/Actor.h"
+#include "Framework/Components/MinimalViewInfo.h"
 
 class APlayerController;
-
-// One view: where from, which way, horizontal field of view in degrees.
-struct FCameraPOV
-{
-    FVector Location = FVector::ZeroVector;
-    FRotator Rotation = FRotator(0.0, 0.0, 0.0);
-    float FOV = 90.0f;
-};
 
 class APlayerCameraManager : public AActor
 {
@@ -52,7 +45,7 @@ public:
 
     // ---- The view of the last update ----
     void UpdateCamera(float DeltaTime);
-    [[nodiscard]] const FCameraPOV& GetCameraCachePOV() const { return CameraCache; }
+    [[nodiscard]] const FMinimalViewInfo& GetCameraCachePOV() const { return CameraCache; }
     // False until the first UpdateCamera.
     [[nodiscard]] bool HasCameraCache() const { return bHasCameraCache; }
     [[nodiscard]] FVector GetCameraLocation() const { return CameraCache.Location; }
@@ -75,7 +68,7 @@ public:
 
 protected:
     // The view of Target this frame (see the header comment).
-    virtual void CalcViewTargetPOV(AActor* Target, float DeltaTime, FCameraPOV& OutPOV) const;
+    virtual void CalcViewTargetPOV(AActor* Target, float DeltaTime, FMinimalViewInfo& OutPOV) const;
 
 private:
     void UpdateFade(float DeltaTime);
@@ -83,11 +76,11 @@ private:
 
     TObjectPtr<APlayerController> PCOwner;
     TObjectPtr<AActor> ViewTarget;
-    FCameraPOV CameraCache;
+    FMinimalViewInfo CameraCache;
     bool bHasCameraCache = false;
 
     // Blend from BlendFrom toward the view target.
-    FCameraPOV BlendFrom;
+    FMinimalViewInfo BlendFrom;
     float BlendTime = 0.0f;
     float BlendTimeRemaining = 0.0f;
 

@@ -6,6 +6,8 @@
 
 #include "Core/Math/IntPoint.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/CameraActor.h"
+#include "Framework/Components/CameraComponent.h"
 #include "Framework/EnhancedInputLocalPlayerSubsystem.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/HUD.h"
@@ -401,6 +403,24 @@ TEST(PlayerCameraManager, ViewFollowsThePawnsEyesThenAnyTargetWithBlend)
     W.PC->SetViewTarget(Target);
     Target->Destroy();
     EXPECT_EQ(W.PC->GetViewTarget(), W.Pawn);
+}
+
+TEST(PlayerCameraManager, ACameraComponentOnTheTargetGivesTheView)
+{
+    FPlayerWorld W;
+    ACameraActor* CameraActor = W.World->SpawnActor<ACameraActor>(FVector(0.0, -500.0, 200.0), FRotator(-20.0, 90.0, 0.0));
+    CameraActor->GetCameraComponent()->SetFieldOfView(62.0f);
+    W.PC->SetViewTarget(CameraActor);
+    W.Frame();
+    const FMinimalViewInfo& View = W.PC->GetPlayerCameraManager()->GetCameraCachePOV();
+    EXPECT_TRUE(View.Location.Equals(FVector(0.0, -500.0, 200.0), 1e-6));
+    EXPECT_TRUE(View.Rotation.Equals(FRotator(-20.0, 90.0, 0.0), 1e-6));
+    EXPECT_FLOAT_EQ(View.FOV, 62.0f);
+
+    // An inactive camera is passed over: the actor's own transform answers.
+    CameraActor->GetCameraComponent()->Deactivate();
+    W.Frame();
+    EXPECT_FLOAT_EQ(W.PC->GetPlayerCameraManager()->GetFOVAngle(), 90.0f);
 }
 
 namespace
