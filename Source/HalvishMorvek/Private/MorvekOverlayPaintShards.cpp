@@ -123,9 +123,11 @@ void FMorvekOverlayPaint::PaintShards(FMorvekOverlayPainter& Painter, const FMor
         if (Style.ShadowStrength > 0.f && Raised > 0.03f)
         {
             const float Base = FMath::Min(2.5f * Raised, 1.f) * Style.ShadowStrength * A * Pose.Alpha;
-            AppendShard(S, Style.ShadowOffset * Pose.Lift, EncodeColour(FLinearColor(0.f, 0.f, 0.f, Base * 0.6f), false), true);
-            AppendShard(S, Style.ShadowOffset * (1.8f * Pose.Lift), EncodeColour(FLinearColor(0.f, 0.f, 0.f, Base * 0.35f), false),
-                        true);
+            if (Base * 0.6f > MinVisibleAlpha)
+                AppendShard(S, Style.ShadowOffset * Pose.Lift, EncodeColour(FLinearColor(0.f, 0.f, 0.f, Base * 0.6f), false), true);
+            if (Base * 0.35f > MinVisibleAlpha)
+                AppendShard(S, Style.ShadowOffset * (1.8f * Pose.Lift),
+                            EncodeColour(FLinearColor(0.f, 0.f, 0.f, Base * 0.35f), false), true);
         }
         const float Shade = 1.f - 0.3f * FMath::Clamp(-FacingLight(Pose), 0.f, 1.f);
         AppendShard(S, FVector2f::ZeroVector,
@@ -143,6 +145,8 @@ void FMorvekOverlayPaint::PaintShards(FMorvekOverlayPainter& Painter, const FMor
         if (!(G > 0.02f))
             continue;
         const float K = FMath::Clamp(G * Pose.Alpha * A * 0.09f, 0.f, 1.f);
+        if (!(K > MinVisibleAlpha))
+            continue;
         const FColor Glint = EncodeColour(FLinearColor(Style.LitColour.R, Style.LitColour.G, Style.LitColour.B, K), true);
         const FMorvekShard& Shard = Field.Shards[size_t(S)];
         for (int32 I = Shard.FirstIndex; I < Shard.FirstIndex + Shard.IndexCount; ++I)
@@ -191,7 +195,7 @@ void FMorvekOverlayPaint::PaintShards(FMorvekOverlayPainter& Painter, const FMor
             const float EdgeAlpha = (0.35f + 0.65f * FMath::Abs(Facing)) * Strength * Pose.Alpha * A;
             const FVector2f Inward = Normal * Width;
 
-            if (bRims)
+            if (bRims && Pose.Alpha * Strength * A > MinVisibleAlpha)
             {
                 const FColor Rim = EncodeColour(FLinearColor(0.94f * Colour.R, 0.98f * Colour.G, FMath::Min(1.08f * Colour.B, 1.f),
                                                              Pose.Alpha * Strength * A),
@@ -207,15 +211,15 @@ void FMorvekOverlayPaint::PaintShards(FMorvekOverlayPainter& Painter, const FMor
                 Rims.push_back(Painter.MakeVertex(P0 + Inward, UVA + InnerUV, Rim));
                 AppendQuad(RimIndices, G);
             }
-            if (bLit)
+            const FLinearColor Highlight(Style.LitColour.R, Style.LitColour.G, Style.LitColour.B,
+                                         FMath::Clamp(EdgeAlpha * Style.HighlightStrength, 0.f, 1.f));
+            if (bLit && IsVisible(Highlight))
             {
-                const FLinearColor Highlight(Style.LitColour.R, Style.LitColour.G, Style.LitColour.B,
-                                             FMath::Clamp(EdgeAlpha * Style.HighlightStrength, 0.f, 1.f));
                 Painter.AppendLine(Highlights, HighlightIndices, P0 + Normal * 0.6f, P1 + Normal * 0.6f, 1.4f,
                                    EncodeColour(Highlight, true));
             }
+            if (const FLinearColor& Band = bLit ? Style.LitColour : Style.ShadeColour; EdgeAlpha * Band.A > MinVisibleAlpha)
             {
-                const FLinearColor& Band = bLit ? Style.LitColour : Style.ShadeColour;
                 const FColor Edge0 = EncodeColour(FLinearColor(Band.R, Band.G, Band.B, EdgeAlpha * Band.A), false);
                 const FColor Edge1 = EncodeColour(FLinearColor(Band.R, Band.G, Band.B, 0.f), false);
                 const uint32 G = uint32(Bands.size());
@@ -232,7 +236,8 @@ void FMorvekOverlayPaint::PaintShards(FMorvekOverlayPainter& Painter, const FMor
                                      : FMath::Clamp(Base * (0.27f * FMath::Abs(Facing) + 0.18f), 0.f, 1.f);
                 const FLinearColor Glow = bLit ? FLinearColor(1.f, 0.45f, 0.5f, K) : FLinearColor(0.35f, 0.8f, 1.f, K);
                 const FVector2f Past = Normal * (Width + 0.8f);
-                Painter.AppendLine(Glows, GlowIndices, P0 + Past, P1 + Past, 1.6f, EncodeColour(Glow, true));
+                if (IsVisible(Glow))
+                    Painter.AppendLine(Glows, GlowIndices, P0 + Past, P1 + Past, 1.6f, EncodeColour(Glow, true));
             }
         }
     }
