@@ -10,5 +10,7 @@ class ADirectionalLight : public ALight
 public:
     ADirectionalLight();
 
+    [[nodiscard]] UDirectionalLightComponent* GetComponent() const { return DirectionalLightComponent.Get(); }
+
     TObjectPtr<UDirectionalLightComponent> DirectionalLightComponent;
 };
