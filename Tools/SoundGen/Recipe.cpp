@@ -206,16 +206,17 @@ void ReadPattern(const Json& P, float Pitch, uint32_t Seed, std::vector<FLayer>&
         const float Gain = Number(Track, "gain", 1.0f);
         const float Transpose = std::pow(2.0f, Number(Track, "transpose", 0.0f) / 12.0f);
         const int StartBar = int(Number(Track, "fromBar", 0.0f));
+        const int EndStep = std::min(TotalSteps, int(Number(Track, "toBar", float(Bars))) * Beats * Steps);
         const std::vector<std::string> Seq = Tokens(Track.value("seq", std::string()));
         if (Seq.empty())
             continue;
-        for (int Step = StartBar * Beats * Steps; Step < TotalSteps; ++Step)
+        for (int Step = StartBar * Beats * Steps; Step < EndStep; ++Step)
         {
             const std::string& Token = Seq[size_t(Step) % Seq.size()];
             if (Token == "." || Token == "-")
                 continue;
             int Held = 1;
-            while (Step + Held < TotalSteps && Seq[size_t(Step + Held) % Seq.size()] == "-")
+            while (Step + Held < EndStep && Seq[size_t(Step + Held) % Seq.size()] == "-")
                 ++Held;
             const bool bHit = Token == "x" || Token == "X";
             std::vector<float> Pitches;

@@ -23,7 +23,7 @@
 // "drive".
 //
 // Pattern: {"bpm", "beats" (per bar, 4), "steps" (per beat, 4), "bars", "tracks": [{"inst":
-// layer, "seq": "C3 . E3 - | x . X .", "gate" (0..1), "gain", "transpose"}]}. Tokens: a note or a
+// layer, "seq": "C3 . E3 - | x . X .", "gate" (0..1), "gain", "transpose", "fromBar", "toBar"}]}. Tokens: a note or a
 // chord "C3+E3+G3" (the instrument's pitch moved to it), "x" or "X" (a hit at the instrument's own
 // pitch, soft or loud), "." rest, "-" holds the previous note a step longer; "|" is ignored. A
 // sequence repeats until the pattern ends; "seconds" defaults to the pattern's length.

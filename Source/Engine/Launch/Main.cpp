@@ -2,6 +2,7 @@
 // engine and runs the frame loop until the platform's exit request. Exit code 0 on a normal
 // exit, 1 when start-up fails.
 
+#include "Assets/AssetPaths.h"
 #include "Core/CommandLine.h"
 #include "Core/Log.h"
 #include "Core/PlatformMisc.h"
@@ -24,6 +25,10 @@ int main(int Argc, char** Argv)
     std::signal(SIGTERM, OnTerminateSignal);
     UE_LOG(LogEngine, Display, "HalvishMorvek starting: %s", FCommandLine::Get().c_str());
 
+#ifdef MORVEK_GENERATED_CONTENT_DIR
+    // Sounds and other content made at build time live in the build tree.
+    FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
+#endif
     const FEngineStartupOptions Options = FEngineStartupOptions::Parse(FCommandLine::Get());
     FLaunchPlatform Platform;
     Platform.Init(Options);

@@ -3,6 +3,7 @@
 
 #include "MorvekFlowSubsystem.h"
 
+#include "MorvekAudio.h"
 #include "MorvekConsoleVariables.h"
 #include "MorvekFlowProfileSave.h"
 #include "MorvekFlowSettings.h"
@@ -10,6 +11,9 @@
 #include "Core/ConsoleManager.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/PlatformTime.h"
+#include "Audio/AudioDevice.h"
+#include "Framework/EngineGlobals.h"
+#include "Framework/GameEngine.h"
 
 void UMorvekFlowSubsystem::DirtyProfile()
 {
@@ -188,15 +192,15 @@ void UMorvekFlowSubsystem::SetMenuKeys(int32 Layout)
 
 int32 UMorvekFlowSubsystem::GetVoiceOption() const
 {
-    // The voice set is kept by the audio service in its own configuration; until that service
-    // exists there is only the first set.
-    return 0;
+    // The voice set is kept by the audio service in its own configuration.
+    const UMorvekAudio* Audio = UMorvekAudio::Get(this);
+    return Audio ? Audio->GetVoiceOption() : 0;
 }
 
 void UMorvekFlowSubsystem::SetVoiceOption(int32 Option)
 {
-    const int32 Wrapped = FMorvekFlowSettings::Wrap(Option, 2);
-    (void)Wrapped;   // handed to the audio service's voice option once it exists
+    if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
+        Audio->SetVoiceOption(FMorvekFlowSettings::Wrap(Option, 2));
 }
 
 FKey UMorvekFlowSubsystem::GetBinding(FName Action, FKey Default) const
@@ -235,8 +239,19 @@ FString UMorvekFlowSubsystem::GetVoiceOptionName(int32 Option) const { return FM
 
 void UMorvekFlowSubsystem::ApplyAudio()
 {
-    // The audio service (bus volumes, voice switches) and the audio device's master volume are
-    // reached here; neither is part of the engine the flow runs on yet.
+    UMorvekAudio* Audio = UMorvekAudio::Get(this);
+    if (Audio && Profile)
+    {
+        Audio->SetMusicVolume(Profile->MusicVolume);
+        Audio->SetEffectsVolume(Profile->EffectsVolume);
+        Audio->SetVoiceVolume(Profile->VoiceVolume);
+        Audio->bVoices = Profile->bVoices;
+        Audio->bQuietWhenTalking = Profile->bQuietWhenTalking;
+    }
+    // The master setting goes to the device, so the audio service's own master stays 1.
+    if (GEngine)
+        if (FAudioDevice* Device = GEngine->GetMainAudioDevice().GetAudioDevice())
+            Device->SetMasterVolume(GetMasterVolume());
 }
 
 void UMorvekFlowSubsystem::ApplySettingsToConsoleVars()

@@ -1,0 +1,32 @@
+#include "MorvekAudioDirectorSources.h"
+
+#include "Framework/Actor.h"
+#include "Framework/GameplayStatics.h"
+#include "Framework/World.h"
+
+FMorvekAudioDirectorSources& FMorvekAudioDirectorSources::Get()
+{
+    static FMorvekAudioDirectorSources Sources = MakeDefault();
+    return Sources;
+}
+
+FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
+{
+    FMorvekAudioDirectorSources Sources;
+    Sources.SceneName = [](UWorld& World, FString& OutSceneName)
+    {
+        if (!World.GetAuthGameMode())
+            return false;
+        OutSceneName = World.URL.GetOption("Scene", "Graybox");
+        if (OutSceneName.empty())
+            OutSceneName = "Graybox";
+        return true;
+    };
+    Sources.DinnerTable = [](UWorld& World) -> AActor*
+    {
+        std::vector<AActor*> Tables;
+        UGameplayStatics::GetAllActorsWithTag(&World, FName("Void.DinnerTable"), Tables);
+        return Tables.empty() ? nullptr : Tables.front();
+    };
+    return Sources;
+}
