@@ -1,0 +1,23 @@
+#pragma once
+// SMorvekRealityCrackOverlay: draws UMorvekRealityCrack's lines (when its bDrawLines is set): each
+// line grows in after its delay, as a violet glow, a dark core and a pale highlight, and all of
+// them fade together after the hold.
+
+#include "CoreMinimal.h"
+#include "Slate/LeafWidget.h"
+
+class UMorvekRealityCrack;
+
+class SMorvekRealityCrackOverlay : public SLeafWidget
+{
+public:
+    explicit SMorvekRealityCrackOverlay(UMorvekRealityCrack* InOwner);
+
+    int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
+                  FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
+                  bool bParentEnabled) const override;
+    FVector2D ComputeDesiredSize(float LayoutScaleMultiplier) const override;
+
+private:
+    TWeakObjectPtr<UMorvekRealityCrack> Owner;
+};
