@@ -16,6 +16,7 @@
 #include "Framework/Components/EngineDevices.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -52,6 +53,10 @@ protected:
         ASSERT_NE(Audio, nullptr);
         Audio->bCuesLoaded = true;
         ASSERT_TRUE(Audio->ParseCueTable(Table));
+        // The flow handed the profile's volumes over at the world's start; tests start from 1.
+        Audio->SetMusicVolume(1.0f);
+        Audio->SetEffectsVolume(1.0f);
+        Audio->SetVoiceVolume(1.0f);
     }
 
     // A mono 16-bit tone at "<root>/Audio/<Relative>.wav", i.e. package "/Game/MorvekDemo/Audio/<Relative>".
