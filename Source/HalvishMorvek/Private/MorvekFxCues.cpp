@@ -1,9 +1,15 @@
 #include "MorvekFxCues.h"
 
-// The audio service is not part of the build yet: until it is, the effects stay silent.
-void FMorvekFxCues::Play(const UObject*, FName) {}
+#include "MorvekAudio.h"
 
-int32 FMorvekFxCues::GetPlayCount(const UObject*, FName)
+void FMorvekFxCues::Play(const UObject* WorldContext, FName Cue)
 {
-    return 0;
+    if (UMorvekAudio* Audio = UMorvekAudio::Get(WorldContext))
+        Audio->PlayCue(WorldContext, Cue);
+}
+
+int32 FMorvekFxCues::GetPlayCount(const UObject* WorldContext, FName Cue)
+{
+    const UMorvekAudio* Audio = UMorvekAudio::Get(WorldContext);
+    return Audio ? Audio->GetPlayCount(Cue) : 0;
 }
