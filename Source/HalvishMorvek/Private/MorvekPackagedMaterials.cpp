@@ -1,0 +1,260 @@
+// The game's packaged parent materials that the run-time material factories and the pixel sprites
+// make instances of. Each is one registration: parameters with their defaults and the GLSL of
+// MaterialMain (the shader contract is in Render/MaterialDefinition.h).
+
+#include "Render/MaterialRegistry.h"
+
+namespace
+{
+const FLinearColor White(1.0f, 1.0f, 1.0f, 1.0f);
+
+// The effect quads' shapes by code (custom float 4), softness in custom float 5. Code 7 is the
+// plain card a non-instanced mesh gets: its custom floats are all zero.
+const char* const VfxShapeSource = R"(
+uniform vec4 P_Color;
+uniform float P_Intensity;
+uniform float P_Opacity;
+
+float MorvekShapeMask(int Shape, float Soft, vec2 UV)
+{
+    vec2 P = UV * 2.0 - 1.0;
+    float R = length(P);
+    float S = clamp(Soft, 0.0, 1.0);
+    if (Shape == 1)   // ring, S is the thickness share of the radius
+    {
+        float T = max(S, 0.02);
+        float W = min(0.25 * T, 0.05) + 0.005;
+        return smoothstep(1.0 - T - W, 1.0 - T + W, R) * (1.0 - smoothstep(1.0 - 2.0 * W, 1.0, R));
+    }
+    if (Shape == 2)   // line: a bar across the quad's width
+        return (1.0 - smoothstep(1.0 - max(S, 0.05), 1.0, abs(P.y))) * (1.0 - smoothstep(0.9, 1.0, abs(P.x)));
+    if (Shape == 3)   // filled disc
+        return 1.0 - smoothstep(1.0 - max(S * 0.5, 0.02), 1.0, R);
+    if (Shape == 4)   // spark: a bright streak, brightest at its middle
+    {
+        float Across = 1.0 - smoothstep(0.0, 1.0, abs(P.y));
+        return Across * Across * clamp(1.0 - P.x * P.x, 0.0, 1.0);
+    }
+    if (Shape == 5)   // sector of a disc around +U whose share is S
+        return (1.0 - smoothstep(0.97, 1.0, R)) * step(abs(atan(P.y, P.x)) / 3.14159265, S);
+    if (Shape == 6)   // soft dark blob
+        return 1.0 - smoothstep(0.15, 1.0, R);
+    if (Shape == 7)   // card: a rectangle with soft edges
+    {
+        float E = 2.0 * min(min(UV.x, 1.0 - UV.x), min(UV.y, 1.0 - UV.y));
+        return smoothstep(0.0, 0.5, E);
+    }
+    // dot: a hard disc blending into a glow as the softness grows
+    float F = clamp(1.0 - R, 0.0, 1.0);
+    return mix(1.0 - smoothstep(0.9, 1.0, R), F * F, clamp(S * 2.0, 0.0, 1.0));
+}
+
+void MorvekVfxMain(inout FMaterialInputs M)
+{
+    vec4 C = vec4(M.CustomData[0], M.CustomData[1], M.CustomData[2], M.CustomData[3]);
+    float Code = M.CustomData[4];
+    float Soft = M.CustomData[5];
+    if (C == vec4(0.0) && Code == 0.0 && Soft == 0.0)
+    {
+        C = vec4(1.0);
+        Code = 7.0;
+        Soft = 0.3;
+    }
+    M.Emissive = C.rgb * P_Color.rgb * P_Intensity;
+    M.Opacity = clamp(C.a * P_Color.a * P_Opacity, 0.0, 1.0) * MorvekShapeMask(int(Code + 0.5), Soft, M.UV);
+}
+
+void MaterialMain(inout FMaterialInputs M)
+{
+    MorvekVfxMain(M);
+}
+)";
+
+std::vector<FMaterialParameterInfo> VfxParameters()
+{
+    return {FMaterialParameterInfo::Vector("Color", White), FMaterialParameterInfo::Scalar("Intensity", 1.0f),
+            FMaterialParameterInfo::Scalar("Opacity", 1.0f)};
+}
+
+// Glow quads add light onto the scene.
+const FMaterialRegistration VfxGlow([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekVfx_Glow");
+    D.ShadingModel = EMaterialShadingModel::Additive;
+    D.bTwoSided = true;
+    D.Parameters = VfxParameters();
+    D.FragmentSource = VfxShapeSource;
+    return D;
+});
+
+// Soft quads are blended over the scene (puffs, shadows, halos behind glow quads).
+const FMaterialRegistration VfxSoft([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekVfx_Soft");
+    D.ShadingModel = EMaterialShadingModel::Unlit;
+    D.BlendMode = EMaterialBlendMode::Translucent;
+    D.bTwoSided = true;
+    D.Parameters = VfxParameters();
+    D.FragmentSource = VfxShapeSource;
+    return D;
+});
+
+// A picture on the mesh's own UVs, tiled TilesU x TilesV times.
+const FMaterialRegistration TutorialPanel([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Tutorial/M_MorvekTutorial_Panel");
+    D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture", EMaterialDefaultTexture::White),
+                    FMaterialParameterInfo::Scalar("TilesU", 1.0f),
+                    FMaterialParameterInfo::Scalar("TilesV", 1.0f),
+                    FMaterialParameterInfo::Scalar("Roughness", 0.6f),
+                    FMaterialParameterInfo::Scalar("Glow", 0.0f),
+                    FMaterialParameterInfo::Vector("Tint", White)};
+    D.FragmentSource = R"(
+uniform sampler2D P_BaseTexture;
+uniform float P_TilesU;
+uniform float P_TilesV;
+uniform float P_Roughness;
+uniform float P_Glow;
+uniform vec4 P_Tint;
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec3 C = texture(P_BaseTexture, M.UV * vec2(P_TilesU, P_TilesV)).rgb * P_Tint.rgb;
+    M.BaseColor = C;
+    M.Emissive = C * max(P_Glow, 0.0);
+    M.Roughness = P_Roughness;
+}
+)";
+    return D;
+});
+
+// A texture laid on in world space, one repeat every TileSize cm, from the three axis planes
+// blended by the normal, so scaled parts keep the same grain.
+const FMaterialRegistration TutorialSurface([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Tutorial/M_MorvekTutorial_Surface");
+    D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture", EMaterialDefaultTexture::White),
+                    FMaterialParameterInfo::Scalar("TileSize", 200.0f),
+                    FMaterialParameterInfo::Scalar("Roughness", 0.7f),
+                    FMaterialParameterInfo::Scalar("Glow", 0.0f),
+                    FMaterialParameterInfo::Vector("Tint", White)};
+    D.FragmentSource = R"(
+uniform sampler2D P_BaseTexture;
+uniform float P_TileSize;
+uniform float P_Roughness;
+uniform float P_Glow;
+uniform vec4 P_Tint;
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec3 W = M.WorldPosition / max(P_TileSize, 1.0);
+    vec3 B = pow(abs(M.WorldNormal), vec3(4.0));
+    B /= max(B.x + B.y + B.z, 1e-4);
+    vec3 C = texture(P_BaseTexture, vec2(W.y, -W.z)).rgb * B.x
+           + texture(P_BaseTexture, vec2(W.x, -W.z)).rgb * B.y
+           + texture(P_BaseTexture, W.xy).rgb * B.z;
+    C *= P_Tint.rgb;
+    M.BaseColor = C;
+    M.Emissive = C * max(P_Glow, 0.0);
+    M.Roughness = P_Roughness;
+}
+)";
+    return D;
+});
+
+// Water running along Flow at Speed (m/s): bands between the deep and shallow colours, foam on
+// the crests.
+const FMaterialRegistration TutorialWater([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Tutorial/M_MorvekTutorial_Water");
+    D.Parameters = {FMaterialParameterInfo::Vector("Flow", FLinearColor(1.0f, 0.0f, 0.0f, 0.0f)),
+                    FMaterialParameterInfo::Scalar("Speed", 1.0f),
+                    FMaterialParameterInfo::Vector("Deep", FLinearColor(0.01f, 0.04f, 0.07f, 1.0f)),
+                    FMaterialParameterInfo::Vector("Shallow", FLinearColor(0.05f, 0.2f, 0.25f, 1.0f)),
+                    FMaterialParameterInfo::Vector("Foam", White)};
+    D.FragmentSource = R"(
+uniform vec4 P_Flow;
+uniform float P_Speed;
+uniform vec4 P_Deep;
+uniform vec4 P_Shallow;
+uniform vec4 P_Foam;
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec2 F = length(P_Flow.xy) > 1e-4 ? normalize(P_Flow.xy) : vec2(1.0, 0.0);
+    vec2 P = M.WorldPosition.xy;
+    float Along = (dot(P, F) - M.Time * P_Speed * 100.0) / 60.0;
+    float Across = dot(P, vec2(-F.y, F.x)) / 45.0;
+    float Wave = 0.5 + 0.5 * sin(Along * 6.2831853 + sin(Across * 2.1) * 1.7);
+    float Ripple = 0.5 + 0.5 * sin(Along * 14.0 + Across * 3.0 + sin(Along * 2.3) * 2.0);
+    float Mixed = Wave * 0.7 + Ripple * 0.3;
+    vec3 C = mix(P_Deep.rgb, P_Shallow.rgb, Mixed);
+    C = mix(C, P_Foam.rgb, smoothstep(0.86, 0.97, Wave * 0.6 + Ripple * 0.4) * P_Foam.a);
+    M.BaseColor = C;
+    M.Emissive = C * 0.08;
+    M.Roughness = 0.15;
+}
+)";
+    return D;
+});
+
+// Pixel-art sprite cards: one frame (Frame = u, v, du, dv in shares of the sheet) of a sheet of
+// SheetSize texels, read texel by texel whatever the texture's filter. Flip mirrors the frame,
+// Flat flashes it white, Tint colours it, SelfLight lets it glow on its own in the dark, and
+// Fade thins it out by an ordered dither (per screen pixel when Ordered, else per sheet texel, so
+// it dissolves in art pixels). Texels below AlphaCut (after AlphaCover is added) are cut out.
+const FMaterialRegistration PlayerSprite([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Player2D/M_MorvekPlayer_Sprite");
+    D.BlendMode = EMaterialBlendMode::Masked;
+    D.bTwoSided = true;
+    D.OpacityMaskClip = 0.5f;
+    D.Parameters = {FMaterialParameterInfo::Texture("Sheet", EMaterialDefaultTexture::Black),
+                    FMaterialParameterInfo::Vector("SheetSize", FLinearColor(1.0f, 1.0f, 0.0f, 0.0f)),
+                    FMaterialParameterInfo::Vector("Frame", FLinearColor(0.0f, 0.0f, 1.0f, 1.0f)),
+                    FMaterialParameterInfo::Vector("Tint", White),
+                    FMaterialParameterInfo::Scalar("Flip", 0.0f),
+                    FMaterialParameterInfo::Scalar("Flat", 0.0f),
+                    FMaterialParameterInfo::Scalar("Fade", 1.0f),
+                    FMaterialParameterInfo::Scalar("SelfLight", 0.35f),
+                    FMaterialParameterInfo::Scalar("Ordered", 0.0f),
+                    FMaterialParameterInfo::Scalar("AlphaCut", 0.5f),
+                    FMaterialParameterInfo::Scalar("AlphaCover", 0.0f)};
+    D.FragmentSource = R"(
+uniform sampler2D P_Sheet;
+uniform vec4 P_SheetSize;
+uniform vec4 P_Frame;
+uniform vec4 P_Tint;
+uniform float P_Flip;
+uniform float P_Flat;
+uniform float P_Fade;
+uniform float P_SelfLight;
+uniform float P_Ordered;
+uniform float P_AlphaCut;
+uniform float P_AlphaCover;
+
+float MorvekBayer4(vec2 Cell)
+{
+    const float Threshold[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                          3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    ivec2 P = ivec2(mod(floor(Cell), 4.0));
+    return (Threshold[P.x + P.y * 4] + 0.5) / 16.0;
+}
+
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec2 Size = max(P_SheetSize.xy, vec2(1.0));
+    vec2 Local = vec2(P_Flip > 0.5 ? 1.0 - M.UV.x : M.UV.x, M.UV.y);
+    vec2 Texel = floor((P_Frame.xy + clamp(Local, 0.0, 0.9999) * P_Frame.zw) * Size);
+    vec4 C = textureLod(P_Sheet, (Texel + 0.5) / Size, 0.0);
+    vec3 Color = mix(C.rgb * P_Tint.rgb, vec3(1.0), clamp(P_Flat, 0.0, 1.0));
+    float Alpha = clamp(C.a + P_AlphaCover, 0.0, 1.0);
+    float Fade = clamp(P_Fade, 0.0, 1.0) * clamp(P_Tint.a, 0.0, 1.0);
+    float Dither = MorvekBayer4(P_Ordered > 0.5 ? gl_FragCoord.xy : Texel);
+    float SelfLight = clamp(P_SelfLight, 0.0, 4.0);
+    M.BaseColor = Color * max(1.0 - SelfLight, 0.0);
+    M.Emissive = Color * SelfLight;
+    M.Roughness = 0.9;
+    M.Opacity = (Alpha >= P_AlphaCut && Fade > Dither) ? 1.0 : 0.0;
+}
+)";
+    return D;
+});
+}
