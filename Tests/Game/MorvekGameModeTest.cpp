@@ -1,0 +1,209 @@
+#include "CutSeam.h"
+#include "MorvekBoss.h"
+#include "MorvekGameMode.h"
+#include "MorvekSceneBuilder.h"
+
+#include "Core/App.h"
+#include "Core/CommandLine.h"
+#include "Core/ConfigCache.h"
+#include "Core/Paths.h"
+#include "Framework/ActorIterator.h"
+#include "Framework/EngineGlobals.h"
+#include "Framework/GameEngine.h"
+#include "Framework/GameMapsSettings.h"
+#include "Framework/PlayerController.h"
+#include "Framework/PlayerStart.h"
+#include "Framework/World.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+// Builders for the test: one that places the start, one for a scene without a pawn, and two
+// answering the same name (the first in class order must win).
+class AGameModeTestScene : public AMorvekSceneBuilder
+{
+    MORVEK_CLASS(AGameModeTestScene, AMorvekSceneBuilder)
+public:
+    FName GetSceneName() const override { return "GameModeTestScene"; }
+    FTransform BuildScene() override
+    {
+        ++Builds;
+        return FTransform(FRotator(0, 90, 0).Quaternion(), FVector(10, 20, 30));
+    }
+    static inline int32 Builds = 0;
+};
+
+class AGameModeTestNoPawn : public AMorvekSceneBuilder
+{
+    MORVEK_CLASS(AGameModeTestNoPawn, AMorvekSceneBuilder)
+public:
+    FName GetSceneName() const override { return "GameModeTestNoPawn"; }
+    FTransform BuildScene() override { return FTransform::Identity; }
+    bool WantsPlayerPawn() const override { return false; }
+};
+
+class AGameModeTestTwinA : public AMorvekSceneBuilder
+{
+    MORVEK_CLASS(AGameModeTestTwinA, AMorvekSceneBuilder)
+public:
+    FName GetSceneName() const override { return "GameModeTestTwin"; }
+    FTransform BuildScene() override { return FTransform::Identity; }
+};
+
+class AGameModeTestTwinB : public AMorvekSceneBuilder
+{
+    MORVEK_CLASS(AGameModeTestTwinB, AMorvekSceneBuilder)
+public:
+    FName GetSceneName() const override { return "GameModeTestTwin"; }
+    FTransform BuildScene() override { return FTransform::Identity; }
+};
+}
+MORVEK_IMPLEMENT_CLASS(AGameModeTestScene, CLASS_None) {}
+MORVEK_IMPLEMENT_CLASS(AGameModeTestNoPawn, CLASS_None) {}
+MORVEK_IMPLEMENT_CLASS(AGameModeTestTwinA, CLASS_None) {}
+MORVEK_IMPLEMENT_CLASS(AGameModeTestTwinB, CLASS_None) {}
+
+class FMorvekGameModeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Root = (std::filesystem::temp_directory_path() / ("MorvekGameModeTest_" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(Root);
+        std::filesystem::create_directories(Root);
+        FPaths::SetSavedDir(Root);
+        SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
+        FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+    }
+
+    void TearDown() override
+    {
+        Stop();
+        FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
+        FCommandLine::Set("");
+        FPaths::SetSavedDir("");
+        FApp::ResetClock();
+        std::filesystem::remove_all(Root);
+    }
+
+    AMorvekGameMode* Start(const FString& URL, const FString& Switches = "")
+    {
+        Stop();
+        FCommandLine::Set(URL + " " + Switches);
+        FApp::ResetClock();
+        Engine = NewObject<UGameEngine>();
+        FEngineStartupOptions Options;
+        Options.bNullRender = true;
+        Options.bNoSound = true;
+        Options.FixedFPS = 100.0;
+        Options.URL = URL;
+        EXPECT_TRUE(Engine->Init(Options));
+        Engine->Tick();
+        return Engine->GetWorld() ? Cast<AMorvekGameMode>(Engine->GetWorld()->GetAuthGameMode()) : nullptr;
+    }
+
+    void Stop()
+    {
+        if (!Engine)
+            return;
+        Engine->Shutdown();
+        Engine->MarkAsGarbage();
+        CollectGarbage();
+        Engine = nullptr;
+    }
+
+    template <class T>
+    int32 Count() const
+    {
+        int32 N = 0;
+        for (T* Actor : TActorRange<T>(Engine->GetWorld()))
+            N += Actor ? 1 : 0;
+        return N;
+    }
+
+    FString Root;
+    UClass* SavedGameMode = nullptr;
+    UGameEngine* Engine = nullptr;
+};
+
+TEST_F(FMorvekGameModeTest, SceneOptionPicksTheBuilderWithoutRegardToCase)
+{
+    AGameModeTestScene::Builds = 0;
+    AMorvekGameMode* Mode = Start("M_Graybox?Scene=gamemodetestscene");
+    ASSERT_NE(Mode, nullptr);
+    ASSERT_NE(Mode->ActiveScene.Get(), nullptr);
+    EXPECT_EQ(Mode->ActiveScene->GetClass(), AGameModeTestScene::StaticClass());
+    EXPECT_EQ(AGameModeTestScene::Builds, 1);
+    ASSERT_NE(Mode->GrayboxStart.Get(), nullptr);
+    EXPECT_TRUE(Mode->GrayboxStart->GetActorLocation().Equals(FVector(10, 20, 30)));
+    EXPECT_NEAR(Mode->GrayboxStart->GetActorRotation().Yaw, 90.0, 1e-6);
+    EXPECT_EQ(Mode->ChoosePlayerStart(nullptr), Mode->GrayboxStart.Get());
+    EXPECT_EQ(Count<AMorvekBoss>(), 0);  // a built scene means no gray-box room
+}
+
+TEST_F(FMorvekGameModeTest, GrayboxRoomWhenAskedOrWhenNoBuilderAnswers)
+{
+    const char* URLs[] = {"M_Graybox?Scene=Graybox", "M_Graybox?Graybox", "M_Graybox?Scene=NoSuchSceneAtAll"};
+    for (const char* URL : URLs)
+    {
+        AMorvekGameMode* Mode = Start(URL);
+        ASSERT_NE(Mode, nullptr) << URL;
+        EXPECT_EQ(Mode->ActiveScene.Get(), nullptr) << URL;
+        EXPECT_EQ(Count<AMorvekBoss>(), 2) << URL;
+        EXPECT_EQ(Count<ACutSeam>(), 1) << URL;
+        ASSERT_NE(Mode->ParryDummy.Get(), nullptr);
+        EXPECT_TRUE(Mode->ParryDummy->bHarmless);
+        EXPECT_EQ(Mode->ParryDummy->AttackIDs, std::vector<FName>{"morvek_axe_overhead"});
+        EXPECT_TRUE(Mode->ParryDummy->GetActorScale3D().Equals(FVector(0.7)));
+        EXPECT_FALSE(Mode->Boss->bHarmless);
+        ASSERT_NE(Mode->GrayboxStart.Get(), nullptr);
+        EXPECT_TRUE(Mode->GrayboxStart->GetActorLocation().Equals(FVector(-2700, 0, 100))) << URL;
+    }
+}
+
+TEST_F(FMorvekGameModeTest, DefaultSceneOnlyWithoutOptions)
+{
+    FConfigCache::Get().SetString(AMorvekGameMode::ConfigSection, "DefaultScene", "GameModeTestScene", "Game");
+    AMorvekGameMode* Mode = Start("M_Graybox");
+    ASSERT_NE(Mode, nullptr);
+    EXPECT_EQ(Mode->DefaultScene, "GameModeTestScene");
+    ASSERT_NE(Mode->ActiveScene.Get(), nullptr);
+    EXPECT_EQ(Mode->ActiveScene->GetClass(), AGameModeTestScene::StaticClass());
+
+    // "Graybox" asks for the room and no scene, whatever the configuration says.
+    Mode = Start("M_Graybox?Graybox");
+    ASSERT_NE(Mode, nullptr);
+    EXPECT_EQ(Mode->ActiveScene.Get(), nullptr);
+    FConfigCache::Get().SetString(AMorvekGameMode::ConfigSection, "DefaultScene", "", "Game");
+}
+
+TEST_F(FMorvekGameModeTest, BuilderWithoutPawnLeavesThePlayerWithout)
+{
+    AMorvekGameMode* Mode = Start("M_Graybox?Scene=GameModeTestNoPawn");
+    ASSERT_NE(Mode, nullptr);
+    EXPECT_EQ(Mode->DefaultPawnClass, nullptr);
+    APlayerController* PC = Engine->GetWorld()->GetFirstPlayerController();
+    ASSERT_NE(PC, nullptr);
+    EXPECT_EQ(PC->GetPawn(), nullptr);
+    EXPECT_EQ(Mode->ChoosePlayerStart(PC), Mode->GrayboxStart.Get());
+}
+
+TEST_F(FMorvekGameModeTest, FirstBuilderInClassOrderWinsATie)
+{
+    AMorvekGameMode* Mode = Start("M_Graybox?Scene=GameModeTestTwin");
+    ASSERT_NE(Mode, nullptr);
+    ASSERT_NE(Mode->ActiveScene.Get(), nullptr);
+    EXPECT_EQ(Mode->ActiveScene->GetClass(), AGameModeTestTwinA::StaticClass());
+}
+
+TEST_F(FMorvekGameModeTest, DebugMessagesOffUnlessAsked)
+{
+    Start("M_Graybox?Graybox");
+    EXPECT_FALSE(GEngine->bEnableOnScreenDebugMessages);
+    Start("M_Graybox?Graybox", "-MorvekDebug");
+    EXPECT_TRUE(GEngine->bEnableOnScreenDebugMessages);
+}
