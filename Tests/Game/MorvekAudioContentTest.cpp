@@ -6,6 +6,9 @@
 #include "Assets/PackageName.h"
 #include "Assets/SoundBase.h"
 #include "Audio/SoundData.h"
+#include "Core/Paths.h"
+#include "Json/Json.h"
+#include "MorvekDialogueSubsystem.h"
 
 #include <set>
 
@@ -141,3 +144,47 @@ TEST_F(MorvekAudioContent, PickRulesTheGameReliesOn)
     for (const FMorvekAudioCue& Row : Audio->Cues)
         EXPECT_EQ(Row.IsMusic(), Str::StartsWith(Row.CueID, "music_")) << Row.CueID;
 }
+
+#ifdef MORVEK_VOICES_GENERATED
+TEST_F(MorvekAudioContent, EveryDialogueOptionIsVoicedInBothSets)
+{
+    FJsonValue Dialogue;
+    ASSERT_TRUE(FJson::ParseFile(FPaths::Combine(FPaths::ProjectContentDir(), "Data/dialogue.json"), Dialogue));
+    FString Missing;
+    int32 Recordings = 0;
+    for (const FJsonValue& Line : *FJson::TryGetArray(Dialogue, "lines"))
+    {
+        const FName Key(FJson::GetString(Line, "Id"));
+        const FJsonValue* Options = FJson::TryGetArray(Line, "Options");
+        for (int32 Take = 0; Options && Take < int32(Options->size()); ++Take)
+            for (int32 Option : {0, 1})
+            {
+                const FString Path = UMorvekAudio::MakeVoiceSetPath(Option, Key, Take);
+                Recordings += FPackageName::DoesPackageExist(Path) ? 1 : 0;
+                if (!FPackageName::DoesPackageExist(Path))
+                    Missing += Path + " ";
+            }
+    }
+    EXPECT_EQ(Missing, "");
+    EXPECT_GT(Recordings, 0);
+}
+
+TEST_F(MorvekAudioContent, DialogueLinesAreSpokenInTheChosenSet)
+{
+    UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(World());
+    ASSERT_NE(Dialogue, nullptr);
+    for (int32 Option : {0, 1})
+    {
+        Audio->SetVoiceOption(Option);
+        const int32 Heard = Audio->LinesHeard;
+        const int32 Played = Audio->VoiceLinesPlayed;
+        ASSERT_TRUE(Dialogue->PlayLine(World(), FName(Option ? "Child.Mirror" : "Boss.Wave"), true));
+        EXPECT_EQ(Audio->LinesHeard, Heard + 1);
+        EXPECT_EQ(Audio->VoiceLinesPlayed, Played + 1);
+        ASSERT_NE(Audio->VoiceSound, nullptr);
+        EXPECT_NE(Str::ToLower(Audio->VoiceSound->GetPathName()).find(Option ? "voicebase" : "voiceturbo"), FString::npos);
+        Dialogue->ClearLine();
+    }
+    Audio->SetVoiceOption(0);
+}
+#endif
