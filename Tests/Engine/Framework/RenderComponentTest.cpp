@@ -7,15 +7,20 @@
 #include "Assets/StaticMesh.h"
 #include "Framework/Components/CameraActor.h"
 #include "Framework/Components/DirectionalLight.h"
+#include "Framework/Components/DynamicMeshComponent.h"
 #include "Framework/Components/ExponentialHeightFog.h"
 #include "Framework/Components/InstancedStaticMeshComponent.h"
 #include "Framework/Components/PointLight.h"
 #include "Framework/Components/PostProcessVolume.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Components/SceneCaptureComponent2D.h"
 #include "Framework/Components/SkyAtmosphere.h"
 #include "Framework/Components/SkyLight.h"
 #include "Framework/Components/SpotLight.h"
 #include "Framework/Components/StaticMeshActor.h"
+#include "Framework/Components/TextRenderComponent.h"
+#include "Framework/Components/TextureRenderTarget2D.h"
+#include "Render/TextureRegistry.h"
 #include "Render/MaterialInstance.h"
 #include "Render/Renderer.h"
 
@@ -345,4 +350,139 @@ TEST(RenderComponentTest, ViewComesFromProviderElseFirstActiveCameraElseDefault)
     Camera->Destroy();
     W.Subsystem->GetView(View);
     EXPECT_EQ(View.Location, FVector(0.0, 0.0, 0.0));
+}
+
+TEST(RenderComponentTest, DynamicMeshTopologyOnceThenPositionsAndColours)
+{
+    FRenderWorld W;
+    AActor* Actor = W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    auto* Surface = NewObject<UDynamicMeshComponent>(Actor, FName("Surface"));
+    Surface->SetupAttachment(Actor->GetRootComponent());
+    Surface->RegisterComponent();
+    FMeshData Triangle;
+    Triangle.Positions = {FVector3f(0, 0, 0), FVector3f(0, 100, 0), FVector3f(0, 0, 100)};
+    Triangle.Colors = {FColor(255, 0, 0, 255), FColor(255, 0, 0, 255), FColor(255, 0, 0, 255)};
+    Triangle.Indices = {0, 1, 2};
+    Surface->SetMesh(Triangle);
+    const FPrimitiveSceneInfo* Info = W.Scene().FindPrimitive(Surface->GetPrimitiveHandle());
+    ASSERT_NE(Info, nullptr);
+    ASSERT_NE(Info->DynamicMesh, nullptr);
+    EXPECT_EQ(Info->Desc.Kind, EPrimitiveKind::DynamicMesh);
+    EXPECT_EQ(Info->DynamicMesh->GetNumVertices(), 3);
+    EXPECT_EQ(Surface->GetNumMaterials(), 1);
+    const uint32 Topology = Info->TopologyRevision;
+
+    Surface->GetMesh().Positions[2] = FVector3f(0, 0, 300);
+    Surface->GetMesh().Colors[2] = FColor(0, 0, 255, 255);
+    EXPECT_TRUE(Surface->FastNotifyPositionsUpdated(false, true));
+    Info = W.Scene().FindPrimitive(Surface->GetPrimitiveHandle());
+    EXPECT_EQ(Info->TopologyRevision, Topology);
+    EXPECT_EQ(Info->DynamicMesh->Positions[2], FVector3f(0, 0, 300));
+    EXPECT_EQ(Info->DynamicMesh->Colors[2], FColor(0, 0, 255, 255));
+    EXPECT_NEAR(Surface->Bounds.BoxExtent.Z, 150.0, 1e-6);
+
+    // A changed vertex count needs the whole mesh again.
+    Surface->GetMesh().Positions.push_back(FVector3f(1, 1, 1));
+    EXPECT_FALSE(Surface->FastNotifyPositionsUpdated());
+}
+
+TEST(RenderComponentTest, TextRenderLaysOutGlyphQuadsInItsPlane)
+{
+    FRenderWorld W;
+    AActor* Actor = W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    auto* Sign = NewObject<UTextRenderComponent>(Actor, FName("Sign"));
+    Sign->SetupAttachment(Actor->GetRootComponent());
+    Sign->SetHorizontalAlignment(EHTA_Center);
+    Sign->SetVerticalAlignment(EVRTA_TextCenter);
+    Sign->SetWorldSize(42.0f);
+    Sign->SetTextRenderColor(FColor(90, 255, 120, 255));
+    Sign->SetText("OPEN");
+    Sign->RegisterComponent();
+
+    const FPrimitiveSceneInfo* Info = W.Scene().FindPrimitive(Sign->GetPrimitiveHandle());
+    ASSERT_NE(Info, nullptr);
+    ASSERT_NE(Info->DynamicMesh, nullptr);
+    EXPECT_EQ(Info->DynamicMesh->GetNumTriangles(), 8);   // two per letter
+    EXPECT_EQ(Info->DynamicMesh->Colors[0], FColor(90, 255, 120, 255));
+    ASSERT_FALSE(Info->Desc.Materials.empty());
+    ASSERT_NE(Info->Desc.Materials[0], nullptr);
+    FTextureHandle Font;
+    ASSERT_TRUE(Info->Desc.Materials[0]->GetTextureParameterValue("Font", Font));
+    EXPECT_TRUE(Font.IsValid());
+
+    // Centred in the Y-Z plane, reading along -Y; one line of WorldSize.
+    const FVector Size = Sign->GetTextLocalSize();
+    EXPECT_GT(Size.Y, 42.0);
+    EXPECT_NEAR(Size.Z, 42.0, 1e-3);
+    const FMeshBounds& Bounds = Info->DynamicMesh->Bounds;
+    EXPECT_NEAR(Bounds.Origin.X, 0.0, 1e-6);
+    EXPECT_NEAR(Bounds.BoxExtent.X, 0.0, 1e-6);
+    EXPECT_LT(std::abs(Bounds.Origin.Y), Size.Y * 0.1);
+    EXPECT_LT(Info->DynamicMesh->Positions[2].Y, Info->DynamicMesh->Positions[0].Y);   // the first glyph's right edge
+
+    Sign->SetRelativeScale3D(FVector(1.0, -1.0, 1.0));   // mirrored
+    EXPECT_NEAR(Sign->GetTextWorldSize().Y, Size.Y, 1e-6);
+    Sign->SetText("");
+    EXPECT_FALSE(W.Scene().FindPrimitive(Sign->GetPrimitiveHandle())->Desc.bVisible);
+}
+
+TEST(RenderComponentTest, SceneCaptureRendersIntoItsTargetOnDemandWithoutHiddenPrimitives)
+{
+    FRenderWorld W;
+    AStaticMeshActor* Glass = W.SpawnCube(FVector(500.0, 0.0, 0.0));
+    AStaticMeshActor* Box = W.SpawnCube(FVector(800.0, 0.0, 0.0));
+    AActor* MirrorActor = W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    auto* Capture = NewObject<USceneCaptureComponent2D>(MirrorActor, FName("Capture"));
+    Capture->SetupAttachment(MirrorActor->GetRootComponent());
+    Capture->bCaptureEveryFrame = false;
+    Capture->RegisterComponent();
+
+    auto* Target = NewObject<UTextureRenderTarget2D>(MirrorActor);
+    Target->ClearColor = FLinearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    Target->InitAutoFormat(384, 192);
+    ASSERT_TRUE(Target->GetTextureHandle().IsValid());
+    FTextureDesc TargetDesc;
+    ASSERT_TRUE(FTextureRegistry::Get().GetDesc(Target->GetTextureHandle(), TargetDesc));
+    EXPECT_TRUE(TargetDesc.bRenderTarget);
+    EXPECT_EQ(TargetDesc.Width, 384);
+    Capture->TextureTarget = Target;
+    Capture->HideComponent(Glass->GetStaticMeshComponent());
+
+    FRenderer Renderer;
+    FRenderInitParams Params;
+    Params.Mode = ERenderMode::Null;
+    Renderer.Init(Params);
+    FSceneView Main;
+    Renderer.RenderFrame(W.Scene(), &Main);
+    EXPECT_EQ(Renderer.GetLastFrame().Views.size(), 1u);   // nothing asked for yet
+
+    Capture->CaptureScene();
+    Renderer.RenderFrame(W.Scene(), &Main);
+    const auto& Views = Renderer.GetLastFrame().Views;
+    ASSERT_EQ(Views.size(), 2u);
+    EXPECT_TRUE(Views[0].bSceneCapture);
+    EXPECT_EQ(Views[0].Target, Target->GetTextureHandle());
+    EXPECT_EQ(Views[0].Width, 384);
+    EXPECT_EQ(Views[0].DrawList.CountPrimitiveDraws(Glass->GetStaticMeshComponent()->GetPrimitiveHandle()), 0);
+    EXPECT_GE(Views[0].DrawList.CountPrimitiveDraws(Box->GetStaticMeshComponent()->GetPrimitiveHandle()), 1);
+    EXPECT_GE(Views[1].DrawList.CountPrimitiveDraws(Glass->GetStaticMeshComponent()->GetPrimitiveHandle()), 1);
+
+    Renderer.RenderFrame(W.Scene(), &Main);
+    EXPECT_EQ(Renderer.GetLastFrame().Views.size(), 1u);   // once per request
+}
+
+TEST(RenderComponentTest, StaticMeshCollidesWithItsTriangles)
+{
+    FRenderWorld W;
+    AStaticMeshActor* Actor = W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    Actor->SetActorScale3D(FVector(2.0, 1.0, 1.0));
+    FHitResult Hit;
+    ASSERT_TRUE(W.World->LineTraceSingleByChannel(Hit, FVector(-500.0, 0.0, 0.0), FVector(500.0, 0.0, 0.0), ECC_Visibility));
+    EXPECT_NEAR(Hit.Location.X, -100.0, 1e-3);
+    EXPECT_EQ(Hit.GetActor(), Actor);
+
+    // A new mesh replaces the body.
+    Actor->GetStaticMeshComponent()->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Sphere.Sphere"));
+    ASSERT_TRUE(W.World->LineTraceSingleByChannel(Hit, FVector(-500.0, 0.0, 40.0), FVector(500.0, 0.0, 40.0), ECC_Visibility));
+    EXPECT_GT(Hit.Location.X, -100.0);
 }
