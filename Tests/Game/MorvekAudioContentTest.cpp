@@ -9,6 +9,7 @@
 #include "Core/Paths.h"
 #include "Json/Json.h"
 #include "MorvekDialogueSubsystem.h"
+#include "MorvekGameMode.h"
 
 #include <set>
 
@@ -186,5 +187,33 @@ TEST_F(MorvekAudioContent, DialogueLinesAreSpokenInTheChosenSet)
         Dialogue->ClearLine();
     }
     Audio->SetVoiceOption(0);
+}
+#endif
+
+#ifdef MORVEK_GENERATED_CONTENT_DIR
+class MorvekAudioScenes : public FMorvekAudioTest
+{
+};
+
+TEST_F(MorvekAudioScenes, TitleSceneLoopsItsGeneratedMusic)
+{
+    FMorvekAudioDirectorSources::Get() = FMorvekAudioDirectorSources::MakeDefault();
+    FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+    Start("?Scene=Title");
+    Frames(2);
+    UMorvekAudio* Audio = UMorvekAudio::Get(World());
+    ASSERT_NE(Audio, nullptr);
+    ASSERT_EQ(Audio->Loops.count(FName("music_title_loop")), 1u);
+    UAudioComponent* Music = Audio->Loops[FName("music_title_loop")];
+    EXPECT_TRUE(Music->IsPlaying());
+    EXPECT_TRUE(VoiceOf(Music).bLooping);
+    EXPECT_EQ(Audio->Loops.size(), 1u);
+    const FAudioVoiceHandle Voice = Music->GetVoiceHandle();
+
+    // The gray-box room has no scene music.
+    UGameplayStatics::OpenLevel(World(), FName("M_Graybox"), true, "Graybox");
+    Frames(3);
+    EXPECT_TRUE(Audio->Loops.empty());
+    EXPECT_FALSE(Device().IsPlaying(Voice));
 }
 #endif

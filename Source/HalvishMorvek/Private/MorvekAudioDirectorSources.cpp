@@ -1,5 +1,8 @@
 #include "MorvekAudioDirectorSources.h"
 
+#include "MorvekGameMode.h"
+#include "MorvekSceneBuilder.h"
+
 #include "Framework/Actor.h"
 #include "Framework/GameplayStatics.h"
 #include "Framework/World.h"
@@ -15,11 +18,10 @@ FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
     FMorvekAudioDirectorSources Sources;
     Sources.SceneName = [](UWorld& World, FString& OutSceneName)
     {
-        if (!World.GetAuthGameMode())
+        const AMorvekGameMode* GameMode = World.GetAuthGameMode<AMorvekGameMode>();
+        if (!GameMode)
             return false;
-        OutSceneName = World.URL.GetOption("Scene", "Graybox");
-        if (OutSceneName.empty())
-            OutSceneName = "Graybox";
+        OutSceneName = GameMode->ActiveScene ? GameMode->ActiveScene->GetSceneName().ToString() : FString("Graybox");
         return true;
     };
     Sources.DinnerTable = [](UWorld& World) -> AActor*

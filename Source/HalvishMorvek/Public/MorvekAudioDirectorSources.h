@@ -5,8 +5,8 @@
 //
 // Each reading is a replaceable function (tests put fakes in, and the game's types fill them in
 // where they are defined). The built-in readings:
-//  - SceneName: the travel option "Scene" of a world that has a game mode, "Graybox" without one;
-//    false (no scene music at all) for a world without a game mode.
+//  - SceneName: the name of the game mode's active scene builder, "Graybox" when it built none;
+//    false (no scene music at all) when the world's game mode is not the game's.
 //  - Player, Bosses, Breakout: nothing yet (no player character, no boss, no breakout scene).
 //  - DinnerTable: the first actor of the world tagged "Void.DinnerTable".
 
