@@ -1,103 +1,13 @@
-// The game's packaged parent materials that the run-time material factories and the pixel sprites
-// make instances of. Each is one registration: parameters with their defaults and the GLSL of
-// MaterialMain (the shader contract is in Render/MaterialDefinition.h).
+// The game's packaged parent materials that the tutorial material factories and the pixel sprites
+// make instances of (the effect materials live with the effects field). Each is one registration:
+// parameters with their defaults and the GLSL of MaterialMain (the shader contract is in
+// Render/MaterialDefinition.h).
 
 #include "Render/MaterialRegistry.h"
 
 namespace
 {
 const FLinearColor White(1.0f, 1.0f, 1.0f, 1.0f);
-
-// The effect quads' shapes by code (custom float 4), softness in custom float 5. Code 7 is the
-// plain card a non-instanced mesh gets: its custom floats are all zero.
-const char* const VfxShapeSource = R"(
-uniform vec4 P_Color;
-uniform float P_Intensity;
-uniform float P_Opacity;
-
-float MorvekShapeMask(int Shape, float Soft, vec2 UV)
-{
-    vec2 P = UV * 2.0 - 1.0;
-    float R = length(P);
-    float S = clamp(Soft, 0.0, 1.0);
-    if (Shape == 1)   // ring, S is the thickness share of the radius
-    {
-        float T = max(S, 0.02);
-        float W = min(0.25 * T, 0.05) + 0.005;
-        return smoothstep(1.0 - T - W, 1.0 - T + W, R) * (1.0 - smoothstep(1.0 - 2.0 * W, 1.0, R));
-    }
-    if (Shape == 2)   // line: a bar across the quad's width
-        return (1.0 - smoothstep(1.0 - max(S, 0.05), 1.0, abs(P.y))) * (1.0 - smoothstep(0.9, 1.0, abs(P.x)));
-    if (Shape == 3)   // filled disc
-        return 1.0 - smoothstep(1.0 - max(S * 0.5, 0.02), 1.0, R);
-    if (Shape == 4)   // spark: a bright streak, brightest at its middle
-    {
-        float Across = 1.0 - smoothstep(0.0, 1.0, abs(P.y));
-        return Across * Across * clamp(1.0 - P.x * P.x, 0.0, 1.0);
-    }
-    if (Shape == 5)   // sector of a disc around +U whose share is S
-        return (1.0 - smoothstep(0.97, 1.0, R)) * step(abs(atan(P.y, P.x)) / 3.14159265, S);
-    if (Shape == 6)   // soft dark blob
-        return 1.0 - smoothstep(0.15, 1.0, R);
-    if (Shape == 7)   // card: a rectangle with soft edges
-    {
-        float E = 2.0 * min(min(UV.x, 1.0 - UV.x), min(UV.y, 1.0 - UV.y));
-        return smoothstep(0.0, 0.5, E);
-    }
-    // dot: a hard disc blending into a glow as the softness grows
-    float F = clamp(1.0 - R, 0.0, 1.0);
-    return mix(1.0 - smoothstep(0.9, 1.0, R), F * F, clamp(S * 2.0, 0.0, 1.0));
-}
-
-void MorvekVfxMain(inout FMaterialInputs M)
-{
-    vec4 C = vec4(M.CustomData[0], M.CustomData[1], M.CustomData[2], M.CustomData[3]);
-    float Code = M.CustomData[4];
-    float Soft = M.CustomData[5];
-    if (C == vec4(0.0) && Code == 0.0 && Soft == 0.0)
-    {
-        C = vec4(1.0);
-        Code = 7.0;
-        Soft = 0.3;
-    }
-    M.Emissive = C.rgb * P_Color.rgb * P_Intensity;
-    M.Opacity = clamp(C.a * P_Color.a * P_Opacity, 0.0, 1.0) * MorvekShapeMask(int(Code + 0.5), Soft, M.UV);
-}
-
-void MaterialMain(inout FMaterialInputs M)
-{
-    MorvekVfxMain(M);
-}
-)";
-
-std::vector<FMaterialParameterInfo> VfxParameters()
-{
-    return {FMaterialParameterInfo::Vector("Color", White), FMaterialParameterInfo::Scalar("Intensity", 1.0f),
-            FMaterialParameterInfo::Scalar("Opacity", 1.0f)};
-}
-
-// Glow quads add light onto the scene.
-const FMaterialRegistration VfxGlow([] {
-    FMaterialDefinition D;
-    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekVfx_Glow");
-    D.ShadingModel = EMaterialShadingModel::Additive;
-    D.bTwoSided = true;
-    D.Parameters = VfxParameters();
-    D.FragmentSource = VfxShapeSource;
-    return D;
-});
-
-// Soft quads are blended over the scene (puffs, shadows, halos behind glow quads).
-const FMaterialRegistration VfxSoft([] {
-    FMaterialDefinition D;
-    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekVfx_Soft");
-    D.ShadingModel = EMaterialShadingModel::Unlit;
-    D.BlendMode = EMaterialBlendMode::Translucent;
-    D.bTwoSided = true;
-    D.Parameters = VfxParameters();
-    D.FragmentSource = VfxShapeSource;
-    return D;
-});
 
 // A picture on the mesh's own UVs, tiled TilesU x TilesV times.
 const FMaterialRegistration TutorialPanel([] {

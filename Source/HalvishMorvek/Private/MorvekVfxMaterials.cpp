@@ -4,6 +4,8 @@
 
 #include "Render/MaterialRegistry.h"
 
+#include <vector>
+
 namespace
 {
 // Coverage 0..1 of a quad point for the shape codes of EMorvekVfxShape. UV runs 0..1 across the
@@ -47,25 +49,55 @@ float VfxShapeCoverage(vec2 UV, float Shape, float Softness)
         float InSlice = 1.0 - smoothstep(Half - AngleEdge, Half, Angle);
         return InSlice * (1.0 - smoothstep(1.0 - Edge, 1.0, R)) * (0.35 + 0.65 * R);
     }
+    if (Code == 7)          // Card: a plain mesh (no custom floats) shows a soft-edged rectangle
+    {
+        float E = 2.0 * min(min(UV.x, 1.0 - UV.x), min(UV.y, 1.0 - UV.y));
+        return smoothstep(0.0, 0.5, E);
+    }
     // Shadow: a soft dark blob
     float C = clamp(1.0 - R, 0.0, 1.0);
     return C * sqrt(C);
 }
+
+// Instances carry their colour, alpha, shape and softness in the custom floats; a plain mesh
+// (glow cards on props) has all six at zero and draws as a white card, coloured by "Color".
+void VfxQuadInputs(inout FMaterialInputs M, out vec4 Color, out float Coverage)
+{
+    Color = vec4(M.CustomData[0], M.CustomData[1], M.CustomData[2], M.CustomData[3]);
+    float Shape = M.CustomData[4];
+    float Softness = M.CustomData[5];
+    if (Color == vec4(0.0) && Shape == 0.0 && Softness == 0.0)
+    {
+        Color = vec4(1.0);
+        Shape = 7.0;
+    }
+    Coverage = VfxShapeCoverage(M.UV, Shape, Softness);
+}
 )";
+
+std::vector<FMaterialParameterInfo> QuadParameters()
+{
+    return {FMaterialParameterInfo::Vector("Color", FLinearColor(1.0f, 1.0f, 1.0f, 1.0f)),
+            FMaterialParameterInfo::Scalar("Intensity", 1.0f), FMaterialParameterInfo::Scalar("Opacity", 1.0f)};
+}
 
 const FMaterialRegistration GlowMaterial([] {
     FMaterialDefinition D;
     D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekVfx_Glow");
     D.ShadingModel = EMaterialShadingModel::Additive;
     D.bTwoSided = true;
-    D.Parameters = {FMaterialParameterInfo::Scalar("Intensity", 1.0f)};
+    D.Parameters = QuadParameters();
     D.FragmentSource = FString(ShapeCoverageSource) + R"(
+uniform vec4 P_Color;
 uniform float P_Intensity;
+uniform float P_Opacity;
 void MaterialMain(inout FMaterialInputs M)
 {
-    float Coverage = VfxShapeCoverage(M.UV, M.CustomData[4], M.CustomData[5]);
-    M.Emissive = vec3(M.CustomData[0], M.CustomData[1], M.CustomData[2]) * P_Intensity;
-    M.Opacity = clamp(M.CustomData[3] * Coverage, 0.0, 1.0);
+    vec4 Color;
+    float Coverage;
+    VfxQuadInputs(M, Color, Coverage);
+    M.Emissive = Color.rgb * P_Color.rgb * P_Intensity;
+    M.Opacity = clamp(Color.a * P_Color.a * P_Opacity * Coverage, 0.0, 1.0);
 }
 )";
     return D;
@@ -77,12 +109,18 @@ const FMaterialRegistration SoftMaterial([] {
     D.ShadingModel = EMaterialShadingModel::Unlit;
     D.BlendMode = EMaterialBlendMode::Translucent;
     D.bTwoSided = true;
+    D.Parameters = QuadParameters();
     D.FragmentSource = FString(ShapeCoverageSource) + R"(
+uniform vec4 P_Color;
+uniform float P_Intensity;
+uniform float P_Opacity;
 void MaterialMain(inout FMaterialInputs M)
 {
-    float Coverage = VfxShapeCoverage(M.UV, M.CustomData[4], M.CustomData[5]);
-    M.Emissive = vec3(M.CustomData[0], M.CustomData[1], M.CustomData[2]);
-    M.Opacity = clamp(M.CustomData[3] * Coverage, 0.0, 1.0);
+    vec4 Color;
+    float Coverage;
+    VfxQuadInputs(M, Color, Coverage);
+    M.Emissive = Color.rgb * P_Color.rgb * P_Intensity;
+    M.Opacity = clamp(Color.a * P_Color.a * P_Opacity * Coverage, 0.0, 1.0);
 }
 )";
     return D;
