@@ -26,6 +26,18 @@ MORVEK_IMPLEMENT_CLASS(AMorvekPropBrokenGlass, CLASS_None)
 
 namespace
 {
+// The shader's uniforms, one per parameter ("P_" + name), declared ahead of its source.
+FString WithParameterUniforms(const FMaterialDefinition& D, const char* Source)
+{
+    FString Out;
+    for (const FMaterialParameterInfo& P : D.Parameters)
+    {
+        const char* Type = P.Type == EMaterialParameterType::Scalar ? "float" : (P.Type == EMaterialParameterType::Vector ? "vec4" : "sampler2D");
+        Out += Printf("uniform %s P_%s;\n", Type, P.Name.ToString().c_str());
+    }
+    return Out + Source;
+}
+
 // The glass: the picture cut into facets around Center (polar cells, finer toward the impact),
 // each refracting the picture by its own small shift plus Drift, with dark crack lines and pale
 // glints along the cells' borders. Spread is the reach in screen heights; EdgeOnly keeps only
@@ -44,7 +56,7 @@ const FMaterialRegistration BrokenGlassMaterial([] {
         FMaterialParameterInfo::Scalar("Lines", 1.0f),
         FMaterialParameterInfo::Vector("Drift", FLinearColor(0.0f, 0.0f, 0.0f, 0.0f)),
     };
-    D.FragmentSource = R"(
+    D.FragmentSource = WithParameterUniforms(D, R"(
 float BG_Hash(vec2 P) { return fract(sin(dot(P, vec2(127.1, 311.7)) + P_Seed * 3.17) * 43758.547); }
 vec2 BG_Hash2(vec2 P) { return vec2(BG_Hash(P), BG_Hash(P + vec2(17.3, 5.9))); }
 // Distances to the nearest and second-nearest points of a jittered grid, and the nearest cell.
@@ -93,7 +105,7 @@ void MaterialMain(inout FMaterialInputs M)
     C += vec3(0.75, 0.8, 1.0) * Line * 0.45 * (1.0 - smoothstep(0.0, 0.025, Border));
     M.Emissive = mix(M.Emissive, C, Mask);
 }
-)";
+)");
     return D;
 });
 

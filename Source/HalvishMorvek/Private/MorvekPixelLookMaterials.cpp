@@ -1,0 +1,209 @@
+// The pixel look's two packaged materials: the post-process picture M_MorvekPixel_Post and the
+// actor fade M_MorvekPlayer_Fade.
+#include "CoreMinimal.h"
+#include "Render/MaterialDefinition.h"
+#include "Render/MaterialRegistry.h"
+
+namespace
+{
+// Runs after tone mapping, on display colours. The picture is resampled in cells of PixelSize
+// screen pixels anchored by GridOffset, its luma and colour quantised (LumaLevels bent by
+// LumaCurve, ColorLevels) with a 4 x 4 ordered dither of strength Dither, saturated and
+// contrasted, and outlined where neighbouring cells differ by more than OutlineThreshold; all
+// of it weighted by Look. Stencil 1 (the player) keeps at least PlayerFloor of the look; stencil
+// 2 (the boss and her things) keeps its colours while HerKeep is on; stencil 8 and the player's
+// sprite while SpriteKeep is up are already pixel art and are shown at their native pixels.
+// On top: the cut's colour split (Chroma) and radial blur toward FocusUV, the tint (Flash in
+// FlashColor), the hit flash (HitFlash in HitColor), the splice wipe at Splice, and the picture
+// style: 1 ink sketch, 2 night blue, 3 tape glitch (StyleTime drives it; StyleCalm 0 stills it).
+const char* const PixelPostSource = R"(
+float PL_Luma(vec3 C) { return dot(C, vec3(0.2126, 0.7152, 0.0722)); }
+float PL_Hash(vec2 P) { return fract(sin(dot(P, vec2(127.1, 311.7))) * 43758.547); }
+float PL_Bayer(vec2 Cell)
+{
+    ivec2 I = ivec2(mod(Cell, 4.0));
+    int B[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+    return (float(B[I.y * 4 + I.x]) + 0.5) / 16.0 - 0.5;
+}
+vec3 PL_Quantise(vec3 C, vec2 Cell, bool bKeepColours)
+{
+    float D = PL_Bayer(Cell) * P_Dither;
+    C = clamp(mix(vec3(PL_Luma(C)), C, P_Saturation), 0.0, 1.0);
+    C = clamp((C - 0.5) * P_Contrast + 0.5, 0.0, 1.0);
+    if (bKeepColours)
+        return C;
+    float L = PL_Luma(C);
+    float Levels = max(P_LumaLevels, 2.0);
+    float Curved = pow(max(L, 0.0), 1.0 / max(P_LumaCurve, 0.05));
+    float Q = floor(Curved * (Levels - 1.0) + 0.5 + D) / (Levels - 1.0);
+    float LQ = pow(clamp(Q, 0.0, 1.0), max(P_LumaCurve, 0.05));
+    vec3 Hue = L > 1e-4 ? C * (LQ / L) : vec3(LQ);
+    float CL = max(P_ColorLevels, 2.0) - 1.0;
+    return clamp(floor(Hue * CL + 0.5 + D) / CL, 0.0, 1.0);
+}
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec2 Size = vec2(textureSize(uSceneColor, 0));
+    float H = max(P_ScreenRows, 1.0);
+    float W = H * Size.x / max(Size.y, 1.0);
+    vec2 Px = vec2(M.UV.x * W, (1.0 - M.UV.y) * H);   // output pixels, y down
+    vec2 Mid = vec2(W, H) * 0.5;
+    float CellPx = max(P_PixelSize, 1.0);
+    vec2 CellCoord = (Px - Mid) / CellPx - P_GridOffset.xy;
+    vec2 Cell = floor(CellCoord);
+    vec2 CentrePx = (Cell + 0.5 + P_GridOffset.xy) * CellPx + Mid;
+    vec2 CentreUV = vec2(CentrePx.x / W, 1.0 - CentrePx.y / H);
+
+    float Stencil = CustomStencil(M.UV);
+    bool bPlayer = abs(Stencil - 1.0) < 0.5;
+    bool bHer = abs(Stencil - 2.0) < 0.5 && P_HerKeep > 0.5;
+    bool bSprite = abs(Stencil - 8.0) < 0.5;
+    float LookHere = bPlayer ? max(P_Look, P_PlayerFloor) : P_Look;
+
+    vec3 Native = SceneColor(M.UV);
+    vec3 Cellular = SceneColor(CentreUV);
+    float KeepNative = bSprite ? max(P_SpriteKeep, P_SpriteNative) : (bPlayer ? P_SpriteKeep * P_WebArtScene : 0.0);
+    vec3 Source = mix(Cellular, Native, clamp(KeepNative, 0.0, 1.0));
+    vec3 Pixel = PL_Quantise(Source, Cell, bHer);
+    Pixel *= 1.0 + P_SpriteLight * (bSprite ? 0.25 : 0.0);
+
+    // Outlines where this cell's luma steps away from its right or lower neighbour.
+    float Step = CellPx * max(P_OutlineWidth, 0.25);
+    vec2 Right = vec2((CentrePx.x + Step) / W, CentreUV.y);
+    vec2 Down = vec2(CentreUV.x, 1.0 - (CentrePx.y + Step) / H);
+    float L0 = PL_Luma(Cellular);
+    float Edge = max(abs(L0 - PL_Luma(SceneColor(Right))), abs(L0 - PL_Luma(SceneColor(Down))));
+    float Outline = step(P_OutlineThreshold, Edge) * clamp(P_OutlineStrength, 0.0, 1.0) * (L0 > PL_Luma(SceneColor(Right)) ? 1.0 : 0.6);
+    Pixel = mix(Pixel, P_OutlineColor.rgb, Outline);
+
+    vec3 C = mix(Native, Pixel, clamp(LookHere, 0.0, 1.0));
+
+    // The cut: colour split and blur toward the player's focus.
+    vec2 Focus = vec2(P_FocusUV.x, 1.0 - P_FocusUV.y);
+    vec2 Away = M.UV - Focus;
+    if (P_Chroma > 1e-5)
+    {
+        vec2 Split = normalize(Away + vec2(1e-5)) * P_Chroma;
+        C.r = mix(C.r, SceneColor(M.UV + Split).r, 0.85);
+        C.b = mix(C.b, SceneColor(M.UV - Split).b, 0.85);
+    }
+    if (P_RadialBlur > 1e-5)
+    {
+        vec3 Sum = C;
+        for (int I = 1; I <= 6; ++I)
+            Sum += SceneColor(M.UV - Away * P_RadialBlur * float(I) / 6.0);
+        C = Sum / 7.0;
+    }
+
+    C = mix(C, P_FlashColor.rgb, clamp(P_Flash, 0.0, 1.0));
+    C = mix(C, P_HitColor.rgb, clamp(P_HitFlash, 0.0, 1.0));
+    if (P_SpliceAmount > 0.001)
+    {
+        float X = M.UV.x;
+        float Band = 1.0 - smoothstep(0.0, max(P_SpliceWidth, 1e-3), abs(X - P_Splice));
+        C = mix(C, vec3(1.0, 0.97, 0.92), Band * clamp(P_SpliceAmount, 0.0, 1.0));
+        C = mix(C, C * 0.85, step(X, P_Splice) * 0.25 * P_SpliceAmount);
+    }
+
+    int Style = int(P_Style + 0.5);
+    float Calm = clamp(P_StyleCalm, 0.0, 1.0);
+    if (Style == 1)
+    {
+        // Ink sketch: paper and ink from the picture's edges and darks, with hatching.
+        float L = PL_Luma(C);
+        float Ink = clamp(Edge * 6.0, 0.0, 1.0);
+        float Hatch = step(0.5, fract((Px.x + Px.y) / 6.0)) * (1.0 - smoothstep(0.15, 0.45, L));
+        vec3 Paper = vec3(0.95, 0.92, 0.84) * (0.96 + 0.04 * PL_Hash(floor(Px / 3.0) + floor(P_StyleTime * 4.0 * Calm)));
+        C = mix(Paper, vec3(0.12, 0.1, 0.14), clamp(max(Ink, Hatch * 0.7) + (1.0 - smoothstep(0.0, 0.2, L)), 0.0, 1.0));
+    }
+    else if (Style == 2)
+    {
+        // Night blue: the picture as moonlight, lights kept a little warm.
+        float L = PL_Luma(C);
+        vec3 Night = mix(vec3(0.02, 0.03, 0.09), vec3(0.55, 0.7, 1.0), pow(L, 0.8));
+        C = mix(Night, C * vec3(1.0, 0.9, 0.7), smoothstep(0.8, 1.0, L) * 0.5);
+    }
+    else if (Style == 3)
+    {
+        // Tape glitch: rolling bands that tear sideways, colour bleed and scan lines.
+        float T = P_StyleTime * Calm;
+        float Row = floor(Px.y / 3.0);
+        float Tear = step(0.92, PL_Hash(vec2(floor(Px.y / 24.0), floor(T * 8.0)))) * (PL_Hash(vec2(Row, floor(T * 16.0))) - 0.5) * 0.04;
+        float Roll = smoothstep(0.0, 0.02, abs(fract(M.UV.y + T * 0.15) - 0.5) - 0.47);
+        vec2 UV = M.UV + vec2(Tear * Calm, 0.0);
+        vec3 G = vec3(SceneColor(UV + vec2(0.003, 0.0)).r, SceneColor(UV).g, SceneColor(UV - vec2(0.003, 0.0)).b);
+        G = mix(G, C, 0.35);
+        G *= 0.9 + 0.1 * step(0.5, fract(Px.y * 0.5));
+        C = mix(G, G * 0.6 + vec3(0.08), Roll);
+    }
+    M.Emissive = C;
+}
+)";
+
+// The shader's uniforms, one per parameter ("P_" + name), declared ahead of its source.
+FString WithParameterUniforms(const FMaterialDefinition& D, const char* Source)
+{
+    FString Out;
+    for (const FMaterialParameterInfo& P : D.Parameters)
+    {
+        const char* Type = P.Type == EMaterialParameterType::Scalar ? "float" : (P.Type == EMaterialParameterType::Vector ? "vec4" : "sampler2D");
+        Out += Printf("uniform %s P_%s;\n", Type, P.Name.ToString().c_str());
+    }
+    return Out + Source;
+}
+
+const FMaterialRegistration PixelPost([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekPixel_Post");
+    D.ShadingModel = EMaterialShadingModel::Unlit;
+    D.PostProcessStage = EPostProcessStage::AfterTonemapping;
+    using P = FMaterialParameterInfo;
+    D.Parameters = {
+        P::Scalar("PixelSize", 1.0f),       P::Scalar("ScreenRows", 1080.0f),   P::Scalar("Look", 0.0f),
+        P::Scalar("LumaLevels", 12.0f),     P::Scalar("LumaCurve", 1.6f),       P::Scalar("ColorLevels", 28.0f),
+        P::Scalar("Dither", 0.35f),         P::Scalar("Saturation", 1.0f),      P::Scalar("Contrast", 1.0f),
+        P::Scalar("OutlineStrength", 0.0f), P::Scalar("OutlineThreshold", 0.06f), P::Scalar("OutlineWidth", 1.0f),
+        P::Scalar("Chroma", 0.0f),          P::Scalar("RadialBlur", 0.0f),      P::Scalar("Flash", 0.0f),
+        P::Scalar("HitFlash", 0.0f),        P::Scalar("Splice", 0.5f),          P::Scalar("SpliceWidth", 0.06f),
+        P::Scalar("SpliceAmount", 0.0f),    P::Scalar("PlayerFloor", 0.0f),     P::Scalar("SpriteKeep", 0.0f),
+        P::Scalar("SpriteSub", 2.0f),       P::Scalar("SpriteLight", 0.0f),     P::Scalar("WebArtScene", 1.0f),
+        P::Scalar("SpriteNative", 1.0f),    P::Scalar("HerKeep", 0.0f),         P::Scalar("Style", 0.0f),
+        P::Scalar("StyleTime", 0.0f),       P::Scalar("StyleCalm", 1.0f),
+        P::Vector("OutlineColor", FLinearColor(0.05f, 0.02f, 0.09f, 1.0f)),
+        P::Vector("FlashColor", FLinearColor(1.0f, 1.0f, 1.0f, 1.0f)),
+        P::Vector("HitColor", FLinearColor(0.85f, 0.02f, 0.04f, 1.0f)),
+        P::Vector("GridOffset", FLinearColor(0.0f, 0.0f, 0.0f, 0.0f)),
+        P::Vector("FocusUV", FLinearColor(0.5f, 0.5f, 0.0f, 0.0f)),
+    };
+    D.FragmentSource = WithParameterUniforms(D, PixelPostSource);
+    return D;
+});
+
+// The figure's meshes while its sprite takes over: their own base colour, see-through by Fade
+// (Invert 1: Fade is the opacity; 0: Fade is how much has gone).
+const FMaterialRegistration PlayerFade([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Player2D/M_MorvekPlayer_Fade");
+    D.ShadingModel = EMaterialShadingModel::Translucent;
+    using P = FMaterialParameterInfo;
+    D.Parameters = {
+        P::Scalar("Fade", 1.0f),
+        P::Texture("BaseColor", EMaterialDefaultTexture::White),
+        P::Scalar("Roughness", 0.6f),
+        P::Scalar("Metallic", 0.0f),
+        P::Scalar("Invert", 0.0f),
+    };
+    D.FragmentSource = WithParameterUniforms(D, R"(
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec4 Base = texture(P_BaseColor, M.UV);
+    M.BaseColor = Base.rgb;
+    M.Roughness = P_Roughness;
+    M.Metallic = P_Metallic;
+    float Fade = clamp(P_Fade, 0.0, 1.0);
+    M.Opacity = Base.a * mix(1.0 - Fade, Fade, clamp(P_Invert, 0.0, 1.0));
+}
+)");
+    return D;
+});
+}
