@@ -173,7 +173,7 @@ void FLaunchPlatform::RenderWorld(UWorld* World, float DeltaSeconds)
     if (SceneSubsystem)
     {
         FCanvas Canvas(Overlays, ViewportSize);
-        SceneSubsystem->OnPostRender.Broadcast(&Canvas);
+        SceneSubsystem->DrawHUD(Canvas);
     }
     FPaintArgs PaintArgs;
     PaintArgs.CurrentTime = FApp::GetCurrentTime();
@@ -220,11 +220,9 @@ void FLaunchPlatform::UpdateAudio(UWorld* World, float DeltaSeconds)
     Audio->SetPaused(World && World->IsPaused());
     if (const URenderSceneSubsystem* SceneSubsystem = World ? World->GetSubsystem<URenderSceneSubsystem>() : nullptr)
     {
-        FVector Location;
-        FRotator Rotation;
-        SceneSubsystem->GetListener(Location, Rotation);
-        const FQuat Quat = Rotation.Quaternion();
-        Audio->SetListener(Location, Quat.GetForwardVector(), Quat.GetUpVector());
+        FVector Location, Forward, Up;
+        SceneSubsystem->GetListener(Location, Forward, Up);
+        Audio->SetListener(Location, Forward, Up);
     }
     // The frame's exact delta (fixed steps stay exact in double).
     Audio->Update(FApp::GetDeltaTime());

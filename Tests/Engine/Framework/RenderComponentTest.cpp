@@ -20,6 +20,11 @@
 #include "Framework/Components/StaticMeshActor.h"
 #include "Framework/Components/TextRenderComponent.h"
 #include "Framework/Components/TextureRenderTarget2D.h"
+#include "Framework/HUD.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
+#include "Render/OverlayDrawList.h"
+#include "Slate/Canvas.h"
 #include "Render/TextureRegistry.h"
 #include "Render/MaterialInstance.h"
 #include "Render/Renderer.h"
@@ -28,6 +33,19 @@
 
 namespace
 {
+class ACountingHUD : public AHUD
+{
+    MORVEK_CLASS(ACountingHUD, AHUD)
+public:
+    void DrawHUD() override
+    {
+        AHUD::DrawHUD();
+        ++Draws;
+    }
+    int32 Draws = 0;
+};
+MORVEK_IMPLEMENT_CLASS(ACountingHUD, CLASS_None) {}
+
 struct FRenderWorld
 {
     FTestWorld World;
@@ -325,10 +343,10 @@ TEST(RenderComponentTest, ViewComesFromProviderElseFirstActiveCameraElseDefault)
     EXPECT_FLOAT_EQ(View.FOV, 62.0f);
     EXPECT_FLOAT_EQ(View.ToSceneView().FOV, 62.0f);
 
-    FVector Ear;
-    FRotator EarRotation;
-    W.Subsystem->GetListener(Ear, EarRotation);
+    FVector Ear, Forward, Up;
+    W.Subsystem->GetListener(Ear, Forward, Up);
     EXPECT_EQ(Ear, FVector(10.0, 20.0, 30.0));
+    EXPECT_NEAR(Forward.Y, Forward.X, 1e-9);   // yaw 45
 
     W.Subsystem->ViewProvider.BindLambda([](FMinimalViewInfo& Out) {
         Out.Location = FVector(1.0, 2.0, 3.0);
@@ -343,7 +361,7 @@ TEST(RenderComponentTest, ViewComesFromProviderElseFirstActiveCameraElseDefault)
         Location = FVector(7.0, 7.0, 7.0);
         return true;
     });
-    W.Subsystem->GetListener(Ear, EarRotation);
+    W.Subsystem->GetListener(Ear, Forward, Up);
     EXPECT_EQ(Ear, FVector(7.0, 7.0, 7.0));
 
     W.Subsystem->ViewProvider.Unbind();
@@ -485,4 +503,42 @@ TEST(RenderComponentTest, StaticMeshCollidesWithItsTriangles)
     Actor->GetStaticMeshComponent()->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Sphere.Sphere"));
     ASSERT_TRUE(W.World->LineTraceSingleByChannel(Hit, FVector(-500.0, 0.0, 40.0), FVector(500.0, 0.0, 40.0), ECC_Visibility));
     EXPECT_GT(Hit.Location.X, -100.0);
+}
+
+TEST(RenderComponentTest, FirstPlayerControllerGivesViewListenerAndHUD)
+{
+    FRenderWorld W;
+    ACameraActor* Loose = W.World->SpawnActor<ACameraActor>(FVector(9.0, 9.0, 9.0), FRotator(0.0, 0.0, 0.0));
+    ACameraActor* Watched = W.World->SpawnActor<ACameraActor>(FVector(0.0, -500.0, 200.0), FRotator(-20.0, 90.0, 0.0));
+    Watched->GetCameraComponent()->SetFieldOfView(62.0f);
+    auto* PC = W.World->SpawnActor<APlayerController>();
+    ASSERT_NE(PC->GetPlayerCameraManager(), nullptr);
+    PC->SetViewTarget(Watched);
+    W.World.Tick();
+    (void)Loose;
+
+    FMinimalViewInfo View;
+    W.Subsystem->GetView(View);
+    EXPECT_TRUE(View.Location.Equals(FVector(0.0, -500.0, 200.0), 1e-6));
+    EXPECT_FLOAT_EQ(View.FOV, 62.0f);
+    EXPECT_EQ(View.ViewOwnerId, URenderSceneSubsystem::GetOwnerId(Watched));
+
+    FVector Ear, Forward, Up;
+    W.Subsystem->GetListener(Ear, Forward, Up);
+    EXPECT_TRUE(Ear.Equals(FVector(0.0, -500.0, 200.0), 1e-6));
+    PC->SetAudioListenerOverride(nullptr, FVector(1.0, 2.0, 3.0), FRotator(0.0, 90.0, 0.0));
+    W.Subsystem->GetListener(Ear, Forward, Up);
+    EXPECT_EQ(Ear, FVector(1.0, 2.0, 3.0));
+    EXPECT_TRUE(Forward.Equals(FVector(0.0, 1.0, 0.0), 1e-9));
+    EXPECT_TRUE(Up.Equals(FVector(0.0, 0.0, 1.0), 1e-9));
+
+    PC->ClientSetHUD(ACountingHUD::StaticClass());
+    int32 Listeners = 0;
+    W.Subsystem->OnPostRender.AddLambda([&Listeners](FCanvas* Canvas) { Listeners += Canvas ? 1 : 0; });
+    FOverlayDrawList Overlays;
+    FCanvas Canvas(Overlays, FIntPoint(640, 360));
+    W.Subsystem->DrawHUD(Canvas);
+    ASSERT_NE(PC->GetHUD<ACountingHUD>(), nullptr);
+    EXPECT_EQ(PC->GetHUD<ACountingHUD>()->Draws, 1);
+    EXPECT_EQ(Listeners, 1);
 }

@@ -1,6 +1,9 @@
 #include "Framework/Components/RenderSceneSubsystem.h"
 
 #include "Framework/Components/CameraComponent.h"
+#include "Framework/HUD.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
 #include <algorithm>
@@ -41,6 +44,14 @@ void URenderSceneSubsystem::GetView(FMinimalViewInfo& OutView) const
     if (ViewProvider.IsBound() && ViewProvider.Execute(OutView))
         return;
     OutView = FMinimalViewInfo();
+    const APlayerController* Player = GetWorld() ? GetWorld()->GetFirstPlayerController() : nullptr;
+    if (const APlayerCameraManager* CameraManager = Player ? Player->GetPlayerCameraManager() : nullptr)
+    {
+        OutView = CameraManager->GetCameraCachePOV();
+        if (OutView.ViewOwnerId == 0)
+            OutView.ViewOwnerId = GetOwnerId(Player->GetViewTarget());
+        return;
+    }
     for (const TWeakObjectPtr<UCameraComponent>& Weak : Cameras)
         if (UCameraComponent* Camera = Weak.Get(); Camera && Camera->IsActive())
         {
@@ -49,14 +60,35 @@ void URenderSceneSubsystem::GetView(FMinimalViewInfo& OutView) const
         }
 }
 
-void URenderSceneSubsystem::GetListener(FVector& OutLocation, FRotator& OutRotation) const
+void URenderSceneSubsystem::GetListener(FVector& OutLocation, FVector& OutForward, FVector& OutUp) const
 {
-    if (ListenerProvider.IsBound() && ListenerProvider.Execute(OutLocation, OutRotation))
+    FRotator Rotation;
+    if (ListenerProvider.IsBound() && ListenerProvider.Execute(OutLocation, Rotation))
+    {
+        OutForward = Rotation.Quaternion().GetForwardVector();
+        OutUp = Rotation.Quaternion().GetUpVector();
         return;
+    }
+    if (const APlayerController* Player = GetWorld() ? GetWorld()->GetFirstPlayerController() : nullptr)
+    {
+        FVector Right;
+        Player->GetAudioListenerPosition(OutLocation, OutForward, Right);
+        OutUp = OutForward ^ Right;   // left-handed: X forward, Y right, Z up
+        return;
+    }
     FMinimalViewInfo View;
     GetView(View);
     OutLocation = View.Location;
-    OutRotation = View.Rotation;
+    OutForward = View.Rotation.Quaternion().GetForwardVector();
+    OutUp = View.Rotation.Quaternion().GetUpVector();
+}
+
+void URenderSceneSubsystem::DrawHUD(FCanvas& Canvas)
+{
+    const APlayerController* Player = GetWorld() ? GetWorld()->GetFirstPlayerController() : nullptr;
+    if (AHUD* HUD = Player ? Player->GetHUD() : nullptr)
+        HUD->PostRender(&Canvas);
+    OnPostRender.Broadcast(&Canvas);
 }
 
 void URenderSceneSubsystem::AddCamera(UCameraComponent* Camera)

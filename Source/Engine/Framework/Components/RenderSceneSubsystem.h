@@ -6,10 +6,12 @@
 // Components add their descriptions on register, update them on change and remove them on
 // unregister (every component leaves before the subsystem goes at world teardown).
 //
-// The view: ViewProvider when bound and answering true (the player's camera manager binds it),
-// else the first registered active camera component, else the default view at the origin
-// looking along +X. The audio listener: ListenerProvider when bound and answering true (the
-// player controller's listener override), else the view. The HUD draws through OnPostRender.
+// The view: ViewProvider when bound and answering true (an explicit override), else the first
+// player controller's camera (its camera manager's view of this frame), else the first
+// registered active camera component, else the default view at the origin looking along +X.
+// The audio listener: ListenerProvider when bound and answering true, else the first player
+// controller's listener (its override or its camera), else the view. The HUD: the first player
+// controller's HUD, then OnPostRender's listeners, draw on each frame's canvas (DrawHUD).
 
 #include "Core/Delegate.h"
 #include "Framework/Components/MinimalViewInfo.h"
@@ -45,12 +47,15 @@ public:
     // The view this frame (see the header comment). Always fills OutView.
     void GetView(FMinimalViewInfo& OutView) const;
     FListenerProvider ListenerProvider;
-    void GetListener(FVector& OutLocation, FRotator& OutRotation) const;
+    // Where the player hears from: location (cm), forward and up (unit vectors).
+    void GetListener(FVector& OutLocation, FVector& OutForward, FVector& OutUp) const;
 
-    // Each rendered frame, before the overlay widgets paint: the HUD draws on the frame's canvas
-    // (valid only during the call).
+    // Each rendered frame, after the HUD and before the overlay widgets paint: draws on the
+    // frame's canvas (valid only during the call).
     DECLARE_MULTICAST_DELEGATE_OneParam(FOnPostRender, FCanvas* /*Canvas*/);
     FOnPostRender OnPostRender;
+    // The launcher calls this once per rendered frame.
+    void DrawHUD(FCanvas& Canvas);
 
     // Camera components announce themselves while registered (the default view's candidates).
     void AddCamera(UCameraComponent* Camera);
