@@ -1,6 +1,7 @@
 #include "MorvekGameMode.h"
 
 #include "CutSeam.h"
+#include "MorvekPlayerCharacter.h"
 #include "MorvekAutoTest.h"
 #include "MorvekBoss.h"
 #include "MorvekSceneBuilder.h"
@@ -60,6 +61,7 @@ AMorvekGameMode::AMorvekGameMode()
         TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"));
     CubeMesh = Cube.Object;
     ShapeMaterial = Material.Object;
+    DefaultPawnClass = AMorvekPlayerCharacter::StaticClass();
 
     FConfigCache::Get().GetString(ConfigSection, "DefaultScene", DefaultScene, "Game");
 }

@@ -18,6 +18,26 @@ MORVEK_IMPLEMENT_CLASS(URealityComponent, CLASS_None)
     MORVEK_PROPERTY(PostCutGraceSeconds);
     MORVEK_PROPERTY(CutCooldownSeconds);
     MORVEK_PROPERTY(EntryPitchDegrees);
+    MORVEK_PROPERTY(SideYaw);
+    MORVEK_PROPERTY(SideDistance);
+    MORVEK_PROPERTY(SideFOV);
+    MORVEK_PROPERTY(SidePivotHeight);
+    MORVEK_PROPERTY(SideFocusRange);
+    MORVEK_PROPERTY(SideFocusMaxLead);
+    MORVEK_PROPERTY(SideFocusPivotHeight);
+    MORVEK_PROPERTY(SideFocusMargin);
+    MORVEK_PROPERTY(SideFocusMaxWidth);
+    MORVEK_PROPERTY(bSnapSideWidthToSprite);
+    MORVEK_PROPERTY(SideNearClipMargin);
+    MORVEK_PROPERTY(FirstPersonFOV);
+    MORVEK_PROPERTY(EyeHeight);
+    MORVEK_PROPERTY(bThirdPerson);
+    MORVEK_PROPERTY(ThirdPersonDistance);
+    MORVEK_PROPERTY(ThirdPersonPivotHeight);
+    MORVEK_PROPERTY(ThirdPersonSideOffset);
+    MORVEK_PROPERTY(ThirdPersonFOV);
+    MORVEK_PROPERTY(bSnapSideViewToArtPixels);
+    MORVEK_PROPERTY(bSmoothSideFollow);
 }
 
 URealityComponent::URealityComponent()
@@ -103,6 +123,7 @@ void URealityComponent::TickComponent(float DeltaTime, ELevelTick TickType, FAct
     {
         SnapToLane(1.0f);
     }
+    UpdateView(DeltaTime);
 }
 
 void URealityComponent::FinishShift()
@@ -132,6 +153,7 @@ void URealityComponent::SetModeImmediate(ERealityMode NewMode)
     // Listeners pair every start with a finish; LastShiftEndTime stays, so no grace follows.
     if (bWasShifting)
         OnShiftFinished.Broadcast(Mode, ShiftCount);
+    UpdateView(0.0f);
 }
 
 void URealityComponent::BeginPlay()

@@ -13,10 +13,14 @@
 #include "Framework/ActorComponent.h"
 #include "RealityMode.h"
 
+#include <functional>
+
 class IMorvekCombatOwner;
 
 DECLARE_MULTICAST_DELEGATE_ThreeParams(FRealityShiftStartedEvent, ERealityMode /*From*/, ERealityMode /*To*/, int32 /*ShiftCount*/);
 DECLARE_MULTICAST_DELEGATE_TwoParams(FRealityShiftFinishedEvent, ERealityMode /*Mode*/, int32 /*ShiftCount*/);
+// Lets a director adjust the final view: location (cm), rotation, horizontal field of view (degrees).
+DECLARE_DELEGATE_ThreeParams(FRealityViewOverride, FVector& /*Location*/, FRotator& /*Rotation*/, float& /*FOV*/);
 
 class URealityComponent : public UActorComponent
 {
@@ -67,6 +71,59 @@ public:
     [[nodiscard]] float GetSnapBlend(float DeltaSeconds) const;
     // LaneY = SideLaneY always; true when a lane is set and the player is captured by it.
     bool GetLaneAnchor(float& LaneY) const;
+
+    // ---- View (RealityComponentView.cpp): the player's camera, placed every frame ----
+    // The side view looks across the play plane from far away with a narrow lens, frames a nearby
+    // focus target, fits its width to whole screen pixels per sprite art pixel and snaps to 4 cm
+    // art pixels once settled; the 3D view is first person at the eyes or third person over the
+    // shoulder; during a shift the two blend by the smoothstep of RealityBlend. Lengths in cm.
+    float SideYaw = -90.0f;
+    float SideDistance = 6000.0f;
+    float SideFOV = 20.0f;
+    float SidePivotHeight = 150.0f;
+    float SideFocusRange = 3000.0f;
+    float SideFocusMaxLead = 1150.0f;
+    float SideFocusPivotHeight = 430.0f;
+    float SideFocusMargin = 1100.0f;
+    float SideFocusMaxWidth = 3400.0f;
+    bool bSnapSideWidthToSprite = true;
+    float SideNearClipMargin = 0.0f;   // > 0: the side view clips this far in front of the play plane
+    float FirstPersonFOV = 90.0f;
+    float EyeHeight = 64.0f;
+    bool bThirdPerson = true;
+    float ThirdPersonDistance = 520.0f;
+    float ThirdPersonPivotHeight = 110.0f;
+    float ThirdPersonSideOffset = 120.0f;
+    float ThirdPersonFOV = 80.0f;
+    bool bSnapSideViewToArtPixels = true;
+    bool bSmoothSideFollow = false;    // the art-pixel snap leaves the horizontal position alone
+
+    float ThirdPersonBlend = 0.0f;
+    TWeakObjectPtr<AActor> FocusTarget;
+    float FocusWeight = 0.0f;
+    float FocusOffset = 0.0f;
+    float SideViewWidth = 0.0f;        // 0 = not yet computed
+    float ReferenceWidth = 0.0f;
+    int32 ViewportPixelRatio = 0;
+    int32 ReferencePixelRatio = 0;
+    int32 ArtPixelRatio = 0;
+    bool bArtSnapped = false;
+    bool bHeightTargetSet = false;
+    float HeightTargetZ = 0.0f;
+    float HeightTargetMaxDrop = 600.0f;
+    float HeightTargetBlend = 0.0f;
+    float HeightDrop = 0.0f;
+    FRealityViewOverride ViewOverride;
+
+    // Places the player's camera; DeltaSeconds 0 settles every smoothed value at once.
+    void UpdateView(float DeltaSeconds);
+    // Width fitted to whole screen pixels per sprite art pixel on the real viewport.
+    float SnapSideViewWidth(float Width);
+    [[nodiscard]] float GetSideViewWidth() const;
+    // Holds the side view down at Z while the player is above it (one update unless set again).
+    void SetHeightTarget(float Z, float MaxDrop);
+    // The game viewport's size in pixels ((0, 0) without one); replaceable for tests.
+    static std::function<FIntPoint()> ViewportSizeSource;
 
     void BeginPlay() override;
     void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
