@@ -41,6 +41,9 @@ FAudioDeviceSettings MakeAudioSettings(const FEngineStartupOptions& Options)
     return Settings;
 }
 
+// Bounds the redraws of the last frame while earlier screenshot requests are served.
+constexpr int32 MaxScreenshotRedraws = 16;
+
 SDL_Window* FindSDLWindow(const FRenderer* Renderer)
 {
     const FRenderWindow* Window = Renderer ? Renderer->GetWindow() : nullptr;
@@ -182,33 +185,43 @@ void FLaunchPlatform::RenderWorld(UWorld* World, float DeltaSeconds)
 
     // The last frame of a run with -Screenshot: queue it before drawing so this frame is the shot.
     if (!ScreenshotFile.empty() && FApp::IsExitRequested() && !bScreenshotQueued)
-    {
-        FScreenshotRequest Request;
-        Request.FileName = ScreenshotFile;
-        Renderer->RequestScreenshot(std::move(Request));
-        bScreenshotQueued = true;
-    }
+        QueueScreenshot(ScreenshotFile);
     const double Time = World ? World->GetTimeSeconds() : FApp::GetCurrentTime();
-    if (!SceneSubsystem)
+    FSceneView View;
+    if (SceneSubsystem)
     {
-        Renderer->RenderFrame(nullptr, Time);
-        return;
+        FMinimalViewInfo ViewInfo;
+        SceneSubsystem->GetView(ViewInfo);
+        View = ViewInfo.ToSceneView();
     }
-    FMinimalViewInfo ViewInfo;
-    SceneSubsystem->GetView(ViewInfo);
-    const FSceneView View = ViewInfo.ToSceneView();
-    Renderer->RenderFrame(SceneSubsystem->GetScene(), &View, Time);
+    // Requests the game queued earlier are served first, one a frame: the same frame is drawn
+    // again until the shot is taken.
+    for (int32 Draw = 0; Draw == 0 || (bScreenshotQueued && !bScreenshotTaken && Draw <= MaxScreenshotRedraws); ++Draw)
+    {
+        if (SceneSubsystem)
+            Renderer->RenderFrame(SceneSubsystem->GetScene(), &View, Time);
+        else
+            Renderer->RenderFrame(nullptr, Time);
+    }
+}
+
+void FLaunchPlatform::QueueScreenshot(const FString& File)
+{
+    FScreenshotRequest Request;
+    Request.FileName = File;
+    Request.OnCaptured = [this](int32, int32, const std::vector<FColor>&) { bScreenshotTaken = true; };
+    Renderer->RequestScreenshot(std::move(Request));
+    bScreenshotQueued = true;
+    bScreenshotTaken = false;
 }
 
 void FLaunchPlatform::WriteScreenshot(UWorld* World, const FString& File)
 {
-    (void)World;
     if (!Renderer || (bScreenshotQueued && File == ScreenshotFile))
         return;
     // Asked for after this frame was drawn: draw the frame again into the file.
-    FScreenshotRequest Request;
-    Request.FileName = File;
-    Renderer->RequestScreenshot(std::move(Request));
+    ScreenshotFile = File;
+    QueueScreenshot(File);
     RenderWorld(World, 0.0f);
 }
 

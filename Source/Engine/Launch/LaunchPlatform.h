@@ -44,6 +44,7 @@ private:
     void PumpEvents(float DeltaSeconds);
     void RenderWorld(UWorld* World, float DeltaSeconds);
     void WriteScreenshot(UWorld* World, const FString& File);
+    void QueueScreenshot(const FString& File);
     void UpdateAudio(UWorld* World, float DeltaSeconds);
     void Present(float DeltaSeconds);
     void OnWorldCleanup(UWorld* World, bool bSessionEnded, bool bCleanupResources);
@@ -54,5 +55,6 @@ private:
     FDelegateHandle CleanupHandle;
     FString ScreenshotFile;
     bool bScreenshotQueued = false;
+    bool bScreenshotTaken = false;
     bool bInitialized = false;
 };
