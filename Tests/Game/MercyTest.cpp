@@ -1,0 +1,112 @@
+// Mercy: which scenes prepare the player's health and how, the glow's timing, its restart and its
+// overlay.
+#include "CombatTestTypes.h"
+#include "MorvekFlowTestFixture.h"
+#include "MorvekFxTestSupport.h"
+#include "MorvekMercy.h"
+#include "MorvekMercyOverlay.h"
+#include "MorvekSceneBuilder.h"
+
+namespace
+{
+// A scene of any name; builds nothing.
+class ATestMercyScene : public AMorvekSceneBuilder
+{
+    MORVEK_CLASS(ATestMercyScene, AMorvekSceneBuilder)
+public:
+    FName GetSceneName() const override { return SceneName; }
+    FTransform BuildScene() override { return FTransform::Identity; }
+    FName SceneName;
+};
+}
+
+MORVEK_IMPLEMENT_CLASS(ATestMercyScene, CLASS_None) {}
+
+namespace
+{
+class MercyTest : public FMorvekFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        FMorvekFlowTest::SetUp();
+        Start("?Scene=Void");
+        Mercy = UMorvekMercy::Get(Engine->GetGameInstance());
+        ASSERT_NE(Mercy, nullptr);
+    }
+    // The scene and a fresh player in it, one frame later.
+    ATestCombatPlayer* Enter(const char* Scene)
+    {
+        ATestMercyScene* Builder = World()->SpawnActor<ATestMercyScene>();
+        Builder->SceneName = FName(Scene);
+        ATestCombatPlayer* Player = World()->SpawnActor<ATestCombatPlayer>(FVector(0, 0, 0), FRotator());
+        Player->Health->ResetHealth();
+        Step();
+        return Player;
+    }
+    UMorvekMercy* Mercy = nullptr;
+};
+}
+
+TEST_F(MercyTest, VoidForgivesEveryBlowWithAFullHealAndAGlow)
+{
+    ATestCombatPlayer* Player = Enter("void");   // names ignore case
+    UGhostHealthComponent* Health = Player->Health;
+    EXPECT_EQ(Mercy->GetPrepared(), Health);
+    EXPECT_TRUE(Health->bCannotDie);
+    EXPECT_FLOAT_EQ(Health->MercyLowShare, 1.01f);
+    Health->ApplyDamage(1.0f, 0.0f, true);
+    EXPECT_FLOAT_EQ(Health->SecureHP, Health->MaxHP);
+    EXPECT_EQ(Mercy->GlowCount, 1);
+    EXPECT_FLOAT_EQ(Mercy->GlowClock, 0.0f);
+}
+
+TEST_F(MercyTest, DreamForgivesOnlyBelowAQuarter)
+{
+    UGhostHealthComponent* Health = Enter("Dream")->Health;
+    EXPECT_FLOAT_EQ(Health->MercyLowShare, 0.25f);
+    Health->ApplyDamage(0.5f * Health->MaxHP, 0.0f, true);
+    EXPECT_FLOAT_EQ(Health->SecureHP, 0.5f * Health->MaxHP);   // above a quarter: it hurts
+    EXPECT_EQ(Mercy->GlowCount, 0);
+    Health->ApplyDamage(0.4f * Health->MaxHP, 0.0f, true);
+    EXPECT_FLOAT_EQ(Health->SecureHP, Health->MaxHP);
+    EXPECT_FALSE(Health->bDead);
+    EXPECT_EQ(Mercy->GlowCount, 1);
+}
+
+TEST_F(MercyTest, OtherScenesLeaveThePlayerMortal)
+{
+    UGhostHealthComponent* Health = Enter("Boss")->Health;
+    EXPECT_EQ(Mercy->GetPrepared(), nullptr);
+    EXPECT_FALSE(Health->bCannotDie);
+    Health->ApplyDamage(2.0f * Health->MaxHP, 0.0f, true);
+    EXPECT_TRUE(Health->bDead);
+}
+
+TEST_F(MercyTest, GlowRisesHoldsFallsAndRestartsOnASecondMercy)
+{
+    FMorvekFxViewport Viewport;
+    UGhostHealthComponent* Health = Enter("Void")->Health;
+    EXPECT_FLOAT_EQ(Mercy->GetGlow(), 0.0f);
+    Health->ApplyDamage(1.0f, 0.0f, true);
+    ASSERT_NE(Mercy->GetOverlay(), nullptr);
+    EXPECT_EQ(FSlateApplication::Get().GetGameViewportWidgets().GetZOrder(Mercy->GetOverlay().get()), 8);
+    EXPECT_FLOAT_EQ(Mercy->GetGlow(), 0.0f);
+    Step(18);
+    EXPECT_NEAR(Mercy->GetGlow(), 1.0f, 1e-3f);
+    EXPECT_GE(FMorvekFxViewport::CountElements(8), 8);   // at least the two steady edge fades
+    Step(12);
+    EXPECT_NEAR(Mercy->GlowClock, 0.3f, 1e-4f);
+    Health->ApplyDamage(1.0f, 0.0f, true);   // 0.3 s later: one glow, restarted
+    EXPECT_EQ(Mercy->GlowCount, 2);
+    EXPECT_FLOAT_EQ(Mercy->GlowClock, 0.0f);
+    Step(162);
+    EXPECT_FLOAT_EQ(Mercy->GetGlow(), 0.0f);
+    EXPECT_EQ(FMorvekFxViewport::CountElements(8), 0);
+
+    Mercy->GlowSeconds = 0.1f;   // at least 0.2 s
+    Mercy->GlowClock = 0.19f;
+    EXPECT_GT(Mercy->GetGlow(), 0.0f);
+    Mercy->GlowClock = 0.2f;
+    EXPECT_FLOAT_EQ(Mercy->GetGlow(), 0.0f);
+}
