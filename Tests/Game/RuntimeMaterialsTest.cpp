@@ -156,12 +156,14 @@ TEST(RuntimeMaterialTextures, FilePicturesAreCachedIgnoringCase)
     ASSERT_NE(T, nullptr);
     EXPECT_EQ(T->GetPlatformData()->Mips.size(), 5u);   // 16x8 .. 1x1
 
-    // A texture that was destroyed counts as missing: the next load reads the file again.
+    // A texture that was destroyed counts as missing: the next load reads the file again. (The
+    // new object may reuse the old one's memory, so compare serial numbers, not addresses.)
+    const uint32 OldSerial = T->GetSerialNumber();
     T->MarkAsGarbage();
     CollectGarbage();
     UTexture2D* Again = LoadFileTexture("UI/PropTestForest/grass.png");
     ASSERT_NE(Again, nullptr);
-    EXPECT_NE(Again, T);
+    EXPECT_NE(Again->GetSerialNumber(), OldSerial);
 }
 
 TEST(RuntimeMaterialTextures, MissingFileIsTriedAgainLater)
