@@ -4,6 +4,8 @@
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/PlayerController.h"
+#include "Input/InputRouter.h"
+#include "Input/InputState.h"
 #include "MorvekConsoleVariables.h"
 #include "MorvekMovementProfileTable.h"
 #include "Physics/CollisionProfile.h"
@@ -45,8 +47,21 @@ void FPlayerTestWorld::UseProfiles(const char* Text)
     Table.LastTimeStamp = IFileManager::Get().GetTimeStamp(FMorvekMovementProfileTable::GetDefaultPath());
 }
 
+namespace
+{
+// Releases every key a previous test left down, and latches that.
+void ResetKeys()
+{
+    FInputState& Keys = FInputRouter::Get().GetPlayerState();
+    Keys.ReleaseAll();
+    Keys.BeginFrame();
+    Keys.BeginFrame();
+}
+}
+
 FPlayerTestWorld::FPlayerTestWorld(double InStep, const char* Profiles) : Step(InStep)
 {
+    ResetKeys();
     UseProfiles(Profiles ? Profiles : FixtureProfiles);
     CVarMorvekMovementProfile->Set(2, ECVF_SetByCode);
     World = UWorld::CreateWorld(EWorldType::Game, nullptr, FURL("/Game/Test/Maps/M_Player"));
@@ -59,12 +74,15 @@ FPlayerTestWorld::~FPlayerTestWorld()
     if (IsValid(World))
         World->DestroyWorld(EEndPlayReason::Quit, true);
     CollectGarbage();
+    ResetKeys();
 }
 
 void FPlayerTestWorld::Tick(int32 Frames)
 {
     for (int32 I = 0; I < Frames; ++I)
     {
+        // Key changes since the last frame count from this one, as the engine loop latches them.
+        FInputRouter::Get().GetPlayerState().BeginFrame();
         World->Tick(float(Step));
         CollectGarbage();
     }
