@@ -4,6 +4,8 @@
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/SpringArmComponent.h"
+#include "Framework/Pawn.h"
+#include "Framework/PlayerController.h"
 #include "Physics/CollisionProfile.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +91,37 @@ TEST(SpringArmTest, LagFollowsTheOriginAtTheLagSpeedWithinTheMaximumDistance)
     Rig.Owner->SetActorLocation(FVector(1000.0, 0.0, 0.0));
     Rig.World.Tick(1, 0.1);
     EXPECT_NEAR(Rig.Camera->GetComponentLocation().X, 990.0, 1e-6);
+}
+
+TEST(SpringArmTest, PawnControlRotationTurnsTheArmAndTheCamera)
+{
+    FTestWorld World;
+    APawn* Pawn = World->SpawnActor<APawn>();
+    Pawn->SetRootComponent(NewObject<USceneComponent>(Pawn, FName("Root")));
+    Pawn->GetRootComponent()->RegisterComponent();
+    auto* Arm = NewObject<USpringArmComponent>(Pawn, FName("Arm"));
+    Arm->SetupAttachment(Pawn->GetRootComponent());
+    Arm->bUsePawnControlRotation = true;
+    Arm->bDoCollisionTest = false;
+    auto* Camera = NewObject<UCameraComponent>(Pawn, FName("Camera"));
+    Camera->SetupAttachment(Arm, USpringArmComponent::SocketName);
+    Arm->RegisterComponent();
+    Camera->RegisterComponent();
+    auto* PC = World->SpawnActor<APlayerController>();
+    PC->Possess(Pawn);
+    PC->SetControlRotation(FRotator(0.0, 90.0, 0.0));
+    World.Tick();
+    EXPECT_NEAR(Camera->GetComponentLocation().Y, -300.0, 1e-6);
+    EXPECT_NEAR(Camera->GetComponentLocation().X, 0.0, 1e-6);
+
+    // The camera itself follows the view rotation only when asked.
+    PC->SetControlRotation(FRotator(-30.0, 0.0, 0.0));
+    Arm->bUsePawnControlRotation = false;
+    World.Tick();
+    FMinimalViewInfo View;
+    Camera->GetCameraView(0.0f, View);
+    EXPECT_NEAR(View.Rotation.Pitch, 0.0, 1e-6);
+    Camera->bUsePawnControlRotation = true;
+    Camera->GetCameraView(0.0f, View);
+    EXPECT_NEAR(View.Rotation.Pitch, -30.0, 1e-6);
 }

@@ -2,6 +2,7 @@
 
 #include "Framework/Actor.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Pawn.h"
 
 MORVEK_IMPLEMENT_CLASS(UCameraComponent, CLASS_None)
 {
@@ -10,6 +11,7 @@ MORVEK_IMPLEMENT_CLASS(UCameraComponent, CLASS_None)
     MORVEK_PROPERTY(AspectRatio);
     MORVEK_PROPERTY(bConstrainAspectRatio);
     MORVEK_PROPERTY(PostProcessBlendWeight);
+    MORVEK_PROPERTY(bUsePawnControlRotation);
 }
 
 UCameraComponent::UCameraComponent()
@@ -22,6 +24,8 @@ void UCameraComponent::GetCameraView(float DeltaTime, FMinimalViewInfo& DesiredV
     (void)DeltaTime;
     DesiredView.Location = GetComponentLocation();
     DesiredView.Rotation = GetComponentRotation();
+    if (const APawn* Pawn = bUsePawnControlRotation ? Cast<APawn>(GetOwner()) : nullptr)
+        DesiredView.Rotation = Pawn->GetViewRotation();
     DesiredView.FOV = FieldOfView;
     DesiredView.ProjectionMode = ProjectionMode;
     DesiredView.OrthoWidth = OrthoWidth;

@@ -20,6 +20,8 @@ public:
     // Applied at PostProcessBlendWeight over the scene's volumes.
     FPostProcessSettings PostProcessSettings;
     float PostProcessBlendWeight = 1.0f;
+    // The view turns with the owning pawn's view rotation instead of the component's.
+    bool bUsePawnControlRotation = false;
 
     void SetFieldOfView(float InFieldOfView) { FieldOfView = InFieldOfView; }
     void SetOrthoWidth(float InOrthoWidth) { OrthoWidth = InOrthoWidth; }
@@ -28,7 +30,8 @@ public:
     void SetConstraintAspectRatio(bool bInConstrain) { bConstrainAspectRatio = bInConstrain; }
     void SetPostProcessBlendWeight(float InWeight) { PostProcessBlendWeight = InWeight; }
 
-    // The view from the component's world transform; the owner is the view's owner.
+    // The view from the component's world transform (see bUsePawnControlRotation); the owner is
+    // the view's owner.
     virtual void GetCameraView(float DeltaTime, FMinimalViewInfo& DesiredView);
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "Core/Math/MathUtility.h"
 #include "Framework/Actor.h"
+#include "Framework/Pawn.h"
 #include "Framework/World.h"
 #include "Physics/CollisionShape.h"
 #include "Physics/HitResult.h"
@@ -27,6 +28,8 @@ USpringArmComponent::USpringArmComponent()
 FRotator USpringArmComponent::GetTargetRotation() const
 {
     FRotator Desired = GetComponentRotation();
+    if (const APawn* Pawn = bUsePawnControlRotation ? Cast<APawn>(GetOwner()) : nullptr)
+        Desired = Pawn->GetViewRotation();
     // Parts not inherited keep the arm's own relative value.
     const FRotator Relative = GetRelativeRotation();
     if (!bInheritPitch)

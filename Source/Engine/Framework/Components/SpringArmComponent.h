@@ -24,6 +24,8 @@ public:
     float ProbeSize = 12.0f;
     ECollisionChannel ProbeChannel = ECC_Camera;
     bool bDoCollisionTest = true;
+    // The arm turns with the owning pawn's view rotation instead of its own.
+    bool bUsePawnControlRotation = false;
     bool bInheritPitch = true;
     bool bInheritYaw = true;
     bool bInheritRoll = true;
