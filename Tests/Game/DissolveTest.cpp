@@ -219,3 +219,26 @@ TEST_F(DissolveTest, OverlayFieldsAreBuiltOnceWithTheirShapes)
     EXPECT_EQ(Overlay.GetGridClustered().Shards.size(), size_t(6));
     EXPECT_FALSE(Overlay.GetRadial().Shards.empty());
 }
+
+TEST_F(DissolveTest, EachStyleShowsItsPiecesInAnOffscreenFrame)
+{
+    FMorvekFxOffscreen Offscreen;
+    if (!Offscreen.Ok())
+        GTEST_SKIP() << "no OpenGL context available";
+    Dissolve->bWarmupDone = true;   // its screenshot would take the place of ours
+    const int32 All = 320 * 180;
+    auto Orange = [](const FImagePixel& P) { return P.R > 150 && P.R > P.B + 60; };
+    Dissolve->StartCover(FLinearColor(1.0f, 0.35f, 0.0f, 1.0f));
+    EXPECT_GT(FMorvekFxOffscreen::Count(Offscreen.Shoot(), Orange), All * 99 / 100);   // a solid cover
+
+    for (uint8 Style = 0; Style < 4; ++Style)
+    {
+        Dissolve->StartPlay(FLinearColor(1.0f, 0.35f, 0.0f, 1.0f), 1.0f, FVector2D(0.5, 0.5), FVector2D(0, 0), Style);
+        Tick(0.4f);
+        const int32 Pieces = FMorvekFxOffscreen::Count(Offscreen.Shoot(), Orange);
+        EXPECT_GT(Pieces, All / 20) << "style " << int32(Style);      // pieces still show
+        EXPECT_LT(Pieces, All * 98 / 100) << "style " << int32(Style); // and the picture shows through
+    }
+    Dissolve->StopAll();
+    EXPECT_EQ(FMorvekFxOffscreen::Count(Offscreen.Shoot(), Orange), 0);
+}

@@ -140,3 +140,19 @@ TEST_F(DreamShiftSoundTest, MissingShiftCuePlaysTheFallback)
     EXPECT_NEAR(Look->FlashAmount, 0.012f, 1e-6f);
     EXPECT_FLOAT_EQ(Look->PunchDegrees, 3.0f);
 }
+
+TEST_F(DreamShiftTest, ShiftFlashesAndStreaksInAnOffscreenFrame)
+{
+    FMorvekFxOffscreen Offscreen;
+    if (!Offscreen.Ok())
+        GTEST_SKIP() << "no OpenGL context available";
+    Shift->Begin(1.0f, false);
+    Shift->TickShift(0.02f);
+    const FImage Flash = Offscreen.Shoot();
+    EXPECT_GT(FMorvekFxOffscreen::Count(Flash, [](const FImagePixel& P) { return P.B > 120 && P.R > 100; }), 320 * 180 / 2);
+    RunTo(0.3f);   // past the flash: dark veil with coloured streaks
+    const FImage Streaks = Offscreen.Shoot();
+    const int32 Lit = FMorvekFxOffscreen::Count(Streaks, [](const FImagePixel& P) { return int32(P.R) + P.G + P.B > 30; });
+    EXPECT_GT(Lit, 200);
+    EXPECT_LT(Lit, 320 * 180 / 2);
+}

@@ -110,3 +110,18 @@ TEST_F(MercyTest, GlowRisesHoldsFallsAndRestartsOnASecondMercy)
     Mercy->GlowClock = 0.2f;
     EXPECT_FLOAT_EQ(Mercy->GetGlow(), 0.0f);
 }
+
+TEST_F(MercyTest, GlowIsGoldAtTheEdgesAndClearInTheMiddleOfAnOffscreenFrame)
+{
+    FMorvekFxOffscreen Offscreen;
+    if (!Offscreen.Ok())
+        GTEST_SKIP() << "no OpenGL context available";
+    Mercy->OnMercy();
+    Step(30);
+    const FImage Shot = Offscreen.Shoot();
+    const FImagePixel Edge = Shot.GetPixel(1, 90), Middle = Shot.GetPixel(160, 90);
+    EXPECT_GT(Edge.R, 80);
+    EXPECT_GT(Edge.R, Edge.B + 20);   // warm
+    EXPECT_GE(Edge.G, Edge.B);
+    EXPECT_LT(int32(Middle.R) + Middle.G + Middle.B, 10);
+}

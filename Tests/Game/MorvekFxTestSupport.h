@@ -4,6 +4,9 @@
 // overlay elements painted at one z-order.
 
 #include "Framework/Components/EngineDevices.h"
+#include "Image/Image.h"
+#include "Image/ImageLoader.h"
+#include <cstdlib>
 #include "Render/Renderer.h"
 #include "Slate/SlateApplication.h"
 #include "Slate/SlateDrawElement.h"
@@ -11,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,4 +51,59 @@ public:
     }
 
     FRenderer Renderer;
+};
+
+// The engine's renderer drawing offscreen (Mesa's software rasteriser in CI), so an effect's
+// overlay can be photographed as the game would show it. Ok() is false without a GL context.
+class FMorvekFxOffscreen
+{
+public:
+    explicit FMorvekFxOffscreen(int32 Width = 320, int32 Height = 180)
+    {
+        FRenderInitParams Params;
+        Params.Mode = ERenderMode::Offscreen;
+        Params.ResX = Width;
+        Params.ResY = Height;
+        bOk = Renderer.Init(Params) && !Renderer.IsNullRender();
+        FEngineDevices::SetRenderer(&Renderer);
+    }
+    ~FMorvekFxOffscreen()
+    {
+        FEngineDevices::SetRenderer(nullptr);
+        Renderer.Shutdown();
+    }
+    [[nodiscard]] bool Ok() const { return bOk; }
+
+    // One frame with the viewport's overlays over an empty (black) scene, as the launcher paints it.
+    FImage Shoot()
+    {
+        FOverlayDrawList& Overlays = Renderer.GetOverlays();
+        Overlays.Reset();
+        FSlateApplication::Get().PaintGameViewport(Renderer.GetViewportSize(), Overlays);
+        FImage Shot;
+        FScreenshotRequest Request;
+        Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
+            Shot = FImage(W, H);
+            std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
+        };
+        Renderer.RequestScreenshot(std::move(Request));
+        Renderer.RenderFrame(nullptr);
+        if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
+            FImageLoader::WritePNG(FString(Dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(ShotNumber++) + ".png", Shot);
+        return Shot;
+    }
+
+    // Pixels for which Test holds.
+    static int32 Count(const FImage& Shot, const std::function<bool(const FImagePixel&)>& Test)
+    {
+        int32 N = 0;
+        for (int32 Y = 0; Y < Shot.Height; ++Y)
+            for (int32 X = 0; X < Shot.Width; ++X)
+                N += Test(Shot.GetPixel(X, Y)) ? 1 : 0;
+        return N;
+    }
+
+    FRenderer Renderer;
+    bool bOk = false;
+    int32 ShotNumber = 0;
 };

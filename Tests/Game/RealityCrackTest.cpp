@@ -206,3 +206,20 @@ TEST(MorvekPropBrokenGlass, ScreenCrackSpawnsAnEdgeOnlyGlassThatOutlivesTheLines
     EXPECT_NEAR(Glass->Seconds, 0.5f + 1.6f + 0.35f, 1e-5f);
     Crack->MarkAsGarbage();
 }
+
+TEST_F(RealityCrackTest, LinesShowInAnOffscreenFrameWhenDrawn)
+{
+    FMorvekFxOffscreen Offscreen;
+    if (!Offscreen.Ok())
+        GTEST_SKIP() << "no OpenGL context available";
+    Crack->bDrawLines = true;
+    Crack->MakeSingleCrack(nullptr, FVector2D(0.5, 0.5), 0.4f, 1.2f, false, false);
+    for (int32 I = 0; I < 50; ++I)
+        Crack->TickCrack(0.01f);
+    auto Pale = [](const FImagePixel& P) { return P.B > 60 && P.B >= P.G; };   // violet glow, pale highlight
+    const int32 Lines = FMorvekFxOffscreen::Count(Offscreen.Shoot(), Pale);
+    EXPECT_GT(Lines, 100);
+    EXPECT_LT(Lines, 320 * 180 / 4);
+    Crack->bDrawLines = false;
+    EXPECT_EQ(FMorvekFxOffscreen::Count(Offscreen.Shoot(), Pale), 0);
+}
