@@ -1,11 +1,14 @@
 // Mercy: which scenes prepare the player's health and how, the glow's timing, its restart and its
 // overlay.
-#include "CombatTestTypes.h"
 #include "MorvekFlowTestFixture.h"
 #include "MorvekFxTestSupport.h"
 #include "MorvekMercy.h"
 #include "MorvekMercyOverlay.h"
+#include "MorvekGameMode.h"
+#include "MorvekPlayerCharacter.h"
 #include "MorvekSceneBuilder.h"
+
+#include "Framework/GameMapsSettings.h"
 
 namespace
 {
@@ -30,16 +33,23 @@ protected:
     void SetUp() override
     {
         FMorvekFlowTest::SetUp();
-        Start("?Scene=Void");
+        FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+        Start("?Scene=Graybox");
         Mercy = UMorvekMercy::Get(Engine->GetGameInstance());
         ASSERT_NE(Mercy, nullptr);
     }
-    // The scene and a fresh player in it, one frame later.
-    ATestCombatPlayer* Enter(const char* Scene)
+    // The game mode's scene becomes one of that name; the player pawn, one frame later.
+    AMorvekPlayerCharacter* Enter(const char* Scene)
     {
         ATestMercyScene* Builder = World()->SpawnActor<ATestMercyScene>();
         Builder->SceneName = FName(Scene);
-        ATestCombatPlayer* Player = World()->SpawnActor<ATestCombatPlayer>(FVector(0, 0, 0), FRotator());
+        AMorvekGameMode* GameMode = World()->GetAuthGameMode<AMorvekGameMode>();
+        EXPECT_NE(GameMode, nullptr);
+        if (GameMode)
+            GameMode->ActiveScene = Builder;
+        AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World());
+        EXPECT_NE(Player, nullptr);
+        Player->Health->bDamageLocked = false;
         Player->Health->ResetHealth();
         Step();
         return Player;
@@ -50,7 +60,7 @@ protected:
 
 TEST_F(MercyTest, VoidForgivesEveryBlowWithAFullHealAndAGlow)
 {
-    ATestCombatPlayer* Player = Enter("void");   // names ignore case
+    AMorvekPlayerCharacter* Player = Enter("void");   // names ignore case
     UGhostHealthComponent* Health = Player->Health;
     EXPECT_EQ(Mercy->GetPrepared(), Health);
     EXPECT_TRUE(Health->bCannotDie);

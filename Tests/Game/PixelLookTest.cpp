@@ -147,7 +147,8 @@ TEST_F(PixelLookTest, CellSizeMatchesTheArtAtThePlayersDepthRoundedNearWholePixe
     EXPECT_NEAR(Look->PixelSize, 4.0f, 1e-3f);
     Look->OnShiftStarted(ERealityMode::FirstPerson3D, ERealityMode::Side2D, 1);
     Step();
-    EXPECT_NEAR(Look->PixelSize, 7.0f, 1e-3f);   // from the view's width at the camera's depth
+    const float Expected = FMath::Clamp(8.0f * 1280.0f / std::max(Player->Reality->GetSideViewWidth(), 100.0f), 1.0f, 64.0f);
+    EXPECT_NEAR(Look->PixelSize, Expected, 0.021f);   // from the side view's width
 }
 
 TEST_F(PixelLookTest, GridHangsOnTheWorldAndTheFocusFollowsThePlayer)

@@ -1,18 +1,16 @@
 #include "MorvekMercy.h"
 
 #include "GhostHealthComponent.h"
-#include "MorvekCombatOwner.h"
 #include "MorvekFxCues.h"
+#include "MorvekGameMode.h"
 #include "MorvekGameViewport.h"
 #include "MorvekMercyOverlay.h"
+#include "MorvekPlayerCharacter.h"
 #include "MorvekSceneBuilder.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Ticker.h"
-#include "Framework/ActorIterator.h"
 #include "Framework/GameInstance.h"
-#include "Framework/Pawn.h"
-#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
 MORVEK_IMPLEMENT_CLASS(UMorvekMercy, CLASS_None)
@@ -27,27 +25,6 @@ float Smooth(float X)
 {
     const float C = FMath::Clamp(X, 0.0f, 1.0f);
     return C * C * (3.0f - 2.0f * C);
-}
-
-// The scene the world shows: its scene builder (the game mode spawns exactly one).
-const AMorvekSceneBuilder* FindSceneBuilder(const UWorld& World)
-{
-    for (const AMorvekSceneBuilder* Builder : TActorRange<AMorvekSceneBuilder>(&World))
-        return Builder;
-    return nullptr;
-}
-
-// The player: the first player controller's pawn when it is the game's player, else the world's
-// first actor that is.
-AActor* FindPlayer(const UWorld& World)
-{
-    if (const APlayerController* Controller = World.GetFirstPlayerController())
-        if (APawn* Pawn = Controller->GetPawn(); Cast<IMorvekCombatOwner>(Pawn))
-            return Pawn;
-    for (AActor* Actor : TActorRange<AActor>(&World))
-        if (Cast<IMorvekCombatOwner>(Actor))
-            return Actor;
-    return nullptr;
 }
 }
 
@@ -70,9 +47,10 @@ bool UMorvekMercy::TickMercy(float DeltaTime)
     const UWorld* World = GameInstance ? GameInstance->GetWorld() : nullptr;
     if (!World || !World->HasBegunPlay())
         return true;
-    const AMorvekSceneBuilder* Scene = FindSceneBuilder(*World);
-    AActor* Player = FindPlayer(*World);
-    UGhostHealthComponent* Health = Player ? Player->FindComponentByClass<UGhostHealthComponent>() : nullptr;
+    const AMorvekGameMode* GameMode = World->GetAuthGameMode<AMorvekGameMode>();
+    const AMorvekSceneBuilder* Scene = GameMode ? GameMode->ActiveScene.Get() : nullptr;
+    const AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World);
+    UGhostHealthComponent* Health = Player ? Player->Health.Get() : nullptr;
     if (!Health || !Scene || Health == Prepared.Get())
         return true;
     const auto Listed = MercyScenes.find(Scene->GetSceneName());

@@ -1,9 +1,12 @@
 #include "MorvekPixelLook.h"
 
+#include "MorvekBoss.h"
 #include "MorvekCombatOwner.h"
 #include "MorvekConsoleVariables.h"
 #include "MorvekFlowSubsystem.h"
 #include "MorvekGameViewport.h"
+#include "MorvekPlayerCharacter.h"
+#include "MorvekPlayerSprite.h"
 #include "MorvekVfxConfig.h"
 #include "RealityComponent.h"
 
@@ -50,17 +53,12 @@ float Smooth(float X)
     return C * C * (3.0f - 2.0f * C);
 }
 
-// The player's sprite and the boss are found by class name, so the look needs none of their
-// headers; a world without them simply has nothing to tag.
-const UClass* FindGameClass(const char* Name)
+// The sprite's own parts: the sprite component and what hangs directly on it (its cards).
+bool IsOrAttachedToSprite(const USceneComponent* Component)
 {
-    return UClass::FindClass(Name);
-}
-
-bool IsOrAttachedToSprite(const USceneComponent* Component, const UClass* SpriteClass)
-{
-    if (!SpriteClass || !Component)
+    if (!Component)
         return false;
+    const UClass* SpriteClass = UMorvekPlayerSprite::StaticClass();
     if (Component->GetClass()->IsChildOf(SpriteClass))
         return true;
     const USceneComponent* Parent = Component->GetAttachParent();
@@ -94,12 +92,10 @@ bool UMorvekPixelLook::FindPlayer(const UWorld* World, FMorvekPixelLookPlayer& O
     Out = FMorvekPixelLookPlayer();
     if (!World)
         return false;
-    AActor* Candidate = nullptr;
-    if (const APlayerController* Controller = World->GetFirstPlayerController())
-        Candidate = Controller->GetPawn();
-    if (!Cast<IMorvekCombatOwner>(Candidate))
+    AActor* Candidate = AMorvekPlayerCharacter::Get(World);
+    if (!Candidate)
     {
-        Candidate = nullptr;
+        // Without the game's player pawn, any stand-in that answers as the player (tests, tools).
         for (AActor* Actor : TActorRange<AActor>(World))
             if (Cast<IMorvekCombatOwner>(Actor))
             {
@@ -110,17 +106,34 @@ bool UMorvekPixelLook::FindPlayer(const UWorld* World, FMorvekPixelLookPlayer& O
     if (!Candidate || !Candidate->HasActorBegunPlay())
         return false;
     Out.Actor = Candidate;
-    Out.Camera = Candidate->FindComponentByClass<UCameraComponent>();
-    Out.Reality = Candidate->FindComponentByClass<URealityComponent>();
-    if (const UClass* SpriteClass = FindGameClass("MorvekPlayerSprite"))
-        Out.Sprite = Cast<UPrimitiveComponent>(Candidate->FindComponentByClass(SpriteClass));
-    if (Out.Reality)
+    if (AMorvekPlayerCharacter* Player = Cast<AMorvekPlayerCharacter>(Candidate))
     {
-        // Without the sprite's own weight: full side view until the blend passes 0.1, none from 0.45.
-        const float B = Out.Reality->GetShiftBlend();
-        Out.SideViewWeight = 1.0f - Smooth((B - 0.1f) / 0.35f);
+        Out.Camera = Player->Camera;
+        Out.Reality = Player->Reality;
+        if (UMorvekPlayerSprite* Sprite = Player->Sprite)
+        {
+            Out.bSpriteLoaded = Sprite->IsSheetLoaded();
+            Out.CmPerPixel = Sprite->CmPerPixel;
+        }
+        Out.SideViewWeight = AMorvekPlayerCharacter::GetSideViewWeight(World);
     }
-    return Out.Camera && Out.Reality;
+    else
+    {
+        Out.Camera = Candidate->FindComponentByClass<UCameraComponent>();
+        Out.Reality = Candidate->FindComponentByClass<URealityComponent>();
+        if (Out.Reality)
+        {
+            // No sprite of its own: full side view until the blend passes 0.1, none from 0.45.
+            const float B = Out.Reality->GetShiftBlend();
+            Out.SideViewWeight = 1.0f - Smooth((B - 0.1f) / 0.35f);
+        }
+    }
+    if (!Out.Camera || !Out.Reality)
+        return false;
+    Out.SideViewWidth = Out.Reality->GetSideViewWidth();
+    Out.bSnappedSideView = Out.Reality->bArtSnapped;
+    Out.bSmoothSideFollow = Out.Reality->bSmoothSideFollow;
+    return true;
 }
 
 bool UMorvekPixelLook::ProjectToScreen(const UCameraComponent& Camera, const FVector& Point, float Width, float Height,
@@ -180,10 +193,9 @@ APostProcessVolume* SpawnScenePostProcess(UWorld* World, float ExposureBias)
 
 void UMorvekPixelLook::TagPlayer(const FMorvekPixelLookPlayer& Player)
 {
-    const UClass* SpriteClass = FindGameClass("MorvekPlayerSprite");
     for (UPrimitiveComponent* Component : Player.Actor->GetComponentsByClass<UPrimitiveComponent>())
     {
-        if (IsOrAttachedToSprite(Component, SpriteClass))
+        if (IsOrAttachedToSprite(Component))
         {
             if (bMobileFeatureLevel)
                 SetCustomDepth(Component, Component->bRenderInMainPass, 8);
@@ -203,11 +215,10 @@ int32 UMorvekPixelLook::TagHerColours(UWorld& World)
         if (Actor && Seen.insert(Actor).second)
             Keep.push_back(Actor);
     };
-    const UClass* BossClass = FindGameClass("MorvekBoss");
     static const FName KeepTag("MorvekKeepColours");
     for (AActor* Actor : TActorRange<AActor>(&World))
     {
-        if (BossClass && Actor->GetClass()->IsChildOf(BossClass))
+        if (Cast<AMorvekBoss>(Actor))
         {
             AddOnce(Actor);
             std::vector<AActor*> Attached;

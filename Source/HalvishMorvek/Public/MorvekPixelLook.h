@@ -61,7 +61,6 @@ struct FMorvekPixelLookPlayer
     AActor* Actor = nullptr;
     UCameraComponent* Camera = nullptr;
     URealityComponent* Reality = nullptr;
-    UPrimitiveComponent* Sprite = nullptr;   // the 2D sprite component, when the player has one
     bool bSpriteLoaded = false;
     float CmPerPixel = 0.0f;                 // sprite art: world cm per art pixel
     int32 LookCells = 1;                     // sprite art pixels per cell of the look
@@ -107,9 +106,9 @@ public:
     void OnShiftStarted(ERealityMode From, ERealityMode To, int32 Count);
     void OnShiftFinished(ERealityMode Mode, int32 Count);
 
-    // The player the look follows: the first player controller's pawn when it is the game's
-    // player, else the first actor of the world that is. False without one that has begun play
-    // and has a camera and a reality component.
+    // The player the look follows: player 0's AMorvekPlayerCharacter; without one, the world's
+    // first actor that answers as the player (a stand-in with its own camera and reality
+    // component). False without one that has begun play and has both.
     [[nodiscard]] static bool FindPlayer(const UWorld* World, FMorvekPixelLookPlayer& Out);
     // World point to viewport pixels through the camera; false behind or too near it (1 cm).
     [[nodiscard]] static bool ProjectToScreen(const UCameraComponent& Camera, const FVector& Point, float Width, float Height,
