@@ -129,6 +129,7 @@ AMorvekPlayerCharacter::AMorvekPlayerCharacter()
     MorvekCamera->SetupAttachment(Root);
     MorvekCamera->SetUsingAbsoluteLocation(true);
     MorvekCamera->SetUsingAbsoluteRotation(true);
+    MorvekCamera->bUsePawnControlRotation = false;   // the reality component places it
     Camera = MorvekCamera;
     Reality = CreateDefaultSubobject<URealityComponent>("Reality");
     Combat = CreateDefaultSubobject<UCombatComponent>("Combat");
