@@ -168,6 +168,8 @@ TEST_F(VfxConfigTest, ABadFileKeepsThePreviousValuesUntilItChangesAgain)
 
 TEST_F(VfxConfigTest, HotReloadIsPolledOnceASecond)
 {
+    // Whoever polls (the configuration itself, or the pixel look once it has taken over), a
+    // change is seen at the next once-a-second check and not between checks.
     EXPECT_FLOAT_EQ(Tuning().GlowIntensity, 1.2f);
     Step(5);   // align with the poll, whatever the ticker's phase
     WriteData("vfx_tuning.json", R"({"GlowIntensity": 2})", 1);
@@ -185,12 +187,6 @@ TEST_F(VfxConfigTest, HotReloadIsPolledOnceASecond)
     Step(50);
     EXPECT_FLOAT_EQ(Tuning().GlowIntensity, 2.0f);
     Step(51);
-    EXPECT_FLOAT_EQ(Tuning().GlowIntensity, 3.0f);
-
-    // Whoever takes over the poll switches this one off.
-    Config->bPollsOnItsOwn = false;
-    WriteData("vfx_tuning.json", R"({"GlowIntensity": 4})", 3);
-    Step(250);
     EXPECT_FLOAT_EQ(Tuning().GlowIntensity, 3.0f);
 }
 

@@ -6,9 +6,16 @@
 #include "MorvekVfxDirector.h"
 #include "MorvekVfxField.h"
 
+#include "Core/App.h"
+#include "Core/CommandLine.h"
+#include "Core/Paths.h"
+#include "Framework/GameEngine.h"
 #include "Framework/World.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 class VfxDirectorTest : public ::testing::Test
 {
@@ -427,4 +434,33 @@ TEST(VfxTelegraphKind, StringsMapToKindsElseTheNameDecides)
             EXPECT_EQ(bVertical, C.bVertical);
         }
     }
+}
+
+TEST(VfxDirectorGame, TheGrayBoxPlayerDrivesTheDirector)
+{
+    // The real game on its default map: the director finds the player character and warms up.
+    const auto Root = std::filesystem::temp_directory_path() / ("MorvekVfxGame_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Root);
+    FPaths::SetSavedDir(Root.string());
+    FCommandLine::Set("");
+    FApp::ResetClock();
+    UGameEngine* Engine = NewObject<UGameEngine>();
+    FEngineStartupOptions Options;
+    Options.bNullRender = true;
+    Options.bNoSound = true;
+    Options.FixedFPS = 60.0;
+    ASSERT_TRUE(Engine->Init(Options));
+    for (int32 I = 0; I < 30; ++I)
+        Engine->Tick();
+    UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(Engine->GetWorld());
+    ASSERT_NE(Director, nullptr);
+    EXPECT_TRUE(Director->bWarmedUp);
+    ASSERT_NE(Director->Field.Get(), nullptr);
+    EXPECT_TRUE(Director->Field->HasMaterials());
+    Engine->Shutdown();
+    Engine->MarkAsGarbage();
+    CollectGarbage();
+    FPaths::SetSavedDir("");
+    FApp::ResetClock();
+    std::filesystem::remove_all(Root);
 }

@@ -4,11 +4,15 @@
 #include "GhostHealthComponent.h"
 #include "MorvekBoss.h"
 #include "MorvekCombatOwner.h"
+#include "MorvekPlayerCharacter.h"
+#include "MorvekPlayerSprite.h"
+#include "MorvekSuperMove.h"
 #include "RealityComponent.h"
 
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/CapsuleComponent.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Pawn.h"
 #include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
@@ -25,26 +29,36 @@ T* FirstComponent(const AActor& Actor)
     return Found.empty() ? nullptr : Found.front();
 }
 
+EMorvekVfxSuperPhase SuperPhaseOf(ESuperPhase Phase)
+{
+    switch (Phase)
+    {
+    case ESuperPhase::Raise: return EMorvekVfxSuperPhase::Raise;
+    case ESuperPhase::Strike: return EMorvekVfxSuperPhase::Strike;
+    case ESuperPhase::Recover: return EMorvekVfxSuperPhase::Shot;
+    default: return EMorvekVfxSuperPhase::None;
+    }
+}
+
+// Player pawn 0 of the world; only the game's player character counts.
 bool ReadPlayer(UWorld& World, FMorvekVfxPlayerView& Out)
 {
     APlayerController* Controller = World.GetFirstPlayerController<APlayerController>();
-    APawn* Pawn = Controller ? Controller->GetPawn() : nullptr;
-    UCombatComponent* Combat = Pawn ? FirstComponent<UCombatComponent>(*Pawn) : nullptr;
-    if (!Combat)
+    AMorvekPlayerCharacter* Pawn = Controller ? Controller->GetPawn<AMorvekPlayerCharacter>() : nullptr;
+    if (!Pawn)
         return false;
     Out.Pawn = Pawn;
     Out.bHasBegunPlay = Pawn->HasActorBegunPlay();
-    Out.Combat = Combat;
-    Out.Reality = FirstComponent<URealityComponent>(*Pawn);
-    Out.Health = FirstComponent<UGhostHealthComponent>(*Pawn);
+    Out.Combat = Pawn->Combat.Get();
+    Out.Reality = Pawn->Reality.Get();
+    Out.Health = Pawn->Health.Get();
     Out.Location = Pawn->GetActorLocation();
     Out.Velocity = Pawn->GetVelocity();
+    Out.bOnGround = Pawn->IsMovingOnGround();
+    Out.HalfHeight = Pawn->GetScaledCapsuleHalfHeight();
     if (const UCapsuleComponent* Capsule = FirstComponent<UCapsuleComponent>(*Pawn))
-    {
-        Out.HalfHeight = Capsule->GetScaledCapsuleHalfHeight();
         Out.CollisionRadius = Capsule->GetScaledCapsuleRadius();
-    }
-    if (const UCameraComponent* Camera = FirstComponent<UCameraComponent>(*Pawn))
+    if (const UCameraComponent* Camera = Pawn->Camera.Get())
     {
         Out.CameraLocation = Camera->GetComponentLocation();
         Out.CameraRotation = Camera->GetComponentTransform().GetRotation();
@@ -54,18 +68,34 @@ bool ReadPlayer(UWorld& World, FMorvekVfxPlayerView& Out)
     {
         Out.CameraLocation = Out.Location;
     }
-    if (const IMorvekCombatOwner* Owner = Combat->GetOwnerPlayer())
+    Out.bDashing = Pawn->IsDashing();
+    Out.bWallSliding = Pawn->IsWallSliding();
+    Out.WallJumpCount = Pawn->GetWallJumpCount();
+    Out.FacingSign = Pawn->GetFacing() >= 0.0f ? 1.0f : -1.0f;
+    Out.FacingVector = Pawn->GetFacingVector();
+    Out.WallContactPoint = Pawn->GetWallContactPoint();
+    Out.bDead = Pawn->IsDead();
+    // The placeholder figure's body stands in for the character's mesh.
+    Out.bMeshOwnerNoSee = Pawn->BodyMesh && Pawn->BodyMesh->bOwnerNoSee;
+    if (const UMorvekSuperMove* Super = Pawn->SuperMove.Get())
     {
-        Out.bOnGround = Owner->IsMovingOnGround();
-        Out.Velocity = Owner->GetVelocity();
-        Out.FacingSign = Owner->GetFacing() >= 0.0f ? 1.0f : -1.0f;
-        Out.FacingVector = Owner->GetFacingVector();
-        Out.bDead = Owner->IsDead();
-        Out.HalfHeight = Owner->GetScaledCapsuleHalfHeight();
+        Out.bHasSuperMove = true;
+        Out.SuperPhase = SuperPhaseOf(Super->SuperPhase);
+        Out.SuperRaiseCount = Super->UseCount;
+        Out.SuperShotCount = Super->ShotCount;
+        Out.SuperRaiseSeconds = Super->RaiseSeconds;
+        Out.SuperShotStart = Super->ShotStart;
+        Out.SuperPhaseProgress = Super->GetPhaseProgress();
     }
-    else if (Out.Health)
+    if (UMorvekPlayerSprite* Sprite = Pawn->Sprite.Get(); Sprite && Sprite->IsSheetLoaded())
     {
-        Out.bDead = Out.Health->bDead;
+        Out.bSpriteLoaded = true;
+        Out.SpriteSideWeight = Sprite->GetSideViewWeight();
+        TWeakObjectPtr<UMorvekPlayerSprite> WeakSprite(Sprite);
+        Out.PlayEffectCard = [WeakSprite](FName Effect, const FVector& Location, float Facing) {
+            if (UMorvekPlayerSprite* S = WeakSprite.Get())
+                S->PlayEffectCard(Effect, Location, Facing, FVector(0.0, 0.0, 0.0));
+        };
     }
     return true;
 }

@@ -4,11 +4,11 @@
 // never asks the player or the boss to do anything; it compares these views frame to frame.
 //
 // Each reading is a replaceable function: tests put fakes in, and the game's types fill in what
-// they know where they are defined. The built-in readings, until the player character and the
-// boss carry the rest of their state:
-//  - Player: the world's first player pawn when it has a UCombatComponent (the player character's
-//    stand-in): its root, capsule, velocity, first camera component, combat, reality and health
-//    components. Dashing, wall slides, the super move and the 2D sprite read as absent.
+// they know where they are defined. The built-in readings, until the boss carries the rest of
+// her state:
+//  - Player: player pawn 0 of the world when it is an AMorvekPlayerCharacter: its root, capsule,
+//    velocity, camera, combat, reality and health components, dash and wall flags, facing, super
+//    move and 2D sprite (its sword-tip point and slash card read as absent for now).
 //  - Bosses: every AMorvekBoss with its root, bHarmless and capsule; state Idle, no attack row,
 //    no health (so no boss effect fires until the boss reports them).
 //  - ViewportSize: the game viewport's size, (1280, 720) without one.
