@@ -157,7 +157,7 @@ void AMorvekPropBrokenGlass::SetEdgeOnly()
 
 void AMorvekPropBrokenGlass::BeginPlay()
 {
-    Super::BeginPlay();
+    Super::BeginPlay();   // the prop's begin-play applies its visual slot
     if (UMaterialInterface* Parent = LoadObject<UMaterialInterface>(nullptr, MaterialPath))
         Glass = UMaterialInstanceDynamic::Create(Parent, this);
     if (Glass && GetWorld())

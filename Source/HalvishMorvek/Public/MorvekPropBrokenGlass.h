@@ -1,6 +1,6 @@
 #pragma once
-// AMorvekPropBrokenGlass: a broken-glass look over the whole screen for about a second. Cracks
-// spread from Center over the first SpreadShare of the life, hold, and clear after
+// AMorvekPropBrokenGlass: a prop without shape parts that lays a broken-glass look over the
+// whole screen for about a second. Cracks spread from Center over the first SpreadShare of the life, hold, and clear after
 // ClearFromShare; the shards drift a little against camera turns and shake with a fading jitter.
 // The picture is the post-process material M_MorvekVoid_BrokenGlass on an unbound post-process
 // volume the prop spawns and owns; the prop destroys itself at the end of its life (or at once
@@ -10,14 +10,14 @@
 #include "CoreMinimal.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Vector2D.h"
-#include "Framework/Actor.h"
+#include "MorvekPropActor.h"
 
 class APostProcessVolume;
 class UMaterialInstanceDynamic;
 
-class AMorvekPropBrokenGlass : public AActor
+class AMorvekPropBrokenGlass : public AMorvekPropActor
 {
-    MORVEK_CLASS(AMorvekPropBrokenGlass, AActor)
+    MORVEK_CLASS(AMorvekPropBrokenGlass, AMorvekPropActor)
 public:
     static constexpr const TCHAR* MaterialPath = TEXT("/Game/MorvekDemo/Art/Tutorial/M_MorvekVoid_BrokenGlass.M_MorvekVoid_BrokenGlass");
 
