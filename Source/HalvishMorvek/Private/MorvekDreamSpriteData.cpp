@@ -153,6 +153,11 @@ void SetDreamSpriteCatalog(FMorvekDreamSpriteData Data)
     Catalog() = std::move(Data);
 }
 
+void ResetDreamSpriteCatalog()
+{
+    Catalog().reset();
+}
+
 bool FindDreamSpriteGlint(FName Sheet, FIntPoint& OutPixel)
 {
     const FString& Wanted = Sheet.ToString();

@@ -89,6 +89,8 @@ struct FMorvekDreamSpriteData
 [[nodiscard]] const FMorvekDreamSpriteData& GetDreamSpriteCatalog();
 // Replaces the catalog (tools and tests); the file is not read afterwards.
 void SetDreamSpriteCatalog(FMorvekDreamSpriteData Data);
+// Forgets the catalog: the next call reads the file again.
+void ResetDreamSpriteCatalog();
 // Converts the file's text; false (Out untouched) when it is not a valid catalog.
 bool ParseDreamSpriteCatalog(const FString& Text, FMorvekDreamSpriteData& Out);
 
