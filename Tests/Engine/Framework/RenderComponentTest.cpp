@@ -542,3 +542,30 @@ TEST(RenderComponentTest, FirstPlayerControllerGivesViewListenerAndHUD)
     EXPECT_EQ(PC->GetHUD<ACountingHUD>()->Draws, 1);
     EXPECT_EQ(Listeners, 1);
 }
+
+TEST(RenderComponentTest, WeightedBlendablesAreNamedByTheirMaterials)
+{
+    FRenderWorld W;
+    auto* Material = LoadObject<UMaterialInterface>(nullptr, "/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial");
+    ASSERT_NE(Material, nullptr);
+    auto* Other = UMaterialInstanceDynamic::Create(Material, W.World.Get());
+    auto* Camera = W.World->SpawnActor<ACameraActor>()->GetCameraComponent();
+    Camera->AddOrUpdateBlendable(Material, 0.5f);
+    Camera->AddOrUpdateBlendable(Other, 1.0f);
+    Camera->AddOrUpdateBlendable(Material, 0.25f);
+    ASSERT_EQ(Camera->PostProcessSettings.WeightedBlendables.size(), 2u);
+    EXPECT_FLOAT_EQ(Camera->PostProcessSettings.WeightedBlendables[0].Weight, 0.25f);
+    Camera->RemoveBlendable(Material);
+    ASSERT_EQ(Camera->PostProcessSettings.WeightedBlendables.size(), 1u);
+    EXPECT_EQ(Camera->PostProcessSettings.WeightedBlendables[0].Material, Other->GetRenderInstance());
+
+    // A volume's blendable reaches the resolved settings; weight 0 switches it off.
+    auto* Volume = W.World->SpawnActor<APostProcessVolume>();
+    Volume->bUnbound = true;
+    Volume->AddOrUpdateBlendable(Material, 1.0f);
+    W.World.Tick();
+    EXPECT_EQ(W.Scene().ResolvePostProcess(FSceneView()).Blendables.size(), 1u);
+    Volume->AddOrUpdateBlendable(Material, 0.0f);
+    W.World.Tick();
+    EXPECT_TRUE(W.Scene().ResolvePostProcess(FSceneView()).Blendables.empty());
+}

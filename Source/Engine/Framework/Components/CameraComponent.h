@@ -4,6 +4,7 @@
 // reads GetCameraView. FieldOfView is horizontal, in degrees; OrthoWidth in cm.
 
 #include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/Components/PostProcessBlendables.h"
 #include "Framework/SceneComponent.h"
 
 class UCameraComponent : public USceneComponent
@@ -19,6 +20,12 @@ public:
     ECameraProjectionMode::Type ProjectionMode = ECameraProjectionMode::Perspective;
     // Applied at PostProcessBlendWeight over the scene's volumes.
     FPostProcessSettings PostProcessSettings;
+    // A post-process material at Weight (0 switches it off), added after the others.
+    void AddOrUpdateBlendable(UMaterialInterface* Material, float InWeight = 1.0f)
+    {
+        PostProcessBlendables::AddOrUpdate(PostProcessSettings, Material, InWeight);
+    }
+    void RemoveBlendable(UMaterialInterface* Material) { PostProcessBlendables::Remove(PostProcessSettings, Material); }
     float PostProcessBlendWeight = 1.0f;
     // The view turns with the owning pawn's view rotation instead of the component's.
     bool bUsePawnControlRotation = false;

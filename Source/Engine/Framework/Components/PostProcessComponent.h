@@ -4,6 +4,7 @@
 // the members directly; the component sends them to its world's render scene after every frame's
 // updates (post-update-work tick, also while paused) and at MarkRenderStateDirty.
 
+#include "Framework/Components/PostProcessBlendables.h"
 #include "Framework/SceneComponent.h"
 #include "Object/WeakObjectPtr.h"
 #include "Render/PostProcessSettings.h"
@@ -18,6 +19,12 @@ public:
     UPostProcessComponent();
 
     FPostProcessSettings Settings;
+    // A post-process material at Weight (0 switches it off), added after the others.
+    void AddOrUpdateBlendable(UMaterialInterface* Material, float InWeight = 1.0f)
+    {
+        PostProcessBlendables::AddOrUpdate(Settings, Material, InWeight);
+    }
+    void RemoveBlendable(UMaterialInterface* Material) { PostProcessBlendables::Remove(Settings, Material); }
     float Priority = 0.0f;
     float BlendWeight = 1.0f;
     bool bUnbound = true;

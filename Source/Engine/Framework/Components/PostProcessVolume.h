@@ -4,6 +4,7 @@
 // to its post-process component (its root) after every frame's updates, which sends them on.
 
 #include "Framework/Actor.h"
+#include "Framework/Components/PostProcessBlendables.h"
 #include "Framework/Components/PostProcessComponent.h"
 #include "Object/ObjectPtr.h"
 
@@ -14,6 +15,12 @@ public:
     APostProcessVolume();
 
     FPostProcessSettings Settings;
+    // A post-process material at Weight (0 switches it off), added after the others.
+    void AddOrUpdateBlendable(UMaterialInterface* Material, float InWeight = 1.0f)
+    {
+        PostProcessBlendables::AddOrUpdate(Settings, Material, InWeight);
+    }
+    void RemoveBlendable(UMaterialInterface* Material) { PostProcessBlendables::Remove(Settings, Material); }
     float Priority = 0.0f;
     float BlendWeight = 1.0f;
     bool bUnbound = false;
