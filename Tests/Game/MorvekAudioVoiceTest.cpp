@@ -284,3 +284,38 @@ TEST_F(MorvekAudioVoice, CutShortWithAnEcho)
         }
     EXPECT_TRUE(bFound);
 }
+
+TEST_F(MorvekAudioVoice, PreviewPlaysWithoutDuckingOrTouchingTheLine)
+{
+    WriteSound("VoiceFinal/vo_boss_hurt_1", 1.0);
+    Audio->OnDialogueLine(MakeLine("Long.Line"));
+    UAudioComponent* Line = Audio->VoiceComponent;
+    Audio->SetVoiceVolume(0.6f);
+    Frames(12);
+    Audio->PlayVoicePreview();
+    ASSERT_NE(Audio->PreviewComponent, nullptr);
+    UAudioComponent* First = Audio->PreviewComponent;
+    EXPECT_NEAR(VoiceOf(First).Level, 0.6f, 1e-5f);
+    Audio->PlayVoicePreview();   // a second press restarts it
+    EXPECT_FALSE(First->IsPlaying());
+    EXPECT_EQ(VoicesOf("VoiceFinal/vo_boss_hurt_1").size(), 1u);
+    EXPECT_EQ(Audio->VoiceComponent, Line);
+    EXPECT_FLOAT_EQ(Audio->MusicDuck, 0.5f);   // the line's ducking, unchanged
+    EXPECT_EQ(Audio->VoiceLinesPlayed, 1);
+}
+
+TEST_F(MorvekAudioVoice, NewLineFadesACarriedOne)
+{
+    Audio->CarryNextVoiceLine(2.0f, 5.0f);
+    Audio->OnDialogueLine(MakeLine("Long.Line"));
+    UAudioComponent* Carried = Audio->VoiceComponent;
+    UGameplayStatics::OpenLevel(World(), FName("M_Graybox"), true, "Scene=Title");
+    Frames(3);
+    ASSERT_EQ(Audio->CarriedVoice, Carried);
+    Audio->OnDialogueLine(MakeLine("Test.Line"));
+    EXPECT_EQ(Audio->CarriedVoice, nullptr);
+    Frames(20);
+    EXPECT_TRUE(Carried->IsPlaying());
+    Frames(10);
+    EXPECT_FALSE(Carried->IsPlaying());   // 0.25 s, not the carry's 2 s
+}
