@@ -61,16 +61,26 @@ void UTextRenderComponent::SetVerticalAlignment(EVerticalTextAligment Value)
 
 FVector UTextRenderComponent::GetTextLocalSize() const
 {
+    EnsureLayout();
     return FVector(0.0, LocalSize.X, LocalSize.Y);
 }
 
 FVector UTextRenderComponent::GetTextWorldSize() const
 {
+    EnsureLayout();
     const FVector Scale = GetComponentScale();
     return FVector(0.0, LocalSize.X * std::abs(Scale.Y), LocalSize.Y * std::abs(Scale.Z));
 }
 
-void UTextRenderComponent::RebuildMesh()
+void UTextRenderComponent::EnsureLayout() const
+{
+    if (!bLayoutDirty)
+        return;
+    bLayoutDirty = false;
+    RebuildMesh();
+}
+
+void UTextRenderComponent::RebuildMesh() const
 {
     *Mesh = FMeshData();
     PageMaterials.clear();
@@ -149,7 +159,10 @@ void UTextRenderComponent::SendMesh(FRenderScene& Scene)
 
 void UTextRenderComponent::MarkRenderStateDirty()
 {
-    RebuildMesh();
+    bLayoutDirty = true;
+    if (!IsRegistered())
+        return;
+    EnsureLayout();
     UpdateBounds();
     UMeshComponent::MarkRenderStateDirty();
     if (FRenderScene* Scene = GetRenderScene())
@@ -158,13 +171,14 @@ void UTextRenderComponent::MarkRenderStateDirty()
 
 void UTextRenderComponent::OnRenderStateCreated(FRenderScene& Scene)
 {
-    if (Mesh->Positions.empty() && !Text.empty())
-        RebuildMesh();
+    EnsureLayout();
     SendMesh(Scene);
 }
 
 FBoxSphereBounds UTextRenderComponent::CalcBounds(const FTransform& LocalToWorld) const
 {
+    if (IsRegistered())
+        EnsureLayout();
     if (Mesh->Positions.empty())
         return UMeshComponent::CalcBounds(LocalToWorld);
     return FBoxSphereBounds(Mesh->Bounds.Origin, Mesh->Bounds.BoxExtent, Mesh->Bounds.SphereRadius).TransformBy(LocalToWorld);

@@ -56,11 +56,14 @@ protected:
     void OnRenderStateCreated(FRenderScene& Scene) override;
 
 private:
-    // Lays the text out again (the glyph quads, one section per font atlas page).
-    void RebuildMesh();
+    // Lays the text out again when it changed (the glyph quads, one section per font atlas
+    // page). Deferred until needed, so components set up in constructors touch no font.
+    void EnsureLayout() const;
+    void RebuildMesh() const;
     void SendMesh(FRenderScene& Scene);
 
     std::shared_ptr<FMeshData> Mesh;
-    std::vector<std::shared_ptr<FMaterialInstance>> PageMaterials;   // per section
-    FVector2f LocalSize = FVector2f(0.0f, 0.0f);                      // cm
+    mutable std::vector<std::shared_ptr<FMaterialInstance>> PageMaterials;   // per section
+    mutable FVector2f LocalSize = FVector2f(0.0f, 0.0f);                      // cm
+    mutable bool bLayoutDirty = true;
 };
