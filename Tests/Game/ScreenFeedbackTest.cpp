@@ -5,6 +5,8 @@
 #include "MorvekFlowTestFixture.h"
 #include "MorvekFxTestPlayer.h"
 #include "MorvekConsoleVariables.h"
+#include "MorvekGameMode.h"
+#include "MorvekPlayerCharacter.h"
 #include "MorvekPixelLook.h"
 #include "MorvekVfxConfig.h"
 
@@ -13,6 +15,7 @@
 #include "Assets/Texture2D.h"
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/GameMapsSettings.h"
 #include "Render/MaterialRegistry.h"
 
 namespace
@@ -248,4 +251,29 @@ TEST_F(ScreenFeedbackTest, ActorFadeSwapsTexturedSlotsForFadeInstancesAndBack)
     SetActorFade(Player->Root, 0.5f);
     EXPECT_EQ(Look->DissolveParts.size(), 1u);   // the gone mesh's entry is dropped
     SetActorFade(nullptr, 0.5f);
+}
+
+// With the game's own player the view update places the camera in the frame before the look
+// ticks, so the punch always scales the view's own field of view.
+using ScreenFeedbackPlayerTest = FMorvekFlowTest;
+
+TEST_F(ScreenFeedbackPlayerTest, PunchScalesThePlayersOwnViewEveryFrame)
+{
+    FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+    Start("?Scene=Graybox");
+    Step(20);
+    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World());
+    ASSERT_NE(Player, nullptr);
+    UMorvekPixelLook* Look = UMorvekPixelLook::Get(World());
+    ASSERT_NE(Look, nullptr);
+    EXPECT_EQ(Look->BoundPlayer.Get(), Player);
+    const float ViewFov = Player->Camera->FieldOfView;
+    Look->FovPunch(9.0f, 0.3f);
+    for (int32 Frame = 1; Frame <= 35; ++Frame)
+    {
+        Step();
+        const float T = 0.01f * float(Frame) / 0.3f;
+        const float Expected = T < 1.0f ? ViewFov * (1.0f + 0.1f * (1.0f - T) * (1.0f - T)) : ViewFov;
+        ASSERT_NEAR(Player->Camera->FieldOfView, Expected, 0.05f) << "frame " << Frame;
+    }
 }
