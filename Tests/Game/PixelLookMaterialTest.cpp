@@ -3,6 +3,7 @@
 // the actor fade draw what their parameters ask. Skipped when no GL context can be made.
 #include "Core/Math/Transform.h"
 #include "Image/Image.h"
+#include "Image/ImageLoader.h"
 #include "Render/MaterialInstance.h"
 #include "Render/MaterialRegistry.h"
 #include "Render/MeshRegistry.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -21,6 +23,7 @@ class PixelLookMaterialTest : public testing::Test
 {
 protected:
     FRenderer Renderer;
+    int32 ShotNumber = 0;
 
     void SetUp() override
     {
@@ -68,6 +71,9 @@ protected:
         };
         Renderer.RequestScreenshot(std::move(Request));
         Renderer.RenderFrame(&View);
+        if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))   // pictures to look at, on request
+            FImageLoader::WritePNG(FString(Dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                       std::to_string(ShotNumber++) + ".png", Shot);
         return Shot;
     }
 

@@ -109,12 +109,13 @@ void MaterialMain(inout FMaterialInputs M)
     float Calm = clamp(P_StyleCalm, 0.0, 1.0);
     if (Style == 1)
     {
-        // Ink sketch: paper and ink from the picture's edges and darks, with hatching.
+        // Ink sketch: outlines in ink on paper, shade as hatching (crossed in the darks).
         float L = PL_Luma(C);
         float Ink = clamp(Edge * 6.0, 0.0, 1.0);
-        float Hatch = step(0.5, fract((Px.x + Px.y) / 6.0)) * (1.0 - smoothstep(0.15, 0.45, L));
+        float Hatch = step(0.55, fract((Px.x + Px.y) / 5.0)) * (1.0 - smoothstep(0.2, 0.5, L));
+        float Cross = step(0.55, fract((Px.x - Px.y) / 5.0)) * (1.0 - smoothstep(0.04, 0.18, L));
         vec3 Paper = vec3(0.95, 0.92, 0.84) * (0.96 + 0.04 * PL_Hash(floor(Px / 3.0) + floor(P_StyleTime * 4.0 * Calm)));
-        C = mix(Paper, vec3(0.12, 0.1, 0.14), clamp(max(Ink, Hatch * 0.7) + (1.0 - smoothstep(0.0, 0.2, L)), 0.0, 1.0));
+        C = mix(Paper, vec3(0.12, 0.1, 0.14), clamp(max(Ink, max(Hatch, Cross) * 0.75), 0.0, 1.0));
     }
     else if (Style == 2)
     {
