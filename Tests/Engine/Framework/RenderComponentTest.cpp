@@ -227,6 +227,14 @@ TEST(RenderComponentTest, InstancedMeshSendsTransformsAndCustomData)
     EXPECT_EQ(W.Scene().FindPrimitive(Handle)->Instances[3].Transform.GetOrigin(), FVector(5.0, 0.0, 0.0));
     EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[2].CustomData[5], 7.0f);
 
+    // A change held back reaches the scene with the next dirty update, whatever it touches.
+    EXPECT_TRUE(Stars->SetCustomDataValue(0, 1, 4.0f));
+    EXPECT_TRUE(Stars->UpdateInstanceTransform(3, FTransform(FVector(6.0, 0.0, 0.0)), false, true));
+    EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[0].CustomData[1], 4.0f);
+    EXPECT_TRUE(Stars->SetCustomDataValue(3, 0, 9.0f, true));
+    EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[3].CustomData[0], 9.0f);
+    EXPECT_EQ(W.Scene().FindPrimitive(Handle)->Instances[3].Transform.GetOrigin(), FVector(6.0, 0.0, 0.0));
+
     Stars->ClearInstances();
     EXPECT_EQ(Stars->GetInstanceCount(), 0);
     EXPECT_EQ(W.Scene().GetNumInstances(Handle), 0);

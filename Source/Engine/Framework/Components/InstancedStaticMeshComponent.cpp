@@ -55,8 +55,22 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
         return false;
     for (size_t I = 0; I < NewInstancesTransforms.size(); ++I)
         Instances[size_t(StartInstanceIndex) + I].Transform = ToRelative(NewInstancesTransforms[I], bWorldSpace);
-    if (bMarkRenderStateDirty)
+    if (!bMarkRenderStateDirty)
+    {
+        bUnsentChanges = true;
+        return true;
+    }
+    FRenderScene* Scene = GetRenderScene();
+    if (bUnsentChanges || !Scene || Scene->GetNumInstances(RenderHandle) != GetInstanceCount())
+    {
         SendInstances();
+        return true;
+    }
+    // Only the range changed: the scene's other instances and custom data are current.
+    std::vector<FMatrix> Matrices(NewInstancesTransforms.size());
+    for (size_t I = 0; I < Matrices.size(); ++I)
+        Matrices[I] = Instances[size_t(StartInstanceIndex) + I].Transform.ToMatrixWithScale();
+    Scene->UpdateInstanceTransforms(RenderHandle, StartInstanceIndex, Matrices);
     return true;
 }
 
@@ -87,6 +101,7 @@ bool UInstancedStaticMeshComponent::GetInstanceTransform(int32 InstanceIndex, FT
 
 void UInstancedStaticMeshComponent::SetNumCustomDataFloats(int32 InNumCustomDataFloats)
 {
+    bUnsentChanges = true;
     const int32 New = std::clamp(InNumCustomDataFloats, 0, MaxCustomDataFloats);
     // Values past the new count read 0, also if the count grows again.
     for (FInstance& Instance : Instances)
@@ -101,8 +116,7 @@ bool UInstancedStaticMeshComponent::SetCustomDataValue(int32 InstanceIndex, int3
         CustomDataIndex >= NumCustomDataFloats)
         return false;
     Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex] = CustomDataValue;
-    if (bMarkRenderStateDirty)
-        SendInstances();
+    SendCustomData(InstanceIndex, bMarkRenderStateDirty);
     return true;
 }
 
@@ -113,8 +127,7 @@ bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, std::span
         return false;
     const size_t Count = std::min(CustomData.size(), size_t(NumCustomDataFloats));
     std::copy_n(CustomData.begin(), Count, Instances[size_t(InstanceIndex)].CustomData);
-    if (bMarkRenderStateDirty)
-        SendInstances();
+    SendCustomData(InstanceIndex, bMarkRenderStateDirty);
     return true;
 }
 
@@ -126,11 +139,28 @@ float UInstancedStaticMeshComponent::GetCustomDataValue(int32 InstanceIndex, int
     return Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex];
 }
 
+void UInstancedStaticMeshComponent::SendCustomData(int32 InstanceIndex, bool bMarkRenderStateDirty)
+{
+    if (!bMarkRenderStateDirty)
+    {
+        bUnsentChanges = true;
+        return;
+    }
+    FRenderScene* Scene = GetRenderScene();
+    if (bUnsentChanges || !Scene || Scene->GetNumInstances(RenderHandle) != GetInstanceCount())
+    {
+        SendInstances();
+        return;
+    }
+    Scene->SetInstanceCustomData(RenderHandle, InstanceIndex, Instances[size_t(InstanceIndex)].CustomData);
+}
+
 void UInstancedStaticMeshComponent::SendInstances()
 {
     FRenderScene* Scene = GetRenderScene();
     if (!Scene)
         return;
+    bUnsentChanges = false;
     std::vector<FMeshInstance> Out(Instances.size());
     for (size_t I = 0; I < Instances.size(); ++I)
     {

@@ -61,6 +61,9 @@ private:
     };
     [[nodiscard]] FTransform ToRelative(const FTransform& Transform, bool bWorldSpace) const;
     void SendInstances();
+    // One instance's values: alone when nothing else is unsent, else everything.
+    void SendCustomData(int32 InstanceIndex, bool bMarkRenderStateDirty);
 
     std::vector<FInstance> Instances;
+    bool bUnsentChanges = false;   // changes made without the dirty flag: the next send sends all
 };
