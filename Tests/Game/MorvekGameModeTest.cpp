@@ -1,6 +1,9 @@
 #include "CutSeam.h"
 #include "MorvekBoss.h"
+#include "GhostHealthComponent.h"
 #include "MorvekGameMode.h"
+#include "MorvekHUD.h"
+#include "MorvekPlayerCharacter.h"
 #include "MorvekSceneBuilder.h"
 
 #include "Core/App.h"
@@ -14,6 +17,8 @@
 #include "Framework/PlayerController.h"
 #include "Framework/PlayerStart.h"
 #include "Framework/World.h"
+#include "Render/OverlayDrawList.h"
+#include "Slate/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +211,55 @@ TEST_F(FMorvekGameModeTest, DebugMessagesOffUnlessAsked)
     EXPECT_FALSE(GEngine->bEnableOnScreenDebugMessages);
     Start("M_Graybox?Graybox", "-MorvekDebug");
     EXPECT_TRUE(GEngine->bEnableOnScreenDebugMessages);
+}
+
+namespace
+{
+// Whether the draw list holds an axis-aligned rectangle with these corners (canvas pixels).
+bool HasRect(const FOverlayDrawList& List, float X, float Y, float W, float H)
+{
+    const auto& V = List.GetVertices();
+    for (size_t I = 0; I + 3 < V.size(); I += 4)
+    {
+        float MinX = 1e9f, MinY = 1e9f, MaxX = -1e9f, MaxY = -1e9f;
+        for (size_t K = I; K < I + 4; ++K)
+        {
+            MinX = std::min(MinX, V[K].Position.X);
+            MinY = std::min(MinY, V[K].Position.Y);
+            MaxX = std::max(MaxX, V[K].Position.X);
+            MaxY = std::max(MaxY, V[K].Position.Y);
+        }
+        if (std::abs(MinX - X) < 0.01f && std::abs(MinY - Y) < 0.01f && std::abs(MaxX - MinX - W) < 0.01f &&
+            std::abs(MaxY - MinY - H) < 0.01f)
+            return true;
+    }
+    return false;
+}
+}
+
+TEST_F(FMorvekGameModeTest, HudShowsTheHealthSplitAndOneBarPerBoss)
+{
+    Start("M_Graybox?Graybox");
+    APlayerController* PC = Engine->GetWorld()->GetFirstPlayerController();
+    ASSERT_NE(PC, nullptr);
+    AMorvekHUD* Hud = PC->GetHUD<AMorvekHUD>();
+    ASSERT_NE(Hud, nullptr);
+    auto* Player = Cast<AMorvekPlayerCharacter>(PC->GetPawn());
+    ASSERT_NE(Player, nullptr);
+    UGhostHealthComponent* Health = Player->Health;
+    ASSERT_NE(Health, nullptr);
+    Health->MaxHP = 100.f;
+    Health->SecureHP = 60.f;
+    Health->GhostHP = 25.f;
+    Health->LastingLoss = 15.f;
+
+    FOverlayDrawList List;
+    FCanvas Canvas(List, FIntPoint(1920, 1080));
+    Hud->PostRender(&Canvas);
+    EXPECT_TRUE(HasRect(List, 40, 40, 228, 26));   // secure part: 380 * 60 / 100
+    EXPECT_TRUE(HasRect(List, 268, 40, 95, 26));   // ghost part right after it
+    // The gray-box room's two bosses: two bars 60 apart at x = W - 340.
+    EXPECT_TRUE(HasRect(List, 1580 - 3, 40 - 3, 306, 20));
+    EXPECT_TRUE(HasRect(List, 1580 - 3, 100 - 3, 306, 20));
+    EXPECT_FALSE(HasRect(List, 1920 / 2 - 1, 1080 / 2 - 7, 2, 14));  // no cross-hair in the side view
 }

@@ -4,6 +4,7 @@
 #include "MorvekPlayerCharacter.h"
 #include "MorvekAutoTest.h"
 #include "MorvekBoss.h"
+#include "MorvekHUD.h"
 #include "MorvekSceneBuilder.h"
 
 #include "Assets/ConstructorHelpers.h"
@@ -62,6 +63,7 @@ AMorvekGameMode::AMorvekGameMode()
     CubeMesh = Cube.Object;
     ShapeMaterial = Material.Object;
     DefaultPawnClass = AMorvekPlayerCharacter::StaticClass();
+    HUDClass = AMorvekHUD::StaticClass();
 
     FConfigCache::Get().GetString(ConfigSection, "DefaultScene", DefaultScene, "Game");
 }
