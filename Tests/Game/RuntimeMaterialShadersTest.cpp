@@ -159,10 +159,10 @@ TEST_F(RuntimeMaterialShaders, SpriteCutsOutClearTexelsAndFades)
     FTextureRegistry::Get().DestroyTexture(Sheet);
 }
 
-TEST_F(RuntimeMaterialShaders, TutorialMaterialsDrawWithTheirDefaults)
+TEST_F(RuntimeMaterialShaders, SceneMaterialsDrawWithTheirDefaults)
 {
     for (const char* Path : {"/Game/MorvekDemo/Art/Tutorial/M_MorvekTutorial_Panel", "/Game/MorvekDemo/Art/Tutorial/M_MorvekTutorial_Surface",
-                             "/Game/MorvekDemo/Art/Tutorial/M_MorvekTutorial_Water"})
+                             "/Game/MorvekDemo/Art/Tutorial/M_MorvekTutorial_Water", "/Game/MorvekDemo/Art/VFX/M_Morvek_ForceDome"})
     {
         auto M = Material(Path);
         M->SetScalarParameterValue("Glow", 1.0f);

@@ -167,4 +167,48 @@ void MaterialMain(inout FMaterialInputs M)
 )";
     return D;
 });
+
+// The boss's force dome: a glowing rim over a faint shell, revealed from the ground up by Rise,
+// crossed by a bright band travelling up at Pulse, and broken into falling flecks by Break.
+const FMaterialRegistration ForceDome([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_Morvek_ForceDome");
+    D.ShadingModel = EMaterialShadingModel::Additive;
+    D.bTwoSided = true;
+    D.Parameters = {FMaterialParameterInfo::Vector("Center", FLinearColor(0.0f, 0.0f, 0.0f, 0.0f)),
+                    FMaterialParameterInfo::Scalar("Rise", 1.0f),
+                    FMaterialParameterInfo::Scalar("Break", 0.0f),
+                    FMaterialParameterInfo::Scalar("Pulse", 1.0f),
+                    FMaterialParameterInfo::Scalar("PulseStrength", 0.0f),
+                    FMaterialParameterInfo::Scalar("Intensity", 1.0f)};
+    D.FragmentSource = R"(
+uniform vec4 P_Center;
+uniform float P_Rise;
+uniform float P_Break;
+uniform float P_Pulse;
+uniform float P_PulseStrength;
+uniform float P_Intensity;
+float MorvekDomeHash(vec3 P)
+{
+    return fract(sin(dot(floor(P), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+}
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec3 Offset = M.WorldPosition - P_Center.xyz;
+    float Radius = max(length(Offset), 1.0);
+    float Height = Offset.z / Radius;   // -1 at the bottom, 1 at the top
+    float Top = mix(-1.0, 1.05, clamp(P_Rise, 0.0, 1.0));
+    float Shown = 1.0 - smoothstep(Top - 0.08, Top, Height);
+    vec3 V = normalize(M.CameraPosition - M.WorldPosition);
+    float Facing = abs(dot(normalize(M.WorldNormal), V));
+    float Rim = pow(1.0 - Facing, 2.5);
+    float Band = exp(-pow((Height - mix(-1.0, 1.0, clamp(P_Pulse, 0.0, 1.0))) * 6.0, 2.0)) * P_PulseStrength;
+    float Flecks = step(clamp(P_Break, 0.0, 1.0), MorvekDomeHash(M.WorldPosition / 40.0));
+    vec3 Color = vec3(1.0, 0.62, 0.3) * (0.08 + 0.9 * Rim) + vec3(1.0, 0.85, 0.5) * Band * 1.5;
+    M.Emissive = Color * P_Intensity;
+    M.Opacity = Shown * Flecks * (1.0 - 0.5 * clamp(P_Break, 0.0, 1.0));
+}
+)";
+    return D;
+});
 }
