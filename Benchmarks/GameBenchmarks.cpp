@@ -1,0 +1,187 @@
+// Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
+// no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
+#include "MorvekGameMode.h"
+#include "MorvekPlayerCharacter.h"
+#include "MorvekVfxField.h"
+#include "MorvekVfxParticle.h"
+
+#include "Core/App.h"
+#include "Core/CommandLine.h"
+#include "Core/Paths.h"
+#include "Framework/Actor.h"
+#include "Framework/GameEngine.h"
+#include "Framework/GameMapsSettings.h"
+#include "Framework/GameModeBase.h"
+#include "Framework/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// One engine for the life of a benchmark; saves go to a private temporary folder.
+class FBenchEngine
+{
+public:
+    FBenchEngine(const FString& URL, UClass* GameMode)
+    {
+        Root = (std::filesystem::temp_directory_path() / ("MorvekGameBench_" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(Root);
+        FPaths::SetSavedDir(Root);
+        SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
+        FGameMapsSettings::Get().GlobalDefaultGameMode = GameMode;
+        FCommandLine::Set(URL);
+        FApp::ResetClock();
+        Engine = NewObject<UGameEngine>();
+        FEngineStartupOptions Options;
+        Options.bNullRender = true;
+        Options.bNoSound = true;
+        Options.FixedFPS = 100.0;
+        Options.URL = URL;
+        bStarted = Engine->Init(Options);
+        // Let the scene build and the pawn arrive before timing.
+        for (int32 I = 0; bStarted && I < 10; ++I)
+            Engine->Tick();
+    }
+
+    ~FBenchEngine()
+    {
+        if (bStarted)
+            Engine->Shutdown();
+        Engine->MarkAsGarbage();
+        CollectGarbage();
+        FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
+        FCommandLine::Set("");
+        FPaths::SetSavedDir("");
+        FApp::ResetClock();
+        std::filesystem::remove_all(Root);
+    }
+
+    UWorld* World() const { return bStarted ? Engine->GetWorld() : nullptr; }
+
+    UGameEngine* Engine = nullptr;
+    bool bStarted = false;
+
+private:
+    FString Root;
+    UClass* SavedGameMode = nullptr;
+};
+
+void BM_FrameEmptyWorld(benchmark::State& State)
+{
+    FBenchEngine Bench("", AGameModeBase::StaticClass());
+    if (!Bench.World())
+    {
+        State.SkipWithError("engine did not start");
+        return;
+    }
+    for (auto _ : State)
+        Bench.Engine->Tick();
+}
+BENCHMARK(BM_FrameEmptyWorld)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameGrayboxIdle(benchmark::State& State)
+{
+    FBenchEngine Bench("M_Graybox?Graybox", AMorvekGameMode::StaticClass());
+    if (!Bench.World())
+    {
+        State.SkipWithError("engine did not start");
+        return;
+    }
+    for (auto _ : State)
+        Bench.Engine->Tick();
+}
+BENCHMARK(BM_FrameGrayboxIdle)->Unit(benchmark::kMicrosecond);
+
+// 1,000 actors spawned, destroyed and collected at the end of the frame.
+void BM_SpawnDestroy1000Actors(benchmark::State& State)
+{
+    FBenchEngine Bench("", AGameModeBase::StaticClass());
+    UWorld* World = Bench.World();
+    if (!World)
+    {
+        State.SkipWithError("engine did not start");
+        return;
+    }
+    std::vector<AActor*> Actors;
+    Actors.reserve(1000);
+    for (auto _ : State)
+    {
+        for (int32 I = 0; I < 1000; ++I)
+            Actors.push_back(World->SpawnActor<AActor>());
+        for (AActor* Actor : Actors)
+            if (Actor)
+                Actor->Destroy();
+        Actors.clear();
+        CollectGarbage();
+    }
+    State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_SpawnDestroy1000Actors)->Unit(benchmark::kMicrosecond);
+
+// The player's full frame in the gray-box room with the attack pressed every frame.
+void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
+{
+    FBenchEngine Bench("M_Graybox?Graybox", AMorvekGameMode::StaticClass());
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no player in the gray-box room");
+        return;
+    }
+    Player->SetMoveInput(FVector2D(1.0, 0.0));
+    for (auto _ : State)
+    {
+        Player->PressAttack();
+        Bench.Engine->Tick();
+    }
+}
+BENCHMARK(BM_FrameGrayboxPlayerAttacking)->Unit(benchmark::kMicrosecond);
+
+// A full particle list: one simulation step plus the instance upload of both components. The
+// list is refilled outside the timing so every step sees 4,000 live particles.
+void BM_VfxField4000Particles(benchmark::State& State)
+{
+    FBenchEngine Bench("", AGameModeBase::StaticClass());
+    AMorvekVfxField* Field = Bench.World() ? Bench.World()->SpawnActor<AMorvekVfxField>() : nullptr;
+    if (!Field)
+    {
+        State.SkipWithError("no effects field");
+        return;
+    }
+    FMorvekVfxView View;
+    View.CameraLocation = FVector(-1000.0, 0.0, 200.0);
+    View.ArtPixelScale = 0.002f;
+    std::vector<FMorvekVfxParticle> Source(AMorvekVfxField::MaxParticles);
+    for (int32 I = 0; I < int32(Source.size()); ++I)
+    {
+        FMorvekVfxParticle& P = Source[I];
+        P.Location = FVector(double(I % 64) * 10.0, double(I / 64) * 10.0 - 300.0, 100.0);
+        P.Velocity = FVector(0.0, double(I % 7) * 20.0 - 60.0, 300.0);
+        P.Lifetime = 100.0f;
+        P.Gravity = 980.0f;
+        P.Drag = 1.0f;
+        P.FloorZ = 0.0f;
+        P.HaloShare = (I % 2) ? 0.3f : 0.0f;
+        P.Shape = EMorvekVfxShape(I % 6);
+        P.Facing = (I % 3) ? EMorvekVfxFacing::Camera : EMorvekVfxFacing::Axis;
+    }
+    // The first frame grows both instance pools; time the steady state.
+    Field->Particles = Source;
+    Field->TickField(0.01f, View);
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        Field->Particles = Source;
+        State.ResumeTiming();
+        Field->TickField(0.01f, View);
+    }
+    State.SetItemsProcessed(State.iterations() * AMorvekVfxField::MaxParticles);
+}
+BENCHMARK(BM_VfxField4000Particles)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_MAIN();
