@@ -7,7 +7,9 @@
 // where they are defined). The built-in readings:
 //  - SceneName: the name of the game mode's active scene builder, "Graybox" when it built none;
 //    false (no scene music at all) when the world's game mode is not the game's.
-//  - Player, Bosses, Breakout: nothing yet (no player character, no boss, no breakout scene).
+//  - Player: the first player controller's AMorvekPlayerCharacter.
+//  - Bosses: every AMorvekBoss of the world, in actor order (no attack row yet: WindupSeconds 0).
+//  - Breakout: nothing yet (no breakout scene).
 //  - DinnerTable: the first actor of the world tagged "Void.DinnerTable".
 
 #include "CoreMinimal.h"
