@@ -438,7 +438,7 @@ TEST(VfxTelegraphKind, StringsMapToKindsElseTheNameDecides)
 
 TEST(VfxDirectorGame, TheGrayBoxPlayerDrivesTheDirector)
 {
-    // The real game on its default map: the director finds the player character and warms up.
+    // The real game in its gray-box room: the director finds the player character and warms up.
     const auto Root = std::filesystem::temp_directory_path() / ("MorvekVfxGame_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Root);
     FPaths::SetSavedDir(Root.string());
@@ -449,6 +449,7 @@ TEST(VfxDirectorGame, TheGrayBoxPlayerDrivesTheDirector)
     Options.bNullRender = true;
     Options.bNoSound = true;
     Options.FixedFPS = 60.0;
+    Options.URL = "?Graybox";
     ASSERT_TRUE(Engine->Init(Options));
     for (int32 I = 0; I < 30; ++I)
         Engine->Tick();

@@ -12,6 +12,8 @@
 #include "Assets/StaticMesh.h"
 #include "Core/CommandLine.h"
 #include "Core/ConfigCache.h"
+#include "Core/ConfigFile.h"
+#include "Core/Paths.h"
 #include "Core/Parse.h"
 #include "Core/TravelOptions.h"
 #include "Framework/ActorIterator.h"
@@ -65,7 +67,13 @@ AMorvekGameMode::AMorvekGameMode()
     DefaultPawnClass = AMorvekPlayerCharacter::StaticClass();
     HUDClass = AMorvekHUD::StaticClass();
 
-    FConfigCache::Get().GetString(ConfigSection, "DefaultScene", DefaultScene, "Game");
+    // The player's Game.ini (under Saved) wins over the shipped Config/DefaultGame.ini.
+    if (!FConfigCache::Get().GetString(ConfigSection, "DefaultScene", DefaultScene, "Game"))
+    {
+        FConfigFile Shipped;
+        if (Shipped.Read(FPaths::Combine(FPaths::ProjectDir(), "Config/DefaultGame.ini")))
+            Shipped.GetString(ConfigSection, "DefaultScene", DefaultScene);
+    }
 }
 
 void AMorvekGameMode::InitGame(const FString& MapName, const FString& Options, FString& ErrorMessage)
