@@ -1,3 +1,5 @@
+#include "MorvekFlowTestFixture.h"
+
 #include "CutSeam.h"
 #include "MorvekBoss.h"
 #include "GhostHealthComponent.h"
@@ -22,8 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
 
 namespace
 {
@@ -72,53 +72,24 @@ MORVEK_IMPLEMENT_CLASS(AGameModeTestNoPawn, CLASS_None) {}
 MORVEK_IMPLEMENT_CLASS(AGameModeTestTwinA, CLASS_None) {}
 MORVEK_IMPLEMENT_CLASS(AGameModeTestTwinB, CLASS_None) {}
 
-class FMorvekGameModeTest : public ::testing::Test
+// The flow's engine fixture with the game's own game mode in charge of every map load.
+class FMorvekGameModeTest : public FMorvekFlowTest
 {
 protected:
     void SetUp() override
     {
-        Root = (std::filesystem::temp_directory_path() / ("MorvekGameModeTest_" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(Root);
-        std::filesystem::create_directories(Root);
-        FPaths::SetSavedDir(Root);
-        SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
+        FMorvekFlowTest::SetUp();
         FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
     }
 
-    void TearDown() override
+    // Starts the engine on URL and runs its first frame; the world's game mode.
+    AMorvekGameMode* StartMode(const FString& URL, const FString& Switches = "")
     {
-        Stop();
-        FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
-        FCommandLine::Set("");
-        FPaths::SetSavedDir("");
-        FApp::ResetClock();
-        std::filesystem::remove_all(Root);
-    }
-
-    AMorvekGameMode* Start(const FString& URL, const FString& Switches = "")
-    {
-        Stop();
-        FCommandLine::Set(URL + " " + Switches);
-        FApp::ResetClock();
-        Engine = NewObject<UGameEngine>();
-        FEngineStartupOptions Options;
-        Options.bNullRender = true;
-        Options.bNoSound = true;
-        Options.FixedFPS = 100.0;
-        Options.URL = URL;
-        EXPECT_TRUE(Engine->Init(Options));
-        Engine->Tick();
-        return Engine->GetWorld() ? Cast<AMorvekGameMode>(Engine->GetWorld()->GetAuthGameMode()) : nullptr;
-    }
-
-    void Stop()
-    {
+        Start(URL, Switches);
         if (!Engine)
-            return;
-        Engine->Shutdown();
-        Engine->MarkAsGarbage();
-        CollectGarbage();
-        Engine = nullptr;
+            return nullptr;
+        Step();
+        return World() ? World()->GetAuthGameMode<AMorvekGameMode>() : nullptr;
     }
 
     template <class T>
@@ -129,16 +100,12 @@ protected:
             N += Actor ? 1 : 0;
         return N;
     }
-
-    FString Root;
-    UClass* SavedGameMode = nullptr;
-    UGameEngine* Engine = nullptr;
 };
 
 TEST_F(FMorvekGameModeTest, SceneOptionPicksTheBuilderWithoutRegardToCase)
 {
     AGameModeTestScene::Builds = 0;
-    AMorvekGameMode* Mode = Start("M_Graybox?Scene=gamemodetestscene");
+    AMorvekGameMode* Mode = StartMode("M_Graybox?Scene=gamemodetestscene");
     ASSERT_NE(Mode, nullptr);
     ASSERT_NE(Mode->ActiveScene.Get(), nullptr);
     EXPECT_EQ(Mode->ActiveScene->GetClass(), AGameModeTestScene::StaticClass());
@@ -155,7 +122,7 @@ TEST_F(FMorvekGameModeTest, GrayboxRoomWhenAskedOrWhenNoBuilderAnswers)
     const char* URLs[] = {"M_Graybox?Scene=Graybox", "M_Graybox?Graybox", "M_Graybox?Scene=NoSuchSceneAtAll"};
     for (const char* URL : URLs)
     {
-        AMorvekGameMode* Mode = Start(URL);
+        AMorvekGameMode* Mode = StartMode(URL);
         ASSERT_NE(Mode, nullptr) << URL;
         EXPECT_EQ(Mode->ActiveScene.Get(), nullptr) << URL;
         EXPECT_EQ(Count<AMorvekBoss>(), 2) << URL;
@@ -173,14 +140,14 @@ TEST_F(FMorvekGameModeTest, GrayboxRoomWhenAskedOrWhenNoBuilderAnswers)
 TEST_F(FMorvekGameModeTest, DefaultSceneOnlyWithoutOptions)
 {
     FConfigCache::Get().SetString(AMorvekGameMode::ConfigSection, "DefaultScene", "GameModeTestScene", "Game");
-    AMorvekGameMode* Mode = Start("M_Graybox");
+    AMorvekGameMode* Mode = StartMode("M_Graybox");
     ASSERT_NE(Mode, nullptr);
     EXPECT_EQ(Mode->DefaultScene, "GameModeTestScene");
     ASSERT_NE(Mode->ActiveScene.Get(), nullptr);
     EXPECT_EQ(Mode->ActiveScene->GetClass(), AGameModeTestScene::StaticClass());
 
     // "Graybox" asks for the room and no scene, whatever the configuration says.
-    Mode = Start("M_Graybox?Graybox");
+    Mode = StartMode("M_Graybox?Graybox");
     ASSERT_NE(Mode, nullptr);
     EXPECT_EQ(Mode->ActiveScene.Get(), nullptr);
     FConfigCache::Get().SetString(AMorvekGameMode::ConfigSection, "DefaultScene", "", "Game");
@@ -188,7 +155,7 @@ TEST_F(FMorvekGameModeTest, DefaultSceneOnlyWithoutOptions)
 
 TEST_F(FMorvekGameModeTest, BuilderWithoutPawnLeavesThePlayerWithout)
 {
-    AMorvekGameMode* Mode = Start("M_Graybox?Scene=GameModeTestNoPawn");
+    AMorvekGameMode* Mode = StartMode("M_Graybox?Scene=GameModeTestNoPawn");
     ASSERT_NE(Mode, nullptr);
     EXPECT_EQ(Mode->DefaultPawnClass, nullptr);
     APlayerController* PC = Engine->GetWorld()->GetFirstPlayerController();
@@ -199,7 +166,7 @@ TEST_F(FMorvekGameModeTest, BuilderWithoutPawnLeavesThePlayerWithout)
 
 TEST_F(FMorvekGameModeTest, FirstBuilderInClassOrderWinsATie)
 {
-    AMorvekGameMode* Mode = Start("M_Graybox?Scene=GameModeTestTwin");
+    AMorvekGameMode* Mode = StartMode("M_Graybox?Scene=GameModeTestTwin");
     ASSERT_NE(Mode, nullptr);
     ASSERT_NE(Mode->ActiveScene.Get(), nullptr);
     EXPECT_EQ(Mode->ActiveScene->GetClass(), AGameModeTestTwinA::StaticClass());
@@ -207,9 +174,9 @@ TEST_F(FMorvekGameModeTest, FirstBuilderInClassOrderWinsATie)
 
 TEST_F(FMorvekGameModeTest, DebugMessagesOffUnlessAsked)
 {
-    Start("M_Graybox?Graybox");
+    StartMode("M_Graybox?Graybox");
     EXPECT_FALSE(GEngine->bEnableOnScreenDebugMessages);
-    Start("M_Graybox?Graybox", "-MorvekDebug");
+    StartMode("M_Graybox?Graybox", "-MorvekDebug");
     EXPECT_TRUE(GEngine->bEnableOnScreenDebugMessages);
 }
 
@@ -239,7 +206,7 @@ bool HasRect(const FOverlayDrawList& List, float X, float Y, float W, float H)
 
 TEST_F(FMorvekGameModeTest, HudShowsTheHealthSplitAndOneBarPerBoss)
 {
-    Start("M_Graybox?Graybox");
+    StartMode("M_Graybox?Graybox");
     APlayerController* PC = Engine->GetWorld()->GetFirstPlayerController();
     ASSERT_NE(PC, nullptr);
     AMorvekHUD* Hud = PC->GetHUD<AMorvekHUD>();
