@@ -110,6 +110,17 @@ bool FRenderScene::SetInstances(FPrimitiveHandle Handle, std::vector<FMeshInstan
     return true;
 }
 
+std::span<FMeshInstance> FRenderScene::EditInstances(FPrimitiveHandle Handle, int32 Count)
+{
+    FPrimitiveSceneInfo* Info = Primitives.Find(Handle);
+    if (!Info)
+        return {};
+    Info->Instances.resize(size_t(std::max(Count, 0)));
+    ++Info->InstanceRevision;
+    ++Info->Revision;
+    return Info->Instances;
+}
+
 bool FRenderScene::UpdateInstanceTransforms(FPrimitiveHandle Handle, int32 StartIndex, std::span<const FMatrix> Transforms)
 {
     FPrimitiveSceneInfo* Info = Primitives.Find(Handle);

@@ -162,6 +162,9 @@ public:
 
     // Instanced meshes (batch updates). Out-of-range indices are ignored (logged).
     bool SetInstances(FPrimitiveHandle Handle, std::vector<FMeshInstance> Instances);
+    // Resizes the instance list to Count and returns it for the caller to fill in place (marks it
+    // changed); empty for an unknown handle. Keeps the storage, so a per-frame resend allocates nothing.
+    [[nodiscard]] std::span<FMeshInstance> EditInstances(FPrimitiveHandle Handle, int32 Count);
     bool UpdateInstanceTransforms(FPrimitiveHandle Handle, int32 StartIndex, std::span<const FMatrix> Transforms);
     bool SetInstanceCustomData(FPrimitiveHandle Handle, int32 Index, std::span<const float> Values);
     [[nodiscard]] int32 GetNumInstances(FPrimitiveHandle Handle) const;

@@ -161,13 +161,12 @@ void UInstancedStaticMeshComponent::SendInstances()
     if (!Scene)
         return;
     bUnsentChanges = false;
-    std::vector<FMeshInstance> Out(Instances.size());
-    for (size_t I = 0; I < Instances.size(); ++I)
+    const std::span<FMeshInstance> Out = Scene->EditInstances(RenderHandle, GetInstanceCount());
+    for (size_t I = 0; I < Out.size(); ++I)
     {
         Out[I].Transform = Instances[I].Transform.ToMatrixWithScale();
         std::copy_n(Instances[I].CustomData, MaxCustomDataFloats, Out[I].CustomData);
     }
-    Scene->SetInstances(RenderHandle, std::move(Out));
 }
 
 void UInstancedStaticMeshComponent::OnRenderStateCreated(FRenderScene& Scene)
