@@ -118,7 +118,9 @@ FMeshData MakeCube()
     const FVector3f Normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int32 F = 0; F < 6; ++F)
         AddQuad(B, Faces[F], Normals[F]);
-    return B.Finish(CubePath);
+    FMeshData Mesh = B.Finish(CubePath);
+    Mesh.bFillsBoundsBox = true;
+    return Mesh;
 }
 
 FMeshData MakeSphere()

@@ -42,6 +42,9 @@ struct FMeshData
     std::vector<FMeshSection> Sections;
     std::vector<FName> SlotNames;     // one per material slot
     FMeshBounds Bounds;
+    // The mesh fills its bounds box exactly (the basic cube): collision may then use that box for
+    // sweeps and simple queries, keeping the triangles for complex traces.
+    bool bFillsBoundsBox = false;
 
     [[nodiscard]] int32 GetNumVertices() const { return static_cast<int32>(Positions.size()); }
     [[nodiscard]] int32 GetNumTriangles() const { return static_cast<int32>(Indices.size() / 3); }

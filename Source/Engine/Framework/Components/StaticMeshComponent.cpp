@@ -75,6 +75,11 @@ UMaterialInterface* UStaticMeshComponent::GetDefaultMaterial(int32 ElementIndex)
 
 FCollisionShape UStaticMeshComponent::GetBodyShape() const
 {
+    // A box-filling mesh sweeps as one box instead of a dozen triangles; other meshes have no
+    // simple shape and use their triangles for everything.
+    const std::shared_ptr<const FMeshData> Mesh = GetRenderMesh();
+    if (Mesh && Mesh->bFillsBoundsBox && Mesh->Bounds.Origin.IsNearlyZero())
+        return FCollisionShape::MakeBox(Mesh->Bounds.BoxExtent);
     return FCollisionShape();
 }
 
