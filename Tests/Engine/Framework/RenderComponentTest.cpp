@@ -577,3 +577,31 @@ TEST(RenderComponentTest, WeightedBlendablesAreNamedByTheirMaterials)
     W.World.Tick();
     EXPECT_TRUE(W.Scene().ResolvePostProcess(FSceneView()).Blendables.empty());
 }
+
+// The cube sweeps as its box (scaled and turned with the actor) while complex traces still reach
+// its triangles.
+TEST(RenderComponentTest, CubeCollidesAsItsBoxAndKeepsTrianglesForComplexTraces)
+{
+    FRenderWorld W;
+    AStaticMeshActor* Actor = W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    Actor->SetActorScale3D(FVector(2.0, 1.0, 1.0));
+    Actor->SetActorRotation(FRotator(0.0, 90.0, 0.0));
+    UStaticMeshComponent* Mesh = Actor->GetStaticMeshComponent();
+    ASSERT_TRUE(Mesh->GetCollisionShape().IsBox());
+    EXPECT_TRUE(Mesh->GetCollisionShape().GetExtent().Equals(FVector(100.0, 50.0, 50.0), 1e-6));
+
+    // Turned by 90 degrees the long side lies along Y: a sphere coming down Y stops 100 cm out.
+    FHitResult Hit;
+    ASSERT_TRUE(W.World->SweepSingleByChannel(Hit, FVector(0.0, 500.0, 0.0), FVector(0.0, -500.0, 0.0), FQuat::Identity,
+                                              ECC_Visibility, FCollisionShape::MakeSphere(10.0)));
+    EXPECT_NEAR(Hit.ImpactPoint.Y, 100.0, 1e-2);
+    EXPECT_EQ(Hit.FaceIndex, INDEX_NONE);
+
+    FCollisionQueryParams Complex;
+    Complex.bTraceComplex = true;
+    Complex.bReturnFaceIndex = true;
+    ASSERT_TRUE(W.World->LineTraceSingleByChannel(Hit, FVector(0.0, 0.0, 500.0), FVector(0.0, 0.0, -500.0), ECC_Visibility,
+                                                  Complex));
+    EXPECT_NEAR(Hit.ImpactPoint.Z, 50.0, 1e-3);
+    EXPECT_NE(Hit.FaceIndex, INDEX_NONE);
+}
