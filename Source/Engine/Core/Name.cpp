@@ -8,11 +8,17 @@
 
 namespace
 {
+struct FFoldedHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const { return std::hash<std::string_view>{}(Text); }
+};
+
 struct FNameTable
 {
     std::mutex Lock;
     std::deque<FString> Spellings{FString()}; // deque: references stay valid as it grows
-    std::unordered_map<FString, uint32> ByFolded{{FString(), 0u}};
+    std::unordered_map<FString, uint32, FFoldedHash, std::equal_to<>> ByFolded{{FString(), 0u}};
 };
 
 FNameTable& Table()
@@ -20,6 +26,34 @@ FNameTable& Table()
     static FNameTable Instance;
     return Instance;
 }
+
+// Names are made from literals every frame: short ones fold on the stack, so a lookup allocates
+// nothing.
+class FFolded
+{
+public:
+    explicit FFolded(std::string_view Text)
+    {
+        if (Text.size() > sizeof(Buffer))
+        {
+            Heap = Str::ToLower(Text);
+            View = Heap;
+            return;
+        }
+        for (size_t I = 0; I < Text.size(); ++I)
+        {
+            const char C = Text[I];
+            Buffer[I] = (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C;
+        }
+        View = std::string_view(Buffer, Text.size());
+    }
+    [[nodiscard]] std::string_view Get() const { return View; }
+
+private:
+    char Buffer[96];
+    FString Heap;
+    std::string_view View;
+};
 }
 
 FName::FName(std::string_view Text)
@@ -27,9 +61,9 @@ FName::FName(std::string_view Text)
     if (Text.empty())
         return;
     FNameTable& T = Table();
-    FString Folded = Str::ToLower(Text);
+    const FFolded Folded(Text);
     std::lock_guard<std::mutex> Guard(T.Lock);
-    auto It = T.ByFolded.find(Folded);
+    auto It = T.ByFolded.find(Folded.Get());
     if (It != T.ByFolded.end())
     {
         Index = It->second;
@@ -37,7 +71,7 @@ FName::FName(std::string_view Text)
     }
     Index = uint32(T.Spellings.size());
     T.Spellings.emplace_back(Text);
-    T.ByFolded.emplace(std::move(Folded), Index);
+    T.ByFolded.emplace(FString(Folded.Get()), Index);
 }
 
 FName FName::Find(std::string_view Text)
@@ -46,9 +80,9 @@ FName FName::Find(std::string_view Text)
     if (Text.empty())
         return Out;
     FNameTable& T = Table();
-    const FString Folded = Str::ToLower(Text);
+    const FFolded Folded(Text);
     std::lock_guard<std::mutex> Guard(T.Lock);
-    auto It = T.ByFolded.find(Folded);
+    auto It = T.ByFolded.find(Folded.Get());
     if (It != T.ByFolded.end())
         Out.Index = It->second;
     return Out;
