@@ -221,6 +221,7 @@ void UCharacterMovementComponent::OnMovementModeChanged(EMovementMode PreviousMo
     else
     {
         CurrentFloor.Clear();
+        MovementBase = nullptr;
         if (MovementMode == MOVE_None)
             PendingLaunchVelocity = FVector::ZeroVector;
     }
@@ -328,11 +329,45 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
         SetMovementMode(MOVE_Falling);
     }
 
+    FollowMovementBase();
     Velocity = ConstrainDirectionToPlane(Velocity);
     StartNewPhysics(DeltaTime, 0);
     if (Character)
         Character->ClearJumpInput(DeltaTime);
     PhysicsRotation(DeltaTime);
+    UpdateMovementBase();
+}
+
+UPrimitiveComponent* UCharacterMovementComponent::GetMovementBase() const
+{
+    return MovementBase.Get();
+}
+
+void UCharacterMovementComponent::FollowMovementBase()
+{
+    UPrimitiveComponent* Base = MovementBase.Get();
+    USceneComponent* Updated = UpdatedComponent.Get();
+    MovementBase = nullptr;
+    if (!Base || !Updated || !IsMovingOnGround())
+        return;
+    const FTransform& Now = Base->GetComponentTransform();
+    if (Now.Equals(MovementBaseTransform, 1e-6))
+        return;
+    const FVector Location = Updated->GetComponentLocation();
+    const FVector Carried = Now.TransformPosition(MovementBaseTransform.InverseTransformPosition(Location));
+    MoveUpdatedComponent(Carried - Location, false, nullptr);
+}
+
+void UCharacterMovementComponent::UpdateMovementBase()
+{
+    MovementBase = nullptr;
+    if (!IsMovingOnGround() || !CurrentFloor.IsWalkableFloor())
+        return;
+    UPrimitiveComponent* Base = CurrentFloor.HitResult.GetComponent();
+    if (!Base || !Base->CanCharacterStepUp(GetCharacterOwner()))
+        return;
+    MovementBase = Base;
+    MovementBaseTransform = Base->GetComponentTransform();
 }
 
 void UCharacterMovementComponent::PhysicsRotation(float DeltaTime)

@@ -24,19 +24,27 @@
 // Collision: sweeps of the character's capsule on its object type (Pawn) with its responses,
 // ignoring the character. SetCollisionQueries replaces the world (tests).
 //
+// Movement base: the component a walking character stands on, when that component lets it stand
+// there (CanCharacterStepUp). When the base has moved or turned since the last update, the
+// character is first carried rigidly with it (a teleport of its location; its rotation is kept),
+// so it rides a moving prop instead of being left behind.
+//
 // Units: cm, cm/s, cm/s², seconds; a floor is walkable when its normal's Z is at least
 // WalkableFloorZ (from WalkableFloorAngle in degrees).
 
 #include "Core/Math/Rotator.h"
+#include "Core/Math/Transform.h"
 #include "Core/Math/Vector.h"
 #include "Framework/ActorComponent.h"
 #include "Object/Enum.h"
+#include "Object/WeakObjectPtr.h"
 #include "Physics/CollisionShape.h"
 #include "Physics/HitResult.h"
 
 #include <functional>
 
 class ACharacter;
+class UPrimitiveComponent;
 class USceneComponent;
 
 // Values keep their engine numbers (read by tests as numbers).
@@ -184,6 +192,9 @@ public:
     // Finds the floor under a capsule at CapsuleLocation (see FFindFloorResult).
     void FindFloor(const FVector& CapsuleLocation, FFindFloorResult& OutFloorResult, const FHitResult* DownwardSweepResult = nullptr) const;
 
+    // The component the character stood on as a base after the last update, or null.
+    [[nodiscard]] UPrimitiveComponent* GetMovementBase() const;
+
     // Runs one movement update now (what TickComponent does).
     void PerformMovement(float DeltaTime);
     void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
@@ -218,6 +229,10 @@ protected:
     void ComputeFloorDist(const FVector& CapsuleLocation, float LineDistance, float SweepDistance, FFindFloorResult& OutFloorResult,
                           float SweepRadius, const FHitResult* DownwardSweepResult) const;
     void PhysicsRotation(float DeltaTime);
+    // Carries the character with its base's move since the last update; then forgets the base.
+    void FollowMovementBase();
+    // Remembers the walkable floor's component (when it allows a base) and where it is now.
+    void UpdateMovementBase();
 
     // ---- Moving the capsule ----
     // Sweeps the capsule by Delta (a teleport without bSweep) and leaves it where it stopped.
@@ -244,4 +259,6 @@ private:
     bool bJustTeleported = false;
     FCharacterMovementQueries QueryOverride;
     TObjectPtr<USceneComponent> UpdatedComponent;
+    TWeakObjectPtr<UPrimitiveComponent> MovementBase;
+    FTransform MovementBaseTransform;
 };
