@@ -18,4 +18,6 @@ public:
     virtual FTransform BuildScene();
     // False makes the game mode leave the player without a pawn in this world.
     [[nodiscard]] virtual bool WantsPlayerPawn() const { return true; }
+    // True once the scene has handed over to the next one (its travel has begun).
+    [[nodiscard]] virtual bool HasCompletedScene() const { return false; }
 };
