@@ -25,6 +25,7 @@
 #include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
 #include "CombatComponent.h"
+#include "Render/Renderer.h"
 #include "Render/ViewMatrices.h"
 
 #include <gtest/gtest.h>
@@ -303,22 +304,32 @@ TEST_F(PropMirror, CaptureRunsOnDemandIntoItsTargetAndNeverWithoutACamera)
     EXPECT_FALSE(Desc->bCaptureEveryFrame);
     EXPECT_EQ(Desc->Target, Mirror->RenderTarget->GetTextureHandle());
 
+    // The null back end renders the requested capture first, through the mirror's projection and
+    // without the glass, then the main view.
+    FRenderer Renderer;
+    FRenderInitParams Null;
+    Null.Mode = ERenderMode::Null;
+    Renderer.Init(Null);
+    FSceneView Main;
     AddViewer();
     PlaceCamera(Mirror, FVector(300, 0, 150));
     Step(1);
-    std::vector<FSceneCaptureHandle> Due = Scene.TakeDueCaptures();
-    ASSERT_EQ(Due.size(), 1u);
-    EXPECT_EQ(Due[0], Capture->GetCaptureHandle());
-    Desc = Scene.FindSceneCapture(Capture->GetCaptureHandle());
-    EXPECT_TRUE(Desc->View.bUseCustomProjection);
-    EXPECT_EQ(Desc->View.CustomProjection, Capture->CustomProjectionMatrix);
-    EXPECT_TRUE(std::find(Desc->View.HiddenPrimitives.begin(), Desc->View.HiddenPrimitives.end(),
-                          Mirror->Glass->GetPrimitiveHandle()) != Desc->View.HiddenPrimitives.end());
+    Renderer.RenderFrame(Scene, &Main);
+    const auto& Views = Renderer.GetLastFrame().Views;
+    ASSERT_EQ(Views.size(), 2u);
+    EXPECT_TRUE(Views[0].bSceneCapture);
+    EXPECT_EQ(Views[0].Capture, Capture->GetCaptureHandle());
+    EXPECT_EQ(Views[0].Target, Mirror->RenderTarget->GetTextureHandle());
+    EXPECT_EQ(Views[0].Width, 1024);
+    EXPECT_EQ(Views[0].Height, 853);
+    EXPECT_EQ(Views[0].Matrices.Projection, Capture->CustomProjectionMatrix);
+    EXPECT_EQ(Views[0].DrawList.CountPrimitiveDraws(Mirror->Glass->GetPrimitiveHandle()), 0);
 
-    // Out of reach: no request reaches the renderer.
+    // Behind the glass: no request reaches the renderer.
     PlaceCamera(Mirror, FVector(-300, 0, 150));
     Step(1);
-    EXPECT_TRUE(Scene.TakeDueCaptures().empty());
+    Renderer.RenderFrame(Scene, &Main);
+    EXPECT_EQ(Renderer.GetLastFrame().Views.size(), 1u);
 }
 
 TEST_F(PropMirror, BuildsGlassTargetAndMaterial)
