@@ -8,6 +8,8 @@
 #include "GhostHealthComponent.h"
 #include "MorvekSuperMove.h"
 #include "MorvekSuperShot.h"
+#include "MorvekVfxDirector.h"
+#include "MorvekVfxField.h"
 #include "RealityComponent.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +145,21 @@ TEST(SuperShot, LongFrameStepsMissNothing)
     W.Player->SuperMove->FireShot();
     W.RunFor(1.2);
     EXPECT_EQ(Target->Hits, 1);
+}
+
+TEST(SuperShot, DrawsItsTrailAndEachImpactThroughTheEffectsDirector)
+{
+    FSuperWorld W;
+    UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(W.World);
+    ASSERT_NE(Vfx, nullptr);
+    ASSERT_NE(Vfx->GetField(), nullptr);
+    W.World->SpawnActor<ATestDashBoss>(FVector(1500.0, 0.0, 110.0), FRotator());
+    W.Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);   // the side view's sprite draws the shot itself
+    W.Tick(3);
+    const int32 TrailQuadsBefore = int32(Vfx->GetField()->Particles.size());
+    W.Super->FireShot();
+    W.Tick(3);
+    EXPECT_GT(int32(Vfx->GetField()->Particles.size()), TrailQuadsBefore) << "the flying shot leaves a trail";
+    W.RunFor(1.2);
+    EXPECT_EQ(Vfx->GetEffectCount(FName("SuperImpact")), 1);
 }

@@ -7,15 +7,13 @@
 #include "MorvekAudio.h"
 #include "MorvekPlayerCharacter.h"
 #include "MorvekPlayerSprite.h"
+#include "MorvekVfxDirector.h"
 #include "SwordHittable.h"
 
 MORVEK_IMPLEMENT_CLASS(AMorvekSuperShot, CLASS_None)
 {
     MORVEK_PROPERTY(HitActors);
 }
-
-std::function<void(AActor*, AActor*, const FVector&, const FVector&)> AMorvekSuperShot::OnImpact;
-std::function<void(AActor*, const FVector&, const FVector&, const FVector&, float, float, bool)> AMorvekSuperShot::OnTrail;
 
 AMorvekSuperShot::AMorvekSuperShot()
 {
@@ -75,8 +73,8 @@ void AMorvekSuperShot::Tick(float DeltaSeconds)
             Hittable->OnSwordHit(Player, Damage);
         if (Player->Combat)
             Player->Combat->StartHitStop(Actor, -1.0f);
-        if (OnImpact)
-            OnImpact(Player, Actor, Impact, Direction);
+        if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
+            Vfx->PlaySuperImpact(Player, Actor, Impact, Direction);
         if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
             Audio->PlayCueAtLocation(this, FName("player_super_hit"), Impact);
     }
@@ -86,8 +84,8 @@ void AMorvekSuperShot::Tick(float DeltaSeconds)
     const bool bDone = Travelled >= Range - 0.0001f;
     if (Player->Sprite && EffectCard != 0)
         Player->Sprite->MoveEffectCard(EffectCard, To);
-    if (OnTrail)
-        OnTrail(Player, From, To, Direction, float(HalfSize.Z), Age, bDone);
+    if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
+        Vfx->SuperShotTrail(Player, From, To, Direction, float(HalfSize.Z), Age, bDone);
     if (bDone)
     {
         if (Player->Sprite)

@@ -3,8 +3,7 @@
 // one box overlap per frame over the stretch it covers, and strikes every sword-hittable actor in
 // its path once for Damage (cut seams excepted: the shot never shifts the view). Destroys itself at
 // the end of its range or when its shooter is gone. Ticks after physics. Game thread only.
-//
-// Its effects go through OnImpact and OnTrail, which the effects director binds when it exists.
+// Its impacts and trail are drawn by the world's effects director.
 
 #include "CoreMinimal.h"
 #include "Framework/Actor.h"
@@ -31,11 +30,6 @@ public:
     int32 EffectCard = 0;   // the sprite's card drawing the shot; 0 = none
     bool bActive = false;
     std::vector<TObjectPtr<AActor>> HitActors;
-
-    // Effects seam: (shooter, struck actor, impact point, direction) and
-    // (shooter, from, to, direction, half height, age, finished).
-    static std::function<void(AActor*, AActor*, const FVector&, const FVector&)> OnImpact;
-    static std::function<void(AActor*, const FVector&, const FVector&, const FVector&, float, float, bool)> OnTrail;
 
     // Answers in place of the world's overlap query when set (tests): actors in the box.
     std::function<std::vector<AActor*>(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent)> OverlapQuery;
