@@ -1,0 +1,31 @@
+#pragma once
+// The pictures TexGen makes. Surface shaders take U, V in [0, 1) and are periodic in both, so the
+// textures they fill repeat without a seam; overlay pictures are drawn whole.
+
+#include "Paint.h"
+
+// Fills a Size x Size picture by evaluating Shader at every pixel centre.
+[[nodiscard]] FPicture ShadeTile(int32_t Size, FRgb (*Shader)(float U, float V));
+
+namespace SurfacePictures
+{
+FRgb DarkWood(float U, float V);
+FRgb SeawornStoneTiles(float U, float V);
+FRgb ShellFloor(float U, float V);
+FRgb FloralJacquard(float U, float V);
+FRgb PlankFlooring(float U, float V);
+FRgb DarkPaneledWood(float U, float V);
+FRgb VioletWallpaper(float U, float V);
+FRgb Bark(float U, float V);
+FRgb Leaves(float U, float V);
+FRgb Grass(float U, float V);
+FRgb Earth(float U, float V);
+}
+
+namespace OverlayPictures
+{
+// Luminous silk bands the four ribbon knots read, one quarter each (mirrored like the knot).
+[[nodiscard]] FPicture Ribbons(int32_t Size);
+// A cheering crowd of crabs under warm stage light, 16:9.
+[[nodiscard]] FPicture VictoryCrowd(int32_t Width, int32_t Height);
+}

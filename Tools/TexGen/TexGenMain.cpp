@@ -1,0 +1,117 @@
+// TexGen: draws the game's procedural textures and overlay pictures as PNG files.
+//
+//   TexGen --out DIR [--stamp FILE]
+//
+// Every picture is made from code (periodic noise and shapes), so the same build always writes the
+// same bytes. The surface textures repeat without a seam and have power-of-two sides, so the
+// loader builds their mip chains. Exit code 1 when a picture cannot be written.
+
+#include "Pictures.h"
+
+#include "Image/Image.h"
+#include "Image/ImageLoader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct FJob
+{
+    const char* Path;   // under the output folder
+    std::function<FPicture()> Make;
+};
+
+std::function<FPicture()> Tile(int32_t Size, FRgb (*Shader)(float, float))
+{
+    return [Size, Shader] { return ShadeTile(Size, Shader); };
+}
+
+std::vector<FJob> MakeJobs()
+{
+    using namespace SurfacePictures;
+    constexpr int32_t Surface = 1024, Forest = 512;
+    return {
+        {"Art/Textures/dark_wood/dark_wood_diff_2k.png", Tile(Surface, DarkWood)},
+        {"Art/Textures/seaworn_stone_tiles/seaworn_stone_tiles_diff_2k.png", Tile(Surface, SeawornStoneTiles)},
+        {"Art/Textures/shell_floor_01/shell_floor_01_diff_2k.png", Tile(Surface, ShellFloor)},
+        {"Art/Textures/floral_jacquard/floral_jacquard_diff_2k.png", Tile(Surface, FloralJacquard)},
+        {"Art/Textures/plank_flooring_04/plank_flooring_04_diff_2k.png", Tile(Surface, PlankFlooring)},
+        {"Art/Textures/dark_paneled_wood/dark_paneled_wood_diff_2k.png", Tile(Surface, DarkPaneledWood)},
+        {"Art/Textures/wallpaper_ch_1979_91_828/wallpaper_ch_1979_91_828_violet_diff_2k.png", Tile(Surface, VioletWallpaper)},
+        {"UI/TutorialForest/bark.png", Tile(Forest, Bark)},
+        {"UI/TutorialForest/leaves.png", Tile(Forest, Leaves)},
+        {"UI/TutorialForest/grass.png", Tile(Forest, Grass)},
+        {"UI/TutorialForest/earth.png", Tile(Forest, Earth)},
+        {"UI/Breakout/ribbons.png", [] { return OverlayPictures::Ribbons(512); }},
+        {"UI/Ending/victory_crowd.png", [] { return OverlayPictures::VictoryCrowd(1280, 720); }},
+    };
+}
+
+uint8_t ToByte(float V)
+{
+    return uint8_t(Clamp01(V) * 255.0f + 0.5f);
+}
+
+FImage ToImage(const FPicture& Picture)
+{
+    FImage Image(Picture.Width, Picture.Height);
+    for (int32_t Y = 0; Y < Picture.Height; ++Y)
+        for (int32_t X = 0; X < Picture.Width; ++X)
+        {
+            const FRgb& C = Picture.Pixels[size_t(Y) * size_t(Picture.Width) + size_t(X)];
+            Image.SetPixel(X, Y, FImagePixel{ToByte(C.B), ToByte(C.G), ToByte(C.R), 255});
+        }
+    return Image;
+}
+}
+
+int main(int Argc, char** Argv)
+{
+    std::string OutDir, Stamp;
+    for (int I = 1; I < Argc; ++I)
+    {
+        const std::string Arg = Argv[I];
+        if (Arg == "--out" && I + 1 < Argc)
+            OutDir = Argv[++I];
+        else if (Arg == "--stamp" && I + 1 < Argc)
+            Stamp = Argv[++I];
+        else
+        {
+            std::fprintf(stderr, "usage: TexGen --out DIR [--stamp FILE]\n");
+            return 1;
+        }
+    }
+    if (OutDir.empty())
+    {
+        std::fprintf(stderr, "TexGen: --out is required\n");
+        return 1;
+    }
+
+    const std::vector<FJob> Jobs = MakeJobs();
+    std::vector<char> Written(Jobs.size(), 0);
+    std::vector<std::thread> Workers;
+    for (size_t I = 0; I < Jobs.size(); ++I)
+        Workers.emplace_back([&, I] {
+            const std::filesystem::path Path = std::filesystem::path(OutDir) / Jobs[I].Path;
+            Written[I] = FImageLoader::WritePNG(Path.string(), ToImage(Jobs[I].Make())) ? 1 : 0;
+        });
+    for (std::thread& Worker : Workers)
+        Worker.join();
+    for (size_t I = 0; I < Jobs.size(); ++I)
+    {
+        if (!Written[I])
+        {
+            std::fprintf(stderr, "TexGen: cannot write %s/%s\n", OutDir.c_str(), Jobs[I].Path);
+            return 1;
+        }
+    }
+    if (!Stamp.empty())
+        std::ofstream(Stamp) << Jobs.size() << " pictures\n";
+    return 0;
+}
