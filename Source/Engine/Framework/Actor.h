@@ -211,6 +211,7 @@ private:
     FString ActorLabel;
     FTimerHandle LifeSpanTimer;
     FVector RootConstructionScale = FVector::OneVector;
+    int32 WorldListIndex = INDEX_NONE;   // its entry in the world's actor list, kept by the world
     bool bHasBegunPlay = false;
     bool bActorBeginningPlay = false;
     bool bActorIsBeingDestroyed = false;

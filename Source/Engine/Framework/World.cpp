@@ -212,6 +212,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FTransform* Transform, const FAc
     AActor* Actor = NewObject<AActor>(this, Class, SpawnParameters.Name);
     if (!Actor)
         return nullptr;
+    Actor->WorldListIndex = int32(Actors.size());
     Actors.push_back(Actor);
     Actor->SetOwner(SpawnParameters.Owner);
     Actor->SetInstigator(SpawnParameters.Instigator);
@@ -250,13 +251,13 @@ AActor* UWorld::FindActorByName(FName ActorName) const
 
 void UWorld::RemoveActor(AActor* Actor)
 {
-    for (TObjectPtr<AActor>& A : Actors)
-        if (A.Get() == Actor)
-        {
-            A = nullptr;
-            ++NumNullActors;
-            break;
-        }
+    const int32 Index = Actor ? Actor->WorldListIndex : INDEX_NONE;
+    if (Index >= 0 && size_t(Index) < Actors.size() && Actors[size_t(Index)].PointsTo(Actor))
+    {
+        Actors[size_t(Index)] = nullptr;
+        ++NumNullActors;
+        Actor->WorldListIndex = INDEX_NONE;
+    }
     RemovePlayerController(Actor);
 }
 
@@ -265,6 +266,8 @@ void UWorld::CompactActorList()
     if (NumNullActors == 0 && std::all_of(Actors.begin(), Actors.end(), [](const TObjectPtr<AActor>& A) { return A.Get(); }))
         return;
     std::erase_if(Actors, [](const TObjectPtr<AActor>& A) { return !A.Get(); });
+    for (size_t I = 0; I < Actors.size(); ++I)
+        Actors[I].Get()->WorldListIndex = int32(I);
     NumNullActors = 0;
 }
 

@@ -26,6 +26,8 @@ public:
     }
 
     [[nodiscard]] T* Get() const { return Weak.IsValid() ? Raw : nullptr; }
+    // True when this refers to the live Object; a pointer compare before the table lookup, for scans.
+    [[nodiscard]] bool PointsTo(const T* Object) const { return Object && Raw == Object && Weak.IsValid(); }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

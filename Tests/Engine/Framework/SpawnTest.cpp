@@ -130,6 +130,16 @@ TEST(SpawnTest, DestroyDuringIterationAndTheIteratorSkipsIt)
     for (TActorIterator<ATestActor> It(World.Get()); It; ++It)
         Seen.push_back(It->GetName());
     EXPECT_EQ(Seen, (std::vector<FString>{"A0", "A2", "A3", "A5"}));
+
+    // The frame closed the gaps: actors destroyed after that leave the list too.
+    World->FindActorByName("A3")->Destroy();
+    World->FindActorByName("A5")->Destroy();
+    World.Tick();
+    Seen.clear();
+    for (TActorIterator<ATestActor> It(World.Get()); It; ++It)
+        Seen.push_back(It->GetName());
+    EXPECT_EQ(Seen, (std::vector<FString>{"A0", "A2"}));
+    EXPECT_EQ(World->GetNumActors(), 3) << "two and the world settings";
 }
 
 TEST(SpawnTest, IterationIncludesSubclassesInSpawnOrder)
