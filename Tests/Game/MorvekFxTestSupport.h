@@ -4,6 +4,7 @@
 // overlay elements painted at one z-order.
 
 #include "Framework/Components/EngineDevices.h"
+#include "OffscreenShot.h"
 #include "Image/Image.h"
 #include "Image/ImageLoader.h"
 #include <cstdlib>
@@ -80,14 +81,7 @@ public:
         FOverlayDrawList& Overlays = Renderer.GetOverlays();
         Overlays.Reset();
         FSlateApplication::Get().PaintGameViewport(Renderer.GetViewportSize(), Overlays);
-        FImage Shot;
-        FScreenshotRequest Request;
-        Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
-            Shot = FImage(W, H);
-            std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
-        };
-        Renderer.RequestScreenshot(std::move(Request));
-        Renderer.RenderFrame(nullptr);
+        const FImage Shot = RenderShot(Renderer, nullptr, true);
         if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
             FImageLoader::WritePNG(FString(Dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(ShotNumber++) + ".png", Shot);
         return Shot;

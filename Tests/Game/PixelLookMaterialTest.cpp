@@ -2,6 +2,7 @@
 // post-process picture is blocky in whole cells and each style changes it; the broken glass and
 // the actor fade draw what their parameters ask. Skipped when no GL context can be made.
 #include "Core/Math/Transform.h"
+#include "OffscreenShot.h"
 #include "Image/Image.h"
 #include "Image/ImageLoader.h"
 #include "Render/MaterialInstance.h"
@@ -63,14 +64,7 @@ protected:
     {
         FSceneView View;
         View.PostProcess.WeightedBlendables = Blendables;
-        FImage Shot;
-        FScreenshotRequest Request;
-        Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
-            Shot = FImage(W, H);
-            std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
-        };
-        Renderer.RequestScreenshot(std::move(Request));
-        Renderer.RenderFrame(&View);
+        const FImage Shot = RenderShot(Renderer, &View, true);
         if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))   // pictures to look at, on request
             FImageLoader::WritePNG(FString(Dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                                        std::to_string(ShotNumber++) + ".png", Shot);

@@ -3,6 +3,7 @@
 // off to the side where the line to its mirror image crosses the glass. Skipped without GL.
 
 #include "MorvekPropMirror.h"
+#include "OffscreenShot.h"
 #include "PropTestWorld.h"
 
 #include "Framework/Components/CameraActor.h"
@@ -63,16 +64,7 @@ protected:
         Step(1);
         const FMinimalViewInfo& Pov = Camera->GetCameraCachePOV();
         FSceneView View = Pov.ToSceneView();
-        FImage Shot;
-        FScreenshotRequest Request;
-        Request.bWithUI = false;
-        Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
-            Shot = FImage(W, H);
-            std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
-        };
-        Renderer.RequestScreenshot(std::move(Request));
-        Renderer.RenderFrame(URenderSceneSubsystem::Get(World)->GetScene(), &View, World->GetTimeSeconds());
-        return Shot;
+        return RenderShot(Renderer, &View, false, &URenderSceneSubsystem::Get(World)->GetScene(), World->GetTimeSeconds());
     }
 
     FRenderer Renderer;

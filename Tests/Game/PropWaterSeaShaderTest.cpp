@@ -2,6 +2,7 @@
 // build and draw the water, whose look follows the colour parameters. Skipped without GL.
 
 #include "Image/Image.h"
+#include "OffscreenShot.h"
 #include "Render/MaterialInstance.h"
 #include "Render/MaterialRegistry.h"
 #include "Render/MeshRegistry.h"
@@ -20,17 +21,7 @@ constexpr int32 Height = 64;
 
 FImage Shoot(FRenderer& Renderer, const FSceneView& View)
 {
-    FImage Shot;
-    FScreenshotRequest Request;
-    Request.bWithUI = false;
-    Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
-        Shot = FImage(W, H);
-        std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
-    };
-    Renderer.RequestScreenshot(std::move(Request));
-    FSceneView Copy = View;
-    Renderer.RenderFrame(&Copy);
-    return Shot;
+    return RenderShot(Renderer, &View, false);
 }
 
 int32 Blue(const FImage& Image)

@@ -2,6 +2,7 @@
 // shader compiles and shows what its parameters ask for. Skipped when no GL context can be made.
 
 #include "Image/Image.h"
+#include "OffscreenShot.h"
 #include "Render/MaterialInstance.h"
 #include "Render/MaterialRegistry.h"
 #include "Render/MeshRegistry.h"
@@ -56,17 +57,8 @@ protected:
 
     FImage Shoot()
     {
-        FImage Shot;
-        FScreenshotRequest Request;
-        Request.bWithUI = false;
-        Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
-            Shot = FImage(W, H);
-            std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
-        };
-        Renderer.RequestScreenshot(std::move(Request));
-        FSceneView View;
-        Renderer.RenderFrame(&View);
-        return Shot;
+        const FSceneView View;
+        return RenderShot(Renderer, &View, false);
     }
 
     // A 2 x 2 sheet: red and green on top, blue and transparent below.
