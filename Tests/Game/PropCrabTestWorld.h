@@ -14,6 +14,7 @@
 #include "MorvekPropCrab.h"
 #include "RealityComponent.h"
 
+#include "Audio/WavWriter.h"
 #include "Framework/ActorSpawnParameters.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
@@ -125,26 +126,12 @@ private:
     // A mono 16-bit tone of 0.1 s.
     void WriteTone(const FString& Relative) const
     {
-        Content.WriteText(Relative, "");
-        std::vector<uint8> Bytes;
-        auto Put = [&](const void* P, size_t N) { Bytes.insert(Bytes.end(), (const uint8*)P, (const uint8*)P + N); };
-        auto U32 = [&](uint32 V) { Put(&V, 4); };
-        auto U16 = [&](uint16 V) { Put(&V, 2); };
-        const uint32 Rate = 8000, Frames = 800;
-        Put("RIFF", 4);
-        U32(36 + Frames * 2);
-        Put("WAVEfmt ", 8);
-        U32(16);
-        U16(1);
-        U16(1);
-        U32(Rate);
-        U32(Rate * 2);
-        U16(2);
-        U16(16);
-        Put("data", 4);
-        U32(Frames * 2);
-        for (uint32 I = 0; I < Frames; ++I)
-            U16(uint16(int16(6000.0 * std::sin(double(I) * 0.3))));
-        std::ofstream(Content.Path(Relative), std::ios::binary).write((const char*)Bytes.data(), std::streamsize(Bytes.size()));
+        std::vector<int16> Samples(800);
+        for (size_t I = 0; I < Samples.size(); ++I)
+            Samples[I] = int16(6000.0 * std::sin(double(I) * 0.3));
+        FWavWriter Wav;
+        ASSERT_TRUE(Wav.Open(Content.Path(Relative), 1, 8000));
+        ASSERT_TRUE(Wav.Append(Samples));
+        ASSERT_TRUE(Wav.Close());
     }
 };
