@@ -108,3 +108,30 @@ struct FTransform
 };
 
 inline constexpr FTransform FTransform::Identity{};
+
+// Inline: instance uploads build thousands of these per frame.
+inline FMatrix FTransform::ToMatrixWithScale() const
+{
+    // The rotated unit axes written out (the same sums RotateVector forms), as this runs per instance.
+    const double X = Rotation.X, Y = Rotation.Y, Z = Rotation.Z, W = Rotation.W;
+    const double XX = X * X, YY = Y * Y, ZZ = Z * Z, XY = X * Y, XZ = X * Z, YZ = Y * Z, WX = W * X, WY = W * Y, WZ = W * Z;
+    FMatrix M;
+    M.M[0][0] = (1.0 - 2.0 * (YY + ZZ)) * Scale3D.X;
+    M.M[0][1] = 2.0 * (XY + WZ) * Scale3D.X;
+    M.M[0][2] = 2.0 * (XZ - WY) * Scale3D.X;
+    M.M[0][3] = 0.0;
+    M.M[1][0] = 2.0 * (XY - WZ) * Scale3D.Y;
+    M.M[1][1] = (1.0 - 2.0 * (XX + ZZ)) * Scale3D.Y;
+    M.M[1][2] = 2.0 * (YZ + WX) * Scale3D.Y;
+    M.M[1][3] = 0.0;
+    M.M[2][0] = 2.0 * (XZ + WY) * Scale3D.Z;
+    M.M[2][1] = 2.0 * (YZ - WX) * Scale3D.Z;
+    M.M[2][2] = (1.0 - 2.0 * (XX + YY)) * Scale3D.Z;
+    M.M[2][3] = 0.0;
+    M.M[3][0] = Translation.X;
+    M.M[3][1] = Translation.Y;
+    M.M[3][2] = Translation.Z;
+    M.M[3][3] = 1.0;
+    return M;
+}
+

@@ -1,6 +1,7 @@
 #include "Framework/Components/InstancedStaticMeshComponent.h"
 
 #include <algorithm>
+#include <cstring>
 
 MORVEK_IMPLEMENT_CLASS(UInstancedStaticMeshComponent, CLASS_None)
 {
@@ -165,7 +166,8 @@ void UInstancedStaticMeshComponent::SendInstances()
     for (size_t I = 0; I < Out.size(); ++I)
     {
         Out[I].Transform = Instances[I].Transform.ToMatrixWithScale();
-        std::copy_n(Instances[I].CustomData, MaxCustomDataFloats, Out[I].CustomData);
+        static_assert(sizeof(Out[I].CustomData) == sizeof(Instances[I].CustomData));
+        std::memcpy(Out[I].CustomData, Instances[I].CustomData, sizeof(Out[I].CustomData));
     }
 }
 
