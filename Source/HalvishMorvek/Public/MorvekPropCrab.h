@@ -16,22 +16,13 @@
 
 #include "CoreMinimal.h"
 #include "Core/Math/Vector2D.h"
+#include "MorvekCrabState.h"
 #include "MorvekPropActor.h"
 
 #include <vector>
 
 class AMorvekPlayerCharacter;
 class ULightComponent;
-
-enum class EMorvekCrabState : uint8
-{
-    Idle = 0,
-    Lifting = 1,
-    Carrying = 2,
-    Lowering = 3,
-    Fetching = 4,
-};
-MORVEK_ENUM(EMorvekCrabState, Idle, Lifting, Carrying, Lowering, Fetching)
 
 class AMorvekPropCrab : public AMorvekPropActor
 {
