@@ -24,7 +24,8 @@ constexpr const TCHAR* ShapeMaterialPath = TEXT("/Engine/BasicShapes/BasicShapeM
 UMaterialInterface* LoadTelegraphMaterial()
 {
     if (UMaterialInterface* Material =
-            LoadObject<UMaterialInterface>(nullptr, TEXT("/Game/MorvekDemo/Materials/M_MorvekAttackTelegraph.M_MorvekAttackTelegraph")))
+            LoadObject<UMaterialInterface>(nullptr, TEXT("/Game/MorvekDemo/Materials/M_MorvekAttackTelegraph.M_MorvekAttackTelegraph"),
+                                           nullptr, LOAD_Quiet))   // optional: the shape material stands in
         return Material;
     return LoadObject<UMaterialInterface>(nullptr, ShapeMaterialPath);
 }
