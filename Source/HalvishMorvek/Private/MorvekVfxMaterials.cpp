@@ -81,13 +81,8 @@ std::vector<FMaterialParameterInfo> QuadParameters()
             FMaterialParameterInfo::Scalar("Intensity", 1.0f), FMaterialParameterInfo::Scalar("Opacity", 1.0f)};
 }
 
-const FMaterialRegistration GlowMaterial([] {
-    FMaterialDefinition D;
-    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekVfx_Glow");
-    D.ShadingModel = EMaterialShadingModel::Additive;
-    D.bTwoSided = true;
-    D.Parameters = QuadParameters();
-    D.FragmentSource = FString(ShapeCoverageSource) + R"(
+// Glow and soft quads colour alike; only their blending differs.
+constexpr const char* QuadFragmentSource = R"(
 uniform vec4 P_Color;
 uniform float P_Intensity;
 uniform float P_Opacity;
@@ -100,6 +95,14 @@ void MaterialMain(inout FMaterialInputs M)
     M.Opacity = clamp(Color.a * P_Color.a * P_Opacity * Coverage, 0.0, 1.0);
 }
 )";
+
+const FMaterialRegistration GlowMaterial([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_MorvekVfx_Glow");
+    D.ShadingModel = EMaterialShadingModel::Additive;
+    D.bTwoSided = true;
+    D.Parameters = QuadParameters();
+    D.FragmentSource = FString(ShapeCoverageSource) + QuadFragmentSource;
     return D;
 });
 
@@ -110,19 +113,7 @@ const FMaterialRegistration SoftMaterial([] {
     D.BlendMode = EMaterialBlendMode::Translucent;
     D.bTwoSided = true;
     D.Parameters = QuadParameters();
-    D.FragmentSource = FString(ShapeCoverageSource) + R"(
-uniform vec4 P_Color;
-uniform float P_Intensity;
-uniform float P_Opacity;
-void MaterialMain(inout FMaterialInputs M)
-{
-    vec4 Color;
-    float Coverage;
-    VfxQuadInputs(M, Color, Coverage);
-    M.Emissive = Color.rgb * P_Color.rgb * P_Intensity;
-    M.Opacity = clamp(Color.a * P_Color.a * P_Opacity * Coverage, 0.0, 1.0);
-}
-)";
+    D.FragmentSource = FString(ShapeCoverageSource) + QuadFragmentSource;
     return D;
 });
 
