@@ -419,6 +419,9 @@ private:
     void DrawShadowMap(const FRenderViewRecord& ViewRecord, FViewState& View);
     void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
                      double Time);
+    // One post-process material over the full target bound for drawing, reading SceneColor.
+    void DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                          const FRenderViewRecord& ViewRecord, double Time);
     void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
     FGLProgram* GetOverlayProgram(int32 Variant);
     FGLProgram* GetTonemapProgram(int32 Variant);
@@ -1302,6 +1305,29 @@ void FOpenGLRenderBackend::DrawFullscreen()
 
 // ---- Post-process -----------------------------------------------------------------------------
 
+void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                                            const FRenderViewRecord& ViewRecord, double Time)
+{
+    glUseProgram(Program.Program.Id);
+    FGLProgram& P = Program.Program;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, SceneColor);
+    P.Set1i("uSceneColor", 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, SceneTarget.Depth);
+    P.Set1i("uSceneDepth", 1);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, CustomDepthTarget.Color ? CustomDepthTarget.Color : DefaultTextures[1]);
+    P.Set1i("uCustomDepth", 2);
+    P.SetMatrix("uInvViewProjection", ViewRecord.Matrices.ViewProjection.Inverse());
+    P.Set3f("uCameraPosition", float(ViewRecord.View.Location.X), float(ViewRecord.View.Location.Y),
+            float(ViewRecord.View.Location.Z));
+    P.Set1f("uTime", float(Time));
+    P.Set1f("uBlendWeight", std::min(Blendable.Weight, 1.0f));
+    BindMaterialParameters(Program, *Blendable.Material, 3);
+    DrawFullscreen();
+}
+
 void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post,
                                        int32 OutW, int32 OutH, double Time)
 {
@@ -1328,24 +1354,7 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
         Dest.Ensure(SceneTarget.Width, SceneTarget.Height, GL_RGBA16F, false);
         glBindFramebuffer(GL_FRAMEBUFFER, Dest.Fbo);
         glViewport(0, 0, Dest.Width, Dest.Height);
-        glUseProgram(Program->Program.Id);
-        FGLProgram& P = Program->Program;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, SceneColor);
-        P.Set1i("uSceneColor", 0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, SceneTarget.Depth);
-        P.Set1i("uSceneDepth", 1);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, CustomDepthTarget.Color ? CustomDepthTarget.Color : DefaultTextures[1]);
-        P.Set1i("uCustomDepth", 2);
-        P.SetMatrix("uInvViewProjection", ViewRecord.Matrices.ViewProjection.Inverse());
-        P.Set3f("uCameraPosition", float(ViewRecord.View.Location.X), float(ViewRecord.View.Location.Y),
-                float(ViewRecord.View.Location.Z));
-        P.Set1f("uTime", float(Time));
-        P.Set1f("uBlendWeight", std::min(Blendable.Weight, 1.0f));
-        BindMaterialParameters(*Program, *Blendable.Material, 3);
-        DrawFullscreen();
+        DrawPostMaterial(*Program, Blendable, SceneColor, ViewRecord, Time);
         SceneColor = Dest.Color;
         Ping ^= 1;
     }
@@ -1426,24 +1435,7 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
             glBlitFramebuffer(0, 0, OutW, OutH, 0, 0, OutW, OutH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
             glViewport(0, 0, OutW, OutH);
-            glUseProgram(Program->Program.Id);
-            FGLProgram& P = Program->Program;
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, Copy.Color);
-            P.Set1i("uSceneColor", 0);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, SceneTarget.Depth);
-            P.Set1i("uSceneDepth", 1);
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, CustomDepthTarget.Color ? CustomDepthTarget.Color : DefaultTextures[1]);
-            P.Set1i("uCustomDepth", 2);
-            P.SetMatrix("uInvViewProjection", ViewRecord.Matrices.ViewProjection.Inverse());
-            P.Set3f("uCameraPosition", float(ViewRecord.View.Location.X), float(ViewRecord.View.Location.Y),
-                    float(ViewRecord.View.Location.Z));
-            P.Set1f("uTime", float(Time));
-            P.Set1f("uBlendWeight", std::min(Blendable.Weight, 1.0f));
-            BindMaterialParameters(*Program, *Blendable.Material, 3);
-            DrawFullscreen();
+            DrawPostMaterial(*Program, Blendable, Copy.Color, ViewRecord, Time);
         }
         glActiveTexture(GL_TEXTURE0);
     }
