@@ -226,6 +226,9 @@ TEST(RenderComponentTest, InstancedMeshSendsTransformsAndCustomData)
     EXPECT_TRUE(SceneDrawList::IsInstanceParked(W.Scene().FindPrimitive(Handle)->Instances[2].Transform));
     EXPECT_EQ(W.Scene().FindPrimitive(Handle)->Instances[3].Transform.GetOrigin(), FVector(5.0, 0.0, 0.0));
     EXPECT_FLOAT_EQ(W.Scene().FindPrimitive(Handle)->Instances[2].CustomData[5], 7.0f);
+    const FTransform World[] = {FTransform(FVector(1000.0, 77.0, 0.0))};   // world space: relative to the actor
+    EXPECT_TRUE(Stars->BatchUpdateInstancesTransforms(1, World, true, true));
+    EXPECT_EQ(W.Scene().FindPrimitive(Handle)->Instances[1].Transform.GetOrigin(), FVector(0.0, 77.0, 0.0));
 
     // A change held back reaches the scene with the next dirty update, whatever it touches.
     EXPECT_TRUE(Stars->SetCustomDataValue(0, 1, 4.0f));

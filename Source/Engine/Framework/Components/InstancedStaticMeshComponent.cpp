@@ -54,8 +54,11 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
     (void)bTeleport;
     if (StartInstanceIndex < 0 || size_t(StartInstanceIndex) + NewInstancesTransforms.size() > Instances.size())
         return false;
+    // A component at the origin (the usual case for effect pools) takes world transforms as they are.
+    const bool bRelative = bWorldSpace && !GetComponentTransform().Equals(FTransform::Identity, 0.0);
     for (size_t I = 0; I < NewInstancesTransforms.size(); ++I)
-        Instances[size_t(StartInstanceIndex) + I].Transform = ToRelative(NewInstancesTransforms[I], bWorldSpace);
+        Instances[size_t(StartInstanceIndex) + I].Transform =
+            bRelative ? ToRelative(NewInstancesTransforms[I], true) : NewInstancesTransforms[I];
     if (!bMarkRenderStateDirty)
     {
         bUnsentChanges = true;
