@@ -6,6 +6,7 @@
 #include "Object/ObjectArray.h"
 
 #include <functional>
+#include <type_traits>
 
 template <class T>
 class TWeakObjectPtr
@@ -29,7 +30,12 @@ public:
     [[nodiscard]] T* Get() const
     {
         UObject* O = FUObjectArray::Get().Resolve(Index, Serial);
-        return O ? static_cast<T*>(dynamic_cast<T*>(O)) : nullptr;
+        // The slot and serial were taken from a T, so a live match is that T; interfaces still
+        // need the checked cast across the hierarchy.
+        if constexpr (std::is_base_of_v<UObject, T>)
+            return static_cast<T*>(O);
+        else
+            return O ? dynamic_cast<T*>(O) : nullptr;
     }
     [[nodiscard]] bool IsValid() const { return FUObjectArray::Get().Resolve(Index, Serial) != nullptr; }
     // True when it once pointed at an object (alive or not).
