@@ -1,6 +1,5 @@
 #pragma once
-// One rendered frame as a picture: asks the renderer for a screenshot and renders the frame that
-// serves it (the renderer's own scene unless Scene is given).
+// Offscreen OpenGL for render tests: StartOffscreenRenderer, and one rendered frame as a picture.
 
 #include "Image/Image.h"
 #include "Render/Renderer.h"
@@ -9,6 +8,18 @@
 #include <cstring>
 #include <vector>
 
+// An offscreen GL renderer of the given size; false (the test should skip) when no GL context can be made.
+inline bool StartOffscreenRenderer(FRenderer& Renderer, int32 Width, int32 Height)
+{
+    FRenderInitParams Params;
+    Params.Mode = ERenderMode::Offscreen;
+    Params.ResX = Width;
+    Params.ResY = Height;
+    return Renderer.Init(Params) && !Renderer.IsNullRender();
+}
+
+// Asks the renderer for a screenshot and renders the frame that serves it (the renderer's own
+// scene unless Scene is given).
 inline FImage RenderShot(FRenderer& Renderer, const FSceneView* View, bool bWithUI, FRenderScene* Scene = nullptr,
                          double TimeSeconds = 0.0)
 {

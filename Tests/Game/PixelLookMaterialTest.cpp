@@ -28,11 +28,7 @@ protected:
 
     void SetUp() override
     {
-        FRenderInitParams Params;
-        Params.Mode = ERenderMode::Offscreen;
-        Params.ResX = Width;
-        Params.ResY = Height;
-        if (!Renderer.Init(Params) || Renderer.IsNullRender())
+        if (!StartOffscreenRenderer(Renderer, Width, Height))
             GTEST_SKIP() << "no OpenGL context available";
         // A few coloured blocks in front of the camera, lit from behind it.
         const FLinearColor Colours[] = {{1, 0.2f, 0.1f, 1}, {0.1f, 0.8f, 0.3f, 1}, {0.2f, 0.3f, 1, 1}, {0.9f, 0.9f, 0.2f, 1}};

@@ -35,11 +35,7 @@ protected:
     void SetUp() override
     {
         FPropTestWorld::SetUp();
-        FRenderInitParams Params;
-        Params.Mode = ERenderMode::Offscreen;
-        Params.ResX = ShotWidth;
-        Params.ResY = ShotHeight;
-        if (!Renderer.Init(Params) || Renderer.IsNullRender())
+        if (!StartOffscreenRenderer(Renderer, ShotWidth, ShotHeight))
             GTEST_SKIP() << "no OpenGL context available";
     }
 

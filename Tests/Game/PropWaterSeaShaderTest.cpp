@@ -45,11 +45,7 @@ TEST(PropWaterSeaShader, SeaGridDrawsWavesInItsColours)
     ASSERT_NE(Sea->VertexSource.find("MaterialVertex"), FString::npos);
 
     FRenderer Renderer;
-    FRenderInitParams Params;
-    Params.Mode = ERenderMode::Offscreen;
-    Params.ResX = Width;
-    Params.ResY = Height;
-    if (!Renderer.Init(Params) || Renderer.IsNullRender())
+    if (!StartOffscreenRenderer(Renderer, Width, Height))
         GTEST_SKIP() << "no OpenGL context available";
 
     // Looking out over the water from 6 m up: the lower half of the picture is sea.

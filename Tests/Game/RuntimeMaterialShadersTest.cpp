@@ -27,11 +27,7 @@ protected:
 
     void SetUp() override
     {
-        FRenderInitParams Params;
-        Params.Mode = ERenderMode::Offscreen;
-        Params.ResX = Width;
-        Params.ResY = Height;
-        if (!Renderer.Init(Params) || Renderer.IsNullRender())
+        if (!StartOffscreenRenderer(Renderer, Width, Height))
             GTEST_SKIP() << "no OpenGL context available";
     }
 
