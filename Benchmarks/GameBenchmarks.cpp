@@ -1,9 +1,9 @@
 // Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
-#include "MorvekGameMode.h"
-#include "MorvekPlayerCharacter.h"
-#include "MorvekVfxField.h"
-#include "MorvekVfxParticle.h"
+#include "Effects/MorvekVfxField.h"
+#include "Effects/MorvekVfxParticle.h"
+#include "Flow/MorvekGameMode.h"
+#include "Player/MorvekPlayerCharacter.h"
 
 #include "Core/App.h"
 #include "Core/CommandLine.h"

@@ -1,0 +1,7 @@
+#include "Flow/MorvekMoments.h"
+
+FMorvekMomentEvent& FMorvekMoments::Get()
+{
+    static FMorvekMomentEvent Event;
+    return Event;
+}

@@ -1,0 +1,187 @@
+// The defence half of UCombatComponent: parry presses, the resolution of blows and their outcomes.
+#include "Player/CombatComponent.h"
+
+#include "Framework/Actor.h"
+#include "Player/GhostHealthComponent.h"
+#include "Player/MorvekAttacker.h"
+#include "Player/MorvekCombatOwner.h"
+
+namespace
+{
+UGhostHealthComponent* FindHealth(const UCombatComponent& Combat)
+{
+    const AActor* Owner = Combat.GetOwner();
+    return Owner ? Owner->FindComponentByClass<UGhostHealthComponent>() : nullptr;
+}
+
+void ApplyHealthDamage(const UCombatComponent& Combat, float Amount, float GhostShare, bool bHard)
+{
+    if (UGhostHealthComponent* Health = FindHealth(Combat))
+        Health->ApplyDamage(Amount, GhostShare, bHard);
+}
+}
+
+void UCombatComponent::OnParryPressed()
+{
+    const IMorvekCombatOwner* Player = GetOwnerPlayer();
+    if (!Player || Player->IsInputBlocked())
+        return;
+
+    const float Now = GetWorldTime();
+    bParryHeld = true;
+    const float Previous = LastParryPressTime;
+    LastParryPressTime = Now;
+    bFreshPress = Now - Previous >= ParryRepressLockoutSeconds;
+    if (bFreshPress)
+        LastFreshPressTime = Now;
+
+    if (bLateBlowPending && bFreshPress && IsAttackerInFront(PendingAttacker.Get()))
+    {
+        bLateBlowPending = false;
+        ApplyDefenseOutcome(EDefenseOutcome::Perfect, &PendingAttack, PendingAttacker.Get(), 0.0f);
+    }
+}
+
+void UCombatComponent::OnParryReleased()
+{
+    bParryHeld = false;
+}
+
+void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* Attacker, float Damage)
+{
+    const IMorvekCombatOwner* Player = GetOwnerPlayer();
+    if (!Player || Player->IsDead() || Player->IsInvulnerable())
+        return;  // vanishes without a report; attackers handle the silence themselves
+
+    // A missing strike reads as the default row.
+    static const FAttackTiming DefaultStrike;
+    const FAttackTiming& Strike = Attack ? *Attack : DefaultStrike;
+    const float Now = GetWorldTime();
+
+    if (Player->IsDashEvading())
+    {
+        ApplyDefenseOutcome(EDefenseOutcome::Evaded, Attack, Attacker, 0.0f);
+        return;
+    }
+
+    if (Strike.Parryable && IsAttackerInFront(Attacker))
+    {
+        const float SincePress = Now - LastParryPressTime;
+        const float SinceFresh = Now - LastFreshPressTime;
+        const bool bPerfect = (bFreshPress && SincePress >= 0.0f && SincePress <= PerfectParryWindowSeconds) ||
+                              (Strike.ExtraPerfectWindowSeconds > 0.0f && SinceFresh >= 0.0f &&
+                               SinceFresh <= Strike.ExtraPerfectWindowSeconds);
+        if (bPerfect)
+        {
+            ApplyDefenseOutcome(EDefenseOutcome::Perfect, Attack, Attacker, 0.0f);
+            return;
+        }
+        if (bParryHeld || (SincePress >= 0.0f && SincePress <= PerfectParryWindowSeconds + GuardBandSeconds))
+        {
+            const float Guarded = Damage * Strike.GuardMultiplier;
+            ApplyHealthDamage(*this, Guarded, GuardedGhostFraction, false);
+            ApplyDefenseOutcome(EDefenseOutcome::Guarded, Attack, Attacker, Guarded);
+            return;
+        }
+        if (LateParryGraceSeconds > 0.0f && !bLateBlowPending)
+        {
+            bLateBlowPending = true;
+            PendingAttack = Strike;
+            PendingAttacker = Attacker;
+            PendingDamage = Damage;
+            PendingDeadline = Now + LateParryGraceSeconds;
+            return;
+        }
+    }
+
+    ApplyHealthDamage(*this, Damage, Strike.GhostFraction, true);
+    ApplyDefenseOutcome(EDefenseOutcome::Hit, Attack, Attacker, Damage);
+}
+
+void UCombatComponent::ResolveLateBlowDeadline()
+{
+    if (!bLateBlowPending || GetWorldTime() < PendingDeadline)
+        return;
+    bLateBlowPending = false;
+    // A shift or the super move's raise that began while the blow waited protects the player as
+    // it would have at the blow itself.
+    const IMorvekCombatOwner* Player = GetOwnerPlayer();
+    if (!Player || Player->IsDead() || Player->IsInvulnerable())
+        return;
+    ApplyHealthDamage(*this, PendingDamage, PendingAttack.GhostFraction, true);
+    ApplyDefenseOutcome(EDefenseOutcome::Hit, &PendingAttack, PendingAttacker.Get(), PendingDamage);
+}
+
+void UCombatComponent::ReportEvade(const FAttackTiming* Attack, AActor* Attacker)
+{
+    const IMorvekCombatOwner* Player = GetOwnerPlayer();
+    if (!Player || Player->IsDead())
+        return;
+    ApplyDefenseOutcome(EDefenseOutcome::Evaded, Attack, Attacker, 0.0f);
+}
+
+bool UCombatComponent::IsAttackerInFront(const AActor* Attacker) const
+{
+    const IMorvekCombatOwner* Player = GetOwnerPlayer();
+    const AActor* Owner = GetOwner();
+    if (!Player || !Owner || !IsValid(Attacker))
+        return true;
+
+    FVector D = Attacker->GetActorLocation() - Owner->GetActorLocation();
+    D.Z = 0.0;
+    const double DistSq = D.SizeSquared();
+    if (DistSq < 3600.0)
+        return true;  // closer than 60 cm counts from any side
+    const FVector Dir = D / FMath::Sqrt(DistSq);
+
+    if (Player->GetRealityMode() == ERealityMode::Side2D)
+        return Dir.X * Player->GetFacing() >= -0.1;
+
+    FVector Facing = Player->GetFacingVector();
+    Facing.Z = 0.0;
+    if (Facing.SizeSquared() > 1e-8)
+        Facing = Facing.GetSafeNormal();
+    return Dir.Dot(Facing) >= FMath::Cos(FMath::DegreesToRadians(double(ParryFacingHalfAngleDegrees)));
+}
+
+void UCombatComponent::ApplyDefenseOutcome(EDefenseOutcome Outcome, const FAttackTiming* Attack, AActor* Attacker, float Damage)
+{
+    const float Now = GetWorldTime();
+    LastOutcome = Outcome;
+    LastOutcomeTime = Now;
+    LastOutcomeDamage = Damage;
+    LastOutcomeAttacker = Attacker;
+
+    IMorvekCombatOwner* Player = GetOwnerPlayer();
+    switch (Outcome)
+    {
+    case EDefenseOutcome::Perfect:
+        ParryChainCount = Now - LastPerfectTime > ParryChainWindowSeconds ? 1 : ParryChainCount + 1;
+        LastPerfectTime = Now;
+        StartHitStop(Attacker, -1.0f);
+        if (Player)
+        {
+            if (IsInDreamScene())
+                Player->StartRecoil(ParryRecoilSpeed, DefenseRecoilSeconds);
+            Player->AddSuperParryCharge();
+        }
+        break;
+    case EDefenseOutcome::Guarded:
+        StartHitStop(nullptr, GuardHitStopSeconds);
+        if (Player && IsInDreamScene())
+            Player->StartRecoil(GuardRecoilSpeed, DefenseRecoilSeconds);
+        break;
+    case EDefenseOutcome::Hit:
+        StartHitStop(nullptr, HurtHitStopSeconds);
+        break;
+    default:
+        break;
+    }
+
+    static const FAttackTiming DefaultStrike;
+    const FAttackTiming& Strike = Attack ? *Attack : DefaultStrike;
+    OnOutcomeApplied.Broadcast(Outcome, Strike);
+    // Last: the attacker may stagger itself or end its attack inside this call.
+    if (IMorvekAttacker* Answered = Cast<IMorvekAttacker>(Attacker))
+        Answered->OnDefenseOutcome(Outcome, Attack);
+}

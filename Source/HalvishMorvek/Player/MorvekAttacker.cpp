@@ -1,0 +1,3 @@
+#include "Player/MorvekAttacker.h"
+
+MORVEK_IMPLEMENT_INTERFACE(UMorvekAttacker, IMorvekAttacker)

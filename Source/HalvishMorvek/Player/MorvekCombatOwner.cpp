@@ -1,0 +1,3 @@
+#include "Player/MorvekCombatOwner.h"
+
+MORVEK_IMPLEMENT_INTERFACE(UMorvekCombatOwner, IMorvekCombatOwner)

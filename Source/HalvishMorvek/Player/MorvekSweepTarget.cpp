@@ -1,0 +1,3 @@
+#include "Player/MorvekSweepTarget.h"
+
+MORVEK_IMPLEMENT_INTERFACE(UMorvekSweepTarget, IMorvekSweepTarget)

@@ -1,0 +1,3 @@
+#include "Player/SwordHittable.h"
+
+MORVEK_IMPLEMENT_INTERFACE(USwordHittable, ISwordHittable)

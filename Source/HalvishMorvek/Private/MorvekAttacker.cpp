@@ -1,3 +1,0 @@
-#include "MorvekAttacker.h"
-
-MORVEK_IMPLEMENT_INTERFACE(UMorvekAttacker, IMorvekAttacker)

@@ -1,3 +1,0 @@
-#include "MorvekAutoTest.h"
-
-MORVEK_IMPLEMENT_CLASS(AMorvekAutoTest, CLASS_None) {}

@@ -1,3 +1,0 @@
-#include "MorvekCombatOwner.h"
-
-MORVEK_IMPLEMENT_INTERFACE(UMorvekCombatOwner, IMorvekCombatOwner)

@@ -1,7 +1,0 @@
-#include "MorvekMoments.h"
-
-FMorvekMomentEvent& FMorvekMoments::Get()
-{
-    static FMorvekMomentEvent Event;
-    return Event;
-}

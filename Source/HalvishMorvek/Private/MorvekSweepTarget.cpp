@@ -1,3 +1,0 @@
-#include "MorvekSweepTarget.h"
-
-MORVEK_IMPLEMENT_INTERFACE(UMorvekSweepTarget, IMorvekSweepTarget)

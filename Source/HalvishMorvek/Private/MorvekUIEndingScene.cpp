@@ -1,3 +1,0 @@
-#include "MorvekUIEndingScene.h"
-
-MORVEK_IMPLEMENT_CLASS(AMorvekUIEndingScene, CLASS_None) {}

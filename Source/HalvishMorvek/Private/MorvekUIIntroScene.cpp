@@ -1,3 +1,0 @@
-#include "MorvekUIIntroScene.h"
-
-MORVEK_IMPLEMENT_CLASS(AMorvekUIIntroScene, CLASS_None) {}

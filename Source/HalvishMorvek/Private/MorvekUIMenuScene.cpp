@@ -1,3 +1,0 @@
-#include "MorvekUIMenuScene.h"
-
-MORVEK_IMPLEMENT_CLASS(AMorvekUIMenuScene, CLASS_Abstract) {}

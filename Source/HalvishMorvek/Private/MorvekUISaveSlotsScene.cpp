@@ -1,3 +1,0 @@
-#include "MorvekUISaveSlotsScene.h"
-
-MORVEK_IMPLEMENT_CLASS(AMorvekUISaveSlotsScene, CLASS_None) {}

@@ -1,3 +1,0 @@
-#include "MorvekUITitleScene.h"
-
-MORVEK_IMPLEMENT_CLASS(AMorvekUITitleScene, CLASS_None) {}

@@ -1,3 +1,0 @@
-#include "SwordHittable.h"
-
-MORVEK_IMPLEMENT_INTERFACE(USwordHittable, ISwordHittable)

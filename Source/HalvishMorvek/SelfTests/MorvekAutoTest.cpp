@@ -1,0 +1,3 @@
+#include "SelfTests/MorvekAutoTest.h"
+
+MORVEK_IMPLEMENT_CLASS(AMorvekAutoTest, CLASS_None) {}

@@ -1,0 +1,32 @@
+#include "Flow/MorvekFlowSubsystem.h"
+#include "UI/MorvekUIDirector.h"
+
+#include "Framework/EngineGlobals.h"
+#include "Framework/GameplayStatics.h"
+#include "Framework/World.h"
+
+#include <algorithm>
+
+MORVEK_IMPLEMENT_CLASS(AMorvekUIDirector, CLASS_None) {}
+
+bool AMorvekUIDirector::TravelToScene(const UObject* WorldContext, FName Scene)
+{
+    UWorld* World = UGameplayStatics::GetWorld(WorldContext);
+    if (!GEngine || !World || Scene.IsNone())
+        return false;
+    if (UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(World))
+    {
+        if (Flow->IsTransitioning())
+            return true;
+        const std::vector<FName>& Order = Flow->SceneOrder;
+        const auto Current = std::find(Order.begin(), Order.end(), Flow->GetCurrentScene());
+        if (Current != Order.end() && Current + 1 != Order.end() && *(Current + 1) == Scene)
+            Flow->CompleteScene();
+        else
+            Flow->StartScene(Scene);
+        if (Flow->IsTransitioning())
+            return true;
+    }
+    UGameplayStatics::OpenLevel(World, FName("/Game/MorvekDemo/Maps/M_Graybox"), true, Printf("Scene=%s", Scene.ToString().c_str()));
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "UI/MorvekUIEndingScene.h"
+
+MORVEK_IMPLEMENT_CLASS(AMorvekUIEndingScene, CLASS_None) {}

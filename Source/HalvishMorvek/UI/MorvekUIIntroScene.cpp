@@ -1,0 +1,3 @@
+#include "UI/MorvekUIIntroScene.h"
+
+MORVEK_IMPLEMENT_CLASS(AMorvekUIIntroScene, CLASS_None) {}

@@ -1,0 +1,3 @@
+#include "UI/MorvekUISaveSlotsScene.h"
+
+MORVEK_IMPLEMENT_CLASS(AMorvekUISaveSlotsScene, CLASS_None) {}

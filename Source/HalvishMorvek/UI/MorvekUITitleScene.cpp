@@ -1,0 +1,3 @@
+#include "UI/MorvekUITitleScene.h"
+
+MORVEK_IMPLEMENT_CLASS(AMorvekUITitleScene, CLASS_None) {}

@@ -1,0 +1,467 @@
+// The effects director: its tick gate and order, the view it hands the field, the edges it reads
+// off a fake player and boss, the tally of every named effect, the side-view mute, spark counts and
+// the telegraph kind of an attack.
+
+#include "Effects/MorvekVfxDirector.h"
+#include "Effects/MorvekVfxField.h"
+#include "Support/CombatTestTypes.h"
+
+#include "Core/App.h"
+#include "Core/CommandLine.h"
+#include "Core/Paths.h"
+#include "Framework/GameEngine.h"
+#include "Framework/World.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+class VfxDirectorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SavedSources = FMorvekVfxSources::Get();
+        World = UWorld::CreateWorld(EWorldType::Game, nullptr, FURL("/Game/Test/Maps/M_VfxDirector"));
+        World->BeginPlay();
+        Director = UMorvekVfxDirector::Get(World);
+        ASSERT_NE(Director, nullptr);
+        Player = World->SpawnActor<ATestCombatPlayer>(FVector(0.0, 0.0, 100.0), FRotator());
+        ASSERT_NE(Player, nullptr);
+
+        View.Pawn = Player;
+        View.bHasBegunPlay = true;
+        View.Combat = Player->Combat;
+        View.Reality = Player->Reality;
+        View.Health = Player->Health;
+        View.Location = FVector(0.0, 0.0, 100.0);
+        View.CameraLocation = FVector(-600.0, 0.0, 100.0);   // 3D, behind the player
+        Player->Reality->RealityBlend = 1.0f;
+        FMorvekVfxSources& Sources = FMorvekVfxSources::Get();
+        Sources.Player = [this](UWorld&, FMorvekVfxPlayerView& Out) {
+            if (!bHasPlayer)
+                return false;
+            Out = View;
+            return true;
+        };
+        Sources.Bosses = [this](UWorld&, std::vector<FMorvekVfxBossView>& Out) { Out = Bosses; };
+        Sources.ViewportSize = [] { return FIntPoint(1280, 720); };
+        Sources.ArtPixelSize = [this](UWorld&) { return ArtPixel; };
+    }
+
+    void TearDown() override
+    {
+        FMorvekVfxSources::Get() = SavedSources;
+        if (IsValid(World))
+            World->DestroyWorld(EEndPlayReason::Quit, true);
+        CollectGarbage();
+    }
+
+    void Tick(int32 Frames = 1)
+    {
+        for (int32 I = 0; I < Frames; ++I)
+            Director->Tick(0.01f);
+    }
+    [[nodiscard]] int32 Count(const char* Name) const { return Director->GetEffectCount(FName(Name)); }
+    [[nodiscard]] size_t Live() const { return Director->Field ? Director->Field->Particles.size() : 0; }
+
+    // A boss actor (any actor serves the views) with a view of her in front of the player.
+    FMorvekVfxBossView& AddBoss()
+    {
+        FMorvekVfxBossView B;
+        B.Boss = World->SpawnActor<ATestProp>(FVector(400.0, 0.0, 100.0), FRotator());
+        B.Location = FVector(400.0, 0.0, 100.0);
+        B.Forward = FVector(-1.0, 0.0, 0.0);
+        B.Health = 100.0f;
+        B.MaxHP = 100.0f;
+        Bosses.push_back(B);
+        return Bosses.back();
+    }
+
+    FMorvekVfxSources SavedSources;
+    UWorld* World = nullptr;
+    UMorvekVfxDirector* Director = nullptr;
+    ATestCombatPlayer* Player = nullptr;
+    FMorvekVfxPlayerView View;
+    std::vector<FMorvekVfxBossView> Bosses;
+    bool bHasPlayer = true;
+    float ArtPixel = 1.0f;
+};
+
+TEST_F(VfxDirectorTest, WithoutAPlayerNothingTicksAndRecordsWait)
+{
+    bHasPlayer = false;
+    AMorvekVfxField* Field = Director->GetField();
+    ASSERT_NE(Field, nullptr);
+    EXPECT_EQ(Director->GetField(), Field) << "one field per world";
+    FMorvekVfxParticle P;
+    P.Lifetime = 1.0f;
+    Field->AddParticle(P);
+    Field->AddFrameQuad(P);
+    Tick(5);
+    EXPECT_EQ(Field->Particles.size(), 1u);
+    EXPECT_EQ(Field->Particles[0].Age, 0.0f) << "not simulated without a player";
+    EXPECT_EQ(Field->FrameQuads.size(), 1u);
+    EXPECT_FALSE(Director->bWarmedUp);
+
+    View.bHasBegunPlay = false;
+    bHasPlayer = true;
+    Tick();
+    EXPECT_FALSE(Director->bWarmedUp) << "a player that has not begun play does not count";
+}
+
+TEST_F(VfxDirectorTest, FirstTickWarmsUpThenFieldDrawsWhatTheFrameAdded)
+{
+    Tick();
+    ASSERT_TRUE(Director->bWarmedUp);
+    AMorvekVfxField* Field = Director->Field.Get();
+    ASSERT_NE(Field, nullptr);
+    ASSERT_EQ(Field->Particles.size(), 2u);
+    EXPECT_FALSE(Field->Particles[0].bSoftOnly);
+    EXPECT_TRUE(Field->Particles[1].bSoftOnly);
+    EXPECT_FLOAT_EQ(Field->Particles[0].StartColor.A, 0.004f);
+    Tick();
+    EXPECT_EQ(Field->Particles.size(), 2u) << "the warm-up is done once";
+
+    // Order: the boss's telegraph (frame quads added in the boss step) is drawn by the same tick.
+    FMorvekVfxBossView& Boss = AddBoss();
+    Boss.State = EMorvekVfxBossState::Windup;
+    Boss.bHasRow = true;
+    Boss.Row.AttackID = "B01_overhead";
+    Boss.Row.DrawWarningShapes = false;
+    Boss.SecondsToFirstHit = 0.5f;
+    Tick();
+    EXPECT_EQ(Director->TelegraphsThisFrame, 1);
+    EXPECT_TRUE(Field->FrameQuads.empty());
+    EXPECT_GT(Field->LastGlowCount, 20);
+    Bosses.clear();
+    Tick();
+    EXPECT_EQ(Director->TelegraphsThisFrame, 0) << "reset at every tick";
+}
+
+TEST_F(VfxDirectorTest, ViewWeightsAndArtPixelScale)
+{
+    // 3D with the camera 60 cm from the eyes: fully first person.
+    View.CameraLocation = View.Location + FVector(-60.0, 0.0, 64.0);
+    ArtPixel = 4.0f;
+    Tick();
+    EXPECT_FLOAT_EQ(Director->SideWeight, 0.0f);
+    EXPECT_FLOAT_EQ(Director->FirstPersonWeight, 1.0f);
+    EXPECT_NEAR(Director->LastView.ArtPixelScale, 0.00625f, 1e-6);
+    EXPECT_FLOAT_EQ(Director->LastView.TowardCamera, 0.0f);
+
+    View.CameraLocation = View.Location + FVector(-320.0, 0.0, 64.0);
+    Tick();
+    EXPECT_FLOAT_EQ(Director->FirstPersonWeight, 0.0f);
+
+    // The side view: every quad drawn 450 cm nearer, no first-person weight.
+    Player->Reality->RealityBlend = 0.0f;
+    View.CameraLocation = View.Location + FVector(-60.0, 0.0, 64.0);
+    Tick();
+    EXPECT_FLOAT_EQ(Director->SideWeight, 1.0f);
+    EXPECT_FLOAT_EQ(Director->FirstPersonWeight, 0.0f);
+    EXPECT_FLOAT_EQ(Director->LastView.TowardCamera, 450.0f);
+}
+
+TEST_F(VfxDirectorTest, EveryOneShotCountsItsOwnName)
+{
+    Tick();
+    const FVector P(300.0, 0.0, 100.0);
+    const FVector D(1.0, 0.0, 0.0);
+    struct FCase
+    {
+        const char* Name;
+        std::function<void()> Play;
+    };
+    const FCase Cases[] = {
+        {"BossDeath", [&] { Director->PlayBossDeath(P, 120.0f); }},
+        {"BossHit", [&] { Director->PlayBossHit(Player, P, D); }},
+        {"Evade", [&] { Director->PlayEvade(Player); }},
+        {"Footstep", [&] { Director->PlayFootstep(P, D); }},
+        {"Guard", [&] { Director->PlayGuard(P, D); }},
+        {"JumpDust", [&] { Director->PlayJumpDust(P); }},
+        {"LandDust", [&] { Director->PlayLandDust(P, 1.0f); }},
+        {"PerfectParry", [&] { Director->PlayPerfectParry(P, D); }},
+        {"PlayerHit", [&] { Director->PlayPlayerHit(P, D); }},
+        {"Shockwave", [&] { Director->PlayShockwave(P, 320.0f); }},
+        {"SweepSlash", [&] { Director->PlaySweepSlash(P, D, 300.0f, 120.0f); }},
+        {"SwordHit", [&] { Director->PlaySwordHit(P, D); }},
+        {"SuperImpact", [&] { Director->PlaySuperImpact(Player, nullptr, P, D); }},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        const size_t Before = Live();
+        const int32 CountBefore = Count(C.Name);
+        C.Play();
+        EXPECT_EQ(Count(C.Name), CountBefore + 1);
+        EXPECT_GT(Live(), Before) << "draws in 3D";
+    }
+    EXPECT_EQ(Count("LandDust"), 1) << "the jump dust is not booked as land dust";
+    const size_t Before = Live();
+    Director->SuperShotTrail(Player, P, P + D * 50.0, D, 150.0f, 0.1f, false);
+    EXPECT_GT(Live() + Director->Field->FrameQuads.size(), Before);
+}
+
+TEST_F(VfxDirectorTest, SideViewMutesWebEffectsButNotTheShockwave)
+{
+    Player->Reality->RealityBlend = 0.0f;
+    Tick();
+    ASSERT_TRUE(Director->ShouldMuteWebEffects());
+    const size_t Before = Live();
+    Director->PlayPerfectParry(FVector(100.0, 0.0, 100.0), FVector(1.0, 0.0, 0.0));
+    EXPECT_EQ(Live(), Before);
+    EXPECT_EQ(Count("PerfectParry"), 1);
+    EXPECT_FALSE(Director->Field->bMuted) << "the mute is given back";
+    Director->PlayShockwave(FVector(100.0, 0.0, 0.0), 300.0f);
+    EXPECT_GT(Live(), Before);
+
+    Player->Reality->RealityBlend = 1.0f;
+    Tick();
+    EXPECT_FALSE(Director->ShouldMuteWebEffects());
+}
+
+TEST_F(VfxDirectorTest, SparkCountsFollowDensity)
+{
+    EXPECT_EQ(Director->GetBurstCount(28), 28);
+    EXPECT_EQ(Director->GetBurstCount(1), 1);
+    EXPECT_EQ(Director->GetBurstCount(0), 1);
+    EXPECT_EQ(Director->GetBurstCount(7), 7);
+}
+
+TEST_F(VfxDirectorTest, PlayerEdgesFireOncePerChange)
+{
+    Tick();   // the player is tracked: nothing fires for what came before
+    UCombatComponent* Combat = Player->Combat;
+
+    Combat->SwordHitCount += 2;
+    Tick();
+    EXPECT_EQ(Count("SwordHit"), 1) << "two things struck in one frame: one effect";
+    Tick();
+    EXPECT_EQ(Count("SwordHit"), 1);
+
+    struct FOutcome
+    {
+        EDefenseOutcome Outcome;
+        float Damage;
+        const char* Effect;   // null: nothing plays
+    };
+    const FOutcome Outcomes[] = {
+        {EDefenseOutcome::Perfect, 0.0f, "PerfectParry"},
+        {EDefenseOutcome::Guarded, 1.0f, "Guard"},
+        {EDefenseOutcome::Evaded, 0.0f, "Evade"},
+        {EDefenseOutcome::Hit, 2.0f, "PlayerHit"},
+        {EDefenseOutcome::Hit, 0.0f, nullptr},
+    };
+    float Stamp = 1.0f;
+    for (const FOutcome& O : Outcomes)
+    {
+        SCOPED_TRACE(int32(O.Outcome));
+        const int32 HitsBefore = Count("PlayerHit");
+        Combat->LastOutcome = O.Outcome;
+        Combat->LastOutcomeDamage = O.Damage;
+        Combat->LastOutcomeTime = Stamp++;
+        const int32 Before = O.Effect ? Count(O.Effect) : 0;
+        Tick();
+        if (O.Effect)
+        {
+            EXPECT_EQ(Count(O.Effect), Before + 1);
+        }
+        else
+        {
+            EXPECT_EQ(Count("PlayerHit"), HitsBefore);
+        }
+        Tick();
+    }
+
+    // A dash started on the ground: "Dash" counts, its land-dust routine does not.
+    View.bDashing = true;
+    View.Velocity = FVector(1200.0, 0.0, 0.0);
+    Tick(3);
+    EXPECT_EQ(Count("Dash"), 1);
+    EXPECT_EQ(Count("LandDust"), 0);
+    View.bDashing = false;
+    View.Velocity = FVector(0.0, 0.0, 0.0);
+    Tick();
+
+    // A wall jump books its dust as "WallJump".
+    View.WallJumpCount = 1;
+    Tick();
+    EXPECT_EQ(Count("WallJump"), 1);
+    EXPECT_EQ(Count("JumpDust"), 0);
+
+    // A fall of 0.5 s lands with dust; a hop of 0.1 s does not.
+    View.bOnGround = false;
+    View.Velocity = FVector(0.0, 0.0, -1800.0);
+    Tick(50);
+    View.bOnGround = true;
+    Tick();
+    EXPECT_EQ(Count("LandDust"), 1);
+    View.bOnGround = false;
+    Tick(10);
+    View.bOnGround = true;
+    Tick();
+    EXPECT_EQ(Count("LandDust"), 1);
+}
+
+TEST_F(VfxDirectorTest, RunningPuffsFootstepsByDistance)
+{
+    Tick();
+    View.Velocity = FVector(400.0, 0.0, 0.0);
+    // First puff after 40 % of 120 cm: 48 cm, 0.12 s at 400 cm/s; then every 120 cm (0.3 s).
+    Tick(11);
+    EXPECT_EQ(Count("Footstep"), 0);
+    Tick(2);
+    EXPECT_EQ(Count("Footstep"), 1);
+    Tick(30);
+    EXPECT_EQ(Count("Footstep"), 2);
+    View.Velocity = FVector(150.0, 0.0, 0.0);
+    Tick(100);
+    EXPECT_EQ(Count("Footstep"), 2) << "150 cm/s is not running";
+}
+
+TEST_F(VfxDirectorTest, BossEdgesPlayTheirEffectsAndFirstSightReplaysNothing)
+{
+    FMorvekVfxBossView& Boss = AddBoss();
+    Boss.State = EMorvekVfxBossState::Staggered;
+    Boss.bShieldUp = true;
+    Boss.Health = 50.0f;
+    Tick();
+    EXPECT_EQ(Count("Stagger"), 0);
+    EXPECT_EQ(Count("Shockwave"), 0);
+    EXPECT_EQ(Count("BossHit"), 0);
+
+    Bosses[0].State = EMorvekVfxBossState::Idle;
+    Bosses[0].bShieldUp = false;
+    Tick();
+    Bosses[0].State = EMorvekVfxBossState::Staggered;
+    Bosses[0].bShieldUp = true;
+    Bosses[0].Health = 40.0f;
+    Bosses[0].bTimeHold = true;
+    Tick();
+    EXPECT_EQ(Count("Stagger"), 1);
+    EXPECT_EQ(Count("Shockwave"), 1);
+    EXPECT_EQ(Count("BossHit"), 1);
+    EXPECT_EQ(Count("Evade"), 0);
+    Bosses[0].bTimeHold = false;
+    Bosses[0].State = EMorvekVfxBossState::Dead;
+    Tick();
+    EXPECT_EQ(Count("Evade"), 1) << "the end of her time hold";
+    EXPECT_EQ(Count("BossDeath"), 1);
+
+    // Impacts of the running row play once each, a new attack's list from its start.
+    Bosses[0].State = EMorvekVfxBossState::Active;
+    Bosses[0].bHasRow = true;
+    Bosses[0].Row.Hits.resize(2);
+    Bosses[0].Row.Hits[0].Shape = "Ring";
+    Bosses[0].Row.Hits[1].Motion = "Sweep";
+    Bosses[0].Impacts = {0};
+    Tick();
+    EXPECT_EQ(Count("Shockwave"), 2);
+    Bosses[0].Impacts = {0, 1, 7};   // an index outside the row is ignored
+    Tick();
+    EXPECT_EQ(Count("SweepSlash"), 1);
+    EXPECT_EQ(Count("Shockwave"), 2);
+    Bosses[0].ImpactGeneration = 1;
+    Bosses[0].Impacts = {0};
+    Tick();
+    EXPECT_EQ(Count("Shockwave"), 3);
+
+    // A boss that is gone loses her track.
+    ASSERT_EQ(Director->BossTracks.size(), 1u);
+    Bosses[0].Boss->Destroy();
+    Bosses.clear();
+    Tick();
+    EXPECT_TRUE(Director->BossTracks.empty());
+}
+
+TEST_F(VfxDirectorTest, TelegraphIsHiddenByDataOrFollowsItsKind)
+{
+    FMorvekVfxBossView& Boss = AddBoss();
+    Boss.State = EMorvekVfxBossState::Windup;
+    Boss.bHasRow = true;
+    Boss.Row.DrawWarningShapes = true;   // the boss draws her own warning shapes
+    Tick();
+    EXPECT_EQ(Director->TelegraphsThisFrame, 0);
+    Bosses[0].Row.DrawWarningShapes = false;
+    Bosses[0].bDrawHitWarnings = false;
+    Tick();
+    EXPECT_EQ(Director->TelegraphsThisFrame, 0);
+    Bosses[0].bDrawHitWarnings = true;
+    Tick();
+    EXPECT_EQ(Director->TelegraphsThisFrame, 1);
+}
+
+TEST(VfxTelegraphKind, StringsMapToKindsElseTheNameDecides)
+{
+    FAttackTiming Overhead;
+    Overhead.AttackID = "B02_overhead_chop";
+    FAttackTiming Sweep;
+    Sweep.AttackID = "B05_sweep";
+    Sweep.AttackName = "Overhead sweep";   // a horizontal word wins over a vertical one
+    FAttackTiming Wide;
+    Wide.AttackID = "B09";
+    Wide.FacingConeDegrees = 120.0f;
+    FAttackTiming Narrow;
+    Narrow.AttackID = "B10";
+    Narrow.FacingConeDegrees = 90.0f;
+
+    struct FCase
+    {
+        const char* Kind;
+        const FAttackTiming* Row;
+        bool bShown;
+        bool bVertical;
+    };
+    const FCase Cases[] = {
+        {"None", &Overhead, false, false},
+        {"none", &Sweep, false, false},
+        {"Slam", &Sweep, true, true},
+        {"SWEEP", &Overhead, true, false},
+        {"", &Overhead, true, true},
+        {"Zigzag", &Sweep, true, false},
+        {"", &Wide, true, false},
+        {"", &Narrow, true, true},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << "'" << C.Kind << "' " << C.Row->AttackID);
+        bool bVertical = !C.bVertical;
+        EXPECT_EQ(UMorvekVfxDirector::ResolveTelegraphKind(C.Kind, *C.Row, bVertical), C.bShown);
+        if (C.bShown)
+        {
+            EXPECT_EQ(bVertical, C.bVertical);
+        }
+    }
+}
+
+TEST(VfxDirectorGame, TheGrayBoxPlayerDrivesTheDirector)
+{
+    // The real game in its gray-box room: the director finds the player character and warms up.
+    const auto Root = std::filesystem::temp_directory_path() / ("MorvekVfxGame_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Root);
+    FPaths::SetSavedDir(Root.string());
+    FCommandLine::Set("");
+    FApp::ResetClock();
+    UGameEngine* Engine = NewObject<UGameEngine>();
+    FEngineStartupOptions Options;
+    Options.bNullRender = true;
+    Options.bNoSound = true;
+    Options.FixedFPS = 60.0;
+    Options.URL = "?Graybox";
+    ASSERT_TRUE(Engine->Init(Options));
+    for (int32 I = 0; I < 30; ++I)
+        Engine->Tick();
+    UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(Engine->GetWorld());
+    ASSERT_NE(Director, nullptr);
+    EXPECT_TRUE(Director->bWarmedUp);
+    ASSERT_NE(Director->Field.Get(), nullptr);
+    EXPECT_TRUE(Director->Field->HasMaterials());
+    Engine->Shutdown();
+    Engine->MarkAsGarbage();
+    CollectGarbage();
+    FPaths::SetSavedDir("");
+    FApp::ResetClock();
+    std::filesystem::remove_all(Root);
+}

@@ -1,0 +1,170 @@
+// The pixel look's packaged materials drawn offscreen (Mesa's software rasteriser in CI): the
+// post-process picture is blocky in whole cells and each style changes it; the broken glass and
+// the actor fade draw what their parameters ask. Skipped when no GL context can be made.
+#include "Core/Math/Transform.h"
+#include "Support/OffscreenShot.h"
+#include "Image/Image.h"
+#include "Image/ImageLoader.h"
+#include "Render/MaterialInstance.h"
+#include "Render/MaterialRegistry.h"
+#include "Render/MeshRegistry.h"
+#include "Render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+constexpr int32 Width = 320;
+constexpr int32 Height = 180;
+
+class PixelLookMaterialTest : public testing::Test
+{
+protected:
+    FRenderer Renderer;
+    int32 ShotNumber = 0;
+
+    void SetUp() override
+    {
+        if (!StartOffscreenRenderer(Renderer, Width, Height))
+            GTEST_SKIP() << "no OpenGL context available";
+        // A few coloured blocks in front of the camera, lit from behind it.
+        const FLinearColor Colours[] = {{1, 0.2f, 0.1f, 1}, {0.1f, 0.8f, 0.3f, 1}, {0.2f, 0.3f, 1, 1}, {0.9f, 0.9f, 0.2f, 1}};
+        for (int32 I = 0; I < 4; ++I)
+            AddCube(FVector(400, -150 + 100 * I, 40 * (I % 2) - 20), FVector(0.7, 0.7, 0.7), Colours[I]);
+        FLightDesc Sun;
+        Sun.Type = ELightType::Directional;
+        Sun.Direction = FVector(0.6, 0.3, -0.75).GetSafeNormal();
+        Sun.Intensity = 5.0f;
+        Renderer.GetScene().AddLight(Sun);
+    }
+
+    FPrimitiveHandle AddCube(const FVector& Location, const FVector& Scale, const FLinearColor& Colour,
+                             std::shared_ptr<FMaterialInstance> Material = nullptr)
+    {
+        if (!Material)
+        {
+            Material = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/BasicShapes/BasicShapeMaterial"));
+            Material->SetVectorParameterValue("Color", Colour);
+        }
+        FPrimitiveDesc Desc;
+        Desc.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Cube");
+        Desc.LocalToWorld = FTransform(FQuat::Identity, Location, Scale).ToMatrixWithScale();
+        Desc.Materials = {std::move(Material)};
+        return Renderer.GetScene().AddPrimitive(Desc);
+    }
+
+    FImage Shoot(const std::vector<FWeightedBlendable>& Blendables)
+    {
+        FSceneView View;
+        View.PostProcess.WeightedBlendables = Blendables;
+        const FImage Shot = RenderShot(Renderer, &View, true);
+        if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))   // pictures to look at, on request
+            FImageLoader::WritePNG(FString(Dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                       std::to_string(ShotNumber++) + ".png", Shot);
+        return Shot;
+    }
+
+    static std::shared_ptr<FMaterialInstance> PixelLook(float PixelSize, int32 Style)
+    {
+        auto M = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Game/MorvekDemo/Art/VFX/M_MorvekPixel_Post"));
+        M->SetScalarParameterValue("PixelSize", PixelSize);
+        M->SetScalarParameterValue("ScreenRows", float(Height));
+        M->SetScalarParameterValue("Look", 1.0f);
+        M->SetScalarParameterValue("OutlineStrength", 0.85f);
+        M->SetScalarParameterValue("Style", float(Style));
+        M->SetScalarParameterValue("StyleTime", 1.3f);
+        return M;
+    }
+
+    static int32 CountDifferent(const FImage& A, const FImage& B)
+    {
+        int32 N = 0;
+        for (int32 Y = 0; Y < std::min(A.Height, B.Height); ++Y)
+            for (int32 X = 0; X < std::min(A.Width, B.Width); ++X)
+            {
+                const FImagePixel P = A.GetPixel(X, Y);
+                const FImagePixel Q = B.GetPixel(X, Y);
+                N += std::abs(P.R - Q.R) + std::abs(P.G - Q.G) + std::abs(P.B - Q.B) > 12 ? 1 : 0;
+            }
+        return N;
+    }
+};
+}
+
+TEST_F(PixelLookMaterialTest, FullLookShowsTheSceneInWholeCells)
+{
+    const FImage Plain = Shoot({});
+    const FImage Pixel = Shoot({{PixelLook(8.0f, 0), 1.0f}});
+    ASSERT_EQ(Pixel.Width, Width);
+    EXPECT_GT(CountDifferent(Plain, Pixel), 200);
+
+    // With no grid offset the cells are laid from the screen's middle (160, 90), 8 pixels wide.
+    int32 Cells = 0, Uniform = 0;
+    for (int32 Y = 2; Y + 8 <= Height; Y += 8)
+        for (int32 X = 0; X + 8 <= Width; X += 8)
+        {
+            const FImagePixel First = Pixel.GetPixel(X + 1, Y + 1);
+            bool bSame = true;
+            for (int32 Dy = 1; Dy < 7 && bSame; ++Dy)
+                for (int32 Dx = 1; Dx < 7 && bSame; ++Dx)
+                {
+                    const FImagePixel P = Pixel.GetPixel(X + Dx, Y + Dy);
+                    bSame = std::abs(P.R - First.R) <= 2 && std::abs(P.G - First.G) <= 2 && std::abs(P.B - First.B) <= 2;
+                }
+            ++Cells;
+            Uniform += bSame ? 1 : 0;
+        }
+    EXPECT_GE(Uniform, Cells * 95 / 100);
+
+    // Weight 0 switches it off.
+    EXPECT_EQ(CountDifferent(Plain, Shoot({{PixelLook(8.0f, 0), 0.0f}})), 0);
+}
+
+TEST_F(PixelLookMaterialTest, EachStyleChangesThePicture)
+{
+    const FImage Normal = Shoot({{PixelLook(4.0f, 0), 1.0f}});
+    for (int32 Style = 1; Style <= 3; ++Style)
+        EXPECT_GT(CountDifferent(Normal, Shoot({{PixelLook(4.0f, Style), 1.0f}})), 1000) << "style " << Style;
+}
+
+TEST_F(PixelLookMaterialTest, TintAndHitFlashColourThePicture)
+{
+    auto Tinted = PixelLook(1.0f, 0);
+    Tinted->SetScalarParameterValue("Look", 0.0f);
+    Tinted->SetScalarParameterValue("HitFlash", 0.3f);
+    Tinted->SetVectorParameterValue("HitColor", FLinearColor(1, 0, 0, 1));
+    const FImage Shot = Shoot({{Tinted, 1.0f}});
+    const FImagePixel Corner = Shot.GetPixel(2, 2);   // the dark background turns red
+    EXPECT_GT(Corner.R, 60);
+    EXPECT_LT(Corner.G, 20);
+}
+
+TEST_F(PixelLookMaterialTest, BrokenGlassShowsOnlyWhileItHasAnAmount)
+{
+    const FImage Plain = Shoot({});
+    auto Glass = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Game/MorvekDemo/Art/Tutorial/M_MorvekVoid_BrokenGlass"));
+    ASSERT_NE(Glass, nullptr);
+    Glass->SetScalarParameterValue("Spread", 1.0f);
+    Glass->SetScalarParameterValue("Amount", 1.0f);
+    Glass->SetScalarParameterValue("Lines", 1.0f);
+    EXPECT_GT(CountDifferent(Plain, Shoot({{Glass, 1.0f}})), 100);
+    Glass->SetScalarParameterValue("Amount", 0.0f);
+    EXPECT_EQ(CountDifferent(Plain, Shoot({{Glass, 1.0f}})), 0);
+}
+
+TEST_F(PixelLookMaterialTest, FadeMaterialLetsTheBackgroundThrough)
+{
+    auto Fade = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Game/MorvekDemo/Art/Player2D/M_MorvekPlayer_Fade"));
+    ASSERT_NE(Fade, nullptr);
+    Fade->SetScalarParameterValue("Invert", 1.0f);
+    Fade->SetScalarParameterValue("Fade", 1.0f);
+    const FPrimitiveHandle Cube = AddCube(FVector(200, 0, 0), FVector(0.5, 0.5, 0.5), FLinearColor(), Fade);
+    (void)Cube;
+    const FImagePixel Opaque = Shoot({}).GetPixel(Width / 2, Height / 2);
+    Fade->SetScalarParameterValue("Fade", 0.0f);
+    const FImagePixel Gone = Shoot({}).GetPixel(Width / 2, Height / 2);
+    EXPECT_GT(int32(Opaque.R) + Opaque.G + Opaque.B, int32(Gone.R) + Gone.G + Gone.B + 60);
+}

@@ -1,0 +1,129 @@
+// The player's camera as the reality component places it: the side view, third and first person,
+// the blend through a shift, framing a focus target, the height target and the near clip plane.
+
+#include "Support/PlayerTestTypes.h"
+
+#include "Framework/PlayerController.h"
+#include "Player/MorvekCameraComponent.h"
+#include "Player/RealityComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct FViewWorld : FPlayerTestWorld
+{
+    FViewWorld()
+    {
+        SpawnPlayer(FVector(0.0, 0.0, 0.0));
+        Tick(2);
+        Reality = Player->Reality;
+        Camera = Player->Camera;
+    }
+    [[nodiscard]] FVector Offset() const { return Camera->GetComponentLocation() - Player->GetActorLocation(); }
+    URealityComponent* Reality = nullptr;
+    UCameraComponent* Camera = nullptr;
+};
+
+void ExpectNear(const FVector& A, const FVector& B, double Tolerance = 1e-3)
+{
+    EXPECT_NEAR(A.X, B.X, Tolerance);
+    EXPECT_NEAR(A.Y, B.Y, Tolerance);
+    EXPECT_NEAR(A.Z, B.Z, Tolerance);
+}
+}
+
+TEST(PlayerView, SideViewStandsFarAcrossThePlane)
+{
+    FViewWorld W;
+    W.Reality->UpdateView(0.0f);
+    ExpectNear(W.Offset(), FVector(0.0, 6000.0, 150.0));
+    EXPECT_NEAR(W.Camera->GetComponentRotation().Yaw, -90.0, 1e-6);
+    EXPECT_FLOAT_EQ(W.Camera->FieldOfView, 20.0f);
+    EXPECT_NEAR(W.Reality->GetSideViewWidth(), 2115.9f, 0.05f);
+    EXPECT_FALSE(W.Player->bFirstPersonView);
+}
+
+TEST(PlayerView, ThirdAndFirstPerson)
+{
+    FViewWorld W;
+    W.Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    W.Controller->SetControlRotation(FRotator(0.0, 0.0, 0.0));
+    W.Reality->UpdateView(0.0f);
+    ExpectNear(W.Offset(), FVector(-520.0, 120.0, 110.0));
+    EXPECT_FLOAT_EQ(W.Camera->FieldOfView, 80.0f);
+    EXPECT_FALSE(W.Player->bFirstPersonView);
+
+    EXPECT_FALSE(W.Player->ToggleThirdPerson());
+    W.Reality->UpdateView(0.0f);
+    ExpectNear(W.Offset(), FVector(0.0, 0.0, 64.0));
+    EXPECT_FLOAT_EQ(W.Camera->FieldOfView, 90.0f);
+    EXPECT_TRUE(W.Player->bFirstPersonView);
+}
+
+TEST(PlayerView, HalfwayThroughAShiftTheYawIsHalfway)
+{
+    FViewWorld W;
+    W.Controller->SetControlRotation(FRotator(0.0, 0.0, 0.0));
+    // Smoothstep 0.5 of a linear blend of 0.5.
+    W.Reality->RealityBlend = 0.5f;
+    W.Reality->UpdateView(0.0f);
+    EXPECT_NEAR(W.Camera->GetComponentRotation().Yaw, -45.0, 1e-6);
+}
+
+TEST(PlayerView, ANearbyFocusTargetIsFramed)
+{
+    for (const auto& [Ahead, bFramed] : std::vector<std::pair<double, bool>>{{2000.0, true}, {3500.0, false}})
+    {
+        SCOPED_TRACE(Ahead);
+        FViewWorld W;
+        ATestBlockBox* Boss = W.AddBox(FVector(Ahead, 2000.0, 0.0), FVector(10.0, 10.0, 10.0));
+        W.Reality->FocusTarget = Boss;
+        W.Reality->UpdateView(0.0f);
+        EXPECT_NEAR(W.Reality->SideViewWidth, bFramed ? 3100.0f : 2115.9f, 0.05f);
+        EXPECT_NEAR(W.Reality->FocusOffset, bFramed ? 1000.0f : 0.0f, 1e-3f);
+        EXPECT_NEAR(W.Offset().Z, bFramed ? 430.0 : 150.0, 1e-3);
+        EXPECT_NEAR(W.Offset().X, bFramed ? 1000.0 : 0.0, 1e-3);
+    }
+}
+
+TEST(PlayerView, HeightTargetHoldsTheSideViewDown)
+{
+    for (const auto& [Below, Drop] : std::vector<std::pair<double, double>>{{200.0, 200.0}, {900.0, 0.0}})
+    {
+        SCOPED_TRACE(Below);
+        FViewWorld W;
+        const double Z = W.Player->GetActorLocation().Z;
+        W.Reality->SetHeightTarget(float(Z - Below), 600.0f);
+        W.Reality->UpdateView(0.0f);
+        EXPECT_NEAR(W.Reality->HeightDrop, Drop, 1e-3);
+        EXPECT_NEAR(W.Offset().Z, 150.0 - Drop, 1e-3);
+        EXPECT_FALSE(W.Reality->bHeightTargetSet);   // one update unless set again
+    }
+}
+
+TEST(PlayerView, SideNearClipMarginOnlyInTheSettledSideView)
+{
+    FViewWorld W;
+    W.Reality->SideNearClipMargin = 500.0f;
+    W.Reality->UpdateView(0.0f);
+    UMorvekCameraComponent* Camera = Cast<UMorvekCameraComponent>(W.Camera);
+    ASSERT_NE(Camera, nullptr);
+    EXPECT_NEAR(Camera->NearClipOverride, 5500.0f, 1e-2f);
+    W.Reality->RealityBlend = 0.3f;
+    W.Reality->UpdateView(0.0f);
+    EXPECT_EQ(Camera->NearClipOverride, -1.0f);
+}
+
+TEST(PlayerView, ViewOverrideHasTheLastWord)
+{
+    FViewWorld W;
+    W.Reality->ViewOverride.BindLambda([](FVector& Location, FRotator& Rotation, float& Fov) {
+        Location = FVector(1.0, 2.0, 3.0);
+        Rotation = FRotator(0.0, 45.0, 0.0);
+        Fov = 33.0f;
+    });
+    W.Reality->UpdateView(0.0f);
+    ExpectNear(W.Camera->GetComponentLocation(), FVector(1.0, 2.0, 3.0));
+    EXPECT_FLOAT_EQ(W.Camera->FieldOfView, 33.0f);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// A game instance (with its subsystems, the visual slot table among them) and one game world for
+// the prop tests, with its own Saved folder. The world has not begun play until BeginPlay(), as
+// while a scene builder runs; Step() advances it in fixed steps.
+
+#include "Props/MorvekVisuals.h"
+
+#include "Core/Paths.h"
+#include "Framework/GameInstance.h"
+#include "Framework/URL.h"
+#include "Framework/World.h"
+#include "Object/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+class FPropTestWorld : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* Info = testing::UnitTest::GetInstance()->current_test_info();
+        Saved = std::filesystem::temp_directory_path() /
+                (FString("MorvekPropTest_") + Info->test_suite_name() + "_" + Info->name() + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Saved);
+        FPaths::SetSavedDir(Saved.string());
+        GameInstance = NewObject<UGameInstance>();
+        GameInstance->Init();
+        World = UWorld::CreateWorld(EWorldType::Game, GameInstance, FURL("/Game/Test/Maps/M_Props"));
+        GameInstance->SetWorld(World);
+        Visuals = UMorvekVisuals::Get(World);
+        ASSERT_NE(Visuals, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (World)
+            World->DestroyWorld(EEndPlayReason::Quit, true);
+        if (GameInstance)
+        {
+            GameInstance->SetWorld(nullptr);
+            GameInstance->Shutdown();
+            GameInstance->MarkAsGarbage();
+        }
+        CollectGarbage();
+        FPaths::SetSavedDir("");
+        std::error_code Ignored;
+        std::filesystem::remove_all(Saved, Ignored);
+    }
+
+    void BeginPlay() { World->BeginPlay(); }
+
+    void Step(int32 Frames, double Delta = 0.01)
+    {
+        for (int32 I = 0; I < Frames; ++I)
+            World->Tick(Delta);
+    }
+
+    UGameInstance* GameInstance = nullptr;
+    UWorld* World = nullptr;
+    UMorvekVisuals* Visuals = nullptr;
+    std::filesystem::path Saved;
+};
