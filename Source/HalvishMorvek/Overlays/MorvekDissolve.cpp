@@ -230,11 +230,7 @@ bool UMorvekDissolve::TickDissolve(float DeltaTime)
 
 void UMorvekDissolve::EnsureOverlay()
 {
-    if (Overlay || !FMorvekGameViewport::Exists())
-        return;
-    Overlay = std::make_shared<SMorvekDissolveOverlay>(this);
-    Overlay->SetVisibility(EVisibility::HitTestInvisible);
-    FMorvekGameViewport::AddOverlay(Overlay, ZOrder);
+    OverlayHost.Show<SMorvekDissolveOverlay>(this, ZOrder);
 }
 
 void UMorvekDissolve::Listen()
@@ -257,24 +253,20 @@ void UMorvekDissolve::RequestFrame()
     });
 }
 
+std::shared_ptr<SMorvekDissolveOverlay> UMorvekDissolve::GetOverlay() const
+{
+    return OverlayHost.Get<SMorvekDissolveOverlay>();
+}
+
 void UMorvekDissolve::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    TickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UMorvekDissolve::TickDissolve));
+    OverlayHost.StartTicking(FTickerDelegate::CreateUObject(this, &UMorvekDissolve::TickDissolve));
 }
 
 void UMorvekDissolve::Deinitialize()
 {
-    if (TickerHandle.IsValid())
-    {
-        FTSTicker::GetCoreTicker().RemoveTicker(TickerHandle);
-        TickerHandle.Reset();
-    }
-    if (Overlay)
-    {
-        FMorvekGameViewport::RemoveOverlay(Overlay);
-        Overlay.reset();
-    }
+    OverlayHost.Stop();
     if (bWaitingForFrame)
         Finish(false);   // at shutdown a pending world change is dropped
     Super::Deinitialize();

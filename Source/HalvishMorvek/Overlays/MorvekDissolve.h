@@ -12,6 +12,7 @@
 // Game thread only.
 
 #include "CoreMinimal.h"
+#include "Overlays/MorvekOverlayHost.h"
 #include "Core/Math/LinearColor.h"
 #include "Core/Math/Vector2D.h"
 #include "Framework/GameInstanceSubsystem.h"
@@ -113,7 +114,7 @@ public:
 
     [[nodiscard]] bool IsListening() const { return bListening; }
     [[nodiscard]] bool HasPendingWorldChange() const { return bool(PendingWorldChange); }
-    [[nodiscard]] const std::shared_ptr<SMorvekDissolveOverlay>& GetOverlay() const { return Overlay; }
+    [[nodiscard]] std::shared_ptr<SMorvekDissolveOverlay> GetOverlay() const;
 
 private:
     void EnsureOverlay();
@@ -124,8 +125,7 @@ private:
     static float ClampDuration(float Seconds) { return Seconds > 0.05f ? Seconds : 0.05f; }
     void TakeCrackShare();
 
-    std::shared_ptr<SMorvekDissolveOverlay> Overlay;
-    FDelegateHandle TickerHandle;
+    FMorvekOverlayHost OverlayHost;
     // The screenshot listener: answers to our requests reach HandleScreenshot only while set.
     bool bListening = false;
     std::function<void()> PendingWorldChange;

@@ -5,7 +5,6 @@
 #include "Overlays/MorvekFxCues.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Props/MorvekPropBrokenGlass.h"
-#include "Scenes/MorvekGameViewport.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Ticker.h"
@@ -135,30 +134,22 @@ bool UMorvekDreamShift::TickShift(float DeltaTime)
 
 void UMorvekDreamShift::EnsureOverlay()
 {
-    if (Overlay || !FMorvekGameViewport::Exists())
-        return;
-    Overlay = std::make_shared<SMorvekDreamShiftOverlay>(this);
-    Overlay->SetVisibility(EVisibility::HitTestInvisible);
-    FMorvekGameViewport::AddOverlay(Overlay, ZOrder);
+    OverlayHost.Show<SMorvekDreamShiftOverlay>(this, ZOrder);
+}
+
+std::shared_ptr<SMorvekDreamShiftOverlay> UMorvekDreamShift::GetOverlay() const
+{
+    return OverlayHost.Get<SMorvekDreamShiftOverlay>();
 }
 
 void UMorvekDreamShift::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    TickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UMorvekDreamShift::TickShift));
+    OverlayHost.StartTicking(FTickerDelegate::CreateUObject(this, &UMorvekDreamShift::TickShift));
 }
 
 void UMorvekDreamShift::Deinitialize()
 {
-    if (TickerHandle.IsValid())
-    {
-        FTSTicker::GetCoreTicker().RemoveTicker(TickerHandle);
-        TickerHandle.Reset();
-    }
-    if (Overlay)
-    {
-        FMorvekGameViewport::RemoveOverlay(Overlay);
-        Overlay.reset();
-    }
+    OverlayHost.Stop();
     Super::Deinitialize();
 }

@@ -9,6 +9,7 @@
 // Game thread only.
 
 #include "CoreMinimal.h"
+#include "Overlays/MorvekOverlayHost.h"
 #include "Framework/GameInstanceSubsystem.h"
 
 #include <memory>
@@ -64,12 +65,11 @@ public:
     int32 RibbonSeed = 0;
     int32 ShiftCount = 0;             // every request
 
-    [[nodiscard]] const std::shared_ptr<SMorvekDreamShiftOverlay>& GetOverlay() const { return Overlay; }
+    [[nodiscard]] std::shared_ptr<SMorvekDreamShiftOverlay> GetOverlay() const;
 
 private:
     void EnsureOverlay();
     void PlaySound();
 
-    std::shared_ptr<SMorvekDreamShiftOverlay> Overlay;
-    FDelegateHandle TickerHandle;
+    FMorvekOverlayHost OverlayHost;
 };

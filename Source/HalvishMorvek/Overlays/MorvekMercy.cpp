@@ -5,7 +5,6 @@
 #include "Overlays/MorvekMercyOverlay.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Scenes/MorvekGameViewport.h"
 #include "Scenes/MorvekSceneBuilder.h"
 
 #include "Core/Math/MathUtility.h"
@@ -66,12 +65,7 @@ bool UMorvekMercy::TickMercy(float DeltaTime)
 
 void UMorvekMercy::OnMercy()
 {
-    if (!Overlay && FMorvekGameViewport::Exists())
-    {
-        Overlay = std::make_shared<SMorvekMercyOverlay>(this);
-        Overlay->SetVisibility(EVisibility::HitTestInvisible);
-        FMorvekGameViewport::AddOverlay(Overlay, ZOrder);
-    }
+    OverlayHost.Show<SMorvekMercyOverlay>(this, ZOrder);
     ++GlowCount;
     GlowClock = 0.0f;
     FMorvekFxCues::Play(this, "Dream.Heal.Pickup");
@@ -87,23 +81,19 @@ float UMorvekMercy::GetGlow() const
     return Smooth(1.0f - FMath::Clamp((C - 0.45f) / std::max(B - 0.45f, 0.05f), 0.0f, 1.0f)) * Smooth(C / 0.18f);
 }
 
+std::shared_ptr<SMorvekMercyOverlay> UMorvekMercy::GetOverlay() const
+{
+    return OverlayHost.Get<SMorvekMercyOverlay>();
+}
+
 void UMorvekMercy::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    TickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UMorvekMercy::TickMercy));
+    OverlayHost.StartTicking(FTickerDelegate::CreateUObject(this, &UMorvekMercy::TickMercy));
 }
 
 void UMorvekMercy::Deinitialize()
 {
-    if (TickerHandle.IsValid())
-    {
-        FTSTicker::GetCoreTicker().RemoveTicker(TickerHandle);
-        TickerHandle.Reset();
-    }
-    if (Overlay)
-    {
-        FMorvekGameViewport::RemoveOverlay(Overlay);
-        Overlay.reset();
-    }
+    OverlayHost.Stop();
     Super::Deinitialize();
 }

@@ -7,6 +7,7 @@
 // exists in a listed scene, and never reset. Game thread only.
 
 #include "CoreMinimal.h"
+#include "Overlays/MorvekOverlayHost.h"
 #include "Framework/GameInstanceSubsystem.h"
 #include "Player/GhostHealthComponent.h"
 
@@ -45,10 +46,9 @@ public:
     int32 GlowCount = 0;
 
     [[nodiscard]] UGhostHealthComponent* GetPrepared() const { return Prepared.Get(); }
-    [[nodiscard]] const std::shared_ptr<SMorvekMercyOverlay>& GetOverlay() const { return Overlay; }
+    [[nodiscard]] std::shared_ptr<SMorvekMercyOverlay> GetOverlay() const;
 
 private:
     TWeakObjectPtr<UGhostHealthComponent> Prepared;
-    std::shared_ptr<SMorvekMercyOverlay> Overlay;
-    FDelegateHandle TickerHandle;
+    FMorvekOverlayHost OverlayHost;
 };

@@ -178,39 +178,22 @@ bool UMorvekRealityCrack::TickCrack(float DeltaTime)
 
 void UMorvekRealityCrack::EnsureOverlay(int32 ZOrder)
 {
-    if (!FMorvekGameViewport::Exists())
-        return;
-    if (Overlay && OverlayZOrder == ZOrder)
-        return;
-    if (Overlay)
-        FMorvekGameViewport::RemoveOverlay(Overlay);
-    else
-    {
-        Overlay = std::make_shared<SMorvekRealityCrackOverlay>(this);
-        Overlay->SetVisibility(EVisibility::HitTestInvisible);
-    }
-    FMorvekGameViewport::AddOverlay(Overlay, ZOrder);
-    OverlayZOrder = ZOrder;
+    OverlayHost.Show<SMorvekRealityCrackOverlay>(this, ZOrder);
+}
+
+std::shared_ptr<SMorvekRealityCrackOverlay> UMorvekRealityCrack::GetOverlay() const
+{
+    return OverlayHost.Get<SMorvekRealityCrackOverlay>();
 }
 
 void UMorvekRealityCrack::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    TickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UMorvekRealityCrack::TickCrack));
+    OverlayHost.StartTicking(FTickerDelegate::CreateUObject(this, &UMorvekRealityCrack::TickCrack));
 }
 
 void UMorvekRealityCrack::Deinitialize()
 {
-    if (TickerHandle.IsValid())
-    {
-        FTSTicker::GetCoreTicker().RemoveTicker(TickerHandle);
-        TickerHandle.Reset();
-    }
-    if (Overlay)
-    {
-        FMorvekGameViewport::RemoveOverlay(Overlay);
-        Overlay.reset();
-        OverlayZOrder = -1;
-    }
+    OverlayHost.Stop();
     Super::Deinitialize();
 }

@@ -9,6 +9,7 @@
 // Game thread only.
 
 #include "CoreMinimal.h"
+#include "Overlays/MorvekOverlayHost.h"
 #include "Core/Math/Vector2D.h"
 #include "Core/Math/Vector2f.h"
 #include "Framework/GameInstanceSubsystem.h"
@@ -73,8 +74,8 @@ public:
     float Aspect = 16.0f / 9.0f;   // viewport width / height at the last crack
     int32 CrackCount = 0;
 
-    [[nodiscard]] const std::shared_ptr<SMorvekRealityCrackOverlay>& GetOverlay() const { return Overlay; }
-    [[nodiscard]] int32 GetOverlayZOrder() const { return OverlayZOrder; }
+    [[nodiscard]] std::shared_ptr<SMorvekRealityCrackOverlay> GetOverlay() const;
+    [[nodiscard]] int32 GetOverlayZOrder() const { return OverlayHost.GetZOrder(); }
 
     // Appends a random-walk line of Segments segments from Start (state: the shard fields'
     // generator, advanced by two draws a segment).
@@ -87,7 +88,5 @@ private:
     void BeginCrack(float InGrowSeconds, float InHoldSeconds, bool bOnTop);
     void EnsureOverlay(int32 ZOrder);
 
-    std::shared_ptr<SMorvekRealityCrackOverlay> Overlay;
-    int32 OverlayZOrder = -1;
-    FDelegateHandle TickerHandle;
+    FMorvekOverlayHost OverlayHost;
 };
