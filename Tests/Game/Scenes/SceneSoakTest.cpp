@@ -1,5 +1,5 @@
-// Long runs of the playable scenes: the real engine and game mode headless in fixed step, with the
-// player's keys driven through the input router as a device would send them. Thirty minutes of
+// Long runs of the playable scenes: the launcher's platform, the engine and the game mode headless
+// in fixed step, with the player's keys injected through the input router as a device sends them. Thirty minutes of
 // game time each must hold their memory (no growth past the first minute beyond 5 %) and, under
 // the sanitizer build, raise no report.
 
@@ -11,15 +11,18 @@
 #include "Framework/EngineHooks.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameMapsSettings.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 #include "Input/InputRouter.h"
 #include "Input/Key.h"
+#include "Launch/LaunchPlatform.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -82,11 +85,9 @@ protected:
         Saved = (std::filesystem::temp_directory_path() / ("MorvekSceneSoak_" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(Saved);
         std::filesystem::create_directories(Saved);
-        FPaths::SetSavedDir(Saved);
+        FPaths::SetSavedDir(Saved.string());
         SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
         FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
-        // As the platform pumps its devices: the keys of this frame, then the frame is latched.
-        PumpHandle = FEngineHooks::Get().PumpEvents.AddLambda([this](float DeltaSeconds) { DriveKeys(DeltaSeconds); });
     }
 
     void TearDown() override
@@ -97,6 +98,7 @@ protected:
             Engine->MarkAsGarbage();
             CollectGarbage();
         }
+        Platform.Shutdown();
         FEngineHooks::Get().PumpEvents.Remove(PumpHandle);
         FInputRouter::Get().GetPlayerState().ReleaseAll();
         FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
@@ -106,10 +108,11 @@ protected:
         std::filesystem::remove_all(Saved);
     }
 
-    void DriveKeys(float DeltaSeconds)
+    // Bound after the platform's pump, so it runs first (latest bound first): this frame's keys,
+    // then the platform routes its device events and latches the frame.
+    void DriveKeys()
     {
         FInputRouter& Router = FInputRouter::Get();
-        Router.Tick(DeltaSeconds);
         const double CycleTime = std::fmod(double(Frame) / FramesPerSecond, CycleSeconds);
         for (const FScriptedKey& Key : PlayerScript)
         {
@@ -120,7 +123,6 @@ protected:
             else if (!IsHeld(Key, CycleTime) && bDown && !AnyHolds(Key.Key, CycleTime))
                 Router.InjectKeyUp(Name);
         }
-        Router.GetPlayerState().BeginFrame();
         ++Frame;
     }
 
@@ -135,6 +137,7 @@ protected:
     std::filesystem::path Saved;
     UClass* SavedGameMode = nullptr;
     FDelegateHandle PumpHandle;
+    FLaunchPlatform Platform;
     UGameEngine* Engine = nullptr;
     int64 Frame = 0;
 };
@@ -146,8 +149,9 @@ TEST_P(SceneSoak, ThirtyMinutesOfPlayHoldTheirMemory)
     FCommandLine::Set(URL + " -NullRender -FixedFPS=60");
     FApp::ResetClock();
     Engine = NewObject<UGameEngine>();
-    FEngineStartupOptions Options = FEngineStartupOptions::Parse(FCommandLine::Get());
-    Options.bNoSound = true;
+    const FEngineStartupOptions Options = FEngineStartupOptions::Parse(FCommandLine::Get());
+    Platform.Init(Options);
+    PumpHandle = FEngineHooks::Get().PumpEvents.AddLambda([this](float) { DriveKeys(); });
     ASSERT_TRUE(Engine->Init(Options));
 
     for (int32 I = 0; I < WarmFrames; ++I)
@@ -173,6 +177,8 @@ TEST_P(SceneSoak, ThirtyMinutesOfPlayHoldTheirMemory)
     EXPECT_NEAR(World->GetTimeSeconds(), SoakFrames / FramesPerSecond, 1e-6);
     EXPECT_GT(FarthestCm, 100.0) << "the script moves the player about";
     const size_t EndResident = SettledResidentBytes();
+    std::printf("%s: resident %zu KiB after a minute, %zu KiB after thirty; the player went %.0f cm away\n",
+                URL.c_str(), WarmResident / 1024, EndResident / 1024, FarthestCm);
     EXPECT_LE(double(EndResident), double(WarmResident) * 1.05)
         << "resident " << WarmResident / 1024 << " KiB after a minute, " << EndResident / 1024 << " KiB after thirty";
 }
