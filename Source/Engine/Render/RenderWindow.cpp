@@ -9,6 +9,33 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace
+{
+// Mesa unloads its driver when the display closes but keeps a few of the driver's allocations
+// for the process. Under the sanitizers the driver stays mapped, so a leak report can name it
+// and the suppressions file (Tools/LeakSanitizer.supp) can tell it from ours.
+void KeepGLDriverMapped()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* Info, size_t, void*) {
+            const char* Name = Info->dlpi_name;
+            const size_t Length = Name ? std::strlen(Name) : 0;
+            if (Length > 7 && std::strcmp(Name + Length - 7, "_dri.so") == 0)
+                dlopen(Name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+}
+
 struct FRenderWindow::FImpl
 {
     bool bOffscreen = false;
@@ -54,6 +81,7 @@ struct FRenderWindow::FImpl
             return false;
         if (!eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EglContext))
             return false;
+        KeepGLDriverMapped();
         return true;
     }
 
@@ -103,6 +131,7 @@ struct FRenderWindow::FImpl
         }
         SDL_GL_MakeCurrent(Window, SdlContext);
         SDL_GL_SetSwapInterval(bHidden ? 0 : 1);
+        KeepGLDriverMapped();
         return true;
     }
 
