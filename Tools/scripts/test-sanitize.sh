@@ -9,7 +9,9 @@ morvek_install_packages
 morvek_build "$MORVEK_TOP/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_BUILD_TESTS=ON \
   -DMORVEK_BUILD_BENCHMARKS=OFF -DMORVEK_SANITIZE=ON "$@"
 morvek_headless_env
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+# intercept_tls_get_addr=0: up to GCC 13 the runtime's __tls_get_addr hook can misread a dynamic
+# TLS block (the GL driver's) and crash the leak checker's tracer on the way out.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$MORVEK_TOP/Tools/LeakSanitizer.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$MORVEK_TOP/build-sanitize"

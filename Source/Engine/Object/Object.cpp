@@ -123,6 +123,7 @@ void DestroyAllObjects()
     // A destructor may still make an object (a class default object asked for the first time, a
     // record written on the way out): go round until the table is empty.
     constexpr int32 MaxRounds = 8;
+    CollectGarbage();
     for (int32 Round = 0; Round < MaxRounds && Objects.NumLive() > 0; ++Round)
     {
         DestroyRoots(false);

@@ -29,7 +29,7 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" void __sanitizer_purge_allocator();
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace
@@ -38,19 +38,27 @@ constexpr double FramesPerSecond = 60.0;
 constexpr int32 SoakFrames = int32(30.0 * 60.0 * FramesPerSecond);
 constexpr int32 WarmFrames = int32(60.0 * FramesPerSecond);
 
-// Resident memory with the allocator's caches given back (the sanitizer's quarantine of freed
-// blocks included), so what is left is what the program still holds.
-size_t SettledResidentBytes()
+// Resident memory, with the allocator's free lists given back to the system first.
+size_t ResidentBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __sanitizer_purge_allocator();
-#else
     malloc_trim(0);
-#endif
     std::ifstream Statm("/proc/self/statm");
     size_t Pages = 0, Resident = 0;
     Statm >> Pages >> Resident;
     return Resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// The memory the program holds. Under the address sanitizer resident memory also counts the
+// sanitizer's own bookkeeping (shadow memory, freed blocks held back in quarantine, the stack of
+// every allocation site), which keeps growing for a while on its own; there the allocator's count
+// of live heap bytes stands in for it.
+size_t HeldBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return ResidentBytes();
+#endif
 }
 
 // One key of the player's script: held from Start for Hold seconds of every cycle.
@@ -163,7 +171,8 @@ TEST_P(SceneSoak, ThirtyMinutesOfPlayHoldTheirMemory)
     const TWeakObjectPtr<AMorvekPlayerCharacter> Player(Controller->GetPawn<AMorvekPlayerCharacter>());
     ASSERT_TRUE(Player.IsValid()) << "a player to drive";
     const FVector WarmLocation = Player->GetActorLocation();
-    const size_t WarmResident = SettledResidentBytes();
+    const size_t WarmHeld = HeldBytes();
+    const size_t WarmResident = ResidentBytes();
 
     double FarthestCm = 0.0;
     for (int32 I = WarmFrames; I < SoakFrames; ++I)
@@ -176,11 +185,13 @@ TEST_P(SceneSoak, ThirtyMinutesOfPlayHoldTheirMemory)
     ASSERT_TRUE(Player.IsValid());
     EXPECT_NEAR(World->GetTimeSeconds(), SoakFrames / FramesPerSecond, 1e-6);
     EXPECT_GT(FarthestCm, 100.0) << "the script moves the player about";
-    const size_t EndResident = SettledResidentBytes();
-    std::printf("%s: resident %zu KiB after a minute, %zu KiB after thirty; the player went %.0f cm away\n",
-                URL.c_str(), WarmResident / 1024, EndResident / 1024, FarthestCm);
-    EXPECT_LE(double(EndResident), double(WarmResident) * 1.05)
-        << "resident " << WarmResident / 1024 << " KiB after a minute, " << EndResident / 1024 << " KiB after thirty";
+    const size_t EndHeld = HeldBytes();
+    const size_t EndResident = ResidentBytes();
+    std::printf("%s: held %zu KiB after a minute, %zu KiB after thirty (resident %zu, %zu KiB); "
+                "the player went %.0f cm away\n",
+                URL.c_str(), WarmHeld / 1024, EndHeld / 1024, WarmResident / 1024, EndResident / 1024, FarthestCm);
+    EXPECT_LE(double(EndHeld), double(WarmHeld) * 1.05)
+        << "held " << WarmHeld / 1024 << " KiB after a minute, " << EndHeld / 1024 << " KiB after thirty";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneSoak, ::testing::Values("?Graybox", "?Scene=Dining"),
