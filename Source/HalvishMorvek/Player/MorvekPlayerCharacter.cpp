@@ -547,7 +547,8 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
             Move->SetMovementMode(MOVE_Falling);
             bJumpedSinceGrounded = true;
             JumpBufferedUntil = -1.0f;
-            UE_LOG(LogMorvekPlayer, Verbose, "Player jumps");
+            const FVector At = GetActorLocation();
+            UE_LOG(LogMorvekPlayer, Verbose, "Player jumps at (%.3f, %.3f, %.3f)", At.X, At.Y, At.Z);
         }
         else if (Now - LastWallTime <= WallCoyoteSeconds)
         {
