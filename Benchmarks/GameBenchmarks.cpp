@@ -1,6 +1,7 @@
 // Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
 #include "Audio/MorvekAudio.h"
+#include "Dream/MorvekDreamScene.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekGameMode.h"
@@ -200,6 +201,48 @@ void BM_VfxField4000Particles(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * AMorvekVfxField::MaxParticles);
 }
 BENCHMARK(BM_VfxField4000Particles)->Unit(benchmark::kMicrosecond);
+// Building the shipped dream level (file read, blocks, pictures, objects) into a running world.
+// Target: 50 ms.
+void BM_DreamSceneBuild(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Dream", AMorvekGameMode::StaticClass());
+    if (!Bench.World())
+    {
+        State.SkipWithError("engine did not start");
+        return;
+    }
+    for (auto _ : State)
+    {
+        AMorvekDreamScene* Scene = Bench.World()->SpawnActor<AMorvekDreamScene>(FVector::ZeroVector, FRotator());
+        const FTransform Start = Scene->BuildScene();
+        benchmark::DoNotOptimize(Start);
+        State.PauseTiming();
+        for (const auto& Spawned : Scene->SpawnedActors)
+            if (Spawned)
+                Spawned->Destroy();
+        Scene->Destroy();
+        Bench.Engine->Tick();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DreamSceneBuild)->Unit(benchmark::kMillisecond);
+
+// A game-thread frame of the dream level with the player walking. Target: 1 ms.
+void BM_FrameDream(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Dream", AMorvekGameMode::StaticClass());
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no dream player");
+        return;
+    }
+    Player->SetMoveInput(FVector2D(1.0, 0.0));
+    for (auto _ : State)
+        Bench.Engine->Tick();
+    Bench.RequireCueSounds(State);
+}
+BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
 }
 
 namespace
