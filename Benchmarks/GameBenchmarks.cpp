@@ -1,5 +1,6 @@
 // Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
+#include "Audio/MorvekAudio.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
@@ -11,12 +12,14 @@
 #include "Core/Paths.h"
 #include "Framework/Actor.h"
 #include "Framework/GameEngine.h"
+#include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -63,6 +66,19 @@ public:
 
     UWorld* World() const { return bStarted ? Engine->GetWorld() : nullptr; }
 
+    // A game frame that loaded no sound for any cue ran without the game's content (it was not
+    // found) and measured less work than the game does: that run is an error, not a figure.
+    void RequireCueSounds(benchmark::State& State) const
+    {
+        const UMorvekAudio* Audio = bStarted ? UMorvekAudio::Get(Engine->GetGameInstance()) : nullptr;
+        int32 Loaded = 0;
+        if (Audio)
+            for (const auto& [Path, Sound] : Audio->LoadedSounds)
+                Loaded += Sound ? 1 : 0;
+        if (Loaded == 0)
+            State.SkipWithError("no cue loaded a sound: the game's content was not found");
+    }
+
     UGameEngine* Engine = nullptr;
     bool bStarted = false;
 
@@ -94,6 +110,7 @@ void BM_FrameGrayboxIdle(benchmark::State& State)
     }
     for (auto _ : State)
         Bench.Engine->Tick();
+    Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameGrayboxIdle)->Unit(benchmark::kMicrosecond);
 
@@ -139,6 +156,7 @@ void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
         Player->PressAttack();
         Bench.Engine->Tick();
     }
+    Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameGrayboxPlayerAttacking)->Unit(benchmark::kMicrosecond);
 
@@ -183,6 +201,7 @@ void BM_VfxField4000Particles(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * AMorvekVfxField::MaxParticles);
 }
 BENCHMARK(BM_VfxField4000Particles)->Unit(benchmark::kMicrosecond);
+
 // Building the shipped dream level (file read, blocks, pictures, objects) into a running world.
 // Target: 50 ms.
 void BM_DreamSceneBuild(benchmark::State& State)
@@ -226,4 +245,33 @@ void BM_FrameDream(benchmark::State& State)
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+namespace
+{
+// Counts the runs that ended in an error, so such a run fails the program.
+class FErrorCountingReporter : public benchmark::ConsoleReporter
+{
+public:
+    using ConsoleReporter::ConsoleReporter;
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        for (const Run& R : Runs)
+            Errors += R.error_occurred ? 1 : 0;
+        ConsoleReporter::ReportRuns(Runs);
+    }
+    int32 Errors = 0;
+};
+}
+
+int main(int Argc, char** Argv)
+{
+    benchmark::Initialize(&Argc, Argv);
+    if (benchmark::ReportUnrecognizedArguments(Argc, Argv))
+        return 1;
+    FErrorCountingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                          : benchmark::ConsoleReporter::OO_None);
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::Shutdown();
+    if (Reporter.Errors > 0)
+        std::fprintf(stderr, "%d benchmark(s) failed\n", Reporter.Errors);
+    return Reporter.Errors > 0 ? 1 : 0;
+}

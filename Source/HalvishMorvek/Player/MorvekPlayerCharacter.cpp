@@ -22,6 +22,10 @@
 #include "Player/RealityComponent.h"
 #include "Player/SwordHittable.h"
 
+// At Verbose, one line for each move the player makes and where it starts and ends, so a run
+// driven through a real window (or an input script) can be checked from its output.
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekPlayer);
+
 MORVEK_IMPLEMENT_CLASS(AMorvekPlayerCharacter, CLASS_None)
 {
     MORVEK_PROPERTY(Camera);
@@ -473,6 +477,14 @@ void AMorvekPlayerCharacter::BeginPlay()
 
     if (Health)
         Health->OnDied.AddUObject(this, &AMorvekPlayerCharacter::OnDeath);
+    UE_LOG(LogMorvekPlayer, Verbose, "Player starts at (%.3f, %.3f, %.3f)", SpawnLocation.X, SpawnLocation.Y, SpawnLocation.Z);
+}
+
+void AMorvekPlayerCharacter::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+    const FVector At = GetActorLocation();
+    UE_LOG(LogMorvekPlayer, Verbose, "Player ends at (%.3f, %.3f, %.3f)", At.X, At.Y, At.Z);
+    Super::EndPlay(EndPlayReason);
 }
 
 void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
@@ -535,6 +547,8 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
             Move->SetMovementMode(MOVE_Falling);
             bJumpedSinceGrounded = true;
             JumpBufferedUntil = -1.0f;
+            const FVector At = GetActorLocation();
+            UE_LOG(LogMorvekPlayer, Verbose, "Player jumps at (%.3f, %.3f, %.3f)", At.X, At.Y, At.Z);
         }
         else if (Now - LastWallTime <= WallCoyoteSeconds)
         {
@@ -543,6 +557,7 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
             Move->SetMovementMode(MOVE_Falling);
             WallJumpLockUntil = Now + WallJumpLockSeconds;
             ++WallJumpCount;
+            UE_LOG(LogMorvekPlayer, Verbose, "Player wall-jumps");
             bJumpedSinceGrounded = true;
             JumpBufferedUntil = -1.0f;
             bWallSliding = false;
@@ -620,6 +635,7 @@ void AMorvekPlayerCharacter::PressDash()
     Move->BrakingDecelerationWalking = 0.0f;
     Move->GroundFriction = 0.0f;
     DashDistanceLeftCm = DashSpeed * DashSeconds;
+    UE_LOG(LogMorvekPlayer, Verbose, "Player dashes towards (%.2f, %.2f)", DashDirection.X, DashDirection.Y);
 }
 
 void AMorvekPlayerCharacter::ReleaseJump()

@@ -189,6 +189,7 @@ public:
 
     // ---- Engine ----
     void BeginPlay() override;
+    void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
     void Tick(float DeltaSeconds) override;
     void SetupPlayerInputComponent(UInputComponent* PlayerInputComponent) override;
     void LaunchCharacter(FVector LaunchVelocity, bool bXYOverride, bool bZOverride) override;
