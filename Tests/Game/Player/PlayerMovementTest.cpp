@@ -30,10 +30,9 @@ TEST(PlayerMovement, BufferedJumpHappensOnTheLandingFrameUpToTwelveHundredths)
         Landing = FramesToLand(W);
         ASSERT_GT(Landing, 30);
     }
-    // The character's Tick sees the ground one frame after the move that lands, so a press
-    // FramesEarly frames before the landing move is (FramesEarly + 1) / 120 s old then:
-    // 0.058 s, 0.117 s (kept) and 0.133 s (lost).
-    for (const auto& [FramesEarly, bJumps] : std::vector<std::pair<int32, bool>>{{6, true}, {13, true}, {15, false}})
+    // The buffer is held against the frame whose move lands, so a press FramesEarly frames before
+    // it is FramesEarly / 120 s old then: 0.05 s, 0.117 s (kept) and 0.125 s (lost).
+    for (const auto& [FramesEarly, bJumps] : std::vector<std::pair<int32, bool>>{{6, true}, {14, true}, {15, false}})
     {
         SCOPED_TRACE(FramesEarly);
         FPlayerTestWorld W;
