@@ -70,6 +70,7 @@ public:
         SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
         FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
         FMorvekMovementProfileTable::Get().LastTimeStamp = FDateTime::MinValue();   // the shipped file
+        SavedProfileIndex = CVarMorvekMovementProfile.GetValueOnGameThread();
         const FString URL = "M_Graybox?Graybox";
         FCommandLine::Set(URL);
         FApp::ResetClock();
@@ -102,6 +103,7 @@ public:
         Engine->MarkAsGarbage();
         CollectGarbage();
         FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
+        CVarMorvekMovementProfile->Set(SavedProfileIndex, ECVF_SetByCode);
         FCommandLine::Set("");
         FPaths::SetSavedDir("");
         FApp::ResetClock();
@@ -165,6 +167,7 @@ private:
     std::function<void()> Input;
     FString Root;
     UClass* SavedGameMode = nullptr;
+    int32 SavedProfileIndex = 0;
 };
 
 // Runs Check for every rate and each of Profiles on a fresh room.
