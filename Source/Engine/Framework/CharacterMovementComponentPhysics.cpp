@@ -264,15 +264,19 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
             ResolvePenetration(Adjustment, Hit);
         }
 
-        // Where walls or steps changed the move, the velocity is what the capsule actually did;
-        // an unhindered move keeps the velocity the update ended at.
+        // Where walls or steps changed the move, the velocity is what the capsule actually did,
+        // plus this update's gain along it (the move used the mean velocity, not the end one); an
+        // unhindered move keeps the velocity the update ended at.
         if (IsMovingOnGround())
         {
             if (!bJustTeleported && TimeTick >= MinTickTime)
             {
                 const FVector Moved = GetLocation() - OldLocation;
                 if ((Moved - Delta).SizeSquared2D() > 1e-6)
-                    Velocity = Moved / double(TimeTick);
+                {
+                    const FVector Along = FVector(Moved.X, Moved.Y, 0.0).GetSafeNormal();
+                    Velocity = Moved / double(TimeTick) + Along * ((Velocity - MoveVelocity) | Along);
+                }
                 Velocity.Z = 0.0;
             }
         }
