@@ -221,8 +221,11 @@ bool UMorvekMovementProfile::UpdateClassicGravity()
     if (bExact || ProfileValues.empty() || !Move || Player->bDashing || Move->MovementMode == MOVE_None ||
         (Player->SuperMove && Player->SuperMove->bHoldingMovement))
         return false;
+    // A launch waiting for the movement update replaces the velocity it integrates.
+    const FVector& Launch = Move->GetPendingLaunchVelocity();
+    const double Rising = Launch.IsZero() ? Move->Velocity.Z : Launch.Z;
     const float H = GravityMagnitude(GetWorld());
-    Move->GravityScale = GetValue(Move->Velocity.Z > 0.0 ? "gravityUp" : "gravityDown", H) / H;
+    Move->GravityScale = GetValue(Rising > 0.0 ? "gravityUp" : "gravityDown", H) / H;
     return true;
 }
 
