@@ -201,6 +201,7 @@ void BM_VfxField4000Particles(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * AMorvekVfxField::MaxParticles);
 }
 BENCHMARK(BM_VfxField4000Particles)->Unit(benchmark::kMicrosecond);
+
 // Building the shipped dream level (file read, blocks, pictures, objects) into a running world.
 // Target: 50 ms.
 void BM_DreamSceneBuild(benchmark::State& State)

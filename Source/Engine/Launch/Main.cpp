@@ -39,12 +39,14 @@ int main(int Argc, char** Argv)
     if (!Engine || !Engine->Init(Options))
     {
         UE_LOG(LogEngine, Error, "Engine start-up failed");
+        Platform.Shutdown();
+        DestroyAllObjects();
         return 1;
     }
     const int32 ExitCode = Engine->Run();
-    Engine->MarkAsGarbage();
-    CollectGarbage();
     Platform.Shutdown();
+    // The engine, the assets and the class defaults: nothing made in the run outlives it.
+    DestroyAllObjects();
     UE_LOG(LogEngine, Display, "HalvishMorvek exiting with %d", ExitCode);
     return ExitCode;
 }
