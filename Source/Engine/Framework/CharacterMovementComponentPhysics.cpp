@@ -671,13 +671,30 @@ void UCharacterMovementComponent::ProcessLanded(const FHitResult& Hit, float Rem
 
 void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
 {
-    FVector FallAcceleration = GetFallingLateralAcceleration(DeltaTime);
-    FallAcceleration.Z = 0.0;
     float RemainingTime = DeltaTime;
+    const double BoostThreshold = AirControlBoostVelocityThreshold;
+    const bool bBoostChanges =
+        AirControl != 0.0f && FMath::Min(1.0, double(AirControlBoostMultiplier) * AirControl) != double(AirControl);
     while (RemainingTime >= MinTickTime && Iterations < MaxSimulationIterations)
     {
         ++Iterations;
-        const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
+        float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
+        FVector FallAcceleration = GetFallingLateralAcceleration(TimeTick);
+        FallAcceleration.Z = 0.0;
+        // The air-control boost holds only while the lateral speed is under its threshold: a step
+        // that would carry it past ends there and the rest runs unboosted, so the boost gives the
+        // same speed at any step length.
+        const FVector Lateral(Velocity.X, Velocity.Y, 0.0);
+        if (bBoostChanges && !FallAcceleration.IsZero() && Iterations < MaxSimulationIterations &&
+            Lateral.SizeSquared() < BoostThreshold * BoostThreshold)
+        {
+            const double A2 = FallAcceleration.SizeSquared();
+            const double B = Lateral | FallAcceleration;
+            const double C = Lateral.SizeSquared() - BoostThreshold * BoostThreshold;
+            const double Cross = (-B + std::sqrt(FMath::Max(B * B - A2 * C, 0.0))) / A2;
+            if (Cross < double(TimeTick))
+                TimeTick = FMath::Max(float(Cross), MinTickTime);
+        }
         RemainingTime -= TimeTick;
         bJustTeleported = false;
 
