@@ -671,30 +671,30 @@ void UCharacterMovementComponent::ProcessLanded(const FHitResult& Hit, float Rem
 
 void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
 {
-    float RemainingTime = DeltaTime;
-    const double BoostThreshold = AirControlBoostVelocityThreshold;
-    const bool bBoostChanges =
-        AirControl != 0.0f && FMath::Min(1.0, double(AirControlBoostMultiplier) * AirControl) != double(AirControl);
-    while (RemainingTime >= MinTickTime && Iterations < MaxSimulationIterations)
+    FVector FallAcceleration = GetFallingLateralAcceleration(DeltaTime);
+    FallAcceleration.Z = 0.0;
     {
-        ++Iterations;
-        float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
-        FVector FallAcceleration = GetFallingLateralAcceleration(TimeTick);
-        FallAcceleration.Z = 0.0;
-        // The air-control boost holds only while the lateral speed is under its threshold: a step
-        // that would carry it past ends there and the rest runs unboosted, so the boost gives the
-        // same speed at any step length.
+        // The air-control boost holds only until the lateral speed reaches its threshold: over
+        // this update it counts for the time that takes, so the speed gained does not depend on
+        // the step length.
         const FVector Lateral(Velocity.X, Velocity.Y, 0.0);
-        if (bBoostChanges && !FallAcceleration.IsZero() && Iterations < MaxSimulationIterations &&
-            Lateral.SizeSquared() < BoostThreshold * BoostThreshold)
+        const double Threshold = AirControlBoostVelocityThreshold;
+        const FVector Unboosted = FVector(Acceleration.X, Acceleration.Y, 0.0) * double(AirControl);
+        if (!FallAcceleration.IsZero() && Lateral.SizeSquared() < Threshold * Threshold && FallAcceleration != Unboosted)
         {
             const double A2 = FallAcceleration.SizeSquared();
             const double B = Lateral | FallAcceleration;
-            const double C = Lateral.SizeSquared() - BoostThreshold * BoostThreshold;
+            const double C = Lateral.SizeSquared() - Threshold * Threshold;
             const double Cross = (-B + std::sqrt(FMath::Max(B * B - A2 * C, 0.0))) / A2;
-            if (Cross < double(TimeTick))
-                TimeTick = FMath::Max(float(Cross), MinTickTime);
+            if (Cross < double(DeltaTime))
+                FallAcceleration = (FallAcceleration * Cross + Unboosted * (double(DeltaTime) - Cross)) / double(DeltaTime);
         }
+    }
+    float RemainingTime = DeltaTime;
+    while (RemainingTime >= MinTickTime && Iterations < MaxSimulationIterations)
+    {
+        ++Iterations;
+        const float TimeTick = GetSimulationTimeStep(RemainingTime, Iterations);
         RemainingTime -= TimeTick;
         bJustTeleported = false;
 
