@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         FMorvekVfxSources::Get() = SavedSources;
-        if (IsValid(World))
+        if (World)
             World->DestroyWorld(EEndPlayReason::Quit, true);
         CollectGarbage();
     }
@@ -83,7 +83,7 @@ protected:
     }
 
     FMorvekVfxSources SavedSources;
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     UMorvekVfxDirector* Director = nullptr;
     ATestCombatPlayer* Player = nullptr;
     FMorvekVfxPlayerView View;
