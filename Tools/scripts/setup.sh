@@ -7,6 +7,7 @@ MORVEK_PACKAGES=(
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri
   nlohmann-json3-dev libstb-dev libopenal-dev libbullet-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core espeak-ng
+  xvfb xdotool
 )
 
 morvek_install_packages() {
