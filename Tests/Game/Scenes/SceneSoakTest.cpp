@@ -1,27 +1,26 @@
 // Long runs of the playable scenes: the launcher's platform, the engine and the game mode headless
-// in fixed step, with the player's keys injected through the input router as a device sends them. Thirty minutes of
-// game time each must hold their memory (no growth past the first minute beyond 5 %) and, under
-// the sanitizer build, raise no report.
+// in fixed step, with the player's keys played from an -InputScript file. Thirty minutes of game
+// time each must hold their memory (no growth past the first minute beyond 5 %) and, under the
+// sanitizer build, raise no report.
 
 #include "Flow/MorvekGameMode.h"
 
 #include "Core/App.h"
 #include "Core/CommandLine.h"
+#include "Core/FileHelper.h"
 #include "Core/Paths.h"
-#include "Framework/EngineHooks.h"
+#include "Core/Strings.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
 #include "Input/InputRouter.h"
-#include "Input/Key.h"
 #include "Launch/LaunchPlatform.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +60,7 @@ size_t HeldBytes()
 #endif
 }
 
-// One key of the player's script: held from Start for Hold seconds of every cycle.
+// One key of the player's round: pressed at Start seconds into every round, held for Hold.
 struct FScriptedKey
 {
     const char* Key;
@@ -72,17 +71,22 @@ struct FScriptedKey
 // An eight-second round of play: run both ways, jump, dash, strike, guard, fire the super, and
 // switch between the third- and first-person views, so every system that makes and frees
 // things each frame is exercised again and again.
-constexpr double CycleSeconds = 8.0;
-constexpr FScriptedKey PlayerScript[] = {
+constexpr double RoundSeconds = 8.0;
+constexpr FScriptedKey PlayerRound[] = {
     {"D", 0.0, 2.5},        {"SpaceBar", 0.4, 0.3}, {"LeftShift", 1.2, 0.1}, {"J", 1.6, 0.1},
     {"J", 1.9, 0.1},        {"J", 2.2, 0.1},        {"F", 2.8, 0.6},         {"A", 3.6, 2.5},
     {"SpaceBar", 4.0, 0.6}, {"J", 4.4, 0.1},        {"LeftShift", 5.0, 0.1}, {"K", 5.5, 0.1},
     {"V", 6.4, 0.1},        {"W", 6.6, 0.8},        {"SpaceBar", 6.9, 0.2},  {"J", 7.5, 0.1},
 };
 
-bool IsHeld(const FScriptedKey& Key, double CycleTime)
+// The -InputScript file of the whole run: the round, over and over.
+FString MakeInputScript(double Seconds)
 {
-    return CycleTime >= Key.Start && CycleTime < Key.Start + Key.Hold;
+    FString Script = "# the soak test's player: an eight-second round of play, repeated\n";
+    for (double Round = 0.0; Round + RoundSeconds <= Seconds; Round += RoundSeconds)
+        for (const FScriptedKey& Key : PlayerRound)
+            Script += Printf("%.3f %s down\n%.3f %s up\n", Round + Key.Start, Key.Key, Round + Key.Start + Key.Hold, Key.Key);
+    return Script;
 }
 
 class SceneSoak : public ::testing::TestWithParam<const char*>
@@ -107,7 +111,6 @@ protected:
             CollectGarbage();
         }
         Platform.Shutdown();
-        FEngineHooks::Get().PumpEvents.Remove(PumpHandle);
         FInputRouter::Get().GetPlayerState().ReleaseAll();
         FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
         FCommandLine::Set("");
@@ -116,50 +119,23 @@ protected:
         std::filesystem::remove_all(Saved);
     }
 
-    // Bound after the platform's pump, so it runs first (latest bound first): this frame's keys,
-    // then the platform routes its device events and latches the frame.
-    void DriveKeys()
-    {
-        FInputRouter& Router = FInputRouter::Get();
-        const double CycleTime = std::fmod(double(Frame) / FramesPerSecond, CycleSeconds);
-        for (const FScriptedKey& Key : PlayerScript)
-        {
-            const FKey Name(Key.Key);
-            const bool bDown = Router.GetPlayerState().IsKeyDown(Name);
-            if (IsHeld(Key, CycleTime) && !bDown)
-                Router.InjectKeyDown(Name);
-            else if (!IsHeld(Key, CycleTime) && bDown && !AnyHolds(Key.Key, CycleTime))
-                Router.InjectKeyUp(Name);
-        }
-        ++Frame;
-    }
-
-    [[nodiscard]] static bool AnyHolds(const char* Key, double CycleTime)
-    {
-        for (const FScriptedKey& Other : PlayerScript)
-            if (std::string_view(Other.Key) == Key && IsHeld(Other, CycleTime))
-                return true;
-        return false;
-    }
-
     std::filesystem::path Saved;
     UClass* SavedGameMode = nullptr;
-    FDelegateHandle PumpHandle;
     FLaunchPlatform Platform;
     UGameEngine* Engine = nullptr;
-    int64 Frame = 0;
 };
 }
 
 TEST_P(SceneSoak, ThirtyMinutesOfPlayHoldTheirMemory)
 {
     const FString URL = GetParam();
-    FCommandLine::Set(URL + " -NullRender -FixedFPS=60");
+    const FString ScriptFile = (Saved / "soak_input.txt").string();
+    ASSERT_TRUE(FFileHelper::SaveStringToFile(MakeInputScript(SoakFrames / FramesPerSecond), ScriptFile));
+    FCommandLine::Set(URL + " -NullRender -FixedFPS=60 -InputScript=" + ScriptFile);
     FApp::ResetClock();
     Engine = NewObject<UGameEngine>();
     const FEngineStartupOptions Options = FEngineStartupOptions::Parse(FCommandLine::Get());
     Platform.Init(Options);
-    PumpHandle = FEngineHooks::Get().PumpEvents.AddLambda([this](float) { DriveKeys(); });
     ASSERT_TRUE(Engine->Init(Options));
 
     for (int32 I = 0; I < WarmFrames; ++I)
