@@ -114,8 +114,10 @@ void DestroyAllObjects()
             if (UObject* Object = Objects.GetObject(I); Object && !Object->GetOuter() && !Object->IsTemplate() &&
                                                         Object->HasAnyFlags(RF_Standalone) == bStandalone)
                 Roots.push_back(Object);
+        // Oldest marked first: garbage is freed in the reverse order of marking, so the newest root
+        // goes first, each after everything it owns.
         std::sort(Roots.begin(), Roots.end(),
-                  [](const UObject* A, const UObject* B) { return A->GetSerialNumber() > B->GetSerialNumber(); });
+                  [](const UObject* A, const UObject* B) { return A->GetSerialNumber() < B->GetSerialNumber(); });
         for (UObject* Root : Roots)
             Root->MarkAsGarbage();
         CollectGarbage();

@@ -1,5 +1,6 @@
 #include "ObjectTestTypes.h"
 
+#include "Object/ObjectArray.h"
 #include "Object/WeakObjectPtr.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,29 @@ public:
     UTestOwner() { Part = CreateDefaultSubobject<UTestThing>("Part"); }
     UTestThing* Part = nullptr;
 };
+
+// Writes its name into the log as it is freed, and checks that what it leans on is still there.
+class UTestShutdownWitness : public UObject
+{
+    MORVEK_CLASS(UTestShutdownWitness, UObject)
+public:
+    static std::vector<FString>& FreedLog()
+    {
+        static std::vector<FString> Log;
+        return Log;
+    }
+    ~UTestShutdownWitness() override
+    {
+        if (!IsTemplate())
+            FreedLog().push_back(GetName() + (LeansOn && !LeansOn.IsValid() ? " (after what it used)" : ""));
+        else
+            FreedLog().push_back("default");
+    }
+    TWeakObjectPtr<UObject> LeansOn;
+};
 }
 MORVEK_IMPLEMENT_CLASS(UTestOwner, CLASS_None) {}
+MORVEK_IMPLEMENT_CLASS(UTestShutdownWitness, CLASS_None) {}
 
 TEST(ObjectSystem, NewObjectSetsOuterNameAndClass)
 {
@@ -139,6 +161,31 @@ TEST(Reflection, PropertiesAreListedParentFirstAndSetByName)
     EXPECT_EQ(UTestCritter::StaticClass()->FindPropertyByName("Missing"), nullptr);
     Critter->MarkAsGarbage();
     CollectGarbage();
+}
+
+TEST(ObjectSystem, DestroyAllObjectsFreesWorldsBeforeAssetsAndClassDefaultsLast)
+{
+    std::vector<FString>& Log = UTestShutdownWitness::FreedLog();
+    Log.clear();
+    auto* Asset = NewObject<UTestShutdownWitness>(nullptr, nullptr, "Asset", RF_Standalone);
+    auto* World = NewObject<UTestShutdownWitness>(nullptr, "World");
+    auto* Actor = NewObject<UTestShutdownWitness>(World, "Actor");
+    Actor->LeansOn = Asset;
+    auto* Stray = NewObject<UTestShutdownWitness>(nullptr, "Stray");
+    Stray->LeansOn = World;
+    UObject* const Default = UTestShutdownWitness::StaticClass()->GetDefaultObject();
+    const TWeakObjectPtr<UObject> WeakDefault(Default);
+    auto* Doomed = NewObject<UTestShutdownWitness>(nullptr, "Doomed");
+    Doomed->MarkAsGarbage();   // marked but not yet collected: freed all the same
+
+    DestroyAllObjects();
+    EXPECT_EQ(FUObjectArray::Get().NumLive(), 0);
+    EXPECT_FALSE(WeakDefault.IsValid());
+    const std::vector<FString> Expected = {"Doomed", "Stray", "Actor", "World", "Asset", "default"};
+    EXPECT_EQ(Log, Expected) << "newest roots first, each after its inners, then assets, then class defaults";
+    UObject* const Fresh = UTestShutdownWitness::StaticClass()->GetDefaultObject();
+    ASSERT_NE(Fresh, nullptr) << "a later request makes a new class default object";
+    EXPECT_TRUE(Fresh->IsTemplate());
 }
 
 TEST(Reflection, EnumNames)
