@@ -15,6 +15,7 @@
 #include "Dream/MorvekDreamShells.h"
 #include "Dream/MorvekDreamSpikedCrab.h"
 #include "Player/CombatComponent.h"
+#include "Player/ContractClauses.h"
 #include "Player/GhostHealthComponent.h"
 #include "Props/MorvekDreamSprite.h"
 
@@ -154,8 +155,7 @@ TEST(DreamActors, ContactBlowsRepeatWhileInTouchAndCannotBeParried)
         W.Tick();
     }
     EXPECT_EQ(Spiked->ContactCount, 3);   // at 0, 0.9 and 1.8 s
-    EXPECT_NEAR(Start - Secure(P), 3 * 0.8f * 0.5f, 0.05f);   // half of each blow is ghost health
-    EXPECT_LT(Secure(P), Start);
+    EXPECT_NEAR(Start - Secure(P), 3 * 0.8f, 0.05f);   // the parry press held all along changes nothing
 
     // A player rising past the top of the shell is not touched.
     W.PlaceFeetPx(float((Spiked->GetActorLocation().X - GetDreamOrigin().X) / 4.0) + 60.0f, 96.0f);
@@ -202,12 +202,12 @@ TEST(DreamActors, TheChargerCostsOneHealthPointPerChargeUnlessDashedThrough)
     AMorvekPlayerCharacter* P = W.BeginPlay();
     W.PlaceFeetPx(300.0f, 96.0f);
     auto* Charger = SpawnKind<AMorvekDreamChargerCrab>(W, "charger", 500.0f, {{"minX", "100"}, {"maxX", "900"}});
-    const float Start = Secure(P) + P->Health->GhostHP;
+    const float Start = Secure(P);
     int32 Frames = 0;
     while (Charger->State != FName("Dizzy") && Frames++ < 600)
         W.Tick();
     EXPECT_EQ(Charger->StrikeCount, 1);
-    EXPECT_NEAR(Start - Secure(P) - P->Health->GhostHP, 0.0f, 0.01f) << "ghost health holds until lost";
+    EXPECT_NEAR(Start - Secure(P), 1.0f, 0.01f);
     EXPECT_EQ(P->Combat->LastOutcome, EDefenseOutcome::Hit);
     EXPECT_LE(Charger->RunCm, 4.0f * Charger->MaxRunPx + 4.0f * Charger->SpeedPx * float(W.Step));
 }
@@ -216,7 +216,7 @@ TEST(DreamActors, TheLeafCrabOpensOnlyToAPerfectParryAfterItsStar)
 {
     FDreamTestWorld W(FlatLevel());
     AMorvekPlayerCharacter* P = W.BeginPlay();
-    W.PlaceFeetPx(420.0f, 96.0f);
+    W.PlaceFeetPx(462.0f, 96.0f);
     auto* Leaf = SpawnKind<AMorvekDreamLeafCrab>(W, "leafcrab", 500.0f, {{"blockX0", "530"}, {"blockX1", "546"}, {"blockY0", "20"}});
     ASSERT_TRUE(Leaf->BlockBox.IsValid);
     EXPECT_TRUE(Leaf->Block->IsCollisionEnabled());
@@ -236,17 +236,18 @@ TEST(DreamActors, TheLeafCrabOpensOnlyToAPerfectParryAfterItsStar)
     // A press after the star and before the claw lands is perfect.
     while (!Leaf->IsCleared() && Frames++ < 2400)
     {
-        W.PlaceFeetPx(420.0f, 96.0f);
+        W.PlaceFeetPx(462.0f, 96.0f);
         if (Leaf->State == FName("Windup") && Leaf->WindupStartTime >= 0.0f && !P->Combat->bParryHeld)
             P->Combat->OnParryPressed();
         if (Leaf->State != FName("Windup") && Leaf->State != FName("Swing") && P->Combat->bParryHeld)
             P->Combat->OnParryReleased();
         W.Tick();
     }
-    EXPECT_TRUE(Leaf->IsCleared());
+    EXPECT_TRUE(Leaf->IsCleared()) << "swings " << Leaf->SwingCount << ", last outcome " << int(Leaf->LastDefenseOutcome)
+                                   << ", strikes " << Leaf->StrikeCount;
     EXPECT_FALSE(Leaf->Block->IsCollisionEnabled());
-    W.Tick(int32(2.0 / W.Step));
-    EXPECT_EQ(Leaf->State, FName("Gone"));
+    W.Tick(int32(2.5 / W.Step));   // the burst's 1.9 s, and the perfect parry's hit-stop
+    EXPECT_EQ(Leaf->State, FName("Gone")) << Leaf->State.ToString() << " " << Leaf->StateTime;
     Leaf->OnSwordHit(P, 1.0f);
     EXPECT_EQ(Leaf->LastHitResult, EMorvekDreamHit::Ignored);
 }
@@ -290,7 +291,7 @@ TEST(DreamActors, ShellsHurtOnceThenCrunchAndADashLeavesThemArmed)
     FDreamTestWorld W(FlatLevel());
     AMorvekPlayerCharacter* P = W.BeginPlay();
     auto* Shells = SpawnKind<AMorvekDreamShells>(W, "shells", 300.0f);
-    const float Start = Secure(P) + P->Health->GhostHP;
+    const float Start = Secure(P);
     for (float X = 290.0f; X < 460.0f; X += 4.0f)
     {
         W.PlaceFeetPx(X, 96.0f);
@@ -298,14 +299,15 @@ TEST(DreamActors, ShellsHurtOnceThenCrunchAndADashLeavesThemArmed)
     }
     EXPECT_FALSE(Shells->IsArmed());
     EXPECT_EQ(Shells->GetCrushedCount(), 3);
-    EXPECT_NEAR(Start - Secure(P) - P->Health->GhostHP, 0.0f, 0.01f);
     EXPECT_NEAR(Start - Secure(P), 0.8f, 0.05f);
 
     auto* Dashed = SpawnKind<AMorvekDreamShells>(W, "shells", 600.0f);
     W.PlaceFeetPx(600.0f + 30.0f, 96.0f);
+    const uint8 SavedClause = *GetClauseFlag(1);
+    *GetClauseFlag(1) = 1;   // the dash evades
     P->DashEvadeUntil = W.World->GetTimeSeconds() + 10.0;
-    P->bDashing = true;
     W.Tick();
+    *GetClauseFlag(1) = SavedClause;
     EXPECT_TRUE(Dashed->IsArmed());
     EXPECT_EQ(Dashed->GetCrushedCount(), 0);
 }

@@ -115,7 +115,7 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
         }
         const bool bJumpCrab = Crab && CrabGap < 150.0 && Move->IsMovingOnGround() && Now - LastJump > 0.3;
 
-        if (bAtLeaf && LeafGap < 330.0)
+        if (bAtLeaf && LeafGap < 150.0)
             P->SetMoveInput(FVector2D(0.0, 0.0));
         else if (bAtBoulder && BoulderGap < 260.0)
             P->SetMoveInput(FVector2D(0.0, 0.0));
