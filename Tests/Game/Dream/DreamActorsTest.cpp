@@ -14,6 +14,7 @@
 #include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamShells.h"
 #include "Dream/MorvekDreamSpikedCrab.h"
+#include "Player/AttackTiming.h"
 #include "Player/CombatComponent.h"
 #include "Player/ContractClauses.h"
 #include "Player/GhostHealthComponent.h"
@@ -325,4 +326,82 @@ TEST(DreamActors, TheFlaskWaitsForAHurtPlayer)
     EXPECT_TRUE(Flask->bTaken);
     EXPECT_NEAR(P->Health->SecureHP, P->Health->MaxHP, 0.01f);
     EXPECT_LE(Flask->Flask->Opacity, 0.0f);
+}
+
+TEST(DreamActors, TheCrabsStarShowsOnlyInTheLastThirdOfASecondOfItsWindup)
+{
+    struct FCase
+    {
+        float WindupTime;   // s into the windup
+        bool bStar;
+        const char* Clip;
+    };
+    // The windup is 0.62 s: the star from 0.32 s, "full" from 0.38 s to 0.52 s.
+    const FCase Cases[] = {{0.1f, false, ""}, {0.34f, true, "small"}, {0.45f, true, "full"}, {0.56f, true, "small"}};
+    for (const FCase& C : Cases)
+    {
+        FDreamTestWorld W(FlatLevel());
+        W.BeginPlay();
+        W.PlaceFeetPx(40.0f, 96.0f);
+        auto* Crab = SpawnKind<AMorvekDreamCrab>(W, "crab", 800.0f);
+        W.Tick();
+        Crab->State = FName("Windup");
+        Crab->StateTime = C.WindupTime - float(W.Step);
+        W.Tick();
+        EXPECT_EQ(Crab->Glint->Opacity > 0.5f, C.bStar) << C.WindupTime;
+        EXPECT_EQ(Crab->Sprite->OffsetPixels.Y, C.bStar ? -1 : 0) << C.WindupTime;
+        if (C.bStar)
+            EXPECT_EQ(Crab->Glint->CurrentClip, FName(C.Clip)) << C.WindupTime;
+    }
+}
+
+TEST(DreamActors, AGuardedPinchSendsTheCrabStraightIntoItsRecovery)
+{
+    FDreamTestWorld W(FlatLevel());
+    W.BeginPlay();
+    W.PlaceFeetPx(40.0f, 96.0f);
+    auto* Crab = SpawnKind<AMorvekDreamCrab>(W, "crab", 800.0f);
+    W.Tick();
+    Crab->State = FName("Strike");
+    Crab->StrikeId = 4;
+    FAttackTiming Attack;
+    Attack.HitIndex = 3;   // an older strike changes nothing
+    Crab->OnDefenseOutcome(EDefenseOutcome::Guarded, &Attack);
+    EXPECT_EQ(Crab->State, FName("Strike"));
+    Attack.HitIndex = -1;   // nor does a contact blow's report
+    Crab->OnDefenseOutcome(EDefenseOutcome::Perfect, &Attack);
+    EXPECT_EQ(Crab->State, FName("Strike"));
+    Attack.HitIndex = 4;
+    Crab->OnDefenseOutcome(EDefenseOutcome::Guarded, &Attack);
+    EXPECT_EQ(Crab->State, FName("Recover"));
+    EXPECT_FLOAT_EQ(Crab->StateTime, Crab->RecoverAnimSeconds);
+    EXPECT_FLOAT_EQ(Crab->VelocityX, 160.0f);   // pushed back, away from where it faces
+    W.Tick(int32(std::ceil(0.32 / W.Step)) + 1);
+    EXPECT_EQ(Crab->State, FName("Cool"));
+}
+
+TEST(DreamActors, AChargeThatMeetsNobodyStopsAndTheChargerWalksHome)
+{
+    FDreamTestWorld W(FlatLevel());
+    W.BeginPlay();
+    W.PlaceFeetPx(40.0f, 96.0f);   // outside its lane
+    auto* Charger = SpawnKind<AMorvekDreamChargerCrab>(W, "charger", 700.0f, {{"minX", "100"}, {"maxX", "900"}});
+    W.Tick();
+    const FVector Home = Charger->HomeLocation;
+    Charger->State = FName("Windup");
+    Charger->StateTime = Charger->WindupSeconds;
+    float LongestRun = 0.0f;
+    int32 Frames = 0;
+    while (Charger->State != FName("Dizzy") && Frames++ < 300)
+    {
+        W.Tick();
+        LongestRun = std::max(LongestRun, Charger->RunCm);
+    }
+    EXPECT_EQ(Charger->State, FName("Dizzy"));
+    EXPECT_NEAR(LongestRun, 1040.0f, 4.0f * Charger->SpeedPx * float(W.Step) + 1.0f);
+    EXPECT_EQ(Charger->StrikeCount, 0);
+    while (Charger->State != FName("Rest") && Frames++ < 1200)
+        W.Tick();
+    EXPECT_EQ(Charger->State, FName("Rest"));
+    EXPECT_LT(std::abs(Charger->GetActorLocation().X - Home.X), 16.0);
 }
