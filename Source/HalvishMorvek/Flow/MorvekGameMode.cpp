@@ -156,7 +156,7 @@ void AMorvekGameMode::BuildGrayboxRoom()
     {
         // A small harmless boss that repeats one overhead blow, for parry practice.
         Dummy->bHarmless = true;
-        Dummy->AttackIDs = {FName("morvek_axe_overhead")};
+        Dummy->AttackIDs = {TEXT("morvek_axe_overhead")};
         Dummy->FinishSpawning(DummyAt);
     }
     Boss = World->SpawnActor<AMorvekBoss>(FVector(2200, 0, 150), FRotator(0, 180, 0), AlwaysSpawn());
