@@ -8,6 +8,7 @@
 #include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Arena/MorvekArenaStriker.h"
 #include "Audio/MorvekAudio.h"
+#include "Boss/MorvekAttackShapes.h"
 #include "Boss/MorvekBoss.h"
 #include "Player/MorvekPlayerCharacter.h"
 
@@ -29,6 +30,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekArenaHazards, CLASS_None)
     MORVEK_PROPERTY(WaveMaterials);
     MORVEK_PROPERTY(Director);
     MORVEK_PROPERTY(Striker);
+    MORVEK_PROPERTY(Shapes);
     MORVEK_PROPERTY(ClawMeshes);
     MORVEK_PROPERTY(ClawMaterials);
     MORVEK_PROPERTY(ClawSolids);
@@ -85,6 +87,8 @@ AMorvekArenaHazards::AMorvekArenaHazards()
     Root = CreateDefaultSubobject<USceneComponent>("Root");
     Root->SetMobility(EComponentMobility::Movable);
     SetRootComponent(Root);
+    Shapes = CreateDefaultSubobject<UMorvekAttackShapes>("Shapes");
+    Shapes->SetupAttachment(Root);
 }
 
 // ---- Life cycle ----------------------------------------------------------------------------------
@@ -405,7 +409,7 @@ void AMorvekArenaHazards::UpdateBossHealthRule()
         LastBossHealthFraction = -1.0f;
         return;
     }
-    const float Fraction = Boss->GetHealth() / Boss->MaxHP;
+    const float Fraction = Boss->GetHealthFraction();
     const bool bFull = Fraction >= FullHealthFraction;
     if (bFull && ClawPhase != EMorvekClawPhase::UnderSea
         && (bChanged || (LastBossHealthFraction >= 0.0f && LastBossHealthFraction < FullHealthFraction)))
@@ -416,7 +420,7 @@ void AMorvekArenaHazards::UpdateBossHealthRule()
         if (bFull && ClawPhase != EMorvekClawPhase::UnderSea && !bClawsForcedOut)
             WithdrawClaws();
     }
-    if (ClawPhase == EMorvekClawPhase::UnderSea && Boss->GetHealth() > 0.0f && Fraction <= Tuning.Claws.EmergeAtBossHealthFraction)
+    if (ClawPhase == EMorvekClawPhase::UnderSea && Boss->HP > 0.0f && Fraction <= Tuning.Claws.EmergeAtBossHealthFraction)
         BringClawsOut();
     LastBossHealthFraction = Fraction;
 }

@@ -32,9 +32,10 @@ struct FBossShield
 
 bool ReadBossShield(const AMorvekBoss* Boss, FBossShield& Out)
 {
-    (void)Boss;
-    (void)Out;
-    return false;
+    if (!Boss->bShieldUp)
+        return false;
+    Out = {Boss->ShieldRadius, Boss->ShieldStandOff, Boss->ShieldHeight};
+    return true;
 }
 }
 

@@ -8,6 +8,7 @@
 #include "Framework/Components/StaticMeshComponent.h"
 
 #include "Arena/MorvekArenaStriker.h"
+#include "Boss/MorvekAttackShapes.h"
 #include "Player/AttackTiming.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -53,31 +54,32 @@ void AMorvekArenaHazards::ReportEvade(const FMorvekArenaStrikeRow& Row, float Wi
 
 // ---- Telegraph shapes ----------------------------------------------------------------------------
 
-void AMorvekArenaHazards::BeginShapesFrame() {}
-void AMorvekArenaHazards::EndShapesFrame() {}
+void AMorvekArenaHazards::BeginShapesFrame()
+{
+    if (Shapes)
+        Shapes->BeginFrame();
+}
+
+void AMorvekArenaHazards::EndShapesFrame()
+{
+    if (Shapes)
+        Shapes->EndFrame();
+}
 
 void AMorvekArenaHazards::ShowShapeBox(const FVector& Location, const FRotator& Rotation, const FVector& Size, const FLinearColor& Colour)
 {
-    (void)Location;
-    (void)Rotation;
-    (void)Size;
-    (void)Colour;
+    if (Shapes)
+        Shapes->ShowBox(Location, Rotation.Quaternion(), Size, Colour);
 }
 
 void AMorvekArenaHazards::ShowShapeDisc(const FVector& Location, float Radius, float Height, const FLinearColor& Colour)
 {
-    (void)Location;
-    (void)Radius;
-    (void)Height;
-    (void)Colour;
+    if (Shapes)
+        Shapes->ShowDisc(Location, Radius, Height, Colour);
 }
 
 void AMorvekArenaHazards::ShowShapeRing(const FVector& Centre, float Radius, float Thickness, float Height, const FLinearColor& Colour, int32 Segments)
 {
-    (void)Centre;
-    (void)Radius;
-    (void)Thickness;
-    (void)Height;
-    (void)Colour;
-    (void)Segments;
+    if (Shapes)
+        Shapes->ShowRing(Centre, FVector(0.0, 0.0, 1.0), Radius, Thickness, Height, Colour, Segments, false);
 }

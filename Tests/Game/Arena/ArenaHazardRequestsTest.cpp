@@ -132,7 +132,7 @@ TEST_F(ArenaHazardRequests, BossHealthBringsTheClawsOutAndBackUnderTheSea)
     MakeArena();
     auto* Boss = World->SpawnActor<AMorvekBoss>(FVector(900.0, 0.0, 0.0), FRotator());
     Boss->MaxHP = 300.0f;
-    Boss->Health = 300.0f;
+    Boss->HP = 300.0f;
     BeginPlay();
     struct FStep
     {
@@ -149,7 +149,7 @@ TEST_F(ArenaHazardRequests, BossHealthBringsTheClawsOutAndBackUnderTheSea)
     };
     for (const FStep& S : Steps)
     {
-        Boss->Health = S.Health;
+        Boss->HP = S.Health;
         Step(S.Frames);
         EXPECT_EQ(Hazards->ClawPhase, S.Expect) << "health " << S.Health;
     }
@@ -160,18 +160,18 @@ TEST_F(ArenaHazardRequests, ForcedOutClawsNeverWithdrawAndHarmlessBossesAreIgnor
     MakeArena();
     auto* Dummy = World->SpawnActor<AMorvekBoss>(FVector(0.0, 0.0, 0.0), FRotator());
     Dummy->bHarmless = true;
-    Dummy->Health = 10.0f;
+    Dummy->HP = 10.0f;
     BeginPlay();
     Step(10);
     EXPECT_EQ(Hazards->ClawPhase, EMorvekClawPhase::UnderSea) << "a harmless boss is not watched";
     EXPECT_EQ(Hazards->FindBoss(), nullptr);
 
     auto* Boss = World->SpawnActor<AMorvekBoss>(FVector(900.0, 0.0, 0.0), FRotator());
-    Boss->Health = Boss->MaxHP;
+    Boss->HP = Boss->MaxHP;
     Hazards->SetClawsOut(true);
-    Boss->Health = 0.5f * Boss->MaxHP;
+    Boss->HP = 0.5f * Boss->MaxHP;
     Step(10);
-    Boss->Health = Boss->MaxHP;
+    Boss->HP = Boss->MaxHP;
     Step(10);
     EXPECT_EQ(Hazards->ClawPhase, EMorvekClawPhase::Out);
 }
