@@ -2,18 +2,22 @@
 
 #include "Boss/MorvekBoss.h"
 
+#include "Arena/MorvekArenaHazardSubsystem.h"
+
 bool AMorvekBoss::CanStartHazard() const
 {
-    return false;
+    const UMorvekArenaHazardSubsystem* Hazards = UMorvekArenaHazardSubsystem::Get(this);
+    return Hazards && Hazards->IsRequestHandlerBound() && !Hazards->IsAnyHazardRunning();
 }
 
 bool AMorvekBoss::IsAnyHazardRunning() const
 {
-    return false;
+    const UMorvekArenaHazardSubsystem* Hazards = UMorvekArenaHazardSubsystem::Get(this);
+    return Hazards && Hazards->IsAnyHazardRunning();
 }
 
 bool AMorvekBoss::RequestHazard(const FString& Hazard)
 {
-    (void)Hazard;
-    return false;
+    UMorvekArenaHazardSubsystem* Hazards = UMorvekArenaHazardSubsystem::Get(this);
+    return Hazards && !Hazard.empty() && Hazards->RequestHazard(FName(Hazard), this);
 }
