@@ -231,6 +231,8 @@ public:
     void WithdrawClaws();
     void LoadTuning();
     void LoadClawProfile();
+    // Reads a claw profile's text into the profile numbers; false (no profile) when unusable.
+    bool ParseClawProfile(const FString& Text);
     // Every hazard sound goes through here; silent while the arena is hidden.
     void PlayHazardCue(FName Cue, const FVector& Location) const;
 

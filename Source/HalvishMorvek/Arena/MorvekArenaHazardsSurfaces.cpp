@@ -61,11 +61,24 @@ void AMorvekArenaHazards::LoadClawProfile()
     ProfileHeights.clear();
     ProfileRows = ProfileColumns = 0;
     const FString Path = FPaths::Combine(FPaths::ProjectContentDir(), "Data/arena_claw_profile.json");
-    FJsonValue Json;
-    if (!FJson::ParseFile(Path, Json) || !Json.is_object())
+    FString Text;
+    if (!FFileHelper::LoadFileToString(Text, Path))
     {
         UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: %s could not be read; no claw can be stood on in 3D", Path.c_str());
         return;
+    }
+    ParseClawProfile(Text);
+}
+
+bool AMorvekArenaHazards::ParseClawProfile(const FString& Text)
+{
+    ProfileHeights.clear();
+    ProfileRows = ProfileColumns = 0;
+    FJsonValue Json;
+    if (!FJson::Parse(Text, Json, "arena_claw_profile.json") || !Json.is_object())
+    {
+        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: not a JSON object; no claw can be stood on in 3D");
+        return false;
     }
     ProfileAlongStart = float(FJson::GetNumber(Json, "AlongStart", 0.0));
     ProfileAlongStep = float(FJson::GetNumber(Json, "AlongStep", 0.0));
@@ -74,15 +87,15 @@ void AMorvekArenaHazards::LoadClawProfile()
     ProfileNoSurface = float(FJson::GetNumber(Json, "NoSurface", 0.0));
     const FJsonValue* Rows = FJson::TryGetArray(Json, "Rows");
     if (!Rows || Rows->empty() || ProfileAlongStep <= 0.0f || ProfileAcrossStep <= 0.0f)
-        return;
+        return false;
     const FJsonValue& First = (*Rows)[0];
     const int32 Columns = First.is_array() ? int32(First.size()) : 0;
-    // A surface needs two rows to span a cell; the stand depth reads the next row and the middle
-    // column, so a single row or an empty first row is no profile at all.
+    // A surface needs two rows to span a cell, and the slam's stand depth reads the next row and
+    // the middle column: a single row or an empty first row is no profile at all.
     if (Rows->size() < 2 || Columns < 1)
     {
-        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: %s needs at least two rows of heights; ignored", Path.c_str());
-        return;
+        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: needs at least two rows of heights; ignored");
+        return false;
     }
     for (const FJsonValue& Row : *Rows)
         for (int32 C = 0; C < Columns; ++C)
@@ -92,6 +105,7 @@ void AMorvekArenaHazards::LoadClawProfile()
         }
     ProfileRows = int32(Rows->size());
     ProfileColumns = Columns;
+    return true;
 }
 
 // ---- Surfaces ----------------------------------------------------------------------------------

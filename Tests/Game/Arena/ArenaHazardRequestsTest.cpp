@@ -1,6 +1,8 @@
 #include "Boss/MorvekBoss.h"
 #include "Support/ArenaTestWorld.h"
 
+#include "Json/JsonObjectConverter.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -205,4 +207,42 @@ TEST_F(ArenaHazardRequests, CommandLineScheduleStartsBurstsWhenQuiet)
         Step(1);
     EXPECT_GE(Hazards->TimerBurstStart, 20.0f);
     EXPECT_TRUE(Hazards->bDivideRunning) << "the new burst began with its first name";
+}
+
+TEST_F(ArenaHazardRequests, TuningFileKeepsCodeDefaultsForWhatItLeavesOut)
+{
+    const FMorvekArenaHazardTuning Defaults = FMorvekArenaHazardTuning::MakeCodeDefaults();
+    struct FCase
+    {
+        const char* Text;
+        bool bAccepted;
+        float WarnSeconds;
+        size_t FarAngles;
+        size_t TopHeights;
+    };
+    const FCase Cases[] = {
+        {R"({"ClawSlam": {"WarnSeconds": 2}})", true, 2.0f, 4, 3},
+        {R"({"ClawSlam": {"TopHeightsCm": [50, 60]}, "Claws": {"FarAnglesDegrees": []}})", true, 1.3f, 4, 3},
+        {R"({"Claws": {"FarAnglesDegrees": [270]}})", true, 1.3f, 1, 3},
+        {R"({"ClawSlam": {"WarnSeconds": "soon"}})", false, 1.3f, 4, 3},
+        {"not json", false, 1.3f, 4, 3},
+    };
+    for (const FCase& C : Cases)
+    {
+        FMorvekArenaHazardTuning Out = Defaults;
+        EXPECT_EQ(FMorvekArenaHazardTuning::ParseOver(C.Text, Defaults, Out), C.bAccepted) << C.Text;
+        EXPECT_FLOAT_EQ(Out.ClawSlam.WarnSeconds, C.WarnSeconds) << C.Text;
+        EXPECT_EQ(Out.Claws.FarAnglesDegrees.size(), C.FarAngles) << C.Text;
+        EXPECT_EQ(Out.ClawSlam.TopHeightsCm, (std::vector<float>{100.0f, 205.0f, 310.0f})) << C.Text;
+        EXPECT_EQ(Out.Wave.Strike.AttackID, "arena_wave") << C.Text;
+        EXPECT_FALSE(Out.Wave.Strike.Parryable) << C.Text;
+    }
+}
+
+TEST_F(ArenaHazardRequests, ShippedTuningFileHoldsTheCodeDefaults)
+{
+    MakeArena();
+    const FMorvekArenaHazardTuning Defaults = FMorvekArenaHazardTuning::MakeCodeDefaults();
+    EXPECT_EQ(FJsonObjectConverter::UStructToJsonObjectString(Hazards->Tuning), FJsonObjectConverter::UStructToJsonObjectString(Defaults));
+    EXPECT_EQ(Hazards->Arms.size(), 8u);
 }
