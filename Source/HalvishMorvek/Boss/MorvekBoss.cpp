@@ -1,8 +1,11 @@
 #include "Boss/MorvekBoss.h"
 
+#include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekAttackShapes.h"
 #include "Boss/MorvekAttackTarget.h"
 #include "Boss/MorvekBossGiant.h"
+#include "Boss/MorvekBossSprite.h"
+#include "Boss/MorvekBroodCrab.h"
 #include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
 #include "Player/GhostHealthComponent.h"
@@ -19,7 +22,7 @@
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/CapsuleComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
-#include "Framework/GameplayStatics.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
 #include <cmath>
@@ -266,31 +269,592 @@ float AMorvekBoss::DrawRandom() const
     return float(FMath::Rand15()) / 32767.0f;
 }
 
+// ---- Life cycle ----
 
 void AMorvekBoss::BeginPlay()
 {
     Super::BeginPlay();
-    HP = MaxHP;
+    OnCue.AddUObject(this, &AMorvekBoss::OnOwnCue);
+
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(this);
+    bBodySlotApplied = ApplyVisualSlot(Visuals, BodyMesh, "Boss.Body");
+    if (!bBodySlotApplied && BodyMesh)
+        BodyMaterial = BodyMesh->CreateDynamicMaterialInstance(0);
+    if (!ApplyVisualSlot(Visuals, AxeRightMesh, "Boss.AxeRight"))
+        TintMaterial(AxeRightMesh, FLinearColor(1.0f, 0.75f, 0.1f, 1.0f));
+    if (!ApplyVisualSlot(Visuals, AxeLeftMesh, "Boss.AxeLeft"))
+        TintMaterial(AxeLeftMesh, FLinearColor(1.0f, 0.75f, 0.1f, 1.0f));
+    bForkSlotApplied = ApplyVisualSlot(Visuals, ForkMesh, "Boss.Fork");
+    if (!bForkSlotApplied)
+        TintMaterial(ForkMesh, FLinearColor(0.8f, 0.82f, 0.9f, 1.0f));
+    PhantomAxeMesh = Visuals ? Cast<UStaticMesh>(Visuals->ResolveSlot(FName("Boss.AxeRight"))) : nullptr;
+    bShellSlotApplied = ApplyVisualSlot(Visuals, ShellMesh, "Boss.Shell");
+    if (bShellSlotApplied)
+        BuildShellTiles();
+
+    SpawnAttackTargets();
+    if (bUseSpawnAsMoveCenter)
+        if (const USceneComponent* Root = GetRootComponent())
+            MoveCenter = Root->GetComponentLocation();
+
+    if (!FindComponentByClass(UMorvekBossSprite::StaticClass()))
+    {
+        UMorvekBossSprite* Sprite = NewObject<UMorvekBossSprite>(this, FName("BossSprite2D"));
+        Sprite->SetupAttachment(GetRootComponent());
+        Sprite->RegisterComponent();
+    }
+    ResetFight();
+}
+
+void AMorvekBoss::BuildShellTiles()
+{
+    UStaticMesh* Mesh = ShellMesh ? ShellMesh->GetStaticMesh() : nullptr;
+    if (!Mesh)
+        return;
+    FVector Min, Max;
+    ShellMesh->GetLocalBounds(Min, Max);
+    const FVector E = (Max - Min) * 0.5;
+    const FVector S = ShellMesh->GetRelativeScale3D();
+    const double A = S.Y * E.Y;
+    const double B = S.X * E.X;
+    ShellOrigin = ShellMesh->GetRelativeLocation();
+    ShellRotation = ShellMesh->GetRelativeRotation();
+    ShellTileWidth = float(FMath::Max(A, B) * 1.72);
+    ShellTileHeight = float(S.Z * E.Z * 1.8);
+    const int32 N = int32(std::lround(2.0 * (ShieldRadius * 2.0 * UE_PI / FMath::Max(ShellTileWidth, 1.0f)) + 0.5));
+    ShellRingTileCount = FMath::Max(N < 32 ? N / 2 : 16, 5);
+    const int32 Rows = FMath::Max(ShellRows, 1);
+    const int32 Columns = FMath::Max(ShellColumns, 1);
+    const int32 Count = Rows * FMath::Max(Columns, ShellRingTileCount - 1);
+
+    ShellTiles.clear();
+    ShellTiles.push_back(ShellMesh);
+    for (int32 I = 1; I < Count; ++I)
+    {
+        UStaticMeshComponent* Tile = NewObject<UStaticMeshComponent>(this);
+        Tile->SetupAttachment(ShellRoot);
+        Tile->SetStaticMesh(Mesh);
+        Tile->SetRelativeScale3D(S);
+        Tile->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+        Tile->SetGenerateOverlapEvents(false);
+        Tile->RegisterComponent();
+        ShellTiles.push_back(Tile);
+    }
+    for (UStaticMeshComponent* Tile : ShellTiles)
+        Tile->SetVisibility(false, true);
+    LayoutShellTiles(false);
+
+    ShellStackHeight = float(Rows * ShellTileHeight + 20.0);
+    ShellMirrorRest = FVector(FMath::Min(A, B) - 8.0 + ShellOrigin.X, ShellTileWidth * 0.25 + ShellOrigin.Y, ShellTileHeight * 0.14 + ShellOrigin.Z);
+    if (UStaticMesh* Cube = GetBasicShapes().Cube)
+    {
+        ShellMirror = NewObject<UStaticMeshComponent>(this, FName("ShellMirror"));
+        ShellMirror->SetupAttachment(ShellRoot);
+        ShellMirror->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+        ShellMirror->SetGenerateOverlapEvents(false);
+        ShellMirror->SetCastShadow(false);
+        ShellMirror->SetStaticMesh(Cube);
+        ShellMirror->RegisterComponent();
+        ShellMirror->SetVisibility(false, true);
+        if (UMaterialInterface* Gold = LoadObject<UMaterialInterface>(
+                nullptr, TEXT("/Game/MorvekDemo/Art/Arena/Materials/M_MorvekArena_Gold.M_MorvekArena_Gold"), nullptr, LOAD_Quiet))
+        {
+            ShellMirrorMaterial = UMaterialInstanceDynamic::Create(Gold, this);
+            ShellMirrorMaterial->SetVectorParameterValue("Color", FLinearColor(0.78f, 0.82f, 0.96f, 1.0f));
+            ShellMirrorMaterial->SetScalarParameterValue("Metallic", 1.0f);
+            ShellMirrorMaterial->SetScalarParameterValue("Roughness", 0.04f);
+            ShellMirrorMaterial->SetScalarParameterValue("Glow", 0.1f);
+            ShellMirror->SetMaterial(0, ShellMirrorMaterial);
+        }
+    }
+}
+
+void AMorvekBoss::SpawnAttackTargets()
+{
+    UWorld* World = GetWorld();
+    if (!World)
+        return;
+    const FVector At = GetActorLocation();
+    const FVector Scale = GetActorScale3D();
+    const FLinearColor Colour(0.3f, 0.72f, 0.83f, 1.0f);
+    struct FTargetSpec
+    {
+        TObjectPtr<AMorvekAttackTarget>* Slot;
+        const char* Kind;
+        FVector Size;
+        const char* Visual;
+        float Overlay;
+    };
+    // The fracture's overlay is 0.35 (the hold's fracture glows a little stronger than the seam).
+    const FTargetSpec Specs[3] = {{&GlintTarget, "Glint", FVector(70, 70, 70), "Boss.Glint", 0.5f},
+                                  {&FractureTarget, "Fracture", FVector(14, 60, 180), "Boss.Fracture", 0.35f},
+                                  {&SeamTarget, "Seam", FVector(30, 110 * Scale.Y, 150 * Scale.Z), "Boss.ShellFlaw", 0.0f}};
+    FActorSpawnParameters Params;
+    Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+    Params.Owner = this;
+    for (const FTargetSpec& Spec : Specs)
+    {
+        AMorvekAttackTarget* Target = World->SpawnActor<AMorvekAttackTarget>(At, FRotator::ZeroRotator, Params);
+        if (!Target)
+            continue;
+        Target->Setup(FName(Spec.Kind), Spec.Size, Colour, FName(Spec.Visual), Spec.Overlay);
+        Target->OnStruck.AddUObject(this, &AMorvekBoss::OnTargetStruck);
+        Target->SetActive(false);
+        *Spec.Slot = Target;
+    }
 }
 
 void AMorvekBoss::Tick(float DeltaSeconds)
 {
     Super::Tick(DeltaSeconds);
-    if (Shapes)
+    AMorvekPlayerCharacter* Player = FindPlayer();
+    CrouchAmount = 0.0f;
+
+    if (Player)
     {
-        Shapes->Brightness = TelegraphBrightness;
-        Shapes->BeginFrame();
-        Shapes->EndFrame();
+        URealityComponent* Reality = Player->Reality;
+        const bool bShifting = Reality && Reality->bShifting;
+        if (bForceRealityPending)
+        {
+            ForceRealitySeconds += DeltaSeconds;
+            if (!IsAttacking() || ForceRealitySeconds > ForceRealityTimeoutSeconds || !Reality)
+                bForceRealityPending = false;
+            else if (!bShifting && Reality->Mode != ForceRealityTarget)
+            {
+                if (Reality->RequestShift(ForceRealityTarget))
+                    PlayDreamShift();
+            }
+            else if (!bShifting)
+                bForceRealityPending = false;
+        }
+
+        const bool bShiftingNow = Reality && Reality->bShifting;
+        if (bTurnInRunning)
+        {
+            if (!IsAttacking())
+                bHopRunning = bTurnInRunning = false;
+            else if (!bShiftingNow)
+            {
+                HopMoveSeconds += DeltaSeconds;
+                if (AdvanceMove(HopMove, HopMoveState, HopMoveSeconds, Player, DeltaSeconds))
+                    bHopRunning = bTurnInRunning = false;
+            }
+        }
+        if (!bShiftingNow && !bForceRealityPending && !bTurnInRunning)
+        {
+            StateSeconds += DeltaSeconds;
+            UpdateBrain(Player, DeltaSeconds);
+            UpdateTop(Player, DeltaSeconds);
+        }
+
+        if (!bHarmless && State != EBossState::Dead && Reality)
+        {
+            float LaneY = 0.0f;
+            const bool bLane = (bForceRealityPending && ForceRealityTarget == ERealityMode::Side2D) ||
+                               (Reality->bShifting && Reality->ToMode == ERealityMode::Side2D && Reality->GetLaneAnchor(LaneY)) ||
+                               (Reality->Mode == ERealityMode::Side2D && !Reality->bShifting);
+            if (bLane)
+                AlignToLane(Player, LaneAlignSpeed, DeltaSeconds);
+        }
+    }
+
+    if (LiftCm > 0.0f && !bHopRunning)
+    {
+        bool bHeld = false;
+        if (IsAttacking())
+        {
+            bHeld = bFloating || bHoverAfterMove;
+            for (const FBossMoveRun& Run : MoveStates)
+                bHeld = bHeld || (Run.bStarted && !Run.bDone);
+        }
+        if (!bHeld)
+            SetLift(GetGroundLocation(), FMath::Max(0.0f, LiftCm - DeltaSeconds * FallSpeed));
+    }
+
+    UpdateAttackCamera(Player, DeltaSeconds);
+
+    if (Player && !bHarmless && State != EBossState::Dead)
+        if (const UGhostHealthComponent* Health = Player->Health; Health && !Health->bDead && Health->MaxHP > 0.0f)
+        {
+            const float Share = (Health->SecureHP + Health->GhostHP) / Health->MaxHP;
+            if (bPlayerLowSaid)
+            {
+                if (Share >= FMath::Max(0.6f, 2.0f * PlayerLowFraction))
+                    bPlayerLowSaid = false;
+            }
+            else if (Share <= PlayerLowFraction)
+            {
+                bPlayerLowSaid = true;
+                SayLine(TEXT("Boss.PlayerLow"), false);
+            }
+        }
+
+    UpdatePartVisuals();
+}
+
+void AMorvekBoss::SetLift(const FVector& FloorPoint, float NewLift)
+{
+    const float OldLift = LiftCm;
+    LiftCm = FMath::Max(NewLift, 0.0f);
+    const FVector At = GetActorLocation();
+    SetActorLocation(FVector(FloorPoint.X, FloorPoint.Y, At.Z - OldLift + LiftCm));
+}
+
+void AMorvekBoss::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+    CancelAttack();
+    ReleaseView();
+    ClearFalseVictoryTimer();
+    for (AActor* Spawned : {static_cast<AActor*>(GlintTarget.Get()), static_cast<AActor*>(FractureTarget.Get()),
+                            static_cast<AActor*>(SeamTarget.Get()), static_cast<AActor*>(Giant.Get()), static_cast<AActor*>(Dome.Get())})
+        if (Spawned)
+            Spawned->Destroy();
+    Super::EndPlay(EndPlayReason);
+}
+
+void AMorvekBoss::ResetFight()
+{
+    CancelAttack();
+    if (AMorvekForceDome* OwnDome = Dome)
+        OwnDome->HideNow();
+
+    TopState = FBossTopState();
+    for (const TWeakObjectPtr<AMorvekBroodCrab>& Crab : BroodCrabs)
+        if (AMorvekBroodCrab* Live = Crab.Get())
+            Live->Destroy();
+    BroodCrabs.clear();
+
+    HP = MaxHP;
+    Posture = 0.0f;
+    CurrentPhaseName.clear();
+    PendingEntryAttackID.clear();
+    UsedAttackIDs.clear();
+    PhaseIdleSeconds = 0.0f;
+    bFalseVictoryRunning = false;
+    ClearFalseVictoryTimer();
+    bFalseVictoryLineSaid = false;
+
+    bHopRunning = false;
+    bTurnInRunning = false;
+    HopMoveSeconds = 0.0f;
+    HopPauseLeft = 0.0f;
+    HopMoveState = FBossMoveRun();
+
+    if (LiftCm != 0.0f)
+    {
+        const FVector At = GetActorLocation();
+        SetActorLocation(FVector(At.X, At.Y, At.Z - LiftCm));
+        LiftCm = 0.0f;
+    }
+
+    bLegsOut = bLegsFromStart;
+    LegsOutTime = -1000.0f;
+    LastHurtLineTime = -1000.0f;
+    LastParriedLineTime = -1000.0f;
+    bLowLineSaid = false;
+
+    State = EBossState::Idle;
+    StateSeconds = 0.0f;
+    BreakDome();
+    SetVfxStyle(0);
+}
+
+// ---- Setters ----
+
+void AMorvekBoss::UpdateBodyVisibility()
+{
+    const bool bShow = !bBodyHidden && !bGiantShown;
+    for (UStaticMeshComponent* Mesh : {BodyMesh.Get(), AxeRightMesh.Get(), AxeLeftMesh.Get()})
+        if (Mesh)
+            Mesh->SetVisibility(bShow, true);
+}
+
+void AMorvekBoss::SetBodyHidden(bool bHidden)
+{
+    bBodyHidden = bHidden;
+    UpdateBodyVisibility();
+}
+
+void AMorvekBoss::SetGiantShown(bool bShown)
+{
+    bGiantShown = bShown;
+    UpdateBodyVisibility();
+}
+
+void AMorvekBoss::SetLegsOut(bool bOut)
+{
+    if (bLegsOut == bOut)
+        return;
+    bLegsOut = bOut;
+    if (bOut)
+    {
+        LegsOutTime = GetWorldTime();
+        EmitFightEvent(TEXT("LegsOut"));
     }
 }
 
-void AMorvekBoss::EndPlay(const EEndPlayReason::Type EndPlayReason) { Super::EndPlay(EndPlayReason); }
-void AMorvekBoss::OnDefenseOutcome(EDefenseOutcome, const FAttackTiming*) {}
-void AMorvekBoss::OnAxeClash(int32) {}
-void AMorvekBoss::OnSwordHit(AActor*, float) {}
-void AMorvekBoss::GetTravellingProjectiles(std::vector<FMorvekThrownWeapon>& Out) const { Out.clear(); }
+// ---- Queries ----
+
+float AMorvekBoss::GetWorldTime() const
+{
+    const UWorld* World = GetWorld();
+    return World ? float(World->GetTimeSeconds()) : 0.0f;
+}
+
+AMorvekPlayerCharacter* AMorvekBoss::FindPlayer() const
+{
+    const UWorld* World = GetWorld();
+    const APlayerController* Controller = World ? World->GetFirstPlayerController<APlayerController>() : nullptr;
+    return Controller ? Controller->GetPawn<AMorvekPlayerCharacter>() : nullptr;
+}
+
+bool AMorvekBoss::IsSideView(const AMorvekPlayerCharacter* Player)
+{
+    return Player && Player->Reality && Player->Reality->Mode == ERealityMode::Side2D;
+}
 
 float AMorvekBoss::GetHealthFraction() const
 {
     return MaxHP > 0.0f ? HP / MaxHP : 0.0f;
+}
+
+EBossHitResult AMorvekBoss::GetHitResult(int32 Hit) const
+{
+    return Hit >= 0 && Hit < int32(HitStates.size()) ? HitStates[Hit].Result : EBossHitResult::Pending;
+}
+
+int32 AMorvekBoss::GetNextHitIndex() const
+{
+    if (!IsAttacking())
+        return -1;
+    for (size_t I = 0; I < HitStates.size(); ++I)
+        if (!HitStates[I].bStarted)
+            return int32(I);
+    return -1;
+}
+
+float AMorvekBoss::GetSecondsToHit(int32 Hit) const
+{
+    if (!IsAttacking() || Hit < 0 || Hit >= int32(CurrentAttack.Hits.size()) || Str::EqualsIgnoreCase(CurrentAttack.Kind, "ShellShield"))
+        return -1.0f;
+    const float Seconds = CurrentAttack.Hits[Hit].TimeSeconds - AttackClock;
+    return Seconds <= -1.0f ? -0.999f : Seconds;
+}
+
+float AMorvekBoss::GetSecondsToFirstHit() const
+{
+    if (State != EBossState::Windup)
+        return -1.0f;
+    const float First = CurrentAttack.Hits.empty() ? CurrentAttack.WindupSeconds : CurrentAttack.Hits[0].TimeSeconds;
+    return First - AttackClock;
+}
+
+float AMorvekBoss::GetHitLeadTime(float LeadSeconds) const
+{
+    if (!IsAttacking() || CurrentAttack.Hits.empty())
+        return -1.0f;
+    for (const FAttackHit& Hit : CurrentAttack.Hits)
+        if (AttackClock - 0.15f <= Hit.TimeSeconds)
+        {
+            const float Lead = AttackClock - (Hit.TimeSeconds - LeadSeconds);
+            return Lead < 0.0f ? -1.0f : Lead;
+        }
+    return -1.0f;
+}
+
+FVector AMorvekBoss::GetHitCenter(int32 Hit) const
+{
+    if (Hit >= 0 && Hit < int32(HitStates.size()))
+        return HitStates[Hit].Center;
+    const USceneComponent* Root = GetRootComponent();
+    return Root ? Root->GetComponentLocation() : FVector::ZeroVector;
+}
+
+bool AMorvekBoss::IsHitTravelling(int32 Hit) const
+{
+    if (!IsAttacking() || Hit < 0 || Hit >= int32(HitStates.size()) || Hit >= int32(CurrentAttack.Hits.size()))
+        return false;
+    const FAttackHit& Row = CurrentAttack.Hits[Hit];
+    const FBossHitState& Run = HitStates[Hit];
+    return Row.TravelCm > 0.0f && Run.bStarted && Run.Result != EBossHitResult::Perfect &&
+           AttackClock - Row.TimeSeconds <= GetHitActiveSeconds(Row);
+}
+
+bool AMorvekBoss::IsProjectileTravelling(const FString& Projectile) const
+{
+    for (size_t I = 0; I < CurrentAttack.Hits.size(); ++I)
+        if (Str::EqualsIgnoreCase(CurrentAttack.Hits[I].Projectile, Projectile) && IsHitTravelling(int32(I)))
+            return true;
+    return false;
+}
+
+void AMorvekBoss::GetTravellingProjectiles(std::vector<FMorvekThrownWeapon>& Out) const
+{
+    Out.clear();
+    for (size_t I = 0; I < CurrentAttack.Hits.size(); ++I)
+    {
+        const FAttackHit& Hit = CurrentAttack.Hits[I];
+        if (Hit.Projectile.empty() || !IsHitTravelling(int32(I)))
+            continue;
+        const FVector& C = HitStates[I].Center;
+        Out.push_back({int32(I), FVector(C.X, C.Y, GetFeetZ() + Hit.HeightCm)});
+    }
+}
+
+bool AMorvekBoss::IsMoving() const
+{
+    if (bHopRunning)
+        return true;
+    if (!IsAttacking())
+        return false;
+    for (const FBossMoveRun& Run : MoveStates)
+        if (Run.bStarted && !Run.bDone)
+            return true;
+    return false;
+}
+
+bool AMorvekBoss::WantsParryPrompt() const
+{
+    if (!IsAttacking() || !CurrentAttack.ParryPrompt)
+        return false;
+    for (size_t I = 0; I < CurrentAttack.Hits.size() && I < HitStates.size(); ++I)
+    {
+        const FAttackHit& Hit = CurrentAttack.Hits[I];
+        if (Hit.Parryable && Hit.TrackPlayer && !HitStates[I].bStarted && AttackClock >= Hit.TimeSeconds - Hit.TelegraphSeconds)
+            return true;
+    }
+    return false;
+}
+
+bool AMorvekBoss::IsUntouchablePose() const
+{
+    const FString Pose = GetUmbrellaPoseName();
+    if (Pose.empty())
+        return false;
+    UMorvekAttackData* Data = UMorvekAttackData::Get(this);
+    FUmbrellaPose Found;
+    return Data && Data->FindUmbrellaPose(Pose, Found) && Found.Untouchable;
+}
+
+bool AMorvekBoss::IsGiantPhase() const
+{
+    return IsAttacking() && !CurrentAttack.Giant.empty() && AttackClock >= CurrentAttack.SnapSeconds;
+}
+
+bool AMorvekBoss::IsGiantShown() const
+{
+    return bGiantShown || IsGiantPhase() || (Giant && Giant->IsShown());
+}
+
+bool AMorvekBoss::IsHazardAttackActive() const
+{
+    return State == EBossState::Active && Str::EqualsIgnoreCase(CurrentAttack.Kind, "Hazard");
+}
+
+void AMorvekBoss::GetPhaseThresholds(std::vector<float>& Out) const
+{
+    Out.clear();
+    UMorvekAttackData* Data = bUsePhaseDirector ? UMorvekAttackData::Get(this) : nullptr;
+    if (!Data)
+        return;
+    for (const FBossPhase& Phase : Data->GetPhases())
+        if (Phase.MinHealthPercent > 0.0f && Phase.MinHealthPercent < 1.0f)
+            Out.push_back(Phase.MinHealthPercent);
+}
+
+float AMorvekBoss::GetFlinch(FVector& Direction) const
+{
+    Direction = FlinchDirection;
+    if (FlinchSeconds <= 0.0f)
+        return 0.0f;
+    const float T = (GetWorldTime() - FlinchStartTime) / FlinchSeconds;
+    if (T < 0.0f || T >= 1.0f)
+        return 0.0f;
+    return FMath::Min(10.0f * T, 1.0f) * FlinchStrength * (1.0f - T) * (1.0f - T);
+}
+
+float AMorvekBoss::GetCrouchAmount() const
+{
+    float Squash = 0.0f;
+    const float D = GetWorldTime() - LandTime;
+    if (LandSeconds > 0.0f && D >= 0.0f && D < LandSeconds)
+        Squash = (1.0f - D / LandSeconds) * (1.0f - D / LandSeconds);
+    return FMath::Max(CrouchAmount, Squash);
+}
+
+float AMorvekBoss::GetFeetZ() const
+{
+    const USceneComponent* Root = GetRootComponent();
+    const double Z = Root ? Root->GetComponentLocation().Z : 0.0;
+    const double Half = Capsule ? double(Capsule->GetUnscaledCapsuleHalfHeight()) * Capsule->GetComponentScale().Z : 0.0;
+    return float(Z - LiftCm - Half);
+}
+
+FVector AMorvekBoss::GetGroundLocation() const
+{
+    const USceneComponent* Root = GetRootComponent();
+    const FVector At = Root ? Root->GetComponentLocation() : FVector::ZeroVector;
+    return FVector(At.X, At.Y, At.Z - LiftCm);
+}
+
+float AMorvekBoss::GetSecondsSinceLegsOut() const
+{
+    return bLegsOut ? GetWorldTime() - LegsOutTime : -1.0f;
+}
+
+FVector AMorvekBoss::GetSeamLocation(float HeightShare) const
+{
+    const double Yaw = FMath::DegreesToRadians(double(GetActorRotation().Yaw) + SeamAngle);
+    const FVector Unit(std::cos(Yaw), std::sin(Yaw), 0.0);
+    const double R = CurrentAttack.ShieldAllRound ? ShieldRadius : SeamDistance;
+    const FVector At = GetActorLocation();
+    const FVector Scale = GetActorScale3D();
+    const FVector Point = At + Unit * (R * Scale.X);
+    return FVector(Point.X, Point.Y, GetFeetZ() + Scale.Z * 130.0 * HeightShare);
+}
+
+int32 AMorvekBoss::CountLiveBrood() const
+{
+    int32 Count = 0;
+    for (const TWeakObjectPtr<AMorvekBroodCrab>& Crab : BroodCrabs)
+        if (const AMorvekBroodCrab* Live = Crab.Get(); Live && !Live->IsDead())
+            ++Count;
+    return Count;
+}
+
+AMorvekVfxField* AMorvekBoss::GetReadyVfxField() const
+{
+    UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this);
+    AMorvekVfxField* Field = Director ? Director->GetField() : nullptr;
+    return Field && Field->HasMaterials() ? Field : nullptr;
+}
+
+// ---- Fight subsystem warm-up ----
+
+void AMorvekBoss::WarmGiantForms()
+{
+    UMorvekAttackData* Data = UMorvekAttackData::Get(this);
+    UWorld* World = GetWorld();
+    if (!Data || !World)
+        return;
+    std::set<FString, FAttackEventKeyLess> Done;
+    for (const FBossPhase& Phase : Data->GetPhases())
+        for (const FString& Id : Phase.Attacks)
+        {
+            FAttackTiming Row;
+            if (!Data->FindAttack(Id, Row) || Row.Giant.empty() || Done.count(Row.Giant))
+                continue;
+            Done.insert(Row.Giant);
+            if (!Giant)
+            {
+                FActorSpawnParameters Params;
+                Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+                Giant = World->SpawnActor<AMorvekBossGiant>(GetActorLocation(), GetActorRotation(), Params);
+            }
+            if (AMorvekBossGiant* Form = Giant)
+            {
+                Form->SetupForm(this, Row.Giant);
+                Form->WarmDiningWorld(Row.GiantWorld);
+            }
+        }
 }

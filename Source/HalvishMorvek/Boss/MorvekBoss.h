@@ -99,7 +99,8 @@ struct FBossTopState
     FVector Location = FVector::ZeroVector;
     FVector Velocity = FVector::ZeroVector;
     FVector Direction = FVector(1, 0, 0);
-    int32 Crossings = 0;         // times it crossed the player's line
+    int32 Crossings = 0;         // 1 when it sets off, +1 at each bounce and when it turns back
+    int32 Bounces = 0;
     float LastSide = 0.0f;
     float Open = 1.0f;
     float SpinShare = 0.0f;
@@ -321,6 +322,7 @@ public:
     FVector FlinchDirection = FVector::ZeroVector;
     float LiftCm = 0.0f;
     bool bFloating = false;
+    bool bHoverAfterMove = false;          // the last move ended in the air: she keeps her height
     bool bLegsOut = false;
     float LegsOutTime = -1000.0f;
     bool bAttackLineSaid = false;
@@ -332,6 +334,7 @@ public:
     bool bPlayerLowSaid = false;
     std::vector<FString> ThrownWeaponNames;
     std::vector<FQuat> ThrownRotations;
+    float ThrownSpinAngle = 0.0f;          // degrees, 0..360
     FBossTopState TopState;
     std::vector<TWeakObjectPtr<AMorvekBroodCrab>> BroodCrabs;
     int32 BroodCrabsThrown = 0;
@@ -354,9 +357,13 @@ public:
     bool bDomeRaised = false;
     bool bDomeBroken = false;
     int32 VfxStyle = 0;                    // last value meant for "morvek.Vfx.Style"
-    float ShoulderWeight = 0.0f;           // over-the-shoulder camera share, 0..1
+    float CameraBlend = 0.0f;              // the row's camera effect, eased 0..1
+    float ShoulderWeight = 0.0f;           // set to 1 by a snap cut inside the camera window
     bool bViewOverrideBound = false;       // the reality component's view override is ours
-    bool bSavedThirdPerson = true;
+    TWeakObjectPtr<AMorvekPlayerCharacter> ViewPlayer;   // whose view override and camera we hold
+    bool bThirdPersonForced = false;       // bThirdPerson set true by the camera window
+    bool bFirstPersonForced = false;       // bThirdPerson set false by a "FirstPerson" row
+    bool bSavedThirdPerson = true;         // the value to give back (saved once for either)
 
     // Random share r in [0, 1] = Rand15 () / 32767; replaceable (tests set a fixed sequence).
     std::function<float()> RandomSource;
@@ -427,18 +434,21 @@ public:
     void BreakDome();
     void StartTimeHold(AMorvekPlayerCharacter* Player);
     void EndTimeHold(bool bBroken);
-    void SpawnBroodCrab(const FVector& From, const FVector& To);
+    void SpawnBroodCrab(bool bAlternate);
 
     // ---- Umbrella top and thrown weapons (MorvekBossTop.cpp) ----
     void LaunchTop(AMorvekPlayerCharacter* Player);
     void UpdateTop(AMorvekPlayerCharacter* Player, float DeltaSeconds);
     [[nodiscard]] FString GetUmbrellaPoseName() const;
     [[nodiscard]] UStaticMeshComponent* GetThrownMesh(int32 Slot, const FString& Weapon);
+    void UpdateThrownMeshes(float DeltaSeconds);
 
     // ---- Pose and camera (MorvekBossView.cpp) ----
     void UpdateAttackCamera(AMorvekPlayerCharacter* Player, float DeltaSeconds);
     void PlayDreamShift();
     void ReleaseView();
+    void ApplyViewOverride(FVector& Location, FRotator& Rotation, float& FOV);
+    [[nodiscard]] FRotator GetAxeSwingPose(const FString& Weapon, float Clock) const;
     void UpdatePartVisuals();
 
     // ---- Cues, fight events, lines (MorvekBossCues.cpp) ----

@@ -6,6 +6,7 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekSceneBuilder.h"
 #include "SelfTests/MorvekAutoTest.h"
+#include "SelfTests/MorvekBossFightScripted.h"
 
 #include "Assets/ConstructorHelpers.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -190,6 +191,9 @@ void AMorvekGameMode::StartPlay()
     if (FParse::Param(FCommandLine::Get(), "MorvekAutoTest"))
         if (UWorld* World = GetWorld())
             World->SpawnActor<AMorvekAutoTest>(FVector::ZeroVector, FRotator::ZeroRotator, AlwaysSpawn());
+    if (FParse::Param(FCommandLine::Get(), "MorvekBossFightScripted"))
+        if (UWorld* World = GetWorld())
+            World->SpawnActor<AMorvekBossFightScripted>(FVector::ZeroVector, FRotator::ZeroRotator, AlwaysSpawn());
 }
 
 MORVEK_IMPLEMENT_CLASS(AMorvekGameMode, CLASS_None)
