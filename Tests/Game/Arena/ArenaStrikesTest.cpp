@@ -1,6 +1,7 @@
 // The hazards against a real player in the boss scene (the boss taken out, the flat picture off,
 // the claws out): what strikes her, what she evades, and where the claws leave her.
 
+#include "Arena/MorvekArenaFlat.h"
 #include "Arena/MorvekArenaHazards.h"
 #include "Boss/MorvekBoss.h"
 #include "Flow/MorvekGameMode.h"
@@ -8,6 +9,10 @@
 #include "Support/MorvekFlowTestFixture.h"
 
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Components/StaticMeshComponent.h"
+#include "Player/RealityComponent.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/PlayerController.h"
@@ -185,4 +190,56 @@ TEST_F(ArenaStrikes, APlayerOutsideTheChannelIsStruckOncePerRound)
     EXPECT_EQ(Hazards->StrikesLanded, 2);
     EXPECT_EQ(Count(EDefenseOutcome::Hit), 2);
     EXPECT_LT((Channels[0] + 1300.0f) * (Channels[1] + 1300.0f), 0.0f) << "the rounds open on both sides of her";
+}
+
+namespace
+{
+class ArenaFlatPlay : public FMorvekFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        FMorvekFlowTest::SetUp();
+        FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+    }
+};
+}
+
+TEST_F(ArenaFlatPlay, TheSideViewShowsThePictureAndHidesTheArenaFromTheCamera)
+{
+    Start("?Scene=Boss", "-ArenaClawsOut");
+    Step(30);
+    AMorvekArenaFlat* Flat = nullptr;
+    for (TActorIterator<AMorvekArenaFlat> It(World()); It; ++It)
+        Flat = *It;
+    ASSERT_NE(Flat, nullptr);
+    ASSERT_FALSE(Flat->bOff);
+    EXPECT_TRUE(Flat->bFlatActive);
+    EXPECT_TRUE(Flat->bDirectorHiddenFromView) << "the side view is complete";
+    EXPECT_TRUE(Flat->Hazards->bFlatMode);
+    EXPECT_EQ(Flat->ArmSpritesShown, 4) << "the four far claws stand behind the deck";
+    int32 Layers = 0;
+    for (const FMorvekFlatLayer& L : Flat->LayerCards)
+        Layers += L.Card.Quad && L.Card.Quad->IsVisible() ? 1 : 0;
+    EXPECT_GE(Layers, int32(Flat->LayerCards.size()) - 1) << "every layer but the lightning between strikes";
+
+    // The director's pieces are left out of the player's view.
+    APlayerController* PC = World()->GetFirstPlayerController();
+    ASSERT_NE(PC, nullptr);
+    ASSERT_EQ(PC->HiddenActors.size(), 1u);
+    URenderSceneSubsystem* Scenes = World()->GetSubsystem<URenderSceneSubsystem>();
+    FMinimalViewInfo View;
+    Scenes->GetView(View);
+    EXPECT_GE(View.HiddenPrimitives.size(), 240u);
+
+    // In 3D the picture goes and the arena comes back into view.
+    auto* Pawn = PC->GetPawn<AMorvekPlayerCharacter>();
+    ASSERT_NE(Pawn, nullptr);
+    Pawn->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    Step(5);
+    EXPECT_FALSE(Flat->bFlatActive);
+    EXPECT_FALSE(Flat->Hazards->bFlatMode);
+    EXPECT_TRUE(PC->HiddenActors.empty());
+    Scenes->GetView(View);
+    EXPECT_TRUE(View.HiddenPrimitives.empty());
 }
