@@ -29,10 +29,11 @@ struct FBossWorld : FPlayerTestWorld
         Boss->bSpeaks = false;
         Tick();
     }
-    // Ticks until the boss's clock reaches Seconds (the clock moves only while the brain runs).
+    // Ticks until the boss's clock reaches Seconds, compared as the boss compares it (the clock
+    // moves only while the brain runs).
     void RunClockTo(float Seconds, int32 Limit = 3000)
     {
-        for (int32 I = 0; I < Limit && Boss->IsAttacking() && Boss->AttackClock + 1e-4f < Seconds; ++I)
+        for (int32 I = 0; I < Limit && Boss->IsAttacking() && Boss->AttackClock < Seconds; ++I)
             Tick();
     }
     AMorvekBoss* Boss = nullptr;
@@ -65,7 +66,8 @@ TEST(BossAttackClock, AimLocksAtItsShareOfTheTelegraphOrItsOwnLead)
         float AimLockSeconds;
         float LockAt;
     };
-    for (const FCase& Case : {FCase{"default lock: 0.6 of the telegraph", -1.0f, 0.7f}, FCase{"own lock 0.2 s before impact", 0.2f, 0.8f}})
+    // She keeps turning for FacingLockFraction of the telegraph: 0.5 + 0.6 x 0.5 = 0.8 s.
+    for (const FCase& Case : {FCase{"default lock: after 0.6 of the telegraph", -1.0f, 0.8f}, FCase{"own lock 0.35 s before impact", 0.35f, 0.65f}})
     {
         FBossWorld W(2000.0);   // out of reach: the hit only runs its timeline
         FAttackTiming Row = OneHit(1.0f, 0.5f);
@@ -108,13 +110,13 @@ TEST(BossAttackClock, TimeHoldStopsTheClockBeforeTheFirstHit)
     FBossWorld W(2000.0);
     FAttackTiming Row = OneHit(2.0f, 1.5f);
     Row.Kind = "TimeHold";
-    Row.HoldMaxSeconds = 0.5f;
+    Row.HoldMaxSeconds = 0.6f;
     W.Boss->StartAttack(Row);
-    W.RunClockTo(1.3f, 200);
+    W.RunClockTo(1.3f, 140);   // held at 1.25 s: the loop runs out of frames
     EXPECT_TRUE(W.Boss->bHoldActive);
     EXPECT_FLOAT_EQ(W.Boss->AttackClock, 1.25f);
     EXPECT_TRUE(W.Player->bFrozen);
-    W.Tick(20);
+    W.Tick(20);   // 0.13 s after the clock stopped, 0.33 s held
     EXPECT_FLOAT_EQ(W.Boss->AttackClock, 1.25f);
     W.Tick(40);   // past HoldMaxSeconds: the hold times out and the row goes on
     EXPECT_FALSE(W.Boss->bHoldActive);
