@@ -397,3 +397,24 @@ TEST(BroodCrab, LandsSkittersAndSnapsOnceThenDies)
     EXPECT_TRUE(Second->IsDead());
     EXPECT_TRUE(Second->bSpinDeath);
 }
+
+TEST(BossBlows, AHarmlessDummyNeverHurtsButAParryOnItsFlashStaggersIt)
+{
+    FBossWorld W;
+    W.Boss->bHarmless = true;
+    const float Health = W.Player->Health->SecureHP;
+    W.Boss->StartAttack(OneHit(0.5f, 0.4f));
+    W.TickUntil([&] { return !W.Boss->IsAttacking(); });
+    EXPECT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Hit);
+    EXPECT_FLOAT_EQ(W.Player->Health->SecureHP, Health);
+    EXPECT_FLOAT_EQ(W.Player->Combat->LastOutcomeDamage, 0.0f);
+
+    W.Tick(100);
+    W.Boss->State = EBossState::Idle;
+    W.Boss->StartAttack(OneHit(0.5f, 0.4f));
+    W.RunClockTo(0.45f);   // inside the perfect window: her body flashes white now
+    W.Player->Combat->OnParryPressed();
+    W.RunClockTo(0.6f);
+    EXPECT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Perfect);
+    EXPECT_EQ(W.Boss->State, EBossState::Staggered);
+}
