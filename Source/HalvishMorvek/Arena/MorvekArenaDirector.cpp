@@ -3,7 +3,13 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 
+#include "Props/MorvekVisuals.h"
+
 #include "Assets/MaterialInstanceDynamic.h"
+#include "Core/CommandLine.h"
+#include "Core/ConsoleManager.h"
+#include "Core/ConsoleVariable.h"
+#include "Core/Parse.h"
 #include "Framework/Components/DirectionalLightComponent.h"
 #include "Framework/Components/ExponentialHeightFogComponent.h"
 #include "Framework/Components/PointLightComponent.h"
@@ -23,30 +29,17 @@ MORVEK_IMPLEMENT_STRUCT(FMorvekArenaSwinger)
     MORVEK_PROPERTY(Pivot);
     MORVEK_PROPERTY(Light);
     MORVEK_PROPERTY(ChainMaterial);
-    MORVEK_PROPERTY(BaseLocation);
-    MORVEK_PROPERTY(BaseRotation);
-    MORVEK_PROPERTY(SwayDirection);
-    MORVEK_PROPERTY(SwayDegrees);
-    MORVEK_PROPERTY(SwayOffsetCm);
-    MORVEK_PROPERTY(Phase);
-    MORVEK_PROPERTY(Rate);
-    MORVEK_PROPERTY(LightCandelas);
+
 }
 
 MORVEK_IMPLEMENT_STRUCT(FMorvekArenaSprayer)
 {
     MORVEK_PROPERTY(Material);
-    MORVEK_PROPERTY(Location);
-    MORVEK_PROPERTY(Burst);
 }
 
 MORVEK_IMPLEMENT_STRUCT(FMorvekArenaLeg)
 {
     MORVEK_PROPERTY(Mesh);
-    MORVEK_PROPERTY(BaseLocation);
-    MORVEK_PROPERTY(BaseRotation);
-    MORVEK_PROPERTY(RockAxis);
-    MORVEK_PROPERTY(StepGroup);
 }
 
 MORVEK_IMPLEMENT_CLASS(AMorvekArenaDirector, CLASS_None)
@@ -144,39 +137,44 @@ void AMorvekArenaDirector::BuildArena()
     if (bBuilt)
         return;
     bBuilt = true;
+    FMorvekVisualSlot Slot;
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(this);
+    bDeckFromSlot = Visuals && Visuals->FindSlot("Arena.Deck", Slot);
+    BuildSky();
+    BuildSea();
+    BuildLighting();
+    BuildDeck();
+    if (!bDeckFromSlot)
+    {
+        BuildColonnade(190.0f, Root);
+        BuildNearWall();
+        BuildFloorLanterns();
+        BuildRimLanterns();
+        BuildLedges();
+    }
+    BuildKeyLights();
+    BuildCrab();
+    BuildWeather();
+
+    const FString& Line = FCommandLine::Get();
+    bLumenOn = FParse::Param(Line, "ArenaNoLumen") ? false : (FParse::Param(Line, "ArenaLumen") ? true : bUseLumen);
+    if (bCheaperAntiAliasing && !FParse::Param(Line, "ArenaKeepAA"))
+        if (IConsoleVariable* Method = IConsoleManager::Get().FindConsoleVariable("r.AntiAliasingMethod"); Method && Method->GetInt() == 4)
+        {
+            SavedAntiAliasingMethod = 4;
+            Method->Set(2, ECVF_SetByConsole);
+        }
     NextLightningSeconds = 5.0f;
     UE_LOG(LogMorvekArenaDirector, Log, "Arena built: %d meshes, %d lights", BuiltMeshes, BuiltLights);
 }
 
-void AMorvekArenaDirector::StrikeLightning(float YawDegrees)
-{
-    (void)YawDegrees;
-    const UWorld* World = GetWorld();
-    LastStrikeSeconds = World ? float(World->GetTimeSeconds()) : 0.0f;
-}
-
-void AMorvekArenaDirector::Tick(float DeltaSeconds)
-{
-    Super::Tick(DeltaSeconds);
-    if (!bBuilt)
-        return;
-    SetPlayerSideLane();
-    WetPulse = std::max(0.0f, WetPulse - DeltaSeconds / std::max(FloorDrainSeconds, 0.1f));
-}
-
-void AMorvekArenaDirector::SetPlayerSideLane()
-{
-    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(this);
-    URealityComponent* Reality = Player ? Player->Reality.Get() : nullptr;
-    if (!Reality || Reality->bHasSideLane)
-        return;
-    Reality->bHasSideLane = true;
-    Reality->SideLaneY = float(GetActorLocation().Y);
-    Reality->SideLaneAnchor = GetActorLocation();
-    Reality->SideLaneRadius = DeckRadius + 600.0f;
-}
-
 void AMorvekArenaDirector::EndPlay(const EEndPlayReason::Type Reason)
 {
+    if (SavedAntiAliasingMethod >= 0)
+    {
+        if (IConsoleVariable* Method = IConsoleManager::Get().FindConsoleVariable("r.AntiAliasingMethod"))
+            Method->Set(SavedAntiAliasingMethod, ECVF_SetByConsole);
+        SavedAntiAliasingMethod = -1;
+    }
     Super::EndPlay(Reason);
 }

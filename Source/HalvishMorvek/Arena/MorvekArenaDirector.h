@@ -16,6 +16,7 @@
 #include <vector>
 
 class UDirectionalLightComponent;
+class UMaterialInterface;
 class UExponentialHeightFogComponent;
 class UMaterialInstanceDynamic;
 class UPointLightComponent;
@@ -35,9 +36,9 @@ struct FMorvekArenaSwinger
     TObjectPtr<UPointLightComponent> Light;
     TObjectPtr<UMaterialInstanceDynamic> ChainMaterial;
     FVector BaseLocation = FVector::ZeroVector;
-    FRotator BaseRotation = FRotator::ZeroRotator;
+    FQuat BaseRotation = FQuat::Identity;
     FVector SwayDirection = FVector(1.0, 0.0, 0.0);
-    float SwayDegrees = 3.0f;
+    float SwayDegrees = 4.0f;
     float SwayOffsetCm = 0.0f;
     float Phase = 0.0f;
     float Rate = 1.0f;
@@ -61,8 +62,8 @@ struct FMorvekArenaLeg
 
     TObjectPtr<UStaticMeshComponent> Mesh;
     FVector BaseLocation = FVector::ZeroVector;
-    FRotator BaseRotation = FRotator::ZeroRotator;
-    FVector RockAxis = FVector(1.0, 0.0, 0.0);
+    FQuat BaseRotation = FQuat::Identity;
+    FVector RockAxis = FVector(0.0, 1.0, 0.0);
     int32 StepGroup = 0;
 };
 
@@ -173,6 +174,7 @@ public:
     float NextSkyRecaptureSeconds = 0.5f;
     int32 SkyRecapturesLeft = 6;
     FRandomStream WeatherStream = FRandomStream(1979);
+    bool bLumenOn = false;          // the switches' answer; this renderer has no Lumen to turn on
     int32 BuiltMeshes = 0;          // static meshes placed by the build (logged)
     int32 BuiltLights = 0;
 
@@ -184,8 +186,49 @@ public:
     void Tick(float DeltaSeconds) override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
 
-private:
-    void SetPlayerSideLane();
+    // ---- Builders (MorvekArenaDirectorBuild.cpp) ----
+    void BuildSky();
+    void BuildSea();
+    void BuildLighting();
+    void BuildKeyLights();
+    void BuildWeather();
+    void BuildDeck();
+    void BuildColonnade(float StartDegrees, USceneComponent* Parent);
+    void BuildNearWall();
+    void BuildFloorLanterns();
+    void BuildRimLanterns();
+    void BuildLedges();
+    void BuildCrab();
+    void AddCrabLeg(float YawDegrees, float Radius, float HeightShare, int32 Group);
+    void AddSeaSpray(const FVector& Location, float Size, bool bFar);
+    void AddMistField(const FVector& Centre, const FVector& Extent, const FVector2D& Size, float Opacity);
 
+    // ---- Shared build operations ----
+    UMaterialInstanceDynamic* MakeArenaMaterial(const char* Name);
+    [[nodiscard]] static UStaticMesh* LoadArenaMesh(const char* Name);
+    [[nodiscard]] static UStaticMesh* LoadPropMesh(const char* Folder, const char* Name);
+    // A movable, collision-free, shadowless mesh under Root (the far-away pieces: sky, sea, weather).
+    UStaticMeshComponent* AddArenaMesh(UStaticMesh* Mesh, const FTransform& Transform, UMaterialInterface* Material);
+    // A plain mesh piece under Parent (Root when null).
+    UStaticMeshComponent* AddPiece(UStaticMesh* Mesh, const FTransform& Transform, UMaterialInterface* Material, bool bShadow,
+                                   USceneComponent* Parent = nullptr);
+    UPointLightComponent* AddPointLight(USceneComponent* Parent, const FVector& Location, float Candelas, float Radius);
+    UDirectionalLightComponent* AddDirectionalLight(const FVector& Direction, float Lux, const FLinearColor& Colour, bool bShadows, bool bKey);
+    USpotLightComponent* AddSpotLight(const FVector& From, const FVector& To, float Candelas, const FLinearColor& Colour, float ConeDegrees);
+    USceneComponent* AddPivot(USceneComponent* Parent, const FVector& Location, const FRotator& Rotation);
+    static void SetMaterialOnSlotsNamed(UStaticMeshComponent* Mesh, std::initializer_list<const char*> Words, UMaterialInterface* Material);
+
+    // ---- Life per frame (MorvekArenaDirectorLife.cpp) ----
+    void UpdateCrabWalk(float Now);
+    void UpdateDeckAndPlayerLights(float DeltaSeconds);
+    void UpdateCrabLegs(float Now);
+    void UpdateSwingers(float Now);
+    void UpdateSprayers(float Now, float DeltaSeconds);
+    void UpdateLightning(float Now);
+    void ApplyFlash(float Strength, const FVector& Direction);
+    // The sea's height at (x, y) from the sea material's eight waves.
+    [[nodiscard]] float SampleSeaHeight(double X, double Y, float Now) const;
+
+private:
     TObjectPtr<USceneComponent> Root;
 };
