@@ -1,6 +1,9 @@
 // Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
+#include "Arena/MorvekArenaDirector.h"
+#include "Arena/MorvekArenaFlat.h"
 #include "Arena/MorvekArenaHazardSubsystem.h"
+#include "Arena/MorvekArenaHazards.h"
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
 #include "Dream/MorvekDreamScene.h"
@@ -8,6 +11,7 @@
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/RealityComponent.h"
 
 #include "Core/App.h"
 #include "Core/CommandLine.h"
@@ -309,6 +313,39 @@ void BM_BossFightFrame(benchmark::State& State)
         State.SkipWithError("the row ended while timing");
 }
 BENCHMARK(BM_BossFightFrame)->Unit(benchmark::kMicrosecond);
+
+// A game-thread frame of the boss arena with the player in 3D and the four hazards asked for again
+// as each ends. Arg 1: the arena's director, hazards and flat view tick; arg 0: they stand still,
+// the rest of the frame the same. The arena's share is the difference. Target: 0.4 ms.
+void BM_FrameBossArena(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    AMorvekArenaHazards* Hazards = AMorvekArenaHazards::Find(World);
+    UMorvekArenaHazardSubsystem* Service = UMorvekArenaHazardSubsystem::Get(World);
+    if (!Player || !Hazards || !Service)
+    {
+        State.SkipWithError("no boss arena");
+        return;
+    }
+    if (Player->Reality)
+        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    Hazards->SetClawsOut(true);
+    const bool bArena = State.range(0) != 0;
+    for (TActorIterator<AActor> It(World); It; ++It)
+        if (Cast<AMorvekArenaDirector>(*It) || Cast<AMorvekArenaHazards>(*It) || Cast<AMorvekArenaFlat>(*It))
+            It->SetActorTickEnabled(bArena);
+    static const FName Names[4] = {"ClawSlam", "Wave", "ClawBarrage", "TidalDivide"};
+    for (auto _ : State)
+    {
+        if (bArena)
+            for (const FName& Name : Names)
+                Service->RequestHazard(Name, nullptr);
+        Bench.Engine->Tick();
+    }
+}
+BENCHMARK(BM_FrameBossArena)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 }
 
 namespace
