@@ -5,6 +5,7 @@
 #include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Arena/MorvekArenaHazards.h"
 #include "Audio/MorvekAudio.h"
+#include "Boss/MorvekBoss.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
@@ -262,6 +263,68 @@ void BM_FrameDream(benchmark::State& State)
     Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
+
+// A game-thread frame of the boss scene, no rendering, with the boss mid-row drawing every kind of
+// warning (fan, disc, ring, thrown axes), her umbrella top out with its brood, a dome raised, the
+// effects field busy and the arena's wave running. Target: 1 ms.
+void BM_BossFightFrame(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            Boss = Candidate;
+    if (!Boss)
+    {
+        State.SkipWithError("no boss");
+        return;
+    }
+    Boss->bAutoAttack = false;
+    FAttackTiming Row;
+    Row.AttackID = "bench";
+    auto AddHit = [&Row](const char* Shape, float Time, float Active) {
+        FAttackHit Hit;
+        Hit.Shape = Shape;
+        Hit.TimeSeconds = Time;
+        Hit.TelegraphSeconds = Time;
+        Hit.ActiveSeconds = Active;
+        Hit.RingMaxRadiusCm = 4000.0f;
+        Hit.RingSpeedCmPerSec = 60.0f;
+        Hit.DamageHP = 0.0f;
+        Row.Hits.push_back(Hit);
+        return &Row.Hits.back();
+    };
+    AddHit("Fan", 0.5f, 600.0f);
+    AddHit("Circle", 0.5f, 600.0f)->OffsetCm = 300.0f;
+    AddHit("Ring", 0.5f, 0.0f);
+    AddHit("Fan", 900.0f, 0.1f);   // still telegraphing
+    for (const char* Axe : {"AxeRight", "AxeLeft"})
+    {
+        FAttackHit* Thrown = AddHit("Fan", 0.5f, 0.0f);
+        Thrown->Projectile = Axe;
+        Thrown->TravelCm = 900.0f;
+        Thrown->TravelSeconds = 600.0f;
+        Thrown->TravelReturn = true;
+    }
+    Row.Cues = {{0.2f, "Morvek.Bench.Note", true}, {900.0f, "Morvek.Bench.Note", true}};
+    Row.Top.Enabled = true;
+    Row.Top.StartSeconds = 0.1f;
+    Row.Top.TravelSeconds = 600.0f;
+    Row.Brood.Count = 4;
+    Row.Dome.Enabled = true;
+    Row.Dome.StartSeconds = 0.2f;
+    Boss->StartAttack(Row);
+    if (UMorvekArenaHazardSubsystem* Hazards = UMorvekArenaHazardSubsystem::Get(World))
+        Hazards->RequestHazard(FName("Wave"), Boss);
+    for (int32 I = 0; I < 400; ++I)   // into the row: everything out
+        Bench.Engine->Tick();
+    for (auto _ : State)
+        Bench.Engine->Tick();
+    if (!Boss->IsAttacking())
+        State.SkipWithError("the row ended while timing");
+}
+BENCHMARK(BM_BossFightFrame)->Unit(benchmark::kMicrosecond);
 
 // A game-thread frame of the boss arena with the player in 3D and the four hazards asked for again
 // as each ends. Arg 1: the arena's director, hazards and flat view tick; arg 0: they stand still,

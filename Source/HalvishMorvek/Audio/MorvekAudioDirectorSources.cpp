@@ -67,6 +67,7 @@ FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
             View.Health = Boss->HP;
             View.MaxHP = Boss->MaxHP;
             View.bHarmless = Boss->bHarmless;
+            View.WindupSeconds = Boss->CurrentAttack.WindupSeconds;
             View.Location = Boss->GetActorLocation();
             Out.push_back(View);
         }

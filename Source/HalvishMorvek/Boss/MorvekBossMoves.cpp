@@ -15,8 +15,7 @@ namespace
 {
 float Smooth(float X)
 {
-    X = FMath::Clamp(X, 0.0f, 1.0f);
-    return X * X * (3.0f - 2.0f * X);
+    return FMath::SmoothStep(0.0f, 1.0f, X);
 }
 
 bool Is(const FString& Keyword, const char* Name)

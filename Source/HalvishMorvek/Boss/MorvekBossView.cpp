@@ -22,8 +22,7 @@ namespace
 {
 float Smooth(float X)
 {
-    X = FMath::Clamp(X, 0.0f, 1.0f);
-    return X * X * (3.0f - 2.0f * X);
+    return FMath::SmoothStep(0.0f, 1.0f, X);
 }
 
 FLinearColor LerpColour(const FLinearColor& A, const FLinearColor& B, float K)

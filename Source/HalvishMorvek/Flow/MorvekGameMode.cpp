@@ -158,6 +158,7 @@ void AMorvekGameMode::BuildGrayboxRoom()
         // A small harmless boss that repeats one overhead blow, for parry practice.
         Dummy->bHarmless = true;
         Dummy->AttackIDs = {TEXT("morvek_axe_overhead")};
+        Dummy->AggroRange = 2500.0f;   // she swings as soon as the player comes into the room
         Dummy->FinishSpawning(DummyAt);
     }
     Boss = World->SpawnActor<AMorvekBoss>(FVector(2200, 0, 150), FRotator(0, 180, 0), AlwaysSpawn());

@@ -22,4 +22,7 @@ public:
 
     [[nodiscard]] FName GetSceneName() const override { return FName("Boss"); }
     FTransform BuildScene() override;
+
+private:
+    void EnsureFloor(const FVector& Start);
 };

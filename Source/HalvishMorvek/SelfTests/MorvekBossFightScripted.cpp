@@ -157,6 +157,5 @@ void AMorvekBossFightScripted::Tick(float DeltaSeconds)
         NextSwingTime = Now + 0.2f;
         ++Swings;
         Press(EKeys::J);
-        UE_LOG(LogMorvekSelfTest, Log, "DEBUG swing dx %.1f bz %.1f pz %.1f hits %d box %.1f %.1f %.1f", Dx, Current->GetActorLocation().Z, Player->GetActorLocation().Z, Player->Combat->SwordHitCount, Player->Combat->GetSweepBox().Center.X - Player->GetActorLocation().X, Player->Combat->GetSweepBox().HalfExtent.X, Player->Combat->GetSweepBox().HalfExtent.Z);
     }
 }
