@@ -27,4 +27,8 @@ public:
     [[nodiscard]] EBossState GetState() const { return State; }
     [[nodiscard]] float GetHealth() const { return Health; }
     [[nodiscard]] float GetPostureShare() const { return PostureShare; }
+
+    // Asks the dialogue to say the line (interrupting a running one when bInterrupt); a harmless
+    // boss says nothing.
+    void SayLine(FName LineId, bool bInterrupt);
 };
