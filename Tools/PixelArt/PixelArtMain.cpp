@@ -563,6 +563,8 @@ private:
         DecodeUtf8(Text, Codes);
         static const int RowHeights[7] = {3, 2, 3, 3, 2, 2, 2};
         const FGlyphSet& Glyphs = Sets[Set];
+        // Drawn on a wide sheet first, cut to the word's width at the end.
+        Sheet.Image = FImage(4096, std::max(Sheet.Image.Height, 19));
         int X = 0;
         for (const char32_t C : Codes)
         {
