@@ -61,6 +61,23 @@ int32 FMorvekBitmapFont::FindChar(char32_t Code) const
     return INDEX_NONE;
 }
 
+const FSlateBrush* FMorvekBitmapFont::GetGlyphBrush(FMorvekUIKit& Kit, int32 N) const
+{
+    if (N < 0 || size_t(N) >= GlyphWidth.size() || GlyphWidth[size_t(N)] == 0)
+        return nullptr;
+    if (GlyphBrushes.size() != GlyphWidth.size())
+        GlyphBrushes.assign(GlyphWidth.size(), nullptr);
+    const FSlateBrush*& Brush = GlyphBrushes[size_t(N)];
+    if (!Brush)
+    {
+        // The kit's sub-brush cache owns the brush for the life of the kit.
+        const int32 Left = N % Columns * CellWidth + GlyphX[size_t(N)];
+        const int32 Top = N / Columns * CellHeight;
+        Brush = Kit.GetSubBrush(Picture, Left, Top, Left + GlyphWidth[size_t(N)], Top + CellHeight).get();
+    }
+    return Brush;
+}
+
 FMorvekUIKit::FMorvekUIKit(UMorvekFlowSubsystem* InOwner) : Owner(InOwner)
 {
     DescribeFonts();
@@ -87,6 +104,7 @@ void FMorvekUIKit::DescribeFonts()
         FMorvekBitmapFont& Font = BitmapFonts[I];
         Font = FMorvekBitmapFont();
         Font.Name = Specs[I].Name;
+        Font.Picture = FName(Font.Name);
         Font.Chars = Specs[I].Chars;
         Font.CellWidth = Specs[I].W;
         Font.CellHeight = Specs[I].H;
@@ -197,6 +215,7 @@ const FMorvekBitmapFont& FMorvekUIKit::GetFont(EMorvekUIFont Which)
     if (Font.bLoaded)
         return Font;
     Font.bLoaded = true;
+    Font.Picture = FName(Font.Name);
     const size_t Count = Font.Chars.size();
     Font.GlyphX.assign(Count, 0);
     Font.GlyphWidth.assign(Count, 0);

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+class FMorvekUIKit;
 class UMorvekFlowSubsystem;
 class UTexture2D;
 struct FSlateBrush;
@@ -61,10 +62,14 @@ struct FMorvekBitmapFont
 
     // First index of Code in Chars, or INDEX_NONE. Allocation-free.
     [[nodiscard]] int32 FindChar(char32_t Code) const;
+    // The brush of glyph N (its part of the sheet), made once and kept by the kit; null without one.
+    [[nodiscard]] const FSlateBrush* GetGlyphBrush(FMorvekUIKit& Kit, int32 N) const;
 
 private:
     friend class FMorvekUIKit;
     std::array<int16, 128> AsciiIndex{};   // index + 1 of each ASCII character, 0 when absent
+    FName Picture;                         // Name as a picture name
+    mutable std::vector<const FSlateBrush*> GlyphBrushes;   // per glyph, filled on first draw
 };
 
 // The frame table of one sprite sheet.

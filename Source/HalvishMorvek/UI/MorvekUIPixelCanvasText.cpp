@@ -89,13 +89,8 @@ const FMorvekBitmapFont* FMorvekUIPixelCanvas::FontOf(EMorvekUIFont Font) const
 
 void FMorvekUIPixelCanvas::DrawGlyph(const FMorvekBitmapFont& Font, int32 N, float X, float Y, float W, float H, const FLinearColor& Colour)
 {
-    if (!Kit)
-        return;
-    const int32 Left = N % Font.Columns * Font.CellWidth + Font.GlyphX[size_t(N)];
-    const int32 Top = N / Font.Columns * Font.CellHeight;
-    const std::shared_ptr<FSlateBrush> Brush =
-        Kit->GetSubBrush(FName(Font.Name), Left, Top, Left + Font.GlyphWidth[size_t(N)], Top + Font.CellHeight);
-    DrawBrush(Brush.get(), X, Y, W, H, Colour);
+    if (Kit)
+        DrawBrush(Font.GetGlyphBrush(*Kit, N), X, Y, W, H, Colour);
 }
 
 int32 FMorvekUIPixelCanvas::MeasureText(EMorvekUIFont Font, std::string_view Text) const
