@@ -2,8 +2,8 @@
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
 #include "Arena/MorvekArenaDirector.h"
 #include "Arena/MorvekArenaFlat.h"
-#include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Arena/MorvekArenaHazards.h"
+#include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
 #include "Dream/MorvekDreamCoordinates.h"
@@ -12,28 +12,35 @@
 #include "Dream/MorvekDreamScene.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
+#include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "UI/MorvekUIKit.h"
+#include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
+#include "Assets/AssetPaths.h"
 #include "Core/App.h"
 #include "Core/CommandLine.h"
 #include "Core/Paths.h"
 #include "Framework/Actor.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
-
-#include "Framework/Components/RenderSceneSubsystem.h"
-#include "Framework/Components/MinimalViewInfo.h"
+#include "Input/Keys.h"
 #include "Render/MeshData.h"
 #include "Render/Renderer.h"
 #include "Render/SceneDrawList.h"
 #include "Render/ViewMatrices.h"
+#include "Slate/Geometry.h"
+#include "Slate/SlateWindowElementList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -625,6 +632,85 @@ void main() { oColor = uColor; })");
 }
 BENCHMARK(BM_BossArena_BareGL)->Unit(benchmark::kMillisecond);
 }
+
+// The UI kit's per-frame cost: the shipped kit on a 1920 x 1080 canvas. After the first frame no
+// kit cache may grow (every glyph and key brush is already made).
+namespace
+{
+struct FKitBench
+{
+    FKitBench() : Bench("?Scene=Title", AGameModeBase::StaticClass())
+    {
+#ifdef MORVEK_GENERATED_CONTENT_DIR
+        FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
+#endif
+        if (UMorvekFlowSubsystem* Flow = Bench.World() ? UMorvekFlowSubsystem::Get(Bench.World()) : nullptr)
+            Kit = std::make_unique<FMorvekUIKit>(Flow);
+    }
+    FBenchEngine Bench;
+    std::unique_ptr<FMorvekUIKit> Kit;
+};
+
+int32 CachedBrushes(const FMorvekUIKit& Kit)
+{
+    int32 N = Kit.GetCachedPictureCount();
+    for (const auto& [Name, Texture] : Kit.Textures)
+        N += Texture ? int32(Texture->SubBrushes.size()) : 0;
+    return N;
+}
+}
+
+void BM_UIKitThousandGlyphsAndTwentyKeys(benchmark::State& State)
+{
+    FKitBench K;
+    if (!K.Kit || !K.Kit->IsKitPresent())
+    {
+        State.SkipWithError("no UI kit");
+        return;
+    }
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    const FString Line = "The quick brown fox jumps over the lazy dog, 0123456789!";   // 50 letters
+    const FKey Keys[] = {EKeys::SpaceBar, EKeys::LeftMouseButton, FKey("Gamepad_FaceButton_Bottom"), FKey("Gamepad_LeftShoulder"), FKey("F")};
+    auto Frame = [&] {
+        List.Reset();
+        FMorvekUIPainter Painter(List, Geometry, 0);
+        FMorvekUIPixelCanvas Canvas(&Painter, K.Kit.get(), Geometry, 384, 216);
+        for (int32 I = 0; I < 20; ++I)   // 20 lines of 50 letters: 1,000 shadowed glyphs
+            Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, Line, 4, 4 + I * 10, FLinearColor::White);
+        for (int32 I = 0; I < 20; ++I)
+            Canvas.DrawKey(Keys[I % 5], 40 + I * 16, 200);
+    };
+    Frame();
+    const int32 Cached = CachedBrushes(*K.Kit);
+    for (auto _ : State)
+    {
+        Frame();
+        benchmark::DoNotOptimize(List.Num());
+    }
+    if (CachedBrushes(*K.Kit) != Cached)
+        State.SkipWithError("a kit cache grew after the first frame");
+    State.counters["elements"] = double(List.Num());
+}
+BENCHMARK(BM_UIKitThousandGlyphsAndTwentyKeys)->Unit(benchmark::kMicrosecond);
+
+void BM_UIKitMeasureFortyLetters(benchmark::State& State)
+{
+    FKitBench K;
+    if (!K.Kit || !K.Kit->IsKitPresent())
+    {
+        State.SkipWithError("no UI kit");
+        return;
+    }
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    FMorvekUIPainter Painter(List, Geometry, 0);
+    const FMorvekUIPixelCanvas Canvas(&Painter, K.Kit.get(), Geometry, 384, 216);
+    const FString Text = "Choose an action, confirm, then press it";   // 40 letters
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Canvas.MeasureText(EMorvekUIFont::SerifWhite, Text));
+}
+BENCHMARK(BM_UIKitMeasureFortyLetters)->Unit(benchmark::kNanosecond);
 
 namespace
 {

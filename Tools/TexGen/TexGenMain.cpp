@@ -53,6 +53,7 @@ std::vector<FJob> MakeJobs()
         {"UI/TutorialForest/earth.png", Tile(Forest, Earth)},
         {"UI/Breakout/ribbons.png", [] { return OverlayPictures::Ribbons(512); }},
         {"UI/Ending/victory_crowd.png", [] { return OverlayPictures::VictoryCrowd(1280, 720); }},
+        {"UI/kit/backdrop_night_sea.png", [] { return OverlayPictures::NightSea(480, 270); }},
     };
 }
 

@@ -12,8 +12,8 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekForceDome.h"
-#include "Props/MorvekVisualSlot.h"
 #include "Props/MorvekVisuals.h"
+#include "Props/MorvekVisualSlot.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

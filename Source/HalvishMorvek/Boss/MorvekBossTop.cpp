@@ -4,8 +4,8 @@
 #include "Boss/MorvekBoss.h"
 
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekVisualSlot.h"
 #include "Props/MorvekVisuals.h"
+#include "Props/MorvekVisualSlot.h"
 
 #include "Assets/StaticMesh.h"
 #include "Framework/Components/StaticMeshComponent.h"

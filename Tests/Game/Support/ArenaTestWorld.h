@@ -4,8 +4,8 @@
 // hazard service. Step() advances the world in fixed 10 ms steps.
 
 #include "Arena/MorvekArenaDirector.h"
-#include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Arena/MorvekArenaHazards.h"
+#include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Support/PropTestWorld.h"
 
 class FArenaTestWorld : public FPropTestWorld
