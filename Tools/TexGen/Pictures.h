@@ -29,3 +29,11 @@ namespace OverlayPictures
 // A cheering crowd of crabs under warm stage light, 16:9.
 [[nodiscard]] FPicture VictoryCrowd(int32_t Width, int32_t Height);
 }
+
+namespace VoidFramePictures
+{
+// The void's hanging pictures, 16:9: a seaside at dusk, a moonlit window, a lamp-lit room.
+[[nodiscard]] FPicture Seaside(int32_t Width, int32_t Height);
+[[nodiscard]] FPicture MoonWindow(int32_t Width, int32_t Height);
+[[nodiscard]] FPicture LampRoom(int32_t Width, int32_t Height);
+}
