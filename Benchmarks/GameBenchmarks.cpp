@@ -2,6 +2,8 @@
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
 #include "Audio/MorvekAudio.h"
 #include "Dream/MorvekDreamScene.h"
+#include "Player/CombatComponent.h"
+#include "Void/MorvekVoidHitsSubsystem.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekGameMode.h"
@@ -244,6 +246,31 @@ void BM_FrameDream(benchmark::State& State)
     Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
+
+// The void's sword sweep with every reaction of the scene bound, the sword active and no
+// reaction started (only the search is timed). Target: 50 us.
+void BM_VoidSweep(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Void", AMorvekGameMode::StaticClass());
+    for (int32 I = 0; Bench.World() && I < 60; ++I)
+        Bench.Engine->Tick();
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    UMorvekVoidHitsSubsystem* Hits = UMorvekVoidHitsSubsystem::Get(Bench.World());
+    if (!Player || !Player->Combat || !Hits || Hits->Reactions.empty())
+    {
+        State.SkipWithError("no bound void");
+        return;
+    }
+    Hits->MaxHitsPerSwing = 0;
+    Player->Combat->SwordState = ESwordState::Active;
+    for (auto _ : State)
+    {
+        Hits->HitThisSwing.clear();
+        Hits->SweepSword(Player);
+    }
+    State.counters["reactions"] = double(Hits->Reactions.size());
+}
+BENCHMARK(BM_VoidSweep)->Unit(benchmark::kMicrosecond);
 }
 
 namespace
