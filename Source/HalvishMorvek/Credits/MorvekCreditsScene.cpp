@@ -12,6 +12,7 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropActor.h"
+#include "UI/MorvekUIDirector.h"
 
 #include "Core/FileHelper.h"
 #include "Core/Math/RandomStream.h"
@@ -368,6 +369,8 @@ void AMorvekCreditsScene::Tick(float DeltaSeconds)
             }
         }
         Player->bManualCutEnabled = true;
+        if (AMorvekUIDirector* UI = AMorvekUIDirector::Get(this))
+            UI->bHudSuppressed = true;   // the HUD stays hidden through the credits
     }
     if (!bLeaving && Pawn->GetActorLocation().X >= EndX)
         Leave();

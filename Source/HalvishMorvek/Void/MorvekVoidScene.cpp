@@ -258,9 +258,7 @@ void AMorvekVoidScene::BuildDummy()
     if (AMorvekBoss* Boss = SpawnDeferred<AMorvekBoss>(GetWorld(), At))
     {
         Boss->bHarmless = true;
-        Boss->AttackIDs.clear();
-        for (const FString& ID : DummyAttackIDs)
-            Boss->AttackIDs.push_back(FName(ID));
+        Boss->AttackIDs = DummyAttackIDs;
         Boss->FinishSpawning(At);
         Dummy = Boss;
     }

@@ -45,7 +45,7 @@ TEST_F(VoidScene, BuildsTheHomeAndStartsThePlayerInThreeDLookingAcrossTheGap)
     ASSERT_NE(Void->Dummy.Get(), nullptr);
     EXPECT_TRUE(Void->Dummy->bHarmless);
     ASSERT_EQ(Void->Dummy->AttackIDs.size(), 1u);
-    EXPECT_EQ(Void->Dummy->AttackIDs[0], FName("morvek_axe_overhead"));
+    EXPECT_EQ(Void->Dummy->AttackIDs[0], "morvek_axe_overhead");
     EXPECT_NEAR(Void->Dummy->GetActorScale3D().X, 0.7, 1e-6);
     ASSERT_NE(Void->Crab.Get(), nullptr);
     EXPECT_FLOAT_EQ(Void->Crab->AppearAfterSeconds, 25.0f);
