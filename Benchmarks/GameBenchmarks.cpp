@@ -10,6 +10,8 @@
 #include "Dream/MorvekDreamEnemy.h"
 #include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamScene.h"
+#include "Player/CombatComponent.h"
+#include "Void/MorvekVoidHitsSubsystem.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekFlowSubsystem.h"
@@ -274,6 +276,31 @@ void BM_FrameDream(benchmark::State& State)
     Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
+
+// The void's sword sweep with every reaction of the scene bound, the sword active and no
+// reaction started (only the search is timed). Target: 50 us.
+void BM_VoidSweep(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Void", AMorvekGameMode::StaticClass());
+    for (int32 I = 0; Bench.World() && I < 60; ++I)
+        Bench.Engine->Tick();
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    UMorvekVoidHitsSubsystem* Hits = UMorvekVoidHitsSubsystem::Get(Bench.World());
+    if (!Player || !Player->Combat || !Hits || Hits->Reactions.empty())
+    {
+        State.SkipWithError("no bound void");
+        return;
+    }
+    Hits->MaxHitsPerSwing = 0;
+    Player->Combat->SwordState = ESwordState::Active;
+    for (auto _ : State)
+    {
+        Hits->HitThisSwing.clear();
+        Hits->SweepSword(Player);
+    }
+    State.counters["reactions"] = double(Hits->Reactions.size());
+}
+BENCHMARK(BM_VoidSweep)->Unit(benchmark::kMicrosecond);
 
 // A game-thread frame of the dream level with every enemy awake: the crabs chase the player, who
 // stands among them, and the leaf crab is woken. No enemy sleeps far from the player, so each one
