@@ -59,22 +59,7 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
     for (size_t I = 0; I < NewInstancesTransforms.size(); ++I)
         Instances[size_t(StartInstanceIndex) + I].Transform =
             bRelative ? ToRelative(NewInstancesTransforms[I], true) : NewInstancesTransforms[I];
-    if (!bMarkRenderStateDirty)
-    {
-        bUnsentChanges = true;
-        return true;
-    }
-    FRenderScene* Scene = GetRenderScene();
-    if (bUnsentChanges || !Scene || Scene->GetNumInstances(RenderHandle) != GetInstanceCount())
-    {
-        SendInstances();
-        return true;
-    }
-    // Only the range changed: the scene's other instances and custom data are current.
-    std::vector<FMatrix> Matrices(NewInstancesTransforms.size());
-    for (size_t I = 0; I < Matrices.size(); ++I)
-        Matrices[I] = Instances[size_t(StartInstanceIndex) + I].Transform.ToMatrixWithScale();
-    Scene->UpdateInstanceTransforms(RenderHandle, StartInstanceIndex, Matrices);
+    SendRange(StartInstanceIndex, int32(NewInstancesTransforms.size()), true, false, bMarkRenderStateDirty);
     return true;
 }
 
@@ -120,7 +105,7 @@ bool UInstancedStaticMeshComponent::SetCustomDataValue(int32 InstanceIndex, int3
         CustomDataIndex >= NumCustomDataFloats)
         return false;
     Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex] = CustomDataValue;
-    SendCustomData(InstanceIndex, bMarkRenderStateDirty);
+    SendRange(InstanceIndex, 1, false, true, bMarkRenderStateDirty);
     return true;
 }
 
@@ -131,7 +116,21 @@ bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, std::span
         return false;
     const size_t Count = std::min(CustomData.size(), size_t(NumCustomDataFloats));
     std::copy_n(CustomData.begin(), Count, Instances[size_t(InstanceIndex)].CustomData);
-    SendCustomData(InstanceIndex, bMarkRenderStateDirty);
+    SendRange(InstanceIndex, 1, false, true, bMarkRenderStateDirty);
+    return true;
+}
+
+bool UInstancedStaticMeshComponent::BatchUpdateInstancesCustomData(int32 StartInstanceIndex, std::span<const float> CustomData,
+                                                                   bool bMarkRenderStateDirty)
+{
+    const size_t Stride = size_t(NumCustomDataFloats);
+    if (Stride == 0 || CustomData.size() % Stride != 0 || StartInstanceIndex < 0 ||
+        size_t(StartInstanceIndex) + CustomData.size() / Stride > Instances.size())
+        return false;
+    const size_t Count = CustomData.size() / Stride;
+    for (size_t I = 0; I < Count; ++I)
+        std::copy_n(CustomData.data() + I * Stride, Stride, Instances[size_t(StartInstanceIndex) + I].CustomData);
+    SendRange(StartInstanceIndex, int32(Count), false, true, bMarkRenderStateDirty);
     return true;
 }
 
@@ -143,7 +142,8 @@ float UInstancedStaticMeshComponent::GetCustomDataValue(int32 InstanceIndex, int
     return Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex];
 }
 
-void UInstancedStaticMeshComponent::SendCustomData(int32 InstanceIndex, bool bMarkRenderStateDirty)
+void UInstancedStaticMeshComponent::SendRange(int32 Start, int32 Count, bool bTransforms, bool bCustomData,
+                                              bool bMarkRenderStateDirty)
 {
     if (!bMarkRenderStateDirty)
     {
@@ -156,7 +156,16 @@ void UInstancedStaticMeshComponent::SendCustomData(int32 InstanceIndex, bool bMa
         SendInstances();
         return;
     }
-    Scene->SetInstanceCustomData(RenderHandle, InstanceIndex, Instances[size_t(InstanceIndex)].CustomData);
+    // The scene's other instances are current: write this range in place.
+    const std::span<FMeshInstance> Out = Scene->EditInstanceRange(RenderHandle, Start, Count);
+    for (size_t I = 0; I < Out.size(); ++I)
+    {
+        const FInstance& In = Instances[size_t(Start) + I];
+        if (bTransforms)
+            Out[I].Transform = In.Transform.ToMatrixWithScale();
+        if (bCustomData)
+            std::memcpy(Out[I].CustomData, In.CustomData, sizeof(Out[I].CustomData));
+    }
 }
 
 void UInstancedStaticMeshComponent::SendInstances()
