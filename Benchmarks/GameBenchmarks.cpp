@@ -1,5 +1,7 @@
 // Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
+#include "Audio/MorvekAudio.h"
+#include "Dream/MorvekDreamScene.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekGameMode.h"
@@ -10,12 +12,14 @@
 #include "Core/Paths.h"
 #include "Framework/Actor.h"
 #include "Framework/GameEngine.h"
+#include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -62,6 +66,19 @@ public:
 
     UWorld* World() const { return bStarted ? Engine->GetWorld() : nullptr; }
 
+    // A game frame that loaded no sound for any cue ran without the game's content (it was not
+    // found) and measured less work than the game does: that run is an error, not a figure.
+    void RequireCueSounds(benchmark::State& State) const
+    {
+        const UMorvekAudio* Audio = bStarted ? UMorvekAudio::Get(Engine->GetGameInstance()) : nullptr;
+        int32 Loaded = 0;
+        if (Audio)
+            for (const auto& [Path, Sound] : Audio->LoadedSounds)
+                Loaded += Sound ? 1 : 0;
+        if (Loaded == 0)
+            State.SkipWithError("no cue loaded a sound: the game's content was not found");
+    }
+
     UGameEngine* Engine = nullptr;
     bool bStarted = false;
 
@@ -93,6 +110,7 @@ void BM_FrameGrayboxIdle(benchmark::State& State)
     }
     for (auto _ : State)
         Bench.Engine->Tick();
+    Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameGrayboxIdle)->Unit(benchmark::kMicrosecond);
 
@@ -138,6 +156,7 @@ void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
         Player->PressAttack();
         Bench.Engine->Tick();
     }
+    Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameGrayboxPlayerAttacking)->Unit(benchmark::kMicrosecond);
 
@@ -182,6 +201,77 @@ void BM_VfxField4000Particles(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * AMorvekVfxField::MaxParticles);
 }
 BENCHMARK(BM_VfxField4000Particles)->Unit(benchmark::kMicrosecond);
+
+// Building the shipped dream level (file read, blocks, pictures, objects) into a running world.
+// Target: 50 ms.
+void BM_DreamSceneBuild(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Dream", AMorvekGameMode::StaticClass());
+    if (!Bench.World())
+    {
+        State.SkipWithError("engine did not start");
+        return;
+    }
+    for (auto _ : State)
+    {
+        AMorvekDreamScene* Scene = Bench.World()->SpawnActor<AMorvekDreamScene>(FVector::ZeroVector, FRotator());
+        const FTransform Start = Scene->BuildScene();
+        benchmark::DoNotOptimize(Start);
+        State.PauseTiming();
+        for (const auto& Spawned : Scene->SpawnedActors)
+            if (Spawned)
+                Spawned->Destroy();
+        Scene->Destroy();
+        Bench.Engine->Tick();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DreamSceneBuild)->Unit(benchmark::kMillisecond);
+
+// A game-thread frame of the dream level with the player walking. Target: 1 ms.
+void BM_FrameDream(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Dream", AMorvekGameMode::StaticClass());
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no dream player");
+        return;
+    }
+    Player->SetMoveInput(FVector2D(1.0, 0.0));
+    for (auto _ : State)
+        Bench.Engine->Tick();
+}
+BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_MAIN();
+namespace
+{
+// Counts the runs that ended in an error, so such a run fails the program.
+class FErrorCountingReporter : public benchmark::ConsoleReporter
+{
+public:
+    using ConsoleReporter::ConsoleReporter;
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        for (const Run& R : Runs)
+            Errors += R.error_occurred ? 1 : 0;
+        ConsoleReporter::ReportRuns(Runs);
+    }
+    int32 Errors = 0;
+};
+}
+
+int main(int Argc, char** Argv)
+{
+    benchmark::Initialize(&Argc, Argv);
+    if (benchmark::ReportUnrecognizedArguments(Argc, Argv))
+        return 1;
+    FErrorCountingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                          : benchmark::ConsoleReporter::OO_None);
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::Shutdown();
+    if (Reporter.Errors > 0)
+        std::fprintf(stderr, "%d benchmark(s) failed\n", Reporter.Errors);
+    return Reporter.Errors > 0 ? 1 : 0;
+}

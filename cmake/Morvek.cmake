@@ -54,8 +54,15 @@ function(morvek_test_dir NAME DIR)
   if(NOT SRC)
     return()
   endif()
-  add_executable(${NAME} ${SRC})
-  target_link_libraries(${NAME} PRIVATE ${M_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Where objects exist, the tests' own main frees them all at the end, so a leak check sees only
+  # real leaks.
+  if(EngineObject IN_LIST M_LINK)
+    add_executable(${NAME} ${SRC} ${MORVEK_ROOT}/Tests/TestMain.cpp)
+    target_link_libraries(${NAME} PRIVATE ${M_LINK} GTest::gtest GTest::gmock)
+  else()
+    add_executable(${NAME} ${SRC})
+    target_link_libraries(${NAME} PRIVATE ${M_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
   target_compile_definitions(${NAME} PRIVATE MORVEK_SOURCE_DIR="${MORVEK_ROOT}")
   gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "MORVEK_PROJECT_DIR=${MORVEK_ROOT}")

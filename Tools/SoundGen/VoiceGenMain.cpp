@@ -6,6 +6,11 @@
 //   { "sets": { "Turbo": {"folder": "VoiceTurbo", "prefix": "turbo", "speed": 1.2, "pitch": 6}, ... },
 //     "speakers": { "Morvek": {"voice": "en+m3", "speed": 130, "pitch": 25, "reverb": {...}}, "": {...} } }
 // (set speed multiplies the speaker's words per minute, set pitch is added to the speaker's).
+// Every recording must end within its line's seconds (the option's "OptionSeconds" when above 0,
+// else "Seconds"), so the subtitle never vanishes while the voice still speaks: a recording too
+// long has its ends trimmed and its pauses longer than MaxPauseSeconds shortened, and when still
+// too long is spoken again faster, up to MaxSpeedFactor times the speaker's rate. A line that cannot fit at
+// that rate is reported, and the build fails: lengthen its seconds in dialogue.json.
 //   VoiceGen --espeak <program> --dialogue <dialogue.json> --voices <voices.json> --out <folder> [--stamp <file>]
 
 #include "Synth.h"
@@ -13,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -31,10 +37,20 @@ using Json = nlohmann::json;
 
 namespace
 {
+constexpr float MaxSpeedFactor = 1.5f;    // faster than this no longer sounds like speech
+constexpr float MaxPauseSeconds = 0.22f;
+constexpr float SilenceShare = 0.02f;     // of the peak: quieter samples count as silence
+
 struct FJob
 {
-    std::vector<std::string> Args;   // the espeak-ng command line
+    std::string Espeak;
+    std::string Voice;
+    std::string Text;
+    int Speed = 150;                 // words per minute
+    int Pitch = 50;
     std::string Path;                // the recording
+    std::string Line;                // the line id, for messages
+    float Seconds = 0.0f;            // the line's length; 0 no limit
     float ReverbRoom = 0.0f;
     float ReverbMix = 0.0f;
 };
@@ -112,6 +128,55 @@ bool ReadWav16(const std::string& Path, std::vector<float>& Out, int& OutRate)
     }
     return false;
 }
+
+// Drops the silence before the first and after the last sound, and shortens every pause within
+// to MaxPauseSeconds.
+void TrimSilence(std::vector<float>& Samples, int Rate)
+{
+    float Peak = 0.0f;
+    for (float S : Samples)
+        Peak = std::max(Peak, std::abs(S));
+    const float Threshold = Peak * SilenceShare;
+    const size_t MaxPause = size_t(MaxPauseSeconds * float(Rate));
+    std::vector<float> Out;
+    Out.reserve(Samples.size());
+    size_t Quiet = 0;   // silent samples seen since the last sound
+    size_t QuietStart = 0;
+    bool bSpoken = false;
+    for (size_t I = 0; I < Samples.size(); ++I)
+    {
+        if (std::abs(Samples[I]) <= Threshold)
+        {
+            if (Quiet++ == 0)
+                QuietStart = I;
+            continue;
+        }
+        if (bSpoken && Quiet > 0)
+        {
+            // Keep the pause's start and end, so the sound fades as spoken on both sides.
+            const size_t Keep = std::min(Quiet, MaxPause);
+            Out.insert(Out.end(), Samples.begin() + long(QuietStart), Samples.begin() + long(QuietStart + Keep / 2));
+            Out.insert(Out.end(), Samples.begin() + long(I - (Keep - Keep / 2)), Samples.begin() + long(I));
+        }
+        Quiet = 0;
+        bSpoken = true;
+        Out.push_back(Samples[I]);
+    }
+    Samples.swap(Out);
+}
+
+// Speaks the job at Speed; the samples, trimmed when bTrim.
+bool Speak(const FJob& Job, int Speed, bool bTrim, std::vector<float>& Samples, int& Rate)
+{
+    const std::vector<std::string> Args = {Job.Espeak, "-v", Job.Voice, "-s", std::to_string(Speed), "-p",
+                                           std::to_string(Job.Pitch), "-a", "160", "-w", Job.Path, Job.Text};
+    Samples.clear();
+    if (!Run(Args) || !ReadWav16(Job.Path, Samples, Rate) || Samples.empty() || Rate <= 0)
+        return false;
+    if (bTrim)
+        TrimSilence(Samples, Rate);
+    return !Samples.empty();
+}
 }
 
 int main(int Argc, char** Argv)
@@ -162,8 +227,16 @@ int main(int Argc, char** Argv)
                 const int Pitch = std::clamp(int(Voice.value("pitch", 50.0) + Set.value("pitch", 0.0)), 0, 99);
                 FJob Job;
                 Job.Path = Path.string();
-                Job.Args = {Espeak, "-v", Voice.value("voice", std::string("en")), "-s", std::to_string(Speed),
-                            "-p", std::to_string(Pitch), "-a", "160", "-w", Job.Path, Options[Take].get<std::string>()};
+                Job.Espeak = Espeak;
+                Job.Voice = Voice.value("voice", std::string("en"));
+                Job.Text = Options[Take].get<std::string>();
+                Job.Speed = Speed;
+                Job.Pitch = Pitch;
+                Job.Line = Line["Id"].get<std::string>();
+                Job.Seconds = Line.value("Seconds", 0.0f);
+                const Json OptionSeconds = Line.value("OptionSeconds", Json::array());
+                if (Take < OptionSeconds.size() && OptionSeconds[Take].is_number() && OptionSeconds[Take].get<float>() > 0.0f)
+                    Job.Seconds = OptionSeconds[Take].get<float>();
                 if (Voice.contains("reverb"))
                 {
                     Job.ReverbRoom = Voice["reverb"].value("room", 0.5f);
@@ -176,6 +249,7 @@ int main(int Argc, char** Argv)
 
     std::atomic<size_t> Next{0};
     std::atomic<bool> bFailed{false};
+    std::atomic<bool> bUnfit{false};
     std::mutex ErrorLock;
     auto Worker = [&]
     {
@@ -186,7 +260,27 @@ int main(int Argc, char** Argv)
             fs::create_directories(fs::path(Job.Path).parent_path(), Ec);
             std::vector<float> Samples;
             int Rate = 0;
-            bool bOk = Run(Job.Args) && ReadWav16(Job.Path, Samples, Rate) && !Samples.empty();
+            int Speed = Job.Speed;
+            const int MaxSpeed = int(float(Job.Speed) * MaxSpeedFactor);
+            auto TooLong = [&] { return Job.Seconds > 0.0f && float(Samples.size()) > Job.Seconds * float(Rate); };
+            bool bOk = Speak(Job, Speed, false, Samples, Rate);
+            // A line that runs over loses its long pauses first, then is spoken faster until it
+            // fits; the rate needed is nearly proportional to the length.
+            if (bOk && TooLong())
+                TrimSilence(Samples, Rate);
+            for (int Try = 0; bOk && Try < 4 && TooLong() && Speed < MaxSpeed; ++Try)
+            {
+                const float Over = float(Samples.size()) / (Job.Seconds * float(Rate));
+                Speed = std::min(MaxSpeed, std::max(Speed + 1, int(std::ceil(float(Speed) * Over * 1.03f))));
+                bOk = Speak(Job, Speed, true, Samples, Rate);
+            }
+            if (bOk && TooLong())
+            {
+                std::lock_guard<std::mutex> Lock(ErrorLock);
+                std::fprintf(stderr, "VoiceGen: %s needs %.2f s at %d words a minute, more than its %.2f s: lengthen its seconds\n",
+                             Job.Line.c_str(), double(Samples.size()) / Rate, Speed, double(Job.Seconds));
+                bUnfit = true;   // every such line is reported before the run fails
+            }
             if (bOk)
             {
                 // A little room, a level like the other sounds, and no click at the ends.
@@ -200,6 +294,7 @@ int main(int Argc, char** Argv)
                 std::lock_guard<std::mutex> Lock(ErrorLock);
                 std::fprintf(stderr, "VoiceGen: could not make %s\n", Job.Path.c_str());
                 bFailed = true;
+                std::remove(Job.Path.c_str());
             }
         }
     };
@@ -208,7 +303,7 @@ int main(int Argc, char** Argv)
         Pool.emplace_back(Worker);
     for (std::thread& T : Pool)
         T.join();
-    if (bFailed)
+    if (bFailed || bUnfit)
         return 1;
     std::printf("VoiceGen: %zu recordings\n", Jobs.size());
     if (!Stamp.empty())

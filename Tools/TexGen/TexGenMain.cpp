@@ -1,11 +1,13 @@
 // TexGen: draws the game's procedural textures and overlay pictures as PNG files.
 //
 //   TexGen --out DIR [--stamp FILE]
+//   TexGen --dream-level LEVEL.json --out DIR [--stamp FILE]   (the dream level's pictures only)
 //
 // Every picture is made from code (periodic noise and shapes), so the same build always writes the
 // same bytes. The surface textures repeat without a seam and have power-of-two sides, so the
 // loader builds their mip chains. Exit code 1 when a picture cannot be written.
 
+#include "DreamLevelPictures.h"
 #include "Pictures.h"
 
 #include "Image/Image.h"
@@ -73,7 +75,7 @@ FImage ToImage(const FPicture& Picture)
 
 int main(int Argc, char** Argv)
 {
-    std::string OutDir, Stamp;
+    std::string OutDir, Stamp, DreamLevel;
     for (int I = 1; I < Argc; ++I)
     {
         const std::string Arg = Argv[I];
@@ -81,9 +83,11 @@ int main(int Argc, char** Argv)
             OutDir = Argv[++I];
         else if (Arg == "--stamp" && I + 1 < Argc)
             Stamp = Argv[++I];
+        else if (Arg == "--dream-level" && I + 1 < Argc)
+            DreamLevel = Argv[++I];
         else
         {
-            std::fprintf(stderr, "usage: TexGen --out DIR [--stamp FILE]\n");
+            std::fprintf(stderr, "usage: TexGen [--dream-level FILE] --out DIR [--stamp FILE]\n");
             return 1;
         }
     }
@@ -91,6 +95,16 @@ int main(int Argc, char** Argv)
     {
         std::fprintf(stderr, "TexGen: --out is required\n");
         return 1;
+    }
+
+    if (!DreamLevel.empty())
+    {
+        int32_t Count = 0;
+        if (!DrawDreamLevelPictures(DreamLevel, OutDir, Count))
+            return 1;
+        if (!Stamp.empty())
+            std::ofstream(Stamp) << Count << " dream pictures\n";
+        return 0;
     }
 
     const std::vector<FJob> Jobs = MakeJobs();

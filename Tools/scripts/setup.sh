@@ -1,11 +1,13 @@
-# Shared by run.sh and test.sh: install missing Debian packages, then configure and build.
-# Usage: source it, then call morvek_setup <build-dir> [cmake args...]
+# Shared by run.sh and the test scripts: install missing Debian packages, then configure and build.
+# Usage: source it (with MORVEK_TOP set), then call morvek_build <build-dir> [cmake args...]
+# MORVEK_JOBS caps the build's and the tests' parallel jobs (default: one a core).
 
 MORVEK_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri
   nlohmann-json3-dev libstb-dev libopenal-dev libbullet-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core espeak-ng
+  xvfb xdotool
 )
 
 morvek_install_packages() {
@@ -23,8 +25,21 @@ morvek_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+morvek_jobs() {
+  echo "${MORVEK_JOBS:-$(nproc)}"
+}
+
 morvek_build() {
   local dir="$1"; shift
   cmake -S "$MORVEK_TOP" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$(morvek_jobs)"
+}
+
+# No display here (CI): render offscreen, mix audio into nothing, let virtual pads talk.
+morvek_headless_env() {
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export SDL_VIDEODRIVER=offscreen
+    export ALSOFT_DRIVERS=null
+    export SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
+  fi
 }

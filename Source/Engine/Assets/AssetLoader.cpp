@@ -148,7 +148,7 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
     // Assets built in code keep the spelling they were registered with (names are interned on
     // first use, so the request's spelling is not made into a name before that).
     auto MakePackage = [&PackageName](FName Registered = FName()) {
-        return NewObject<UPackage>(nullptr, Registered.IsNone() ? FName(PackageName) : Registered);
+        return NewObject<UPackage>(nullptr, nullptr, Registered.IsNone() ? FName(PackageName) : Registered, RF_Standalone);
     };
     auto ShortName = [&ObjectPath](FName Registered = FName()) {
         return FName(FAssetPaths::GetAssetName(Registered.IsNone() ? ObjectPath : Registered.ToString()));

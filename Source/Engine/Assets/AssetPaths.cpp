@@ -21,12 +21,6 @@ constexpr std::array<std::pair<std::string_view, EContentFileType>, 5> ContentEx
 // Characters that never appear in a package name (the '.' of the object name is handled apart).
 constexpr std::string_view InvalidPathCharacters = "\\:*?\"<>|' ,&!~@#%";
 
-std::vector<FString>& ExtraRoots()
-{
-    static std::vector<FString> Roots;
-    return Roots;
-}
-
 FString StripTrailingSlash(FString Path)
 {
     while (Path.size() > 1 && Path.back() == '/')
@@ -37,6 +31,20 @@ FString StripTrailingSlash(FString Path)
 FString FullRoot(std::string_view Dir)
 {
     return StripTrailingSlash(FPaths::ConvertRelativePathToFull(FPaths::NormalizeFilename(Dir)));
+}
+
+// The roots after the project's Content/: the build's generated content first, so every
+// executable of the build reads it without adding it.
+std::vector<FString>& ExtraRoots()
+{
+    static std::vector<FString> Roots = [] {
+        std::vector<FString> Initial;
+        const FString Generated = FPaths::GeneratedContentDir();
+        if (FPaths::DirectoryExists(Generated))
+            Initial.push_back(FullRoot(Generated));
+        return Initial;
+    }();
+    return Roots;
 }
 
 int32 ExtensionRank(std::string_view Filename)

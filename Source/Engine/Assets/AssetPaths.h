@@ -6,8 +6,8 @@
 // spelling in other letter case. NormalizeAssetPath turns either form into the object path.
 //
 // Files: the project's content lives under the mount "/Game/MorvekDemo/", which maps onto each
-// content root (the project's Content/ first, then the roots added with AddContentRoot, in the
-// order added):
+// content root (the project's Content/ first, then the build's generated Content/ when it
+// exists, then the roots added with AddContentRoot, in the order added):
 //     "/Game/MorvekDemo/A/B/Name.Name"  ->  "<root>/A/B/Name.<ext>"
 // with <ext> tried in the order png, jpg, jpeg (textures), wav, ogg (sounds). Folder and file
 // names match without regard to case when no exact match exists. Other "/Game/..." paths and
@@ -46,7 +46,7 @@ public:
     static bool ToContentRelative(std::string_view PackageOrFolder, FString& OutRelative);
 
     // ---- Content roots ---------------------------------------------------------------------------
-    // Adds a folder searched after the project's Content/ (generated content in the build tree).
+    // Adds a folder searched after the project's and the build's generated Content/.
     // Relative folders are taken from the current folder. Adding a root twice does nothing.
     static void AddContentRoot(std::string_view Dir);
     static void RemoveContentRoot(std::string_view Dir);

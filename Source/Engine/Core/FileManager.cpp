@@ -3,7 +3,11 @@
 #include "Core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 
@@ -69,6 +73,23 @@ bool IFileManager::Move(const FString& Dest, const FString& Source)
         return false;
     }
     return true;
+}
+
+bool IFileManager::MoveNoReplace(const FString& Dest, const FString& Source)
+{
+    if (::renameat2(AT_FDCWD, Source.c_str(), AT_FDCWD, Dest.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+    {
+        UE_LOG(LogFileManager, Verbose, "Move %s -> %s: %s", Source.c_str(), Dest.c_str(), std::strerror(errno));
+        return false;
+    }
+    // A file system without the flag: check, then rename.
+    std::error_code Error;
+    if (fs::exists(fs::symlink_status(Dest, Error)))
+        return false;
+    fs::rename(Source, Dest, Error);
+    return !Error;
 }
 
 int64 IFileManager::FileSize(const FString& Filename)

@@ -24,6 +24,9 @@ public:
     bool Delete(const FString& Filename);
     // Renames Source to Dest (replacing Dest), making Dest's folder when missing.
     bool Move(const FString& Dest, const FString& Source);
+    // Renames Source to Dest only when nothing is at Dest (checked and renamed in one step where
+    // the file system can); false when Dest exists or the rename fails.
+    bool MoveNoReplace(const FString& Dest, const FString& Source);
 
     // Bytes in the file, -1 when it is missing or not a regular file.
     [[nodiscard]] int64 FileSize(const FString& Filename);

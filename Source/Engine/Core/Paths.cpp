@@ -3,11 +3,13 @@
 #include "Core/CommandLine.h"
 #include "Core/Log.h"
 #include "Core/Parse.h"
+#include "Core/Strings.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 DEFINE_LOG_CATEGORY_STATIC(LogPaths);
 
@@ -22,23 +24,32 @@ FString WithTrailingSlash(FString Dir)
     return Dir;
 }
 
-FString FindProjectDir()
+bool HoldsContent(const fs::path& Dir)
 {
-    if (const char* Env = std::getenv("MORVEK_PROJECT_DIR"); Env && *Env)
-        return WithTrailingSlash(FPaths::NormalizeFilename(Env));
-
     std::error_code Error;
-    fs::path Dir = fs::read_symlink("/proc/self/exe", Error).parent_path();
-    while (!Error && !Dir.empty())
-    {
-        std::error_code Probe;
-        if (fs::is_directory(Dir / "Content", Probe) && fs::is_regular_file(Dir / "CMakeLists.txt", Probe))
-            return WithTrailingSlash(Dir.string());
-        if (Dir == Dir.root_path())
-            break;
-        Dir = Dir.parent_path();
-    }
-    return WithTrailingSlash(fs::current_path(Error).string());
+    return fs::is_directory(Dir / "Content", Error);
+}
+
+FString ExecutableDir()
+{
+    std::error_code Error;
+    const fs::path Exe = fs::read_symlink("/proc/self/exe", Error);
+    return Error ? FString() : Exe.parent_path().string();
+}
+
+const FProjectDirSearch& ProcessProjectDirSearch()
+{
+    static const FProjectDirSearch Search = [] {
+        FProjectDirQuery Query;
+        if (const char* Env = std::getenv("MORVEK_PROJECT_DIR"))
+            Query.EnvironmentDir = Env;
+        Query.ExecutableDir = ExecutableDir();
+#ifdef MORVEK_BUILT_SOURCE_DIR
+        Query.BuiltSourceDir = MORVEK_BUILT_SOURCE_DIR;
+#endif
+        return FPaths::FindProjectDir(Query);
+    }();
+    return Search;
 }
 
 std::mutex& SavedDirMutex()
@@ -54,10 +65,74 @@ FString& SavedDirOverride()
 }
 }
 
+FProjectDirSearch FPaths::FindProjectDir(const FProjectDirQuery& Query)
+{
+    FProjectDirSearch Search;
+    std::vector<FString> Looked;
+    if (Query.EnvironmentDir.empty())
+        Looked.push_back("MORVEK_PROJECT_DIR (not set)");
+    else
+    {
+        const FString Dir = NormalizeFilename(Query.EnvironmentDir);
+        if (HoldsContent(fs::path(Dir)))
+        {
+            Search.Dir = WithTrailingSlash(Dir);
+            return Search;
+        }
+        UE_LOG(LogPaths, Warning, "MORVEK_PROJECT_DIR=%s holds no Content/ folder; looking further", Dir.c_str());
+        Looked.push_back("MORVEK_PROJECT_DIR=" + Dir);
+    }
+    if (!Query.ExecutableDir.empty())
+    {
+        std::error_code Probe;
+        for (fs::path Dir(Query.ExecutableDir);; Dir = Dir.parent_path())
+        {
+            if (HoldsContent(Dir) && fs::is_regular_file(Dir / "CMakeLists.txt", Probe))
+            {
+                Search.Dir = WithTrailingSlash(Dir.string());
+                return Search;
+            }
+            if (Dir.empty() || Dir == Dir.root_path())
+                break;
+        }
+        Looked.push_back(Query.ExecutableDir + " and the folders above it");
+    }
+    if (!Query.BuiltSourceDir.empty())
+    {
+        if (HoldsContent(fs::path(Query.BuiltSourceDir)))
+        {
+            Search.Dir = WithTrailingSlash(NormalizeFilename(Query.BuiltSourceDir));
+            return Search;
+        }
+        Looked.push_back(Query.BuiltSourceDir + " (the source tree of this build)");
+    }
+    Search.Looked = Str::Join(Looked, ", ");
+    return Search;
+}
+
 FString FPaths::ProjectDir()
 {
-    static const FString Dir = FindProjectDir();
+    static const FString Dir = [] {
+        const FProjectDirSearch& Search = ProcessProjectDirSearch();
+        if (!Search.Dir.empty())
+            return Search.Dir;
+        std::error_code Error;
+        return WithTrailingSlash(fs::current_path(Error).string());
+    }();
     return Dir;
+}
+
+bool FPaths::HasProjectDir() { return !ProcessProjectDirSearch().Dir.empty(); }
+
+FString FPaths::LookedForProjectDir() { return ProcessProjectDirSearch().Looked; }
+
+FString FPaths::GeneratedContentDir()
+{
+#ifdef MORVEK_BUILT_GENERATED_CONTENT_DIR
+    return WithTrailingSlash(MORVEK_BUILT_GENERATED_CONTENT_DIR);
+#else
+    return FString();
+#endif
 }
 
 FString FPaths::ProjectContentDir() { return ProjectDir() + "Content/"; }

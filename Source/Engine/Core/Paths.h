@@ -1,9 +1,12 @@
 #pragma once
 // Folders of the project and path-text helpers. Paths use '/' separators; folder paths returned
 // by the *Dir functions end with '/'.
-//   ProjectDir:        MORVEK_PROJECT_DIR when set; else the first folder at or above the
-//                      executable's folder that holds both Content/ and CMakeLists.txt; else the
-//                      current folder. Found once per process.
+//   ProjectDir:        the first of these that holds Content/: MORVEK_PROJECT_DIR; the first
+//                      folder at or above the executable's folder that holds both Content/ and
+//                      CMakeLists.txt; the source tree the build was configured from (built in).
+//                      When none does, the current folder, and HasProjectDir is false. Found once
+//                      per process, so every executable of a build (game, tests, benchmarks,
+//                      tools) finds the same content from any folder.
 //   ProjectContentDir: ProjectDir/Content/ (every data file the game reads).
 //   ProjectSavedDir:   SetSavedDir's folder, else "-SavedDir=PATH" on the command line (relative to
 //                      the current folder), else ProjectDir/Saved/. Everything written goes there.
@@ -12,10 +15,33 @@
 
 #include <string_view>
 
+// Where FPaths::FindProjectDir looks, in this order.
+struct FProjectDirQuery
+{
+    FString EnvironmentDir;   // MORVEK_PROJECT_DIR; empty when unset
+    FString ExecutableDir;    // the walk up starts here
+    FString BuiltSourceDir;   // the source tree of the build; empty when not built in
+};
+
+struct FProjectDirSearch
+{
+    FString Dir;      // the project folder with a trailing '/'; empty when none was found
+    FString Looked;   // where the search looked, for the error when it found nothing
+};
+
 class FPaths
 {
 public:
     [[nodiscard]] static FString ProjectDir();
+    // False when no folder of the search held the project's Content/ (ProjectDir is then the
+    // current folder); LookedForProjectDir says where the search looked.
+    [[nodiscard]] static bool HasProjectDir();
+    [[nodiscard]] static FString LookedForProjectDir();
+    // The search itself, as ProjectDir runs it on this process's environment.
+    [[nodiscard]] static FProjectDirSearch FindProjectDir(const FProjectDirQuery& Query);
+    // The build's generated Content/ (built in at build time, with a trailing '/'); empty when
+    // this executable was built without one.
+    [[nodiscard]] static FString GeneratedContentDir();
     [[nodiscard]] static FString ProjectContentDir();
     [[nodiscard]] static FString ProjectSavedDir();
     // Overrides the Saved folder for this process (tests); an empty path clears the override.

@@ -257,7 +257,7 @@ bool TryParseInt(std::string_view S, int32& Out)
     return true;
 }
 
-bool TryParseFloat(std::string_view S, float& Out)
+bool TryParseDouble(std::string_view S, double& Out)
 {
     const FString T = Trim(S);
     if (T.empty())
@@ -265,6 +265,15 @@ bool TryParseFloat(std::string_view S, float& Out)
     char* End = nullptr;
     const double V = std::strtod(T.c_str(), &End);
     if (*End != '\0')
+        return false;
+    Out = V;
+    return true;
+}
+
+bool TryParseFloat(std::string_view S, float& Out)
+{
+    double V = 0.0;
+    if (!TryParseDouble(S, V))
         return false;
     Out = float(V);
     return true;

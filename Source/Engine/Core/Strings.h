@@ -39,6 +39,7 @@ namespace Str
 // Strict parsing: the whole (trimmed) text must be a number.
 bool TryParseInt(std::string_view S, int32& Out);
 bool TryParseFloat(std::string_view S, float& Out);
+bool TryParseDouble(std::string_view S, double& Out);
 // "%g"-style shortest text for a float, as settings and cvars print numbers.
 [[nodiscard]] FString SanitizeFloat(double Value);
 }

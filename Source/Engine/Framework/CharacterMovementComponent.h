@@ -8,7 +8,8 @@
 // clamped to length 1); a pending jump, impulse or launch is applied; then the mode's physics
 // runs in sub-steps of at most MaxSimulationTimeStep:
 //   Walking  the velocity update (CalcVelocity: acceleration, friction, braking to a stop, speed
-//            capped at MaxWalkSpeed), then the move along the floor: up ramps, stepping up onto
+//            capped at MaxWalkSpeed), then the move by the update's mean velocity (so distances
+//            do not depend on the frame rate) along the floor: up ramps, stepping up onto
 //            ledges no higher than MaxStepHeight whose component allows it, sliding along walls;
 //            then the floor is found again (keeping the capsule 1.9..2.4 cm above it, following
 //            it down steps); with no walkable floor the character starts falling.
@@ -209,8 +210,12 @@ protected:
     void PhysWalking(float DeltaTime, int32 Iterations);
     void PhysFalling(float DeltaTime, int32 Iterations);
     void PhysFlying(float DeltaTime, int32 Iterations);
-    void CalcVelocity(float DeltaTime, float Friction, float BrakingDeceleration);
-    void ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration);
+    // Both update Velocity over DeltaTime; OutMeanVelocity (when given) receives the mean velocity
+    // over that time, the velocity changing at a constant rate between its updates and holding once
+    // it stops or reaches the speed limit, so a move of OutMeanVelocity x DeltaTime covers the same
+    // distance at any step length.
+    void CalcVelocity(float DeltaTime, float Friction, float BrakingDeceleration, FVector* OutMeanVelocity = nullptr);
+    void ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration, FVector* OutMeanVelocity = nullptr);
     [[nodiscard]] float GetSimulationTimeStep(float RemainingTime, int32 Iterations) const;
     [[nodiscard]] FVector GetFallingLateralAcceleration(float DeltaTime) const;
     void MoveAlongFloor(const FVector& InVelocity, float DeltaSeconds, FFindFloorResult* OutStepDownFloor);

@@ -67,8 +67,10 @@ float UCharacterMovementComponent::GetSimulationTimeStep(float RemainingTime, in
 
 // ---- Velocity -----------------------------------------------------------------------------------
 
-void UCharacterMovementComponent::CalcVelocity(float DeltaTime, float Friction, float BrakingDeceleration)
+void UCharacterMovementComponent::CalcVelocity(float DeltaTime, float Friction, float BrakingDeceleration, FVector* OutMeanVelocity)
 {
+    if (OutMeanVelocity)
+        *OutMeanVelocity = Velocity;
     if (DeltaTime < MinTickTime)
         return;
     Friction = FMath::Max(0.0f, Friction);
@@ -76,35 +78,59 @@ void UCharacterMovementComponent::CalcVelocity(float DeltaTime, float Friction, 
     const double MaxInputSpeed = MaxSpeed * double(AnalogInputModifier);
     const bool bZeroAcceleration = Acceleration.IsZero();
     const bool bVelocityOverMax = Velocity.SizeSquared() > MaxSpeed * MaxSpeed * 1.01 * 1.01;
+    const FVector StartVelocity = Velocity;
 
     if (bZeroAcceleration || bVelocityOverMax)
     {
         const FVector OldVelocity = Velocity;
         const float ActualBrakingFriction = bUseSeparateBrakingFriction ? BrakingFriction : Friction;
-        ApplyVelocityBraking(DeltaTime, ActualBrakingFriction, BrakingDeceleration);
+        ApplyVelocityBraking(DeltaTime, ActualBrakingFriction, BrakingDeceleration, OutMeanVelocity);
         // Braking from above the speed limit while pushing on stops at the limit.
         if (bVelocityOverMax && Velocity.SizeSquared() < MaxSpeed * MaxSpeed && (Acceleration | OldVelocity) > 0.0)
             Velocity = OldVelocity.GetSafeNormal() * MaxSpeed;
     }
     else
     {
-        // Friction turns the velocity toward the acceleration.
+        // Friction turns the velocity toward the acceleration (at once, for the whole update).
         const FVector AccelDir = Acceleration.GetSafeNormal();
         const double VelSize = Velocity.Size();
         Velocity = Velocity - (Velocity - AccelDir * VelSize) * FMath::Min(double(DeltaTime) * Friction, 1.0);
+        if (OutMeanVelocity)
+            *OutMeanVelocity = Velocity;
     }
 
     if (!bZeroAcceleration)
     {
         const bool bOverInput = Velocity.SizeSquared() > MaxInputSpeed * MaxInputSpeed * 1.01 * 1.01;
         const double NewMaxInputSpeed = bOverInput ? Velocity.Size() : MaxInputSpeed;
+        const FVector From = Velocity;
         Velocity += Acceleration * double(DeltaTime);
         Velocity = Velocity.GetClampedToMaxSize(NewMaxInputSpeed);
+        if (OutMeanVelocity)
+        {
+            if (bVelocityOverMax)
+                *OutMeanVelocity = (StartVelocity + Velocity) * 0.5;
+            else
+            {
+                // Accelerating at a constant rate until the speed limit, then holding it.
+                const double A2 = Acceleration.SizeSquared();
+                const double B = From | Acceleration;
+                const double C = From.SizeSquared() - NewMaxInputSpeed * NewMaxInputSpeed;
+                double Reach = double(DeltaTime);
+                if ((From + Acceleration * double(DeltaTime)).SizeSquared() > NewMaxInputSpeed * NewMaxInputSpeed)
+                    Reach = C >= 0.0 ? 0.0 : FMath::Clamp((-B + std::sqrt(FMath::Max(B * B - A2 * C, 0.0))) / A2, 0.0, double(DeltaTime));
+                const FVector Reached = From + Acceleration * Reach;
+                *OutMeanVelocity = ((From + Reached) * (0.5 * Reach) + Velocity * (double(DeltaTime) - Reach)) / double(DeltaTime);
+            }
+        }
     }
 }
 
-void UCharacterMovementComponent::ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration)
+void UCharacterMovementComponent::ApplyVelocityBraking(float DeltaTime, float Friction, float BrakingDeceleration,
+                                                       FVector* OutMeanVelocity)
 {
+    if (OutMeanVelocity)
+        *OutMeanVelocity = Velocity;
     if (Velocity.IsZero() || DeltaTime < MinTickTime)
         return;
     const double FrictionFactor = FMath::Max(0.0f, BrakingFrictionFactor);
@@ -116,21 +142,34 @@ void UCharacterMovementComponent::ApplyVelocityBraking(float DeltaTime, float Fr
         return;
 
     const FVector OldVel = Velocity;
-    // Sub-steps keep strong friction stable at large deltas.
+    // Sub-steps keep strong friction stable at large deltas. Within each the velocity changes at
+    // a constant rate, so the distance is the mean of its two ends; a stop ends the distance there.
     double RemainingTime = DeltaTime;
+    FVector Distance = FVector::ZeroVector;
     const double MaxTimeStep = FMath::Clamp(double(BrakingSubStepTime), 1.0 / 75.0, 1.0 / 20.0);
     const FVector RevAccel = bZeroBraking ? FVector::ZeroVector : Velocity.GetSafeNormal() * -Deceleration;
     while (RemainingTime >= MinTickTime)
     {
         const double Dt = (RemainingTime > MaxTimeStep && !bZeroFriction) ? FMath::Min(MaxTimeStep, RemainingTime * 0.5) : RemainingTime;
         RemainingTime -= Dt;
+        const FVector From = Velocity;
         Velocity = Velocity + (Velocity * -EffectiveFriction + RevAccel) * Dt;
         if ((Velocity | OldVel) <= 0.0)
         {
+            // Along the braking direction the speed reaches zero part of the way through.
+            const double Along = From | OldVel;
+            const double Drop = Along - (Velocity | OldVel);
+            const double ToStop = Drop > 0.0 ? Dt * Along / Drop : 0.0;
+            Distance += From * (0.5 * ToStop);
             Velocity = FVector::ZeroVector;
+            if (OutMeanVelocity)
+                *OutMeanVelocity = Distance / double(DeltaTime);
             return;
         }
+        Distance += (From + Velocity) * (0.5 * Dt);
     }
+    if (OutMeanVelocity)
+        *OutMeanVelocity = Distance / double(DeltaTime);
     if (Velocity.SizeSquared() <= UE_KINDA_SMALL_NUMBER ||
         (!bZeroBraking && Velocity.SizeSquared() <= double(BrakeToStopVelocity) * BrakeToStopVelocity))
         Velocity = FVector::ZeroVector;
@@ -167,10 +206,11 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
         const FFindFloorResult OldFloor = CurrentFloor;
         Velocity.Z = 0.0;
         Acceleration.Z = 0.0;
-        CalcVelocity(TimeTick, GroundFriction, GetMaxBrakingDeceleration());
+        FVector MeanVelocity;
+        CalcVelocity(TimeTick, GroundFriction, GetMaxBrakingDeceleration(), &MeanVelocity);
         Velocity = ConstrainDirectionToPlane(Velocity);
 
-        const FVector MoveVelocity = Velocity;
+        const FVector MoveVelocity = ConstrainDirectionToPlane(FVector(MeanVelocity.X, MeanVelocity.Y, 0.0));
         const FVector Delta = MoveVelocity * double(TimeTick);
         const bool bZeroDelta = Delta.IsNearlyZero();
         FFindFloorResult StepDownFloor;
@@ -224,12 +264,19 @@ void UCharacterMovementComponent::PhysWalking(float DeltaTime, int32 Iterations)
             ResolvePenetration(Adjustment, Hit);
         }
 
-        // The velocity is what the capsule actually did (walls and steps included).
+        // Where walls or steps changed the move, the velocity is what the capsule actually did,
+        // plus this update's gain along it (the move used the mean velocity, not the end one); an
+        // unhindered move keeps the velocity the update ended at.
         if (IsMovingOnGround())
         {
             if (!bJustTeleported && TimeTick >= MinTickTime)
             {
-                Velocity = (GetLocation() - OldLocation) / double(TimeTick);
+                const FVector Moved = GetLocation() - OldLocation;
+                if ((Moved - Delta).SizeSquared2D() > 1e-6)
+                {
+                    const FVector Along = FVector(Moved.X, Moved.Y, 0.0).GetSafeNormal();
+                    Velocity = Moved / double(TimeTick) + Along * ((Velocity - MoveVelocity) | Along);
+                }
                 Velocity.Z = 0.0;
             }
         }

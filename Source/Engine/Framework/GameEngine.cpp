@@ -13,6 +13,7 @@
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/World.h"
+#include "Input/InputRouter.h"
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ FEngineStartupOptions FEngineStartupOptions::Parse(std::string_view CommandLine)
     FParse::Value(CommandLine, "QuitAfter=", O.QuitAfterSeconds);
     FParse::Value(CommandLine, "Screenshot=", O.ScreenshotFile);
     FParse::Value(CommandLine, "SavedDir=", O.SavedDir);
+    FParse::Value(CommandLine, "InputScript=", O.InputScriptFile);
     FParse::Value(CommandLine, "ResX=", O.ResX);
     FParse::Value(CommandLine, "ResY=", O.ResY);
     O.FixedFPS = std::max(O.FixedFPS, 0.0);
@@ -69,6 +71,8 @@ bool UGameEngine::Init(const FEngineStartupOptions& InOptions)
     if (bInitialized || IsTemplate())
         return false;
     Options = InOptions;
+    if (!Options.InputScriptFile.empty() && !InputScript.LoadFile(Options.InputScriptFile))
+        return false;
     FApp::SetFixedStep(Options.FixedFPS);
     if (!Options.SavedDir.empty())
         FPaths::SetSavedDir(Options.SavedDir);
@@ -150,6 +154,8 @@ void UGameEngine::Tick()
         LoadMap(PendingURL);
     }
 
+    // Before the device pump, which latches the frame's input.
+    InputScript.Play(FApp::GetCurrentTime(), FInputRouter::Get());
     Hooks.PumpEvents.Broadcast(DeltaSeconds);
     FTSTicker::GetCoreTicker().Tick(DeltaSeconds);
     if (UWorld* W = World.Get())

@@ -3,7 +3,7 @@
 // subsystems) and opens the first map; Tick runs one frame; Run ticks until the platform's exit
 // request and shuts down. One engine per process (GEngine).
 //
-// Frame order: clock → pending map load → PumpEvents hook → core tickers → world tick →
+// Frame order: clock → pending map load → input script (-InputScript) → PumpEvents hook → core tickers → world tick →
 // end-of-frame destruction (CollectGarbage) → Render hook → Screenshot hook (last frame) →
 // UpdateAudio hook → Present hook. The exit request ends the loop after the current frame.
 // With -FixedFPS=N every frame advances the clocks by exactly 1/N s; otherwise the frame delta is
@@ -13,6 +13,7 @@
 #include "Core/CoreTypes.h"
 #include "Framework/Components/AudioDeviceHandle.h"
 #include "Framework/URL.h"
+#include "Input/InputScript.h"
 #include "Object/Class.h"
 #include "Object/Object.h"
 #include "Object/ObjectPtr.h"
@@ -34,6 +35,7 @@ struct FEngineStartupOptions
     double QuitAfterSeconds = 0.0;   // -QuitAfter=S; 0: run until asked to exit
     FString ScreenshotFile;     // -Screenshot=FILE: written from the last frame
     FString SavedDir;           // -SavedDir=PATH
+    FString InputScriptFile;    // -InputScript=FILE: key presses played on the game clock
     int32 ResX = 1920;          // -ResX=
     int32 ResY = 1080;          // -ResY=
     FString URL;                // the map and travel options before the switches
@@ -47,9 +49,9 @@ class UGameEngine : public UObject
 public:
     UGameEngine();
 
-    // Applies the options (fixed step, Saved folder), makes the game instance of the configured
-    // class, initializes it and opens Options.URL (or the default map). False when the game
-    // instance cannot be made.
+    // Applies the options (fixed step, Saved folder, input script), makes the game instance of the
+    // configured class, initializes it and opens Options.URL (or the default map). False when the
+    // input script cannot be read or the game instance cannot be made.
     bool Init(const FEngineStartupOptions& InOptions);
     void Tick();
     // Ticks until the exit request, then shuts down. Returns the process exit code (0).
@@ -90,6 +92,7 @@ private:
     bool LoadMap(const FURL& URL);
 
     FEngineStartupOptions Options;
+    FInputScript InputScript;
     TObjectPtr<UGameInstance> GameInstance;
     TObjectPtr<UWorld> World;
     FURL PendingURL;

@@ -17,6 +17,26 @@ class UGameInstance;
 class UAudioComponent;
 class UObject;
 class USaveGame;
+
+// What LoadGameFromSlotChecked found in a slot.
+enum class ESaveGameLoadStatus : uint8
+{
+    Missing,      // no file
+    Loaded,       // read; see WrongMembers
+    Unreadable,   // a file is there but holds no readable save of the expected class
+};
+
+struct FSaveGameLoad
+{
+    USaveGame* SaveGame = nullptr;          // set only when Loaded; outered to nothing
+    ESaveGameLoadStatus Status = ESaveGameLoadStatus::Missing;
+    std::vector<FString> WrongMembers;      // members of the wrong type, left at their defaults
+    // True when the file holds data the object does not: writing over it would lose some.
+    [[nodiscard]] bool IsDamaged() const
+    {
+        return Status == ESaveGameLoadStatus::Unreadable || !WrongMembers.empty();
+    }
+};
 class USoundAttenuation;
 class USoundBase;
 class USoundConcurrency;
@@ -94,8 +114,18 @@ public:
     // Written atomically: a failed write leaves the previous file as it was.
     static bool SaveGameToSlot(USaveGame* SaveGameObject, const FString& SlotName, int32 UserIndex);
     // A new object of the stored class (outered to nothing: keep it in a member or outer it), or
-    // null when the file is missing, unreadable, malformed or names an unknown class.
+    // null when the file is missing, unreadable, malformed, names an unknown class or has a member
+    // of the wrong type.
     [[nodiscard]] static USaveGame* LoadGameFromSlot(const FString& SlotName, int32 UserIndex);
+    // Reads a slot member by member, for callers that must keep what they could not read. A file
+    // that exists but cannot be parsed, names no save game class or a class that is not
+    // ExpectedClass (or below it) is Unreadable; a member of the wrong type keeps its default and
+    // is listed in WrongMembers. Each problem is logged with the file's path.
+    [[nodiscard]] static FSaveGameLoad LoadGameFromSlotChecked(const FString& SlotName, int32 UserIndex, UClass* ExpectedClass);
+    // Renames the slot's file to "<SlotName>.unreadable-<UTC yyyymmdd-hhmmss>.sav" in the same
+    // folder, adding "-2", "-3", ... rather than replacing an earlier one. The new path, or empty
+    // when there is no file or it could not be moved.
+    static FString MoveSaveGameAside(const FString& SlotName, int32 UserIndex);
     [[nodiscard]] static bool DoesSaveGameExist(const FString& SlotName, int32 UserIndex);
     static bool DeleteGameInSlot(const FString& SlotName, int32 UserIndex);
     // The file a slot is stored in; empty for a refused slot name.

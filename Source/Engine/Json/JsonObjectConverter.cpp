@@ -1,10 +1,13 @@
 #include "Json/JsonObjectConverter.h"
 
 #include "Core/Log.h"
+#include "Core/Strings.h"
 #include "Object/Class.h"
 #include "Object/Enum.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -138,6 +141,32 @@ FJsonValue WriteReal(double D)
     return std::isfinite(D) ? FJsonValue(D) : FJsonValue(0.0);
 }
 
+// The double nearest the shortest decimal that reads back as F, so the JSON writer prints that
+// decimal and not every digit of the float widened to double.
+FJsonValue WriteFloat(float F)
+{
+    if (!std::isfinite(F))
+        return FJsonValue(0.0);
+    char Text[32];
+    for (int Digits = 1; Digits <= 9; ++Digits)
+    {
+        std::snprintf(Text, sizeof(Text), "%.*g", Digits, double(F));
+        if (std::strtof(Text, nullptr) == F)
+            return FJsonValue(std::strtod(Text, nullptr));
+    }
+    return FJsonValue(double(F));
+}
+
+bool IsPropertyName(const UClass* Class, const FString& Key)
+{
+    bool bFound = false;
+    Class->ForEachProperty([&](const FProperty& P) {
+        if (!bFound && P.GetKind() != EPropertyKind::Object && Str::EqualsIgnoreCase(P.GetName(), Key))
+            bFound = true;
+    });
+    return bFound;
+}
+
 template <class ForEach>
 FJsonValue WriteMembers(ForEach&& ForEachProperty, const void* Container)
 {
@@ -162,7 +191,7 @@ FJsonValue WriteValue(const FPropertyType& Type, const void* Value)
     case EPropertyKind::UInt32: return WriteNumber<uint32>(Value);
     case EPropertyKind::Int64: return WriteNumber<int64>(Value);
     case EPropertyKind::UInt64: return WriteNumber<uint64>(Value);
-    case EPropertyKind::Float: return WriteReal(*static_cast<const float*>(Value));
+    case EPropertyKind::Float: return WriteFloat(*static_cast<const float*>(Value));
     case EPropertyKind::Double: return WriteReal(*static_cast<const double*>(Value));
     case EPropertyKind::String: return FJsonValue(*static_cast<const FString*>(Value));
     case EPropertyKind::Name: return FJsonValue(static_cast<const FName*>(Value)->ToString());
@@ -236,6 +265,39 @@ bool JsonObjectToUObject(const FJsonValue& Json, UObject* Object)
         return true;
     ReadMembers(Previous, [&](auto&& Visit) { Class->ForEachProperty(Visit); }, Container);
     return false;
+}
+
+bool JsonObjectToUObjectByMember(const FJsonValue& Json, UObject* Object, std::vector<FString>& OutWrongMembers)
+{
+    if (!IsValid(Object) || !Json.is_object())
+        return false;
+    void* Container = static_cast<void*>(Object);
+    Object->GetClass()->ForEachProperty([&](const FProperty& P) {
+        if (P.GetKind() == EPropertyKind::Object)
+            return;
+        const FJsonValue* Member = FJson::Find(Json, P.GetName());
+        if (!Member)
+            return;
+        void* Value = P.ContainerPtrToValuePtr(Container);
+        // Arrays and maps may be half-filled by a failed read: put the previous value back.
+        const FJsonValue Previous = WriteValue(P.GetType(), Value);
+        if (ReadValue(*Member, P.GetType(), Value))
+            return;
+        ReadValue(Previous, P.GetType(), Value);
+        OutWrongMembers.push_back(P.GetName());
+    });
+    return true;
+}
+
+FJsonValue UnknownMembers(const FJsonValue& Json, const UObject* Object)
+{
+    FJsonValue Out = FJsonValue::object();
+    if (!Object || !Json.is_object())
+        return Out;
+    for (auto It = Json.begin(); It != Json.end(); ++It)
+        if (!IsPropertyName(Object->GetClass(), It.key()))
+            Out[It.key()] = It.value();
+    return Out;
 }
 
 FJsonValue UStructToJsonObject(const UScriptStruct* Struct, const void* Data)

@@ -5,7 +5,8 @@
 // unknown keys are ignored; missing keys keep the values set in code; a JSON array replaces the
 // whole array; a map's members are added to (and replace entries of) a cleared map; a value of the
 // wrong type fails the whole conversion and the destination is left exactly as it was.
-// Object references are never read or written.
+// Object references are never read or written. Floats are written with the shortest text that
+// reads back as the same float ("0.8", not "0.800000011920929").
 
 #include "Json/Json.h"
 #include "Object/Object.h"
@@ -17,6 +18,12 @@ bool JsonObjectToUStruct(const FJsonValue& Object, const UScriptStruct* Struct, 
 bool JsonObjectStringToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data);
 // Fills the reflected properties of Object (all classes up to UObject).
 bool JsonObjectToUObject(const FJsonValue& Json, UObject* Object);
+// Fills the reflected properties of Object one by one: a member of the wrong type keeps the value
+// it had and its property name is added to OutWrongMembers; the others are read. False only when
+// Json is not an object or Object is not valid.
+bool JsonObjectToUObjectByMember(const FJsonValue& Json, UObject* Object, std::vector<FString>& OutWrongMembers);
+// The members of Json that name no reflected property of Object (file order kept).
+FJsonValue UnknownMembers(const FJsonValue& Json, const UObject* Object);
 
 FJsonValue UStructToJsonObject(const UScriptStruct* Struct, const void* Data);
 FJsonValue UObjectToJsonObject(const UObject* Object);

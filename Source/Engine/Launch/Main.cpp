@@ -1,10 +1,11 @@
 // The program's entry point: reads the command line, makes the platform's devices, starts the
 // engine and runs the frame loop until the platform's exit request. Exit code 0 on a normal
-// exit, 1 when start-up fails.
+// exit, 1 when start-up fails (no game content found, an unreadable input script, no game
+// instance).
 
-#include "Assets/AssetPaths.h"
 #include "Core/CommandLine.h"
 #include "Core/Log.h"
+#include "Core/Paths.h"
 #include "Core/PlatformMisc.h"
 #include "Framework/GameEngine.h"
 #include "Launch/LaunchPlatform.h"
@@ -25,10 +26,12 @@ int main(int Argc, char** Argv)
     std::signal(SIGTERM, OnTerminateSignal);
     UE_LOG(LogEngine, Display, "HalvishMorvek starting: %s", FCommandLine::Get().c_str());
 
-#ifdef MORVEK_GENERATED_CONTENT_DIR
-    // Sounds and other content made at build time live in the build tree.
-    FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
-#endif
+    // Without the project's content every scene would run black and silent: stop instead.
+    if (!FPaths::HasProjectDir())
+    {
+        UE_LOG(LogEngine, Error, "No game content found: no Content/ folder in %s", FPaths::LookedForProjectDir().c_str());
+        return 1;
+    }
     const FEngineStartupOptions Options = FEngineStartupOptions::Parse(FCommandLine::Get());
     FLaunchPlatform Platform;
     Platform.Init(Options);
@@ -36,12 +39,14 @@ int main(int Argc, char** Argv)
     if (!Engine || !Engine->Init(Options))
     {
         UE_LOG(LogEngine, Error, "Engine start-up failed");
+        Platform.Shutdown();
+        DestroyAllObjects();
         return 1;
     }
     const int32 ExitCode = Engine->Run();
-    Engine->MarkAsGarbage();
-    CollectGarbage();
     Platform.Shutdown();
+    // The engine, the assets and the class defaults: nothing made in the run outlives it.
+    DestroyAllObjects();
     UE_LOG(LogEngine, Display, "HalvishMorvek exiting with %d", ExitCode);
     return ExitCode;
 }

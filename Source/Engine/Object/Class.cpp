@@ -57,6 +57,15 @@ UObject* UClass::GetDefaultObject() const
     return DefaultObject;
 }
 
+void UClass::DestroyDefaultObject()
+{
+    if (UObject* Default = DefaultObject)
+    {
+        DefaultObject = nullptr;
+        Default->MarkAsGarbage();
+    }
+}
+
 bool UClass::IsImplementedBy(const UObject* Object) const
 {
     return InterfaceTest && Object && InterfaceTest(Object);

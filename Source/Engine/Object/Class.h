@@ -39,6 +39,9 @@ public:
     [[nodiscard]] UObject* GetDefaultObject() const;
     template <class T>
     [[nodiscard]] T* GetDefaultObject() const { return dynamic_cast<T*>(GetDefaultObject()); }
+    // Marks the class default object as garbage and forgets it (process end); a later request
+    // makes a new one.
+    void DestroyDefaultObject();
 
     // For interface classes: whether Object implements the interface.
     [[nodiscard]] bool IsImplementedBy(const UObject* Object) const;

@@ -105,6 +105,36 @@ void CollectGarbage()
     FUObjectArray::Get().CollectGarbage();
 }
 
+void DestroyAllObjects()
+{
+    FUObjectArray& Objects = FUObjectArray::Get();
+    const auto DestroyRoots = [&Objects](bool bStandalone) {
+        std::vector<UObject*> Roots;
+        for (int32 I = 0; I < Objects.Num(); ++I)
+            if (UObject* Object = Objects.GetObject(I); Object && !Object->GetOuter() && !Object->IsTemplate() &&
+                                                        Object->HasAnyFlags(RF_Standalone) == bStandalone)
+                Roots.push_back(Object);
+        std::sort(Roots.begin(), Roots.end(),
+                  [](const UObject* A, const UObject* B) { return A->GetSerialNumber() > B->GetSerialNumber(); });
+        for (UObject* Root : Roots)
+            Root->MarkAsGarbage();
+        CollectGarbage();
+    };
+    // A destructor may still make an object (a class default object asked for the first time, a
+    // record written on the way out): go round until the table is empty.
+    constexpr int32 MaxRounds = 8;
+    for (int32 Round = 0; Round < MaxRounds && Objects.NumLive() > 0; ++Round)
+    {
+        DestroyRoots(false);
+        DestroyRoots(true);
+        for (UClass* Class : UClass::GetAllClasses())
+            Class->DestroyDefaultObject();
+        CollectGarbage();
+    }
+    if (Objects.NumLive() > 0)
+        UE_LOG(LogEngine, Warning, "%d objects outlived the shutdown", Objects.NumLive());
+}
+
 // ---- object table -------------------------------------------------------------------------------
 
 FUObjectArray& FUObjectArray::Get()

@@ -25,6 +25,7 @@ enum EObjectFlags : uint32
     RF_Garbage = 1u << 1,        // destroyed: invisible to pointers and iteration
     RF_DefaultSubObject = 1u << 2,
     RF_Transient = 1u << 3,
+    RF_Standalone = 1u << 4,     // kept for the process (assets); freed last, before class defaults
 };
 
 // What NewObject hands to the constructor of the object being made (outer, name, class).
@@ -154,6 +155,14 @@ To* CastChecked(From* Object)
 
 // Frees every object marked as garbage. Called by the engine after each frame.
 void CollectGarbage();
+
+// Process end: destroys and frees every object still in the table, each outer with everything it
+// owns, inners freed first. Roots go newest first (a test's objects, worlds, the engine with its
+// game instance and world), then the standalone roots (assets and their packages, which the
+// others may have used to the last), then the class default objects. Call it once the engine has
+// shut down, while the registries the objects release into still exist; every pointer to an
+// object reads null afterwards.
+void DestroyAllObjects();
 
 template <class T>
 T* UObject::GetTypedOuter() const

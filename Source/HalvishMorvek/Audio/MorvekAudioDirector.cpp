@@ -27,6 +27,7 @@ MORVEK_IMPLEMENT_CLASS(UMorvekAudioDirector, CLASS_None)
     MORVEK_PROPERTY(PendingCueLocation);
     MORVEK_PROPERTY(PendingCue);
     MORVEK_PROPERTY(LastHitCount);
+    MORVEK_PROPERTY(LastSwingCount);
     MORVEK_PROPERTY(LastDefenseSeconds);
     MORVEK_PROPERTY(bWasDashing);
     MORVEK_PROPERTY(bWasOnGround);
@@ -142,6 +143,7 @@ void UMorvekAudioDirector::WatchPlayer(const FMorvekAudioPlayerView& Player)
     }
     // Nothing from before this pawn was watched sounds.
     LastHitCount = Player.SwordHitCount;
+    LastSwingCount = Player.SwingCount;
     LastDefenseSeconds = Player.LastOutcomeTime;
 }
 
@@ -179,9 +181,10 @@ void UMorvekAudioDirector::UpdatePlayerSounds(const FMorvekAudioPlayerView& Play
     UMorvekAudio* Audio = GetAudio();
     if (!Audio)
         return;
-    if (Player.SwordState != LastSwordState && Player.SwordState == ESwordState::Startup)
+    // Counted, not seen: the swing's first phase is shorter than a frame below 23 fps.
+    if (Player.SwingCount != LastSwingCount)
         Audio->PlayCue(this, FName("player_sword_swing"));
-    LastSwordState = Player.SwordState;
+    LastSwingCount = Player.SwingCount;
 
     if (Player.SwordHitCount != LastHitCount)
     {

@@ -56,7 +56,7 @@ public:
     bool bPendingCue = false;
     FVector PendingCueLocation = FVector(0.0, 0.0, 0.0);
     FName PendingCue;
-    ESwordState LastSwordState = ESwordState::Idle;
+    int32 LastSwingCount = 0;
     int32 LastHitCount = 0;
     float LastDefenseSeconds = -1000.0f;
     bool bWasDashing = false;

@@ -42,7 +42,7 @@ FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
         Out.Reality = Player->Reality;
         if (const UCombatComponent* Combat = Player->Combat)
         {
-            Out.SwordState = Combat->SwordState;
+            Out.SwingCount = Combat->SwingCount;
             Out.SwordHitCount = Combat->SwordHitCount;
             Out.LastOutcome = Combat->LastOutcome;
             Out.LastOutcomeTime = Combat->LastOutcomeTime;

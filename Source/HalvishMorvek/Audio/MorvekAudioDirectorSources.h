@@ -43,7 +43,7 @@ struct FMorvekAudioPlayerView
     APlayerController* Controller = nullptr;     // its controller when it is a player's
     USceneComponent* Camera = nullptr;           // the camera the listener rides on
     URealityComponent* Reality = nullptr;        // its 2D/3D shifts (cut cues)
-    ESwordState SwordState = ESwordState::Idle;
+    int32 SwingCount = 0;                        // swings started, ever
     int32 SwordHitCount = 0;                     // things struck by the sword, ever
     EDefenseOutcome LastOutcome = EDefenseOutcome::None;
     float LastOutcomeTime = -1000.0f;            // time stamp of the last defence outcome

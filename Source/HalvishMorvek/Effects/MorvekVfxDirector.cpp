@@ -106,6 +106,13 @@ bool UMorvekVfxDirector::IsReducedEffects() const
     return Flow && Flow->IsReducedEffects();
 }
 
+IMorvekScreenFeedback* UMorvekVfxDirector::GetScreenFeedback() const
+{
+    const FMorvekVfxSources& Sources = FMorvekVfxSources::Get();
+    UWorld* World = GetWorld();
+    return World && Sources.ScreenFeedback ? Sources.ScreenFeedback(*World) : nullptr;
+}
+
 void UMorvekVfxDirector::Tick(float InDeltaSeconds)
 {
     UWorld* World = GetWorld();

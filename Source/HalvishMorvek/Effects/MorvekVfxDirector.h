@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 class AActor;
+class IMorvekScreenFeedback;
 class AMorvekVfxField;
 class UMaterialInstanceDynamic;
 class UMaterialInterface;
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] bool ShouldMuteWebEffects() const;
     [[nodiscard]] const FMorvekVfxTuning& GetTuning() const;
     [[nodiscard]] bool IsReducedEffects() const;
+    // The pixel look's screen reactions (FMorvekVfxSources::ScreenFeedback); null without one.
+    [[nodiscard]] IMorvekScreenFeedback* GetScreenFeedback() const;
 
     // ---- Shared building blocks ----
     void SpawnBurst(const FVector& Origin, const FVector& Direction, int32 Count, const FLinearColor& ColorA,

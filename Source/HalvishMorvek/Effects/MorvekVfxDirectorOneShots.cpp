@@ -1,13 +1,14 @@
 // The one-shot effects: each counts its name, adds a handful of particles (often a spark burst)
 // and, in the side view with the tuning's SideWebEffects, stays out of the field where the 2D
-// sprite draws its own card. Screen reactions (tints, flashes, kicks) belong to the pixel look and
-// are left out until it exists. Also the super shot's per-frame trail.
+// sprite draws its own card. Screen reactions (tints, flashes, kicks) go to the pixel look last,
+// muted or not, since they never pass through the field. Also the super shot's per-frame trail.
 
 #include "Effects/MorvekVfxDirector.h"
 
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxMuteScope.h"
 #include "Effects/MorvekVfxTuning.h"
+#include "Overlays/MorvekScreenFeedback.h"
 #include "Player/CombatComponent.h"
 
 #include "Core/Math/MathUtility.h"
@@ -87,6 +88,8 @@ void UMorvekVfxDirector::PlayBossDeath(const FVector& P, float Size)
     }
     SpawnBurst(P, FVector(0.0, 0.0, 1.0), 60, FLinearColor(1.0f, 0.85f, 0.5f), FLinearColor(0.8f, 0.5f, 1.0f), 1300.0f,
                1.4f, P.Z - Size);
+    if (IMorvekScreenFeedback* Screen = GetScreenFeedback())
+        Screen->Tint(FLinearColor(1.0f, 0.95f, 0.85f, 1.0f), 0.35f, 0.3f);
 }
 
 void UMorvekVfxDirector::PlayBossHit(AActor* Boss, const FVector& P, const FVector& D)
@@ -126,6 +129,13 @@ void UMorvekVfxDirector::PlayBossHit(AActor* Boss, const FVector& P, const FVect
     const int32 Base = FMath::RoundToInt(((Tuning.SwordHitSparks3D - 12) * W3 + 12.0f) * E);
     SpawnBurst(P, D + FVector(0.0, 0.0, 0.5), Base, FLinearColor(1.0f, 1.0f, 1.0f), FLinearColor(1.0f, 0.72f, 0.3f),
                800.0f + 350.0f * W3, 0.9f, P.Z - 130.0);
+    if (IMorvekScreenFeedback* Screen = GetScreenFeedback())
+    {
+        const double Lift = Combo == 0 ? -0.5 : 0.5;
+        Screen->CameraKick(FVector(-D.X, -D.Y, Lift - D.Z), (0.35f + 0.65f * W3) * Tuning.SwordHitKick * E);
+        if (!IsReducedEffects() && W3 > 0.3f)
+            Screen->FovPunch(-(W3 * Tuning.SwordHitFovPunch * E), 0.14f);
+    }
 }
 
 void UMorvekVfxDirector::PlayEvade(AActor* Player)
@@ -269,6 +279,12 @@ void UMorvekVfxDirector::PlayPerfectParry(const FVector& P, const FVector& D)
         Mote.HaloShare = 0.9f;
         AddParticle(Mote);
     }
+    if (IMorvekScreenFeedback* Screen = GetScreenFeedback())
+    {
+        Screen->Tint(FLinearColor(1.0f, 0.9f, 0.62f, 1.0f), Tuning.ParryFlash, 0.12f);
+        Screen->Flash(0.004f, 0.16f);
+        Screen->CameraKick(-D, 1.0f);
+    }
 }
 
 void UMorvekVfxDirector::PlayPlayerHit(const FVector& P, const FVector& D)
@@ -286,6 +302,12 @@ void UMorvekVfxDirector::PlayPlayerHit(const FVector& P, const FVector& D)
                          FLinearColor(1.0f, 0.05f, 0.05f, 0.0f), 0.14f));
     SpawnBurst(P, D + FVector(0.0, 0.0, 0.3), 18, FLinearColor(1.0f, 0.1f, 0.08f), FLinearColor(1.0f, 0.45f, 0.2f), 850.0f,
                1.0f, P.Z - 108.0);
+    if (IMorvekScreenFeedback* Screen = GetScreenFeedback())
+    {
+        const FMorvekVfxTuning& Tuning = GetTuning();
+        Screen->HitFlash(Tuning.HitFlash, Tuning.HitFlashSeconds);
+        Screen->Flash(0.004f, 0.14f);
+    }
 }
 
 void UMorvekVfxDirector::PlayShockwave(const FVector& P, float R)
@@ -476,6 +498,15 @@ void UMorvekVfxDirector::PlaySuperImpact(AActor* Shooter, AActor* Target, const 
     }
     const FVector Back(-D.X, -D.Y, 0.6 - D.Z);
     SpawnBurst(P, Back, IsReducedEffects() ? 14 : 44, Gold, Pale, 1500.0f, 1.2f, float(P.Z - 200.0));
+    if (IMorvekScreenFeedback* Screen = GetScreenFeedback())
+    {
+        if (!IsReducedEffects())
+        {
+            Screen->Tint(Pale, 0.3f, 0.2f);
+            Screen->Flash(0.006f, 0.22f);
+        }
+        Screen->CameraKick(D, 1.6f);
+    }
 }
 
 void UMorvekVfxDirector::SuperShotTrail(AActor* Shooter, const FVector& A, const FVector& B, const FVector& D, float Size,

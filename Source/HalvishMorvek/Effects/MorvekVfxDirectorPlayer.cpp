@@ -7,6 +7,7 @@
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxMuteScope.h"
 #include "Effects/MorvekVfxTuning.h"
+#include "Overlays/MorvekScreenFeedback.h"
 #include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/SwordHittable.h"
@@ -287,6 +288,8 @@ void UMorvekVfxDirector::UpdateDash(const FMorvekVfxPlayerView& Player, float Dt
                 PlayLandDust(R - FVector(0.0, 0.0, Player.HalfHeight), 0.4f);
                 --EffectCounts[FName("LandDust")];
             }
+            if (IMorvekScreenFeedback* Screen = GetScreenFeedback())
+                Screen->FovPunch(4.0f * (1.0f - SideWeight), 0.24f);
         }
         FMorvekVfxMuteScope Mute(Field.Get(), ShouldMuteWebEffects());
         const FMorvekVfxTuning& Tuning = GetTuning();
@@ -557,5 +560,14 @@ void UMorvekVfxDirector::UpdateSuperMoveEffects(const FMorvekVfxPlayerView& Play
         }
         SpawnBurst(S, Fa + FVector(0.0, 0.0, 0.2), bReduced ? 10 : 28, Gold, Pale, 1500.0f, 0.55f,
                    float(Player.Location.Z - Player.HalfHeight));
+        if (IMorvekScreenFeedback* Screen = GetScreenFeedback())
+        {
+            if (!bReduced)
+            {
+                Screen->Tint(Pale, 0.24f, 0.18f);
+                Screen->FovPunch(5.0f, 0.26f);
+            }
+            Screen->CameraKick(FVector(-Fa.X, -Fa.Y, 0.35 - Fa.Z), 1.3f);
+        }
     }
 }

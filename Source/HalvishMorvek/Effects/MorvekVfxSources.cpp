@@ -2,6 +2,7 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Figures/MorvekPlayerSprite.h"
+#include "Overlays/MorvekPixelLook.h"
 #include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekCombatOwner.h"
@@ -139,6 +140,10 @@ FMorvekVfxSources FMorvekVfxSources::MakeDefault()
         const FIntPoint Size = FSlateApplication::Get().GetGameViewportWidgets().GetViewportSize();
         return Size.X > 0 && Size.Y > 0 ? Size : FIntPoint(1280, 720);
     };
-    Sources.ArtPixelSize = [](UWorld&) { return 1.0f; };
+    Sources.ArtPixelSize = [](UWorld& World) {
+        const UMorvekPixelLook* Look = UMorvekPixelLook::Get(&World);
+        return Look && Look->PixelSize > 0.0f ? Look->PixelSize : 1.0f;
+    };
+    Sources.ScreenFeedback = [](UWorld& World) -> IMorvekScreenFeedback* { return UMorvekPixelLook::Get(&World); };
     return Sources;
 }

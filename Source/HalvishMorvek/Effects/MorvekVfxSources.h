@@ -12,7 +12,8 @@
 //  - Bosses: every AMorvekBoss with its root, bHarmless and capsule; state Idle, no attack row,
 //    no health (so no boss effect fires until the boss reports them).
 //  - ViewportSize: the game viewport's size, (1280, 720) without one.
-//  - ArtPixelSize: 1 (no pixel look yet).
+//  - ArtPixelSize: the pixel look's art-pixel size in screen pixels, 1 without a pixel look.
+//  - ScreenFeedback: the world's pixel look, null without one.
 
 #include "Player/AttackTiming.h"
 #include "CoreMinimal.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 class AActor;
+class IMorvekScreenFeedback;
 class UCombatComponent;
 class UGhostHealthComponent;
 class URealityComponent;
@@ -118,6 +120,7 @@ struct FMorvekVfxSources
     std::function<void(UWorld& World, std::vector<FMorvekVfxBossView>& OutBosses)> Bosses;
     std::function<FIntPoint()> ViewportSize;
     std::function<float(UWorld& World)> ArtPixelSize;
+    std::function<IMorvekScreenFeedback*(UWorld& World)> ScreenFeedback;
 
     // The readings every director uses; a function left empty reads nothing.
     static FMorvekVfxSources& Get();

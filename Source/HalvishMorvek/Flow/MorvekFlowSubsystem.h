@@ -17,6 +17,7 @@
 #include "Input/Key.h"
 #include "Flow/MorvekFlowTransition.h"
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,15 @@ class UTexture2D;
 class UWorld;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogMorvekFlow);
+
+// What loading found in one save file. A damaged file (unreadable, of another class, or with a
+// member of the wrong type) is moved aside before it is first written over, so nothing the game
+// could not read is lost; a file of a newer layout is never written back in this run.
+struct FMorvekSaveFileState
+{
+    bool bDamaged = false;
+    bool bNewerLayout = false;
+};
 
 DECLARE_MULTICAST_DELEGATE_OneParam(FMorvekSceneChangedEvent, FName /*Scene*/);
 DECLARE_MULTICAST_DELEGATE(FMorvekSettingsChangedEvent);
@@ -104,6 +114,9 @@ public:
     [[nodiscard]] const std::shared_ptr<SMorvekUIFade>& GetFadeWidget() const { return FadeWidget; }
 
     // ---- Saves ----
+    // Layout versions this build writes; a file with a higher one is read for what is known.
+    static constexpr int32 ProfileSchemaVersion = 2;
+    static constexpr int32 SlotSchemaVersion = 1;
     void LoadSaves();
     void SeedFirstRun();
     void SaveSlot(int32 Index);
@@ -191,6 +204,11 @@ private:
     bool TravelToPendingScene(FName Scene);
     void DirtyProfile();
     void DeleteSaves();
+    // False when the file must not be written (a newer layout, or a damaged file that could not be
+    // moved aside); moves a damaged file aside first.
+    bool PrepareWrite(FMorvekSaveFileState& State, const FString& SlotName);
+    // Moves a damaged file aside; false when it is damaged and still in place.
+    bool MoveAsideIfDamaged(FMorvekSaveFileState& State, const FString& SlotName);
     [[nodiscard]] FMorvekFlowFadeTimes FadeTimes() const;
     [[nodiscard]] static double Now();
 
@@ -205,6 +223,8 @@ private:
     int32 ActiveSlot = -1;
     bool bProfileDirty = false;
     double LastSettingsChangeSeconds = 0.0;
+    FMorvekSaveFileState ProfileFile;
+    std::array<FMorvekSaveFileState, 3> SlotFiles;   // one a slot
 
     // Run-only settings
     bool bGodMode = false;

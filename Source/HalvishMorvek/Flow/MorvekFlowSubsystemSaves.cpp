@@ -3,16 +3,21 @@
 #include "Flow/MorvekFlowSubsystem.h"
 
 #include "Flow/MorvekFlowProfileSave.h"
+#include "Flow/MorvekFlowSettings.h"
 #include "Flow/MorvekFlowSlotSave.h"
+
+#include "Core/Math/MathUtility.h"
 
 #include "Framework/GameplayStatics.h"
 #include "Framework/KismetSystemLibrary.h"
 #include "Framework/World.h"
 
+#include <filesystem>
+
 namespace
 {
 constexpr int32 UserIndex = 0;
-constexpr int32 SlotCount = 3;
+constexpr int32 SlotCount = 3;   // the size of SlotFiles
 }
 
 FString UMorvekFlowSubsystem::ProfileSlotName() const
@@ -32,12 +37,61 @@ void UMorvekFlowSubsystem::DeleteSaves()
     UGameplayStatics::DeleteGameInSlot(ProfileSlotName(), UserIndex);
 }
 
+namespace
+{
+// Loads one file of the expected class; State says what a later write must take care of.
+template <class T>
+T* LoadChecked(const FString& SlotName, int32 KnownVersion, FMorvekSaveFileState& State)
+{
+    FSaveGameLoad Load = UGameplayStatics::LoadGameFromSlotChecked(SlotName, UserIndex, T::StaticClass());
+    T* Loaded = Cast<T>(Load.SaveGame);
+    State = FMorvekSaveFileState();
+    State.bDamaged = Load.IsDamaged();
+    if (State.bDamaged)
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be read in full; it is kept and moved aside before it is written",
+               UGameplayStatics::GetSaveGamePath(SlotName).c_str());
+    if (Loaded && Loaded->SchemaVersion > KnownVersion)
+    {
+        State.bNewerLayout = true;
+        UE_LOG(LogMorvekFlow, Warning, "%s has layout %d, newer than %d: read for what this build knows, not written back this run",
+               UGameplayStatics::GetSaveGamePath(SlotName).c_str(), Loaded->SchemaVersion, KnownVersion);
+    }
+    return Loaded;
+}
+
+template <class T>
+void ClampMember(T& Value, T Min, T Max, const char* Name)
+{
+    const T Clamped = FMath::Clamp(Value, Min, Max);
+    if (Clamped == Value)
+        return;
+    UE_LOG(LogMorvekFlow, Warning, "Profile member \"%s\" is out of range and was clamped", Name);
+    Value = Clamped;
+}
+
+// The ranges the settings' setters keep, applied to what a file says.
+void ClampProfile(UMorvekFlowProfileSave& P)
+{
+    ClampMember(P.MasterVolume, 0.f, 1.f, "MasterVolume");
+    ClampMember(P.MusicVolume, 0.f, 1.f, "MusicVolume");
+    ClampMember(P.EffectsVolume, 0.f, 1.f, "EffectsVolume");
+    ClampMember(P.VoiceVolume, 0.f, 1.f, "VoiceVolume");
+    ClampMember(P.MouseSensitivity, FMorvekFlowSettings::MinMouseSensitivity, FMorvekFlowSettings::MaxMouseSensitivity,
+                "MouseSensitivity");
+    ClampMember(P.MenuKeys, 0, 2, "MenuKeys");
+    ClampMember(P.BossBarStyle, 0, 2, "BossBarStyle");
+    ClampMember(P.MovementProfile, 0, 2, "MovementProfile");
+    ClampMember(P.LastSlot, 0, SlotCount - 1, "LastSlot");
+}
+}
+
 void UMorvekFlowSubsystem::LoadSaves()
 {
-    UMorvekFlowProfileSave* Loaded = Cast<UMorvekFlowProfileSave>(UGameplayStatics::LoadGameFromSlot(ProfileSlotName(), UserIndex));
+    UMorvekFlowProfileSave* Loaded = LoadChecked<UMorvekFlowProfileSave>(ProfileSlotName(), ProfileSchemaVersion, ProfileFile);
     if (!Loaded)
         Loaded = NewObject<UMorvekFlowProfileSave>(this);
     Profile = Loaded;
+    ClampProfile(*Profile);
     if (Profile->SchemaVersion < 2)
     {
         // Version 1 profiles predate the subtitle switch and stored it off for everyone.
@@ -46,16 +100,17 @@ void UMorvekFlowSubsystem::LoadSaves()
     }
 
     Slots.assign(SlotCount, nullptr);
+    SlotFiles.fill(FMorvekSaveFileState());
     for (int32 I = 0; I < SlotCount; ++I)
-        Slots[size_t(I)] = Cast<UMorvekFlowSlotSave>(UGameplayStatics::LoadGameFromSlot(SlotSaveName(I), UserIndex));
+        Slots[size_t(I)] = LoadChecked<UMorvekFlowSlotSave>(SlotSaveName(I), SlotSchemaVersion, SlotFiles[size_t(I)]);
 }
 
 void UMorvekFlowSubsystem::SeedFirstRun()
 {
     if (!Profile || Profile->bSeededFirstRun)
         return;
-    // A profile that was lost (unreadable, foreign, deleted) also reads as a first run: slot 1 may
-    // then hold the player's real record, which must never be overwritten by the seed.
+    // A profile that was lost (unreadable, foreign, deleted) also reads as a first run: a slot 1
+    // that could be read is the player's and is kept; an unreadable one is moved aside by the write.
     if (!Slots[0])
     {
         UMorvekFlowSlotSave* Record = NewObject<UMorvekFlowSlotSave>(this);
@@ -73,16 +128,42 @@ void UMorvekFlowSubsystem::SeedFirstRun()
     SaveProfile();
 }
 
+bool UMorvekFlowSubsystem::PrepareWrite(FMorvekSaveFileState& State, const FString& SlotName)
+{
+    return !State.bNewerLayout && MoveAsideIfDamaged(State, SlotName);
+}
+
+bool UMorvekFlowSubsystem::MoveAsideIfDamaged(FMorvekSaveFileState& State, const FString& SlotName)
+{
+    if (!State.bDamaged)
+        return true;
+    if (std::filesystem::exists(std::filesystem::symlink_status(UGameplayStatics::GetSaveGamePath(SlotName))))
+    {
+        const FString Aside = UGameplayStatics::MoveSaveGameAside(SlotName, UserIndex);
+        if (Aside.empty())
+        {
+            UE_LOG(LogMorvekFlow, Warning, "%s could not be moved aside, so it is not written over",
+                   UGameplayStatics::GetSaveGamePath(SlotName).c_str());
+            return false;
+        }
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be read; it was kept as %s", UGameplayStatics::GetSaveGamePath(SlotName).c_str(),
+               Aside.c_str());
+    }
+    State.bDamaged = false;
+    return true;
+}
+
 void UMorvekFlowSubsystem::SaveSlot(int32 Index)
 {
-    if (UMorvekFlowSlotSave* Record = GetSlot(Index))
+    UMorvekFlowSlotSave* Record = GetSlot(Index);
+    if (Record && PrepareWrite(SlotFiles[size_t(Index)], SlotSaveName(Index)))
         UGameplayStatics::SaveGameToSlot(Record, SlotSaveName(Index), UserIndex);
 }
 
 void UMorvekFlowSubsystem::SaveProfile()
 {
     bProfileDirty = false;
-    if (Profile)
+    if (Profile && PrepareWrite(ProfileFile, ProfileSlotName()))
         UGameplayStatics::SaveGameToSlot(Profile, ProfileSlotName(), UserIndex);
 }
 
@@ -103,8 +184,15 @@ void UMorvekFlowSubsystem::ResetSlots()
 {
     if (bAutoTest)
         return;
+    // Erasing removes what the player could see; a slot the game could not read is moved aside.
     for (int32 I = 0; I < SlotCount; ++I)
+    {
+        FMorvekSaveFileState& State = SlotFiles[size_t(I)];
+        if (!MoveAsideIfDamaged(State, SlotSaveName(I)))
+            continue;
         UGameplayStatics::DeleteGameInSlot(SlotSaveName(I), UserIndex);
+        State = FMorvekSaveFileState();
+    }
     for (TObjectPtr<UMorvekFlowSlotSave>& Record : Slots)
         if (Record && Record->GetOuter() != this)
             Record->MarkAsGarbage();

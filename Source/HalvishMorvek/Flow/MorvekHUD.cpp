@@ -9,7 +9,82 @@
 
 #include "Framework/ActorIterator.h"
 #include "Framework/World.h"
+#include "Input/InputMappingContext.h"
+#include "Input/InputModifiers.h"
 #include "Slate/Canvas.h"
+
+namespace
+{
+FString ShortKeyName(const FKey& Key)
+{
+    static const std::pair<const char*, const char*> Short[] = {
+        {"SpaceBar", "Space"},        {"LeftShift", "Shift"},       {"RightShift", "Shift"},
+        {"LeftMouseButton", "LMB"},   {"RightMouseButton", "RMB"},  {"MiddleMouseButton", "MMB"},
+        {"LeftControl", "Ctrl"},      {"RightControl", "Ctrl"},     {"LeftAlt", "Alt"},
+        {"RightAlt", "Alt"},
+    };
+    const FString Name = Key.ToString();
+    for (const auto& [Long, Brief] : Short)
+        if (Name == Long)
+            return Brief;
+    return Key.GetDisplayName();
+}
+
+// The keyboard and mouse keys mapped to the action of that object name, in mapping order.
+std::vector<const FEnhancedActionKeyMapping*> DeskMappings(const UInputMappingContext* Context, const char* Action)
+{
+    std::vector<const FEnhancedActionKeyMapping*> Out;
+    if (Context)
+        for (const FEnhancedActionKeyMapping& Mapping : Context->GetMappings())
+            if (Mapping.Action && Mapping.Action->GetName() == Action && Mapping.Key.IsValid() && !Mapping.Key.IsGamepadKey())
+                Out.push_back(&Mapping);
+    return Out;
+}
+
+FString JoinKeys(const std::vector<const FEnhancedActionKeyMapping*>& Mappings)
+{
+    FString Out;
+    for (const FEnhancedActionKeyMapping* Mapping : Mappings)
+        Out += (Out.empty() ? "" : "/") + ShortKeyName(Mapping->Key);
+    return Out;
+}
+
+// Up, left, down, right: the first key of each move direction, told apart by its modifiers
+// (swizzled is the vertical axis, negated the minus side).
+FString MoveKeys(const UInputMappingContext* Context)
+{
+    const FEnhancedActionKeyMapping* Directions[4] = {};
+    for (const FEnhancedActionKeyMapping* Mapping : DeskMappings(Context, "IA_Move"))
+    {
+        bool bSwizzle = false, bNegate = false;
+        for (const UInputModifier* Modifier : Mapping->Modifiers)
+        {
+            bSwizzle = bSwizzle || Cast<const UInputModifierSwizzleAxis>(Modifier);
+            bNegate = bNegate || Cast<const UInputModifierNegate>(Modifier);
+        }
+        const int32 Direction = bSwizzle ? (bNegate ? 2 : 0) : (bNegate ? 1 : 3);
+        if (!Directions[Direction])
+            Directions[Direction] = Mapping;
+    }
+    std::vector<FString> Names;
+    bool bAllSingle = true;
+    for (const FEnhancedActionKeyMapping* Mapping : Directions)
+        if (Mapping)
+        {
+            Names.push_back(ShortKeyName(Mapping->Key));
+            bAllSingle = bAllSingle && Names.back().size() == 1;
+        }
+    FString Out;
+    for (const FString& Name : Names)
+        Out += (Out.empty() || bAllSingle ? "" : "/") + Name;
+    return Out;
+}
+
+FString Entry(const char* Label, const FString& Keys)
+{
+    return Keys.empty() ? FString(Label) : FString(Label) + " " + Keys;
+}
+}
 
 const char* AMorvekHUD::GetBossStateLabel(EBossState State)
 {
@@ -49,6 +124,24 @@ FLinearColor AMorvekHUD::GetDefenseOutcomeColor(EDefenseOutcome Outcome)
     }
 }
 
+FString AMorvekHUD::BuildControlsLine(const UInputMappingContext* Context)
+{
+    const FString CutKeys = JoinKeys(DeskMappings(Context, "IA_Cut"));
+    const FString Parts[] = {
+        Entry("Move", MoveKeys(Context)),
+        Entry("Jump", JoinKeys(DeskMappings(Context, "IA_Jump"))),
+        Entry("Dash", JoinKeys(DeskMappings(Context, "IA_Dash"))),
+        Entry("Attack", JoinKeys(DeskMappings(Context, "IA_Attack"))),
+        Entry("Parry", JoinKeys(DeskMappings(Context, "IA_Parry"))),
+        CutKeys.empty() ? FString("Cut (hit the seam)") : "Cut " + CutKeys + " (or hit the seam)",
+        Entry("View", JoinKeys(DeskMappings(Context, "IA_ToggleView"))),
+    };
+    FString Line;
+    for (const FString& Part : Parts)
+        Line += (Line.empty() ? "" : "   ") + Part;
+    return Line;
+}
+
 void AMorvekHUD::DrawHUD()
 {
     Super::DrawHUD();
@@ -77,8 +170,7 @@ void AMorvekHUD::DrawHUD()
     DrawText(Printf("Reality: %s%s", b3D ? "3D" : "2D side view", (Reality && Reality->bShifting) ? "  (CUT)" : ""),
              FLinearColor(0.6f, 0.95f, 1.f, 1.f), 40, 96, nullptr, 1.2f);
 
-    DrawText("Move WASD   Jump Space   Dash Shift   Attack LMB/J   Parry RMB/K   Cut E (or hit the seam)   View V",
-             FLinearColor(0.8f, 0.8f, 0.8f, 1.f), 40, H - 40, nullptr, 1.f);
+    DrawText(BuildControlsLine(Player->GetMappingContext()), FLinearColor(0.8f, 0.8f, 0.8f, 1.f), 40, H - 40, nullptr, 1.f);
 
     if (const UCombatComponent* Combat = Player->Combat)
         if (Combat->LastOutcome != EDefenseOutcome::None && World->GetTimeSeconds() - Combat->LastOutcomeTime < 0.9)

@@ -7,6 +7,7 @@
 
 enum class EBossState : uint8;
 enum class EDefenseOutcome : uint8;
+class UInputMappingContext;
 
 class AMorvekHUD : public AHUD
 {
@@ -18,4 +19,8 @@ public:
     // Empty text for None.
     [[nodiscard]] static const char* GetDefenseOutcomeText(EDefenseOutcome Outcome);
     [[nodiscard]] static FLinearColor GetDefenseOutcomeColor(EDefenseOutcome Outcome);
+    // The controls line from the keyboard and mouse keys the player's mapping context holds now,
+    // so a rebinding shows: "Move WASD   Jump Space   ...   View V" (Move, Jump, Dash, Attack,
+    // Parry, Cut, View). An action without a key shows only its label.
+    [[nodiscard]] static FString BuildControlsLine(const UInputMappingContext* Context);
 };

@@ -29,6 +29,7 @@
 #include "Framework/Actor.h"
 #include "Framework/Components/MeshComponent.h"
 #include "Framework/TickableWorldSubsystem.h"
+#include "Overlays/MorvekScreenFeedback.h"
 #include "Player/RealityMode.h"
 
 #include <vector>
@@ -70,7 +71,7 @@ struct FMorvekPixelLookPlayer
     bool bSmoothSideFollow = false;
 };
 
-class UMorvekPixelLook : public UTickableWorldSubsystem
+class UMorvekPixelLook : public UTickableWorldSubsystem, public IMorvekScreenFeedback
 {
     MORVEK_CLASS(UMorvekPixelLook, UTickableWorldSubsystem)
 public:
@@ -95,12 +96,12 @@ public:
     // ---- Screen feedback ----
     [[nodiscard]] bool IsCameraKickAllowed() const;
     [[nodiscard]] bool IsReducedEffects() const;
-    void Flash(float Amount, float Seconds);
-    void Tint(const FLinearColor& Color, float Amount, float Seconds);
-    void HitFlash(float Amount, float Seconds);
+    void Flash(float Amount, float Seconds) override;
+    void Tint(const FLinearColor& Color, float Amount, float Seconds) override;
+    void HitFlash(float Amount, float Seconds) override;
     void FlashColor(const FLinearColor& Color, float Amount);
-    void FovPunch(float Degrees, float Seconds);
-    void CameraKick(const FVector& Direction, float Amount);
+    void FovPunch(float Degrees, float Seconds) override;
+    void CameraKick(const FVector& Direction, float Amount) override;
     // Binds the splice and commit beats to the player's reality component (weakly).
     void BindPlayer(AActor* Player, URealityComponent* Reality);
     void OnShiftStarted(ERealityMode From, ERealityMode To, int32 Count);

@@ -7,6 +7,9 @@
 #include "Player/MorvekSweepTarget.h"
 #include "Player/SwordHittable.h"
 
+// At Verbose, one line a swing (see the player character's log).
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekPlayer);
+
 namespace
 {
 constexpr float HitStopDilation = 0.05f;
@@ -158,6 +161,7 @@ void UCombatComponent::SetSwordState(ESwordState NewState)
         PhaseSeconds = 0.0f;
         NextAttackTime = Now + (AttackStartupSeconds + AttackActiveSeconds + AttackRecoverySeconds) *
                                    FMath::Max(AttackCooldownMult, 1.0f);
+        UE_LOG(LogMorvekPlayer, Verbose, "Player swings (combo %d)", ComboIndex);
         return;
     }
 

@@ -123,7 +123,7 @@ public:
     FAttackTiming PendingAttack;
     TWeakObjectPtr<AActor> PendingAttacker;
     float PendingDamage = 0.0f;
-    float PendingDeadline = 0.0f;
+    double PendingDeadline = 0.0;           // world time, s
     EDefenseOutcome LastOutcome = EDefenseOutcome::None;
     float LastOutcomeTime = -1000.0f;
     float LastOutcomeDamage = 0.0f;

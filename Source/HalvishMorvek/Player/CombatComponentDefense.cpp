@@ -2,12 +2,22 @@
 #include "Player/CombatComponent.h"
 
 #include "Framework/Actor.h"
+#include "Framework/World.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekAttacker.h"
 #include "Player/MorvekCombatOwner.h"
 
 namespace
 {
+// The late-parry deadline's edge is widened by this much (s) for the rounding of the float grace.
+constexpr double DeadlineSlackSeconds = 1e-6;
+
+double WorldSeconds(const UCombatComponent& Combat)
+{
+    const UWorld* World = Combat.GetWorld();
+    return World ? World->GetTimeSeconds() : 0.0;
+}
+
 UGhostHealthComponent* FindHealth(const UCombatComponent& Combat)
 {
     const AActor* Owner = Combat.GetOwner();
@@ -26,6 +36,10 @@ void UCombatComponent::OnParryPressed()
     const IMorvekCombatOwner* Player = GetOwnerPlayer();
     if (!Player || Player->IsInputBlocked())
         return;
+
+    // A press at or past a waiting blow's deadline comes too late, whatever the frame rate: the
+    // blow lands first.
+    ResolveLateBlowDeadline();
 
     const float Now = GetWorldTime();
     bParryHeld = true;
@@ -89,7 +103,7 @@ void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* 
             PendingAttack = Strike;
             PendingAttacker = Attacker;
             PendingDamage = Damage;
-            PendingDeadline = Now + LateParryGraceSeconds;
+            PendingDeadline = WorldSeconds(*this) + LateParryGraceSeconds;
             return;
         }
     }
@@ -100,7 +114,7 @@ void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* 
 
 void UCombatComponent::ResolveLateBlowDeadline()
 {
-    if (!bLateBlowPending || GetWorldTime() < PendingDeadline)
+    if (!bLateBlowPending || WorldSeconds(*this) < PendingDeadline - DeadlineSlackSeconds)
         return;
     bLateBlowPending = false;
     // A shift or the super move's raise that began while the blow waited protects the player as

@@ -220,10 +220,14 @@ void FMorvekExactMovement::SimulateExact(float DeltaTime)
     if (VerticalSpeed > 0.0f && !bOnGround && Host->ProbeCeiling())
         VerticalSpeed = 0.0f;
 
+    // The steps run up to the first step boundary at or past the frame's end (within a hundredth of
+    // a step), and the part of the last step beyond the frame is handed back below, so every frame
+    // moves with the velocities of steps that have run and none jumps ahead on a guess. TimeCarry
+    // is zero or negative (time already stepped), positive only after a frame hit the step limit.
     const double Available = double(DeltaTime) + double(TimeCarry);
-    const int32 Steps = FMath::Clamp(int32(std::floor(Available / StepSeconds + 0.01)), 0, MaxStepsPerFrame);
-    TimeCarry = float(FMath::Max(Available - Steps * StepSeconds, 0.0));
-    if (TimeCarry < 1.0f / 6000.0f)
+    const int32 Steps = FMath::Clamp(int32(std::ceil(Available / StepSeconds - 0.01)), 0, MaxStepsPerFrame);
+    TimeCarry = float(Available - Steps * StepSeconds);
+    if (FMath::Abs(TimeCarry) < 1.0f / 6000.0f)
         TimeCarry = 0.0f;
 
     const bool bWasSliding = bOnWall;
@@ -276,14 +280,17 @@ void FMorvekExactMovement::SimulateExact(float DeltaTime)
         }
     }
 
-    // Hand-over: drop last frame's promise when the move did not happen as promised.
+    // Hand-over: last frame's promise counts only where its move happened; a move blocked sideways
+    // (a wall) still fell, so its vertical part stays counted.
     const FVector L = Host->GetLocation();
     FVector Promised = PendingMove;
     if (!Promised.IsZero())
     {
         const FVector Miss = LastLocation + LastMove - L;
-        if (Miss.SizeSquared2D() > 0.36 || (!bWasOnGround && !bOnGround && FMath::Abs(Miss.Z) > 0.6))
-            Promised = FVector::ZeroVector;
+        if (Miss.SizeSquared2D() > 0.36)
+            Promised.X = Promised.Y = 0.0;
+        if (!bWasOnGround && !bOnGround && FMath::Abs(Miss.Z) > 0.6)
+            Promised.Z = 0.0;
     }
     const double Vz = bOnGround ? 0.0 : double(StepVerticalSpeed);
     LastLocation = L;

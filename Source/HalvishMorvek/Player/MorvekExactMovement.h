@@ -3,9 +3,10 @@
 // jump (buffer, coyote time, cut), gravity up and down with a fall cap, dash (buffer, cooldown, air
 // dash, sprint after it), wall slide and wall jump, launch, pogo and recoil.
 //
-// Steps are 1/120 s, at most 24 a frame; the time left over is carried into the next frame. At
-// the end of a frame the displacement is handed to the character movement as a velocity (which
-// moves the capsule with its collision); a promised part that was not carried out is dropped.
+// Steps are 1/120 s, at most 24 a frame; a frame runs the steps up to its end, and the share of
+// the last step beyond it is carried (negative) into the next frame. At the end of a frame the
+// displacement is handed to the character movement as a velocity (which moves the capsule with its
+// collision); a promised part that was not carried out is dropped.
 // Every number comes from the host's profile at every use; the defaults below apply to keys the
 // profile lacks. Presses are stamped with the simulated Clock, so the buffers measure simulated
 // time. Lengths in cm, speeds in cm/s, times in seconds. Game thread only.

@@ -11,6 +11,7 @@
 #include "Audio/MorvekAudio.h"
 #include "Flow/MorvekConsoleVariables.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekSuperMove.h"
 #include "Player/SwordHittable.h"
 
 MORVEK_IMPLEMENT_CLASS(UMorvekMovementProfile, CLASS_None) {}
@@ -102,42 +103,6 @@ float UMorvekMovementProfile::GetValue(const FString& Key, float Default) const
     return It == ProfileValues.end() ? Default : It->second;
 }
 
-void UMorvekMovementProfile::RememberClassicValues()
-{
-    const AMorvekPlayerCharacter* Player = GetPlayer();
-    const UCharacterMovementComponent* Move = Player ? Player->GetCharacterMovement() : nullptr;
-    if (!Move)
-        return;
-    ClassicValues.bSet = true;
-    ClassicValues.bUseSeparateBrakingFriction = Move->bUseSeparateBrakingFriction;
-    ClassicValues.MaxWalkSpeed = Move->MaxWalkSpeed;
-    ClassicValues.MaxAcceleration = Move->MaxAcceleration;
-    ClassicValues.BrakingDecelerationWalking = Move->BrakingDecelerationWalking;
-    ClassicValues.BrakingDecelerationFalling = Move->BrakingDecelerationFalling;
-    ClassicValues.GroundFriction = Move->GroundFriction;
-    ClassicValues.AirControl = Move->AirControl;
-    ClassicValues.FallingLateralFriction = Move->FallingLateralFriction;
-    ClassicValues.GravityScale = Move->GravityScale;
-}
-
-void UMorvekMovementProfile::RestoreClassicValues()
-{
-    AMorvekPlayerCharacter* Player = GetPlayer();
-    UCharacterMovementComponent* Move = Player ? Player->GetCharacterMovement() : nullptr;
-    if (!Move || !ClassicValues.bSet)
-        return;
-    Move->bUseSeparateBrakingFriction = ClassicValues.bUseSeparateBrakingFriction;
-    Move->MaxWalkSpeed = ClassicValues.MaxWalkSpeed;
-    Move->MaxAcceleration = ClassicValues.MaxAcceleration;
-    Move->BrakingDecelerationWalking = ClassicValues.BrakingDecelerationWalking;
-    Move->BrakingDecelerationFalling = ClassicValues.BrakingDecelerationFalling;
-    Move->GroundFriction = ClassicValues.GroundFriction;
-    Move->AirControl = ClassicValues.AirControl;
-    Move->FallingLateralFriction = ClassicValues.FallingLateralFriction;
-    Move->GravityScale = ClassicValues.GravityScale;
-    ClassicValues.bSet = false;
-}
-
 void UMorvekMovementProfile::ApplyProfile()
 {
     AMorvekPlayerCharacter* Player = GetPlayer();
@@ -164,12 +129,6 @@ void UMorvekMovementProfile::ApplyProfile()
     const bool bWillBeExact = GetValue("exact", 0.0f) > 0.5f;
     if (Move)
     {
-        // The exact model zeroes the classic numbers; keep them for the next classic profile.
-        if (bWillBeExact && !bExact)
-            RememberClassicValues();
-        else if (!bWillBeExact && bExact)
-            RestoreClassicValues();
-
         Move->bUseSeparateBrakingFriction = true;
         Move->FallingLateralFriction = 0.0f;
         Move->MaxWalkSpeed = GetValue("runSpeed", Move->MaxWalkSpeed);
@@ -246,14 +205,28 @@ void UMorvekMovementProfile::TickComponent(float DeltaTime, ELevelTick TickType,
         SimulateExact(DeltaTime);
         return;
     }
-    UCharacterMovementComponent* Move = Player->GetCharacterMovement();
-    if (!Move || Player->bDashing || Move->MovementMode == MOVE_None)
+    if (!UpdateClassicGravity())
         return;
-    const float H = GravityMagnitude(GetWorld());
-    Move->GravityScale = GetValue(Move->Velocity.Z > 0.0 ? "gravityUp" : "gravityDown", H) / H;
+    UCharacterMovementComponent* Move = Player->GetCharacterMovement();
     const float MaxFall = GetValue("maxFall", 0.0f);
     if (MaxFall > 0.0f && Move->Velocity.Z < -MaxFall)
         Move->Velocity.Z = -MaxFall;
+}
+
+bool UMorvekMovementProfile::UpdateClassicGravity()
+{
+    AMorvekPlayerCharacter* Player = GetPlayer();
+    UCharacterMovementComponent* Move = Player ? Player->GetCharacterMovement() : nullptr;
+    // The dash and the super move's hold keep gravity at zero themselves.
+    if (bExact || ProfileValues.empty() || !Move || Player->bDashing || Move->MovementMode == MOVE_None ||
+        (Player->SuperMove && Player->SuperMove->bHoldingMovement))
+        return false;
+    // A launch waiting for the movement update replaces the velocity it integrates.
+    const FVector& Launch = Move->GetPendingLaunchVelocity();
+    const double Rising = Launch.IsZero() ? Move->Velocity.Z : Launch.Z;
+    const float H = GravityMagnitude(GetWorld());
+    Move->GravityScale = GetValue(Rising > 0.0 ? "gravityUp" : "gravityDown", H) / H;
+    return true;
 }
 
 // ---- The exact model's host: the player, its movement and the world ----------------------------
@@ -470,9 +443,12 @@ bool UMorvekMovementProfile::ProbeFloor(const FVector& From, const FVector& To, 
 
 void UMorvekMovementProfile::NoteDashStarted()
 {
-    if (AMorvekPlayerCharacter* Player = GetPlayer())
-        if (const UWorld* World = GetWorld())
-            Player->LastDashTime = float(World->GetTimeSeconds());
+    AMorvekPlayerCharacter* Player = GetPlayer();
+    const UWorld* World = GetWorld();
+    if (!Player || !World)
+        return;
+    Player->LastDashTime = World->GetTimeSeconds();
+    Player->DashEvadeUntil = Player->LastDashTime + GetValue("dashTime", 0.16f);
 }
 
 void UMorvekMovementProfile::NoteWallJump(const FVector2D& Normal)
@@ -482,7 +458,7 @@ void UMorvekMovementProfile::NoteWallJump(const FVector2D& Normal)
         return;
     ++Player->WallJumpCount;
     Player->WallNormal = FVector(Normal.X, Normal.Y, 0.0);
-    Player->LastWallTime = -1000.0f;
+    Player->LastWallTime = -1000.0;
     if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
         Audio->PlayCueAtLocation(this, FName("player_wall_jump"), Player->GetWallContactPoint());
 }
@@ -494,6 +470,9 @@ void UMorvekMovementProfile::MirrorFacts(const FFacts& Facts)
         return;
     Player->bDashing = Facts.bDashing;
     Player->DashElapsed = Facts.DashElapsed;
+    // A dash that stopped before its time (a jump out of it, a launch) stops evading too.
+    if (!Facts.bDashing && Facts.DashElapsed < GetValue("dashTime", 0.16f))
+        Player->DashEvadeUntil = -1000.0;
     if (Facts.bSetDashDirection)
         Player->DashDirection = Facts.DashDirection;
     Player->bWallSliding = Facts.bWallSliding;
@@ -501,7 +480,7 @@ void UMorvekMovementProfile::MirrorFacts(const FFacts& Facts)
     {
         Player->WallNormal = Facts.WallNormal;
         if (const UWorld* World = GetWorld())
-            Player->LastWallTime = float(World->GetTimeSeconds());
+            Player->LastWallTime = World->GetTimeSeconds();
         if (Facts.bSlideBegan)
             if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
                 Audio->PlayCueAtLocation(this, FName("player_wall_slide"), Player->GetWallContactPoint());
@@ -515,6 +494,7 @@ void UMorvekMovementProfile::ClearDashFacts(bool bWallSliding)
     if (AMorvekPlayerCharacter* Player = GetPlayer())
     {
         Player->bDashing = false;
+        Player->DashEvadeUntil = -1000.0;
         if (bWallSliding)
             Player->bWallSliding = false;
     }

@@ -7,8 +7,8 @@
 //
 // The profile is applied at the player's BeginPlay and again when the console variable changes
 // (after a running dash). Applying reads the profile file again only when its time stamp changed.
-// Values missing from a classic profile keep what the classic layer had before any exact profile
-// took over. Ticks after physics; in exact mode the character movement ticks after it.
+// Values missing from a classic profile keep what the character movement has, after an exact
+// profile too. Ticks after physics; in exact mode the character movement ticks after it.
 // The owner must be an AMorvekPlayerCharacter; with any other owner nothing happens.
 
 #include "CoreMinimal.h"
@@ -45,24 +45,18 @@ public:
     [[nodiscard]] float GetValue(const FString& Key, float Default) const override;
 
     void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+    // Classic layer: the gravity scale for rising ("gravityUp") or not ("gravityDown") from the
+    // character movement's velocity now. The player's Tick calls it after setting the frame's
+    // velocity, so the movement update integrates under the right gravity. Nothing (false) with the
+    // exact model, no profile, while dashing, while the super move holds the player or with movement
+    // mode None.
+    bool UpdateClassicGravity();
 
     // The once-per-process auto-test rule runs again (tests).
     static void ResetAutoTestRuleForTests();
 
 private:
     [[nodiscard]] AMorvekPlayerCharacter* GetPlayer() const;
-    void RememberClassicValues();
-    void RestoreClassicValues();
-
-    // The classic values from before an exact profile took over, restored for the keys a later
-    // classic profile lacks.
-    struct FClassicValues
-    {
-        bool bSet = false;
-        bool bUseSeparateBrakingFriction = false;
-        float MaxWalkSpeed = 0.0f, MaxAcceleration = 0.0f, BrakingDecelerationWalking = 0.0f, BrakingDecelerationFalling = 0.0f;
-        float GroundFriction = 0.0f, AirControl = 0.0f, FallingLateralFriction = 0.0f, GravityScale = 1.0f;
-    } ClassicValues;
 
     // ---- IMorvekExactMovementHost ----
     [[nodiscard]] bool Is3D() const override;

@@ -22,6 +22,10 @@
 #include "Player/RealityComponent.h"
 #include "Player/SwordHittable.h"
 
+// At Verbose, one line for each move the player makes and where it starts and ends, so a run
+// driven through a real window (or an input script) can be checked from its output.
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekPlayer);
+
 MORVEK_IMPLEMENT_CLASS(AMorvekPlayerCharacter, CLASS_None)
 {
     MORVEK_PROPERTY(Camera);
@@ -78,6 +82,10 @@ MORVEK_IMPLEMENT_CLASS(AMorvekPlayerCharacter, CLASS_None)
 
 namespace
 {
+// A window's edge is widened by this much (s), so an elapsed time equal to a duration stored as a
+// float (0.8f is a hair above 0.8) still counts as reaching it.
+constexpr double WindowSlackSeconds = 1e-6;
+
 struct FPartAssets
 {
     UStaticMesh* Cylinder = nullptr;
@@ -207,10 +215,10 @@ float AMorvekPlayerCharacter::GetSideViewWeight(const UObject* WorldContext)
 
 // ---- Queries -----------------------------------------------------------------------------------
 
-float AMorvekPlayerCharacter::GetWorldTime() const
+double AMorvekPlayerCharacter::GetWorldTime() const
 {
     const UWorld* World = GetWorld();
-    return World ? float(World->GetTimeSeconds()) : 0.0f;
+    return World ? World->GetTimeSeconds() : 0.0;
 }
 
 ERealityMode AMorvekPlayerCharacter::GetRealityMode() const
@@ -264,7 +272,7 @@ bool AMorvekPlayerCharacter::IsInvulnerable() const
 
 bool AMorvekPlayerCharacter::IsDashEvading() const
 {
-    return bDashing && *GetClauseFlag(1) != 0;
+    return *GetClauseFlag(1) != 0 && GetWorldTime() < DashEvadeUntil - WindowSlackSeconds;
 }
 
 bool AMorvekPlayerCharacter::IsSuperActive() const
@@ -280,6 +288,15 @@ float AMorvekPlayerCharacter::GetDashProgress() const
         return DashSeconds > 0.0001f ? FMath::Clamp(DashElapsed / DashSeconds, 0.0f, 1.0f) : 0.0f;
     const float Distance = DashSpeed * DashSeconds;
     return Distance > 0.0001f ? FMath::Clamp(1.0f - DashDistanceLeftCm / Distance, 0.0f, 1.0f) : 0.0f;
+}
+
+double AMorvekPlayerCharacter::GetClassicDashSeconds() const
+{
+    const double Start = FMath::Max(DashStartSpeedShare, 0.1f);
+    const double End = FMath::Max(DashEndSpeedShare, 0.1f);
+    // dx/dt = DashSpeed x share(x / distance), integrated over the distance DashSpeed x DashSeconds.
+    const double Factor = FMath::Abs(End - Start) < 1e-6 ? 1.0 / Start : std::log(End / Start) / (End - Start);
+    return double(DashSeconds) * Factor;
 }
 
 float AMorvekPlayerCharacter::GetScaledCapsuleRadius() const
@@ -389,6 +406,7 @@ void AMorvekPlayerCharacter::EndDash()
         return;
     Move->GravityScale = SavedGravityScale;
     Move->BrakingDecelerationWalking = SavedBrakingDeceleration;
+    Move->BrakingDecelerationFalling = SavedBrakingDecelerationFalling;
     Move->GroundFriction = SavedGroundFriction;
     Move->Velocity = DashDirection * double(Move->MaxWalkSpeed);
 }
@@ -406,8 +424,11 @@ void AMorvekPlayerCharacter::SetFrozen(bool bFreeze)
         return;
     }
     if (bDashing)
+    {
         EndDash();
-    JumpBufferedUntil = -1.0f;
+        DashEvadeUntil = -1000.0;
+    }
+    JumpBufferedUntil = -1.0;
     if (Move)
     {
         Move->StopMovementImmediately();
@@ -473,6 +494,14 @@ void AMorvekPlayerCharacter::BeginPlay()
 
     if (Health)
         Health->OnDied.AddUObject(this, &AMorvekPlayerCharacter::OnDeath);
+    UE_LOG(LogMorvekPlayer, Verbose, "Player starts at (%.3f, %.3f, %.3f)", SpawnLocation.X, SpawnLocation.Y, SpawnLocation.Z);
+}
+
+void AMorvekPlayerCharacter::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+    const FVector At = GetActorLocation();
+    UE_LOG(LogMorvekPlayer, Verbose, "Player ends at (%.3f, %.3f, %.3f)", At.X, At.Y, At.Z);
+    Super::EndPlay(EndPlayReason);
 }
 
 void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
@@ -480,8 +509,12 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
     Super::Tick(DeltaSeconds);
 
     UCharacterMovementComponent* Move = GetCharacterMovement();
-    const float Now = GetWorldTime();
+    const double Now = GetWorldTime();
     const bool bOnGround = Move && Move->IsMovingOnGround();
+    // A landing happens in the movement update after last frame's Tick: the jump buffer is held
+    // against the landing's time, so a press counts the same at every frame rate.
+    const double JumpTime = bOnGround && LandedTime >= 0.0 ? FMath::Min(LandedTime, Now) : Now;
+    LandedTime = -1.0;
 
     UpdateArrowLook(DeltaSeconds);
 
@@ -493,7 +526,7 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
 
     // Wider than IsInputBlocked: frozen and the super move hold the character too.
     const bool bBlocked = IsShifting() || IsDead() || IsHeld() || bFrozen || IsSuperRunning();
-    const bool bLockOver = Now >= WallJumpLockUntil;
+    const bool bLockOver = Now >= WallJumpLockUntil - WindowSlackSeconds;
     const bool bSide = IsSideView();
 
     if (bExactMovement)
@@ -526,29 +559,34 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
 
     UpdateWallSlide(DeltaSeconds, !bBlocked && !bDashing && bLockOver);
 
-    if (!bBlocked && !bDashing && Now <= JumpBufferedUntil && Move)
+    if (!bBlocked && !bDashing && JumpTime <= JumpBufferedUntil + WindowSlackSeconds && Move)
     {
-        const bool bCoyote = !bJumpedSinceGrounded && Now - LastGroundedTime <= CoyoteSeconds;
+        const bool bCoyote = !bJumpedSinceGrounded && Now - LastGroundedTime <= CoyoteSeconds + WindowSlackSeconds;
         if (bOnGround || bCoyote)
         {
             Move->Velocity.Z = Move->JumpZVelocity;
             Move->SetMovementMode(MOVE_Falling);
             bJumpedSinceGrounded = true;
-            JumpBufferedUntil = -1.0f;
+            JumpBufferedUntil = -1.0;
+            const FVector At = GetActorLocation();
+            UE_LOG(LogMorvekPlayer, Verbose, "Player jumps at (%.3f, %.3f, %.3f)", At.X, At.Y, At.Z);
         }
-        else if (Now - LastWallTime <= WallCoyoteSeconds)
+        else if (Now - LastWallTime <= WallCoyoteSeconds + WindowSlackSeconds)
         {
             Move->Velocity = FVector(WallNormal.X * WallJumpAwaySpeed, WallNormal.Y * WallJumpAwaySpeed,
                                      WallJumpUpSpeed + WallNormal.Z * WallJumpAwaySpeed);
             Move->SetMovementMode(MOVE_Falling);
             WallJumpLockUntil = Now + WallJumpLockSeconds;
+            // The lock covers the take-off frame too: this frame's steering toward the wall is dropped.
+            ConsumeMovementInputVector();
             ++WallJumpCount;
+            UE_LOG(LogMorvekPlayer, Verbose, "Player wall-jumps");
             bJumpedSinceGrounded = true;
-            JumpBufferedUntil = -1.0f;
+            JumpBufferedUntil = -1.0;
             bWallSliding = false;
             if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
                 Audio->PlayCueAtLocation(this, FName("player_wall_jump"), GetWallContactPoint());
-            LastWallTime = -1000.0f;
+            LastWallTime = -1000.0;
             if (bSide && FMath::Abs(WallNormal.X) > 0.3)
                 Facing = WallNormal.X > 0.0 ? 1.0f : -1.0f;
         }
@@ -572,7 +610,17 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
         }
     }
 
+    // Gravity for the velocity the movement update is about to integrate (a take-off rises).
+    if (UMorvekMovementProfile* Profile = GetMovementProfile())
+        Profile->UpdateClassicGravity();
+
     DashStrike();
+}
+
+void AMorvekPlayerCharacter::OnLanded(const FHitResult& Hit)
+{
+    Super::OnLanded(Hit);
+    LandedTime = GetWorldTime();
 }
 
 void AMorvekPlayerCharacter::PressDash()
@@ -583,10 +631,10 @@ void AMorvekPlayerCharacter::PressDash()
             Profile->PressButtons(false, true);
         return;
     }
-    const float Now = GetWorldTime();
+    const double Now = GetWorldTime();
     UCharacterMovementComponent* Move = GetCharacterMovement();
     if (!Move || IsShifting() || IsDead() || IsHeld() || bFrozen || bDashing || IsSuperRunning() ||
-        Now - LastDashTime < DashCooldownSeconds)
+        Now - LastDashTime < DashCooldownSeconds - WindowSlackSeconds)
         return;
 
     if (!IsSideView())
@@ -611,15 +659,20 @@ void AMorvekPlayerCharacter::PressDash()
         DashDirection = FVector(Facing, 0.0, 0.0);
     }
     LastDashTime = Now;
+    DashEvadeUntil = Now + GetClassicDashSeconds();
     bDashing = true;
     DashElapsed = 0.0f;
+    // Braking in the air too is off for the dash, so an air dash covers the same distance.
     SavedGravityScale = Move->GravityScale;
     SavedBrakingDeceleration = Move->BrakingDecelerationWalking;
+    SavedBrakingDecelerationFalling = Move->BrakingDecelerationFalling;
     SavedGroundFriction = Move->GroundFriction;
     Move->GravityScale = 0.0f;
     Move->BrakingDecelerationWalking = 0.0f;
+    Move->BrakingDecelerationFalling = 0.0f;
     Move->GroundFriction = 0.0f;
     DashDistanceLeftCm = DashSpeed * DashSeconds;
+    UE_LOG(LogMorvekPlayer, Verbose, "Player dashes towards (%.2f, %.2f)", DashDirection.X, DashDirection.Y);
 }
 
 void AMorvekPlayerCharacter::ReleaseJump()
@@ -676,8 +729,8 @@ void AMorvekPlayerCharacter::UpdateWallSlide(float DeltaSeconds, bool bAllowed)
         (HitComponent && HitComponent->ComponentHasTag(NoWallKick)))
         return;
 
-    const float Now = GetWorldTime();
-    if (Now - LastWallTime > 0.3f)
+    const double Now = GetWorldTime();
+    if (Now - LastWallTime > 0.3)
         if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
             Audio->PlayCueAtLocation(this, FName("player_wall_slide"), Hit.ImpactPoint);
     bWallSliding = true;

@@ -93,18 +93,23 @@ public:
     FVector2D MoveInput = FVector2D(0.0, 0.0);   // X right, Y forward (up in the side view), length <= 1
     float Facing = 1.0f;                  // side view: +1 looks along +X, -1 along -X
     bool bExactMovement = false;          // written by the movement profile
-    float JumpBufferedUntil = -1.0f;
-    float LastGroundedTime = -1000.0f;
+    // World times are kept in double precision so a press exactly on a window's edge counts the
+    // same at every frame rate.
+    double JumpBufferedUntil = -1.0;
+    double LastGroundedTime = -1000.0;
+    double LandedTime = -1.0;             // world time of a landing not yet seen by Tick, else -1
     bool bJumpedSinceGrounded = false;
     bool bDashing = false;
     float DashElapsed = 0.0f;
     std::vector<TWeakObjectPtr<AActor>> DashStruckActors;
     bool bDashStrikeArmed = false;
     int32 DashStrikeCount = 0;
-    float LastDashTime = -1000.0f;
+    double LastDashTime = -1000.0;
+    double DashEvadeUntil = -1000.0;      // world time the running dash stops evading
     FVector DashDirection = FVector(1.0, 0.0, 0.0);
     float SavedGravityScale = 1.0f;
     float SavedBrakingDeceleration = 0.0f;
+    float SavedBrakingDecelerationFalling = 0.0f;
     float SavedGroundFriction = 0.0f;
     float DashDistanceLeftCm = 0.0f;
     FVector SpawnLocation = FVector::ZeroVector;
@@ -114,8 +119,8 @@ public:
     TWeakObjectPtr<AActor> Holder;
     bool bWallSliding = false;
     FVector WallNormal = FVector::ZeroVector;
-    float LastWallTime = -1000.0f;
-    float WallJumpLockUntil = -1000.0f;
+    double LastWallTime = -1000.0;
+    double WallJumpLockUntil = -1000.0;
     int32 WallJumpCount = 0;
     bool bFirstPersonView = false;
 
@@ -134,10 +139,15 @@ public:
     [[nodiscard]] bool IsInputBlocked() const override;
     // The cut grace, or the super move's raise or strike.
     [[nodiscard]] bool IsInvulnerable() const override;
+    // Clause II in force and the dash's duration not yet over since it started (cut short by a
+    // freeze or an early end of the dash).
     [[nodiscard]] bool IsDashEvading() const override;
     [[nodiscard]] bool IsSuperActive() const;
     [[nodiscard]] bool IsDashing() const { return bDashing; }
     [[nodiscard]] float GetDashProgress() const;
+    // Seconds the classic dash takes to cover its distance, its speed falling linearly with the
+    // covered share from DashStartSpeedShare to DashEndSpeedShare times DashSpeed.
+    [[nodiscard]] double GetClassicDashSeconds() const;
     [[nodiscard]] FVector GetWallContactPoint() const;
     [[nodiscard]] float GetScaledCapsuleRadius() const;
     [[nodiscard]] float GetSuperGauge() const { return SuperGauge; }
@@ -189,7 +199,9 @@ public:
 
     // ---- Engine ----
     void BeginPlay() override;
+    void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
     void Tick(float DeltaSeconds) override;
+    void OnLanded(const FHitResult& Hit) override;
     void SetupPlayerInputComponent(UInputComponent* PlayerInputComponent) override;
     void LaunchCharacter(FVector LaunchVelocity, bool bXYOverride, bool bZOverride) override;
 
@@ -221,7 +233,7 @@ private:
     UStaticMeshComponent* CreatePartMesh(FName Name, USceneComponent* Parent, UStaticMesh* Mesh, UMaterialInterface* Material);
     void OnDeath();
     void EndDash();
-    [[nodiscard]] float GetWorldTime() const;
+    [[nodiscard]] double GetWorldTime() const;
     [[nodiscard]] bool IsHeld() const;
     [[nodiscard]] bool IsSuperRunning() const;
     [[nodiscard]] bool IsShifting() const;

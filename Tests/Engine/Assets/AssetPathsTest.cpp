@@ -108,6 +108,11 @@ TEST(AssetPaths, ContentRootsKeepTheirOrderAndIgnoreRepeats)
     const std::vector<FString> Roots = FAssetPaths::GetContentRoots();
     ASSERT_GE(Roots.size(), 3u);
     EXPECT_EQ(Roots.front() + "/", FPaths::ProjectContentDir());
+    // The build's generated content comes next whenever it has been made.
+    if (FPaths::DirectoryExists(FPaths::GeneratedContentDir()))
+    {
+        EXPECT_EQ(Roots[1] + "/", FPaths::GeneratedContentDir());
+    }
     EXPECT_EQ(std::count(Roots.begin(), Roots.end(), First.Dir.string()), 1);
     const auto A = std::find(Roots.begin(), Roots.end(), First.Dir.string());
     const auto B = std::find(Roots.begin(), Roots.end(), Second.Dir.string());

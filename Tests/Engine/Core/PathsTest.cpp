@@ -1,5 +1,8 @@
+#include "CoreTestFolder.h"
 #include "Core/CommandLine.h"
+#include "Core/FileHelper.h"
 #include "Core/Paths.h"
+#include "Core/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +88,77 @@ TEST(Paths, ProjectAndSavedFolders)
     EXPECT_EQ(FPaths::ProjectSavedDir(), "/tmp/override/");
     FPaths::SetSavedDir("");
     FCommandLine::Set("");
+}
+
+namespace
+{
+class ProjectDirSearch : public FCoreTestFolder
+{
+protected:
+    // Three candidate projects: a source tree (Content/ and CMakeLists.txt) with a build folder
+    // inside it, a folder with Content/ only, and an empty one.
+    void SetUp() override
+    {
+        FCoreTestFolder::SetUp();
+        std::filesystem::create_directories(At("tree/Content"));
+        std::filesystem::create_directories(At("tree/build/Tests"));
+        FFileHelper::SaveStringToFile("project()\n", At("tree/CMakeLists.txt"));
+        std::filesystem::create_directories(At("contentonly/Content"));
+        std::filesystem::create_directories(At("contentonly/bin"));
+        std::filesystem::create_directories(At("empty"));
+    }
+};
+}
+
+TEST_F(ProjectDirSearch, TakesTheFirstPlaceThatHoldsContent)
+{
+    struct FCase
+    {
+        const char* Name;
+        const char* Env;
+        const char* Exe;
+        const char* Built;
+        const char* Expected;   // relative to the test folder; "" for none found
+    };
+    const FCase Cases[] = {
+        {"the environment wins", "contentonly", "tree/build/Tests", "tree", "contentonly/"},
+        {"an environment folder without Content/ is passed over", "empty", "tree/build/Tests", "", "tree/"},
+        {"the walk up finds the source tree above the build", "", "tree/build/Tests", "contentonly", "tree/"},
+        {"the walk up needs CMakeLists.txt beside Content/", "", "contentonly/bin", "tree", "tree/"},
+        {"a build outside the tree falls back to its source tree", "", "empty", "tree", "tree/"},
+        {"nothing holds content", "empty", "empty", "empty", ""},
+    };
+    for (const FCase& C : Cases)
+    {
+        FProjectDirQuery Query;
+        Query.EnvironmentDir = *C.Env ? At(C.Env) : FString();
+        Query.ExecutableDir = At(C.Exe);
+        Query.BuiltSourceDir = *C.Built ? At(C.Built) : FString();
+        const FProjectDirSearch Search = FPaths::FindProjectDir(Query);
+        EXPECT_EQ(Search.Dir, *C.Expected ? At(C.Expected) : FString()) << C.Name;
+        EXPECT_EQ(Search.Looked.empty(), *C.Expected != '\0') << C.Name;
+    }
+}
+
+TEST_F(ProjectDirSearch, NamesEveryPlaceItLookedWhenNothingHoldsContent)
+{
+    FProjectDirQuery Query;
+    Query.ExecutableDir = At("empty");
+    Query.BuiltSourceDir = At("gone");
+    const FString Looked = FPaths::FindProjectDir(Query).Looked;
+    EXPECT_NE(Looked.find("MORVEK_PROJECT_DIR (not set)"), FString::npos) << Looked;
+    EXPECT_NE(Looked.find(At("empty") + " and the folders above it"), FString::npos) << Looked;
+    EXPECT_NE(Looked.find(At("gone")), FString::npos) << Looked;
+
+    Query.EnvironmentDir = At("empty");
+    EXPECT_NE(FPaths::FindProjectDir(Query).Looked.find("MORVEK_PROJECT_DIR=" + At("empty")), FString::npos);
+}
+
+TEST(Paths, TheBuildsContentIsBuiltIn)
+{
+    // This executable's build configured both; the generated folder is the build's Content/.
+    EXPECT_TRUE(FPaths::HasProjectDir());
+    EXPECT_TRUE(FPaths::LookedForProjectDir().empty());
+    EXPECT_TRUE(Str::EndsWith(FPaths::GeneratedContentDir(), "/Content/")) << FPaths::GeneratedContentDir();
+    EXPECT_NE(FPaths::GeneratedContentDir(), FPaths::ProjectContentDir());
 }

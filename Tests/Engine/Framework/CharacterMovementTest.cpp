@@ -176,6 +176,37 @@ TEST(CharacterMovement, BrakesAtItsDecelerationAndStops)
     EXPECT_TRUE(W.Location().Equals(Stopped, 1e-6));
 }
 
+TEST(CharacterMovement, RunAndStopDistancesDoNotDependOnTheStep)
+{
+    // 600 cm/s reached at 2400 cm/s² (0.25 s, 75 cm), then 0.25 s at full speed; braking at
+    // 3000 cm/s² stops within 60 cm. Both are the exact integrals at every step length.
+    for (const double Step : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 100.0, 1.0 / 144.0})
+    {
+        SCOPED_TRACE(Step);
+        FMoveWorld W;
+        W.SpawnCharacter(FVector(0.0, 0.0, 2.15));
+        W.Move->MaxWalkSpeed = 600.0f;
+        W.Move->MaxAcceleration = 2400.0f;
+        W.Move->GroundFriction = 0.0f;
+        W.Move->BrakingDecelerationWalking = 3000.0f;
+        const double X0 = W.Location().X;
+        const int32 Half = int32(std::lround(0.5 / Step));
+        for (int32 I = 0; I < Half; ++I)
+        {
+            W.Character->AddMovementInput(FVector(1.0, 0.0, 0.0), 1.0f);
+            W.World.Tick(1, Step);
+        }
+        EXPECT_NEAR(W.Location().X - X0, 75.0 + 150.0, 1e-3);
+        EXPECT_NEAR(W.Speed2D(), 600.0, 1e-3);
+        const double X1 = W.Location().X;
+        for (int32 I = 0; I < Half; ++I)
+            W.World.Tick(1, Step);
+        EXPECT_EQ(W.Speed2D(), 0.0);
+        // The last 10 cm/s snap to a stop (0.017 cm short).
+        EXPECT_NEAR(W.Location().X - X1, 60.0, 0.02);
+    }
+}
+
 TEST(CharacterMovement, SeparateBrakingFrictionSlowsFasterThanDecelerationAlone)
 {
     double StopFrames[2] = {};

@@ -12,6 +12,12 @@
 #include "Framework/GameplayStatics.h"
 #include "Framework/KismetSystemLibrary.h"
 #include "Framework/WorldDelegates.h"
+#include "Core/FileHelper.h"
+#include "Input/InputRouter.h"
+#include "Input/Keys.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -217,4 +223,35 @@ TEST_F(EngineLoopTest, MapLoadsRebuildWorldSubsystemsAndKeepGameInstanceOnes)
     Engine->Shutdown();
     EXPECT_EQ(EventsOf("Deinitialize"), (std::vector<FString>{"WorldSubsystem", "GISubsystemB", "GISubsystemA"}));
     FWorldDelegates::OnWorldCleanup.Remove(Cleanup);
+}
+
+TEST_F(EngineLoopTest, InputScriptPlaysOnTheGameClockBeforeTheDevicePump)
+{
+    const FString Script = (std::filesystem::temp_directory_path() / ("morvek_input_" + std::to_string(::getpid()) + ".txt")).string();
+    ASSERT_TRUE(FFileHelper::SaveStringToFile("0.25 D down\n0.5 D up\n0.5 J\nbad line\n", Script));
+    Start(("-NullRender -FixedFPS=20 -QuitAfter=1 -InputScript=" + Script).c_str());
+    EXPECT_EQ(Engine->GetStartupOptions().InputScriptFile, Script);
+    // What the device pump latches is what the frame reads.
+    FInputState& State = FInputRouter::Get().GetPlayerState();
+    std::vector<FString> Frames;
+    FEngineHooks::Get().PumpEvents.AddLambda([&](float) {
+        State.BeginFrame();
+        FString Keys;
+        for (const FKey& K : {EKeys::D, EKeys::J})
+            if (State.IsKeyDown(K))
+                Keys += K.ToString();
+        Frames.push_back(Keys);
+    });
+    EXPECT_EQ(Engine->Run(), 0);
+    std::filesystem::remove(Script);
+    ASSERT_EQ(Frames.size(), 20u);
+    const std::vector<FString> Expected = {"", "", "", "", "D", "D", "D", "D", "D", "J", "", "", "", "", "", "", "", "", "", ""};
+    EXPECT_EQ(Frames, Expected);
+}
+
+TEST_F(EngineLoopTest, AMissingInputScriptStopsTheStart)
+{
+    Engine = NewObject<UGameEngine>();
+    EXPECT_FALSE(Engine->Init(FEngineStartupOptions::Parse("-NullRender -InputScript=/nonexistent/morvek_script.txt")));
+    EXPECT_EQ(Engine->GetWorld(), nullptr);
 }

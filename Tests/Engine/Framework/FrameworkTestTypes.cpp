@@ -210,7 +210,7 @@ FTestWorld::FTestWorld(bool bBeginPlay)
 
 FTestWorld::~FTestWorld()
 {
-    if (IsValid(World))
+    if (World)
         World->DestroyWorld(EEndPlayReason::Quit, true);
     CollectGarbage();
 }

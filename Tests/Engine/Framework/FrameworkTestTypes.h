@@ -155,5 +155,5 @@ public:
     // Ticks N frames of Delta seconds and collects garbage after each, as the engine does.
     void Tick(int32 Frames = 1, double Delta = 1.0 / 60.0);
 
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
 };

@@ -2,6 +2,7 @@
 #include "FrameworkTestTypes.h"
 #include "Core/FileHelper.h"
 #include "Core/Paths.h"
+#include "Core/Strings.h"
 #include "Framework/GameplayStatics.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,79 @@ TEST_F(SaveGameTest, RefusesSlotNamesThatLeaveTheSaveFolder)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Dir) / "escape.sav"));
     EXPECT_EQ(UGameplayStatics::CreateSaveGameObject(ATestActor::StaticClass()), nullptr);
     EXPECT_FALSE(UGameplayStatics::SaveGameToSlot(nullptr, "Slot", 0));
+}
+
+// The checked load reads what it can, names what it could not, and keeps members it does not know.
+TEST_F(SaveGameTest, CheckedLoadReadsMemberByMemberAndKeepsUnknownMembers)
+{
+    struct FCase
+    {
+        const char* Name;
+        const char* Text;
+        ESaveGameLoadStatus Status;
+        std::vector<FString> WrongMembers;
+        int32 Level;
+    };
+    const FCase Cases[] = {
+        {"whole", R"({"SaveGameClass": "UTestSaveGame", "Properties": {"Level": 4}})", ESaveGameLoadStatus::Loaded, {}, 4},
+        {"one wrong member",
+         R"({"SaveGameClass": "UTestSaveGame", "Properties": {"Level": "high", "PlayerName": "Ada", "Counters": {"a": "x"}}})",
+         ESaveGameLoadStatus::Loaded, {"Level", "Counters"}, 1},
+        {"truncated", R"({"SaveGameClass": "UTestSaveGame", "Prop)", ESaveGameLoadStatus::Unreadable, {}, 0},
+        {"another class", R"({"SaveGameClass": "USaveGame", "Properties": {}})", ESaveGameLoadStatus::Unreadable, {}, 0},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(FFileHelper::SaveStringToFile(C.Text, SlotFile("Checked")));
+        FSaveGameLoad Load = UGameplayStatics::LoadGameFromSlotChecked("Checked", 0, UTestSaveGame::StaticClass());
+        Keep(Load.SaveGame);
+        EXPECT_EQ(Load.Status, C.Status);
+        EXPECT_EQ(Load.WrongMembers, C.WrongMembers);
+        EXPECT_EQ(Load.IsDamaged(), C.Status == ESaveGameLoadStatus::Unreadable || !C.WrongMembers.empty());
+        if (auto* Save = Cast<UTestSaveGame>(Load.SaveGame))
+        {
+            EXPECT_EQ(Save->Level, C.Level);
+            EXPECT_TRUE(Save->Counters.empty());
+        }
+    }
+    EXPECT_EQ(UGameplayStatics::LoadGameFromSlotChecked("Absent", 0, nullptr).Status, ESaveGameLoadStatus::Missing);
+
+    // Unknown members survive a write; floats are written in their shortest exact form.
+    ASSERT_TRUE(FFileHelper::SaveStringToFile(
+        R"({"SaveGameClass": "UTestSaveGame", "Properties": {"Level": 2, "Later": {"x": [1, 2]}}})", SlotFile("Keep")));
+    auto* Save = Cast<UTestSaveGame>(Keep(UGameplayStatics::LoadGameFromSlotChecked("Keep", 0, nullptr).SaveGame));
+    ASSERT_NE(Save, nullptr);
+    Save->Times = {0.8f, 0.1f, 24077.f, 1e-7f};
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, "Keep", 0));
+    FString Text;
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, SlotFile("Keep")));
+    EXPECT_NE(Text.find("\"Later\""), FString::npos) << Text;
+    EXPECT_NE(Text.find("0.8,"), FString::npos) << Text;
+    EXPECT_EQ(Text.find("0.800000"), FString::npos) << Text;
+    auto* Back = Cast<UTestSaveGame>(Keep(UGameplayStatics::LoadGameFromSlot("Keep", 0)));
+    ASSERT_NE(Back, nullptr);
+    EXPECT_EQ(Back->Times, Save->Times);
+}
+
+TEST_F(SaveGameTest, MovingAsideNeverReplacesAnEarlierFile)
+{
+    EXPECT_EQ(UGameplayStatics::MoveSaveGameAside("Absent", 0), "");
+    std::vector<FString> Aside;
+    for (const char* Text : {"first", "second", "third"})
+    {
+        ASSERT_TRUE(FFileHelper::SaveStringToFile(Text, SlotFile("Bad")));
+        Aside.push_back(UGameplayStatics::MoveSaveGameAside("Bad", 0));
+        ASSERT_FALSE(Aside.back().empty());
+        EXPECT_FALSE(FPaths::FileExists(SlotFile("Bad")));
+        EXPECT_NE(Aside.back().find("Bad.unreadable-"), FString::npos);
+        EXPECT_TRUE(Str::EndsWith(Aside.back(), ".sav"));
+    }
+    const char* Texts[] = {"first", "second", "third"};
+    for (size_t I = 0; I < Aside.size(); ++I)
+    {
+        FString Text;
+        ASSERT_TRUE(FFileHelper::LoadFileToString(Text, Aside[I]));
+        EXPECT_EQ(Text, Texts[I]);
+    }
 }

@@ -166,7 +166,8 @@ TEST(TimerTest, ObjectTimersGoWithTheirObject)
     EXPECT_TRUE(Timers.IsTimerActive(HB));
     B->Destroy();   // EndPlay clears its timers too
     EXPECT_FALSE(Timers.IsTimerActive(HB2));
+    const TWeakObjectPtr<ATestActor> StillA(A);
     World.Tick(60, Frame);
-    EXPECT_TRUE(IsValid(A));
+    EXPECT_TRUE(StillA.IsValid());
     EXPECT_EQ(Weak, 0);
 }

@@ -3,6 +3,7 @@
 
 #include "Support/MorvekAudioTestFixture.h"
 
+#include "Assets/LoadObject.h"
 #include "Assets/PackageName.h"
 #include "Assets/SoundBase.h"
 #include "Audio/SoundData.h"
@@ -168,6 +169,37 @@ TEST_F(MorvekAudioContent, EveryDialogueOptionIsVoicedInBothSets)
     }
     EXPECT_EQ(Missing, "");
     EXPECT_GT(Recordings, 0);
+}
+
+// A voice that outlasts its line would speak on after the subtitle is gone.
+TEST_F(MorvekAudioContent, EveryVoiceEndsWithinItsLine)
+{
+    FJsonValue Dialogue;
+    ASSERT_TRUE(FJson::ParseFile(FPaths::Combine(FPaths::ProjectContentDir(), "Data/dialogue.json"), Dialogue));
+    int32 Checked = 0;
+    for (const FJsonValue& Line : *FJson::TryGetArray(Dialogue, "lines"))
+    {
+        const FName Key(FJson::GetString(Line, "Id"));
+        const FJsonValue* Options = FJson::TryGetArray(Line, "Options");
+        const FJsonValue* OptionSeconds = FJson::TryGetArray(Line, "OptionSeconds");
+        for (int32 Take = 0; Options && Take < int32(Options->size()); ++Take)
+        {
+            double Seconds = FJson::GetNumber(Line, "Seconds", 2.6);
+            double OwnSeconds = 0.0;
+            if (OptionSeconds && Take < int32(OptionSeconds->size()) && FJson::AsNumber((*OptionSeconds)[size_t(Take)], OwnSeconds) &&
+                OwnSeconds > 0.0)
+                Seconds = OwnSeconds;
+            for (int32 Option : {0, 1})
+            {
+                const FString Path = UMorvekAudio::MakeVoiceSetPath(Option, Key, Take);
+                USoundBase* Sound = LoadObject<USoundBase>(nullptr, Path);
+                ASSERT_NE(Sound, nullptr) << Path;
+                EXPECT_LE(Sound->GetDuration(), Seconds + 1e-3) << Path;
+                ++Checked;
+            }
+        }
+    }
+    EXPECT_GT(Checked, 0);
 }
 
 TEST_F(MorvekAudioContent, DialogueLinesAreSpokenInTheChosenSet)

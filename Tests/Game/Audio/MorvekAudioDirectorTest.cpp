@@ -3,7 +3,9 @@
 
 #include "Support/MorvekAudioTestFixture.h"
 
+#include "Player/CombatComponent.h"
 #include "Player/RealityComponent.h"
+#include "Support/CombatTestTypes.h"
 
 #include "Framework/Pawn.h"
 
@@ -249,14 +251,13 @@ TEST_F(MorvekAudioDirectorTest, PlayerEdges)
     EXPECT_EQ(Count("player_sword_hit_shell"), 0);
     EXPECT_EQ(Count("player_parry_perfect"), 0);
 
-    // Sword: only entering Startup swings.
-    for (ESwordState State : {ESwordState::Startup, ESwordState::Startup, ESwordState::Active, ESwordState::Recovery,
-                              ESwordState::Idle, ESwordState::Startup})
+    // Sword: every new swing sounds once, whether or not a frame saw its first phase.
+    for (int32 Swings : {0, 1, 1, 2, 3, 3})
     {
-        Player.SwordState = State;
+        Player.SwingCount = Swings;
         Frames(1);
     }
-    EXPECT_EQ(Count("player_sword_swing"), 2);
+    EXPECT_EQ(Count("player_sword_swing"), 3);
 
     // Defence outcomes by their time stamp.
     struct FOutcome
@@ -406,4 +407,38 @@ TEST_F(MorvekAudioDirectorTest, BreakoutBedFollowsTheCinematicAndSkipStopsIt)
     EXPECT_FALSE(Director->bBreakoutScene);
     Frames(35);
     EXPECT_FALSE(Music->IsPlaying());
+}
+
+// At 20 fps a frame (0.05 s) is longer than the swing's first phase (0.045 s): a real combat
+// component swinging three times in fixed steps still sounds three swings.
+TEST_F(MorvekAudioDirectorTest, EverySwingSoundsAtTwentyFramesASecond)
+{
+    Scene = "Graybox";
+    StartWith(DirectorTable(), "?Scene=Title", "", 20.0);
+    ATestCombatPlayer* Fighter = World()->SpawnActor<ATestCombatPlayer>(FVector(0.0, 0.0, 100.0), FRotator());
+    ASSERT_NE(Fighter, nullptr);
+    Player.Pawn = World()->SpawnActor<APawn>();
+    FMorvekAudioDirectorSources::Get().Player = [&](UWorld&, FMorvekAudioPlayerView& Out) {
+        Out = Player;
+        Out.SwingCount = Fighter->Combat->SwingCount;
+        return true;
+    };
+    auto Frame = [&] {
+        Step();
+        Device().Update(0.05);
+    };
+    Frame();
+    bool bSawStartup = false;
+    for (int32 Swing = 0; Swing < 3; ++Swing)
+    {
+        Fighter->Combat->OnAttackPressed();
+        for (int32 I = 0; I < 12; ++I)   // 0.6 s: the swing runs out before the next press
+        {
+            Frame();
+            bSawStartup = bSawStartup || Fighter->Combat->SwordState == ESwordState::Startup;
+        }
+    }
+    EXPECT_EQ(Fighter->Combat->SwingCount, 3);
+    EXPECT_FALSE(bSawStartup) << "no frame ends inside the first phase at this rate";
+    EXPECT_EQ(Count("player_sword_swing"), 3);
 }

@@ -4,6 +4,9 @@
 
 #include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
+#include "Effects/MorvekVfxTuning.h"
+#include "Overlays/MorvekPixelLook.h"
+#include "Overlays/MorvekScreenFeedback.h"
 #include "Support/CombatTestTypes.h"
 
 #include "Core/App.h"
@@ -53,7 +56,7 @@ protected:
     void TearDown() override
     {
         FMorvekVfxSources::Get() = SavedSources;
-        if (IsValid(World))
+        if (World)
             World->DestroyWorld(EEndPlayReason::Quit, true);
         CollectGarbage();
     }
@@ -80,7 +83,7 @@ protected:
     }
 
     FMorvekVfxSources SavedSources;
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     UMorvekVfxDirector* Director = nullptr;
     ATestCombatPlayer* Player = nullptr;
     FMorvekVfxPlayerView View;
@@ -464,4 +467,93 @@ TEST(VfxDirectorGame, TheGrayBoxPlayerDrivesTheDirector)
     FPaths::SetSavedDir("");
     FApp::ResetClock();
     std::filesystem::remove_all(Root);
+}
+
+namespace
+{
+// Records the screen reactions the director asks for, one line each.
+struct FRecordingFeedback : IMorvekScreenFeedback
+{
+    std::vector<FString> Calls;
+    static FString Num(double V) { return Printf("%.4g", std::abs(V) < 5e-7 ? 0.0 : V); }
+    void Flash(float Amount, float Seconds) override { Calls.push_back("Flash " + Num(Amount) + " " + Num(Seconds)); }
+    void Tint(const FLinearColor& C, float Amount, float Seconds) override
+    {
+        Calls.push_back("Tint " + Num(C.R) + "," + Num(C.G) + "," + Num(C.B) + " " + Num(Amount) + " " + Num(Seconds));
+    }
+    void HitFlash(float Amount, float Seconds) override { Calls.push_back("HitFlash " + Num(Amount) + " " + Num(Seconds)); }
+    void FovPunch(float Degrees, float Seconds) override { Calls.push_back("FovPunch " + Num(Degrees) + " " + Num(Seconds)); }
+    void CameraKick(const FVector& D, float Amount) override
+    {
+        Calls.push_back("CameraKick " + Num(D.X) + "," + Num(D.Y) + "," + Num(D.Z) + " " + Num(Amount));
+    }
+};
+}
+
+// Every one-shot with a screen reaction asks the pixel look for it with its numbers, in 3D and in
+// the side view, where the muted field keeps none of the particles but the screen still reacts.
+TEST_F(VfxDirectorTest, OneShotsCallTheirScreenReactions)
+{
+    FRecordingFeedback Screen;
+    FMorvekVfxSources::Get().ScreenFeedback = [&](UWorld&) -> IMorvekScreenFeedback* { return &Screen; };
+    const FMorvekVfxTuning& T = Director->GetTuning();
+    const FVector P(100.0, 0.0, 120.0);
+    const FVector D(1.0, 0.0, 0.0);
+    const FString Pale = FRecordingFeedback::Num(T.SuperPale.R) + "," + FRecordingFeedback::Num(T.SuperPale.G) + "," +
+                         FRecordingFeedback::Num(T.SuperPale.B);
+    using N = FRecordingFeedback;
+    struct FCase
+    {
+        const char* Name;
+        float Blend;   // the reality blend: 1 in 3D, 0 in the side view
+        std::function<void()> Fire;
+        std::vector<FString> Calls;
+    };
+    const FCase Cases[] = {
+        {"PerfectParry 3D", 1.0f, [&] { Director->PlayPerfectParry(P, D); },
+         {"Tint 1,0.9,0.62 " + N::Num(T.ParryFlash) + " 0.12", "Flash 0.004 0.16", "CameraKick -1,0,0 1"}},
+        {"PerfectParry side", 0.0f, [&] { Director->PlayPerfectParry(P, D); },
+         {"Tint 1,0.9,0.62 " + N::Num(T.ParryFlash) + " 0.12", "Flash 0.004 0.16", "CameraKick -1,0,0 1"}},
+        {"BossDeath", 1.0f, [&] { Director->PlayBossDeath(P, 90.0f); }, {"Tint 1,0.95,0.85 0.35 0.3"}},
+        {"BossHit 3D", 1.0f, [&] { Director->PlayBossHit(nullptr, P, D); },
+         {"CameraKick -1,0,-0.5 " + N::Num(T.SwordHitKick), "FovPunch " + N::Num(-T.SwordHitFovPunch) + " 0.14"}},
+        {"BossHit side", 0.0f, [&] { Director->PlayBossHit(nullptr, P, D); }, {"CameraKick -1,0,-0.5 " + N::Num(0.35 * T.SwordHitKick)}},
+        {"PlayerHit", 1.0f, [&] { Director->PlayPlayerHit(P, D); },
+         {"HitFlash " + N::Num(T.HitFlash) + " " + N::Num(T.HitFlashSeconds), "Flash 0.004 0.14"}},
+        {"SuperImpact", 1.0f, [&] { Director->PlaySuperImpact(Player, nullptr, P, D); },
+         {"Tint " + Pale + " 0.3 0.2", "Flash 0.006 0.22", "CameraKick 1,0,0 1.6"}},
+        {"Guard (none)", 1.0f, [&] { Director->PlayGuard(P, D); }, {}},
+        {"SwordHit (none)", 1.0f, [&] { Director->PlaySwordHit(P, D); }, {}},
+        {"Dash 3D", 1.0f, [&] { View.bDashing = true; Tick(); View.bDashing = false; Tick(); }, {"FovPunch 4 0.24"}},
+        {"Dash side", 0.0f, [&] { View.bDashing = true; Tick(); View.bDashing = false; Tick(); }, {"FovPunch 0 0.24"}},
+        {"SuperShot", 1.0f, [&] { View.bHasSuperMove = true; ++View.SuperShotCount; Tick(); },
+         {"Tint " + Pale + " 0.24 0.18", "FovPunch 5 0.26", "CameraKick -1,0,0.35 1.3"}},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        Player->Reality->RealityBlend = C.Blend;
+        Tick(2);   // the director takes the view's weights from its tick
+        Screen.Calls.clear();
+        C.Fire();
+        EXPECT_EQ(Screen.Calls, C.Calls);
+    }
+}
+
+// The built-in reading of the art pixel is the pixel look's size, and the feedback is the look.
+TEST_F(VfxDirectorTest, ArtPixelAndFeedbackComeFromThePixelLook)
+{
+    const FMorvekVfxSources Default = FMorvekVfxSources::MakeDefault();
+    UMorvekPixelLook* Look = UMorvekPixelLook::Get(World);
+    ASSERT_NE(Look, nullptr);
+    EXPECT_EQ(Default.ScreenFeedback(*World), static_cast<IMorvekScreenFeedback*>(Look));
+    Look->PixelSize = 1.0f;
+    EXPECT_FLOAT_EQ(Default.ArtPixelSize(*World), 1.0f);
+    FMorvekVfxSources::Get().ArtPixelSize = Default.ArtPixelSize;
+    Tick();
+    const float One = Director->LastView.ArtPixelScale;
+    Look->PixelSize = 4.0f;
+    EXPECT_FLOAT_EQ(Default.ArtPixelSize(*World), 4.0f);
+    Tick();
+    EXPECT_NEAR(Director->LastView.ArtPixelScale, 4.0f * One, 1e-7);
 }

@@ -337,12 +337,12 @@ protected:
     }
     void TearDown() override
     {
-        if (IsValid(World))
+        if (World)
             World->DestroyWorld(EEndPlayReason::Quit, true);
         CollectGarbage();
     }
 
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     AMorvekVfxField* Field = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "Framework/GameMapsSettings.h"
 #include "Framework/PlayerController.h"
 #include "Framework/PlayerStart.h"
+#include "Input/InputMappingContext.h"
 #include "Framework/World.h"
 #include "Render/OverlayDrawList.h"
 #include "Slate/Canvas.h"
@@ -229,4 +230,23 @@ TEST_F(FMorvekGameModeTest, HudShowsTheHealthSplitAndOneBarPerBoss)
     EXPECT_TRUE(HasRect(List, 1580 - 3, 40 - 3, 306, 20));
     EXPECT_TRUE(HasRect(List, 1580 - 3, 100 - 3, 306, 20));
     EXPECT_FALSE(HasRect(List, 1920 / 2 - 1, 1080 / 2 - 7, 2, 14));  // no cross-hair in the side view
+}
+
+TEST_F(FMorvekGameModeTest, HudControlsLineFollowsTheBindingsInForce)
+{
+    StartMode("M_Graybox?Graybox");
+    APlayerController* PC = Engine->GetWorld()->GetFirstPlayerController();
+    ASSERT_NE(PC, nullptr);
+    auto* Player = Cast<AMorvekPlayerCharacter>(PC->GetPawn());
+    ASSERT_NE(Player, nullptr);
+    UInputMappingContext* Context = Player->GetMappingContext();
+    ASSERT_NE(Context, nullptr);
+    EXPECT_EQ(AMorvekHUD::BuildControlsLine(Context),
+              "Move WASD   Jump Space   Dash Shift   Attack LMB/J   Parry F   Cut (hit the seam)   View V");
+    // A rebinding shows at once.
+    for (int32 I = 0; I < Context->GetNumMappings(); ++I)
+        if (Context->GetMapping(I).Key == FKey("F"))
+            Context->GetMapping(I).Key = FKey("G");
+    EXPECT_NE(AMorvekHUD::BuildControlsLine(Context).find("Parry G   Cut"), FString::npos);
+    EXPECT_EQ(AMorvekHUD::BuildControlsLine(nullptr), "Move   Jump   Dash   Attack   Parry   Cut (hit the seam)   View");
 }

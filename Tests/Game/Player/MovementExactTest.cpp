@@ -191,9 +191,13 @@ TEST_F(MovementExactTest, StepsAreFixedAndLeftoverTimeCarries)
     Fresh.SimulateExact(float(Dt * 0.995));
     EXPECT_EQ(Fresh.StepCount, 1);
     EXPECT_EQ(Fresh.TimeCarry, 0.0f);
-    Fresh.SimulateExact(float(Dt * 0.98));
-    EXPECT_EQ(Fresh.StepCount, 1);
-    EXPECT_NEAR(Fresh.TimeCarry, float(Dt * 0.98), 1e-6f);
+    // Half a step runs the step that covers it and owes the other half; the next half runs none.
+    Fresh.SimulateExact(float(Dt * 0.5));
+    EXPECT_EQ(Fresh.StepCount, 2);
+    EXPECT_NEAR(Fresh.TimeCarry, float(-Dt * 0.5), 1e-6f);
+    Fresh.SimulateExact(float(Dt * 0.5));
+    EXPECT_EQ(Fresh.StepCount, 2);
+    EXPECT_EQ(Fresh.TimeCarry, 0.0f);
 }
 
 TEST_F(MovementExactTest, RunAcceleratesToRunSpeedAndHandsOverTheDisplacement)

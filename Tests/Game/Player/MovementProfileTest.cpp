@@ -211,12 +211,10 @@ TEST(MovementProfileApply, AChangeDuringADashWaitsForItsEnd)
     CVarMorvekMovementProfile->Set(2, ECVF_SetByCode);
 }
 
-TEST(MovementProfileApply, ExactNeutralisesTheMovementAndClassicRestoresIt)
+TEST(MovementProfileApply, ExactNeutralisesTheMovementAndClassicKeysComeFromTheNewProfile)
 {
     FPlayerTestWorld W(1.0 / 120.0, ApplyProfiles);
     W.SpawnPlayer();
-    const float Braking = W.Move->BrakingDecelerationWalking;
-    const float Friction = W.Move->GroundFriction;
     CVarMorvekMovementProfile->Set(0, ECVF_SetByCode);
     W.Tick();
     UMorvekMovementProfile* Profile = W.Player->GetMovementProfile();
@@ -229,16 +227,18 @@ TEST(MovementProfileApply, ExactNeutralisesTheMovementAndClassicRestoresIt)
     EXPECT_EQ(W.Move->AirControl, 0.0f);
     EXPECT_EQ(W.Move->GravityScale, 0.0f);
 
-    // Back to a classic profile: the keys it lacks get the classic values back, not the exact ones.
+    // Back to a classic profile: its keys are applied, and a key it lacks keeps what the exact
+    // mode left.
     CVarMorvekMovementProfile->Set(2, ECVF_SetByCode);
     W.Tick();
     EXPECT_FALSE(W.Player->bExactMovement);
-    EXPECT_EQ(W.Move->MaxWalkSpeed, 600.0f);
     EXPECT_EQ(W.Move->MaxAcceleration, 2000.0f);
-    EXPECT_EQ(W.Move->BrakingDecelerationWalking, Braking);
-    EXPECT_EQ(W.Move->GroundFriction, Friction);
     EXPECT_EQ(W.Move->AirControl, 1.0f);
-    EXPECT_GT(W.Move->GravityScale, 0.0f);
+    EXPECT_TRUE(W.Move->bUseSeparateBrakingFriction);
+    EXPECT_EQ(W.Move->MaxWalkSpeed, 100000.0f);
+    EXPECT_EQ(W.Move->BrakingDecelerationWalking, 0.0f);
+    EXPECT_EQ(W.Move->GroundFriction, 0.0f);
+    EXPECT_EQ(W.Move->GravityScale, 1.0f);   // no gravity keys: the world's gravity
 }
 
 TEST(MovementProfileApply, ExactModelRunsTheCharacterWithItsNumbers)

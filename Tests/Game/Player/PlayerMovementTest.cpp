@@ -30,10 +30,9 @@ TEST(PlayerMovement, BufferedJumpHappensOnTheLandingFrameUpToTwelveHundredths)
         Landing = FramesToLand(W);
         ASSERT_GT(Landing, 30);
     }
-    // The character's Tick sees the ground one frame after the move that lands, so a press
-    // FramesEarly frames before the landing move is (FramesEarly + 1) / 120 s old then:
-    // 0.058 s, 0.117 s (kept) and 0.133 s (lost).
-    for (const auto& [FramesEarly, bJumps] : std::vector<std::pair<int32, bool>>{{6, true}, {13, true}, {15, false}})
+    // The buffer is held against the frame whose move lands, so a press FramesEarly frames before
+    // it is FramesEarly / 120 s old then: 0.05 s, 0.117 s (kept) and 0.125 s (lost).
+    for (const auto& [FramesEarly, bJumps] : std::vector<std::pair<int32, bool>>{{6, true}, {14, true}, {15, false}})
     {
         SCOPED_TRACE(FramesEarly);
         FPlayerTestWorld W;
@@ -228,9 +227,9 @@ TEST(PlayerMovement, WallJumpPushesAwayAndLocksSteering)
     W.Tick();
     EXPECT_EQ(W.Player->WallJumpCount, 1);
     EXPECT_EQ(W.Player->Facing, -1.0f);
-    // 560 away (less the air control of the input this frame's steering had already given).
+    // 560 away: the lock already covers the take-off frame, so its steering toward the wall is dropped.
     const double Away = W.Move->Velocity.X;
-    EXPECT_NEAR(Away, -560.0 + 2000.0 * W.Step, 1e-3);
+    EXPECT_NEAR(Away, -560.0, 1e-3);
     EXPECT_NEAR(W.Move->Velocity.Z, 640.0 + W.Move->GetGravityZ() * W.Step, 1.0);
     EXPECT_NEAR(W.Player->WallJumpLockUntil - W.Now(), 0.16f, 1e-4f);
     // The input still pushes toward the wall, but steering is locked for 0.16 s.

@@ -120,13 +120,13 @@ TEST(SuperShot, FliesItsRangeAndStrikesEachTargetOnce)
     W.Tick();
     const FVector Start = W.Player->GetActorLocation();
     W.Super->FireShot();
-    AMorvekSuperShot* Shot = W.Super->LastShot.Get();
-    ASSERT_NE(Shot, nullptr);
+    const TWeakObjectPtr<AMorvekSuperShot> Shot(W.Super->LastShot.Get());   // freed once it has flown
+    ASSERT_TRUE(Shot.IsValid());
     EXPECT_NEAR(Shot->GetActorLocation().X, Start.X + 90.0, 1e-6);
     EXPECT_NEAR(Shot->GetActorLocation().Z, Start.Z + 20.0, 1e-6);
     EXPECT_EQ(Shot->Direction, FVector(1.0, 0.0, 0.0));
     W.RunFor(1.2);
-    EXPECT_FALSE(IsValid(Shot));
+    EXPECT_FALSE(Shot.IsValid());
     EXPECT_EQ(Near->Hits, 1);
     EXPECT_EQ(InRange->Hits, 1);
     EXPECT_EQ(InRange->TotalDamage, 6.0f);

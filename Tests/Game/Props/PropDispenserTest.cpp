@@ -242,7 +242,7 @@ TEST(PropDispenser, ItemsFlyAnArcAndStayWhereTheyLand)
     D.W.Tick();
     ASSERT_TRUE(D.Dispenser->TryDispense());
     const FMorvekDispensedItem& Entry = D.Dispenser->Items[0];
-    AMorvekPropActor* Item = Entry.Item.Get();
+    const TObjectPtr<AMorvekPropActor> Item = Entry.Item.Get();   // reads null if the item is ever freed
     const FVector Start = Entry.Start, Target = Entry.Target;
     ASSERT_GT(FVector::Dist(Start, Target), 40.0);
 
@@ -263,7 +263,7 @@ TEST(PropDispenser, ItemsFlyAnArcAndStayWhereTheyLand)
     Item->SetActorLocation(Target + FVector(5, 0, 0));
     D.W.RunFor(3.0);
     EXPECT_TRUE(Item->GetActorLocation().Equals(Target + FVector(5, 0, 0), 1e-9));
-    EXPECT_TRUE(IsValid(Item));
+    EXPECT_NE(Item.Get(), nullptr);
     EXPECT_EQ(D.Dispenser->Items.size(), 1u);
 
     // Without a flight time an item lands on its first frame.

@@ -71,7 +71,8 @@ public:
 
     ~FWaterWorld()
     {
-        World->DestroyWorld(EEndPlayReason::Quit, true);
+        if (World)
+            World->DestroyWorld(EEndPlayReason::Quit, true);
         GameInstance->SetWorld(nullptr);
         GameInstance->Shutdown();
         GameInstance->MarkAsGarbage();
@@ -133,7 +134,7 @@ public:
 
     std::filesystem::path Saved;
     UGameInstance* GameInstance = nullptr;
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     APlayerController* Controller = nullptr;
     AMorvekPlayerCharacter* Player = nullptr;
 };

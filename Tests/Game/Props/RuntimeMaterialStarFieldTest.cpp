@@ -19,7 +19,7 @@ namespace
 class RuntimeMaterialStarField : public testing::Test
 {
 protected:
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     AActor* Owner = nullptr;
     USceneComponent* Root = nullptr;
 
@@ -35,7 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        World->DestroyWorld(EEndPlayReason::Quit, true);
+        if (World)
+            World->DestroyWorld(EEndPlayReason::Quit, true);
         CollectGarbage();
     }
 

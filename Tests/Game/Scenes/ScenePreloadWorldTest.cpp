@@ -131,7 +131,7 @@ protected:
     UGameInstance* GameInstance = nullptr;
     UMorvekScenePreload* Preload = nullptr;
     UMorvekFlowSubsystem* Flow = nullptr;
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     APreloadTestScene* ActiveScene = nullptr;
     UMorvekScenePreloadWorld* PreloadWorld = nullptr;
 };

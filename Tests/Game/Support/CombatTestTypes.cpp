@@ -92,7 +92,7 @@ FCombatTestWorld::FCombatTestWorld(double InStep) : Step(InStep)
 
 FCombatTestWorld::~FCombatTestWorld()
 {
-    if (IsValid(World))
+    if (World)
         World->DestroyWorld(EEndPlayReason::Quit, true);
     CollectGarbage();
 }

@@ -148,6 +148,6 @@ public:
     // Answers the sword's box query with every given actor whose location lies inside the box.
     static void QueryActorsInBox(UCombatComponent* Combat, std::vector<AActor*> Candidates);
 
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     double Step;
 };

@@ -46,9 +46,10 @@ protected:
     }
 
     // Starts the engine and gives the audio the table Table (JSON text).
-    void StartWith(const FString& Table, const FString& URL = "?Scene=Title", const FString& Switches = "")
+    void StartWith(const FString& Table, const FString& URL = "?Scene=Title", const FString& Switches = "",
+                   double FixedFPS = 100.0)
     {
-        Start(URL, Switches);
+        Start(URL, Switches, FixedFPS);
         Audio = UMorvekAudio::Get(Engine->GetGameInstance());
         ASSERT_NE(Audio, nullptr);
         Audio->bCuesLoaded = true;

@@ -49,8 +49,9 @@ protected:
         std::filesystem::remove_all(Root);
     }
 
-    // Starts the engine on URL with the given switches; Flow is its flow subsystem.
-    void Start(const FString& URL = "?Scene=Title", const FString& Switches = "")
+    // Starts the engine on URL with the given switches, FixedFPS frames a second; Flow is its
+    // flow subsystem.
+    void Start(const FString& URL = "?Scene=Title", const FString& Switches = "", double FixedFPS = 100.0)
     {
         Stop();
         FCommandLine::Set(URL + " " + Switches);
@@ -59,7 +60,7 @@ protected:
         FEngineStartupOptions Options;
         Options.bNullRender = true;
         Options.bNoSound = true;
-        Options.FixedFPS = 100.0;
+        Options.FixedFPS = FixedFPS;
         Options.URL = URL;
         ASSERT_TRUE(Engine->Init(Options));
         Flow = UMorvekFlowSubsystem::Get(Engine->GetGameInstance());

@@ -71,7 +71,7 @@ FPlayerTestWorld::FPlayerTestWorld(double InStep, const char* Profiles) : Step(I
 
 FPlayerTestWorld::~FPlayerTestWorld()
 {
-    if (IsValid(World))
+    if (World)
         World->DestroyWorld(EEndPlayReason::Quit, true);
     CollectGarbage();
     ResetKeys();

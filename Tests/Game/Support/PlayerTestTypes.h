@@ -83,7 +83,7 @@ public:
     static void UseProfiles(const char* Text);
     static const char* const FixtureProfiles;
 
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     double Step;
     ATestBlockBox* Floor = nullptr;
     APlayerController* Controller = nullptr;

@@ -59,7 +59,7 @@ protected:
     }
 
     UGameInstance* GameInstance = nullptr;
-    UWorld* World = nullptr;
+    TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     UMorvekVisuals* Visuals = nullptr;
     std::filesystem::path Saved;
 };
