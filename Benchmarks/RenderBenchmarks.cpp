@@ -1,7 +1,8 @@
 // Renderer costs offscreen at 1920 x 1080 (llvmpipe in CI), each next to a bare OpenGL program
 // doing the same passes in the same context, each in its plainest form, so the ratio of a pair
 // measures the engine's own overhead and nothing else (target: the engine within 1.3x):
-//   InstancedQuads/0: a lit cube and 10,000 instanced quads into an HDR colour target with depth,
+//   InstancedQuads/0: a cube and 10,000 instanced quads, lit as the engine lights its basic shape
+//     material (diffuse and specular of one sun), into an HDR colour target with depth,
 //     bloom (a bright-pass down to an eighth of the size, a horizontal and a vertical blur) and
 //     tone mapping with the default settings (bloom, vignette) into the display-encoded output.
 //   InstancedQuads/1: the same with the sun's 2048 x 2048 shadow map (every caster drawn a second
@@ -12,7 +13,11 @@
 // GPU work is inside the measured time, and each program reports the share of lit output pixels
 // ("Lit") so the pairs can be seen to draw the same picture. llvmpipe spreads rasterising over
 // one thread per core, so on a busy machine wall times swing widely: LP_NUM_THREADS=2 gives
-// steadier numbers, and --benchmark_repetitions with the medians compares runs.
+// steadier numbers, and --benchmark_repetitions with the medians compares runs. For exact
+// before/after counts, LP_NUM_THREADS=0 puts all of llvmpipe's work on the calling thread, and
+// valgrind --tool=callgrind --zero-before='benchmark::State::StartKeepRunning()'
+// --dump-before='benchmark::State::FinishKeepRunning()' with a tiny --benchmark_min_time counts
+// the instructions of the timed frames alone.
 
 #include "Render/MaterialInstance.h"
 #include "Render/MaterialRegistry.h"
@@ -239,9 +244,15 @@ uniform vec3 uToSun;
 uniform mat4 uShadowMatrix;
 uniform sampler2DShadow uShadowMap;
 out vec4 oColor;
+// The engine's lighting of its basic shape material by one sun (intensity 4): Lambert diffuse
+// plus normalised Blinn-Phong at roughness 0.6, seen from the camera at the origin.
 void main()
 {
-    float Lit = max(dot(normalize(vNormal), uToSun), 0.0);
+    vec3 N = normalize(vNormal);
+    vec3 H = normalize(uToSun + normalize(-vWorld));
+    const float Shininess = 2.0 / (0.6 * 0.6 * 0.6 * 0.6) - 2.0;
+    float Spec = pow(max(dot(N, H), 0.0), Shininess) * (Shininess + 8.0) / (8.0 * 3.14159265);
+    float Lit = max(dot(N, uToSun), 0.0);
 #ifdef SHADOW
     vec4 S = uShadowMatrix * vec4(vWorld, 1.0);
     vec2 T = vec2(1.0 / 2048.0);
@@ -251,8 +262,15 @@ void main()
     L += texture(uShadowMap, vec3(S.xy + vec2(0.5, 0.5) * T, S.z));
     Lit *= L * 0.25;
 #endif
-    oColor = vec4(vec3(0.8, 0.3, 0.2) * (Lit * 4.0 / 3.14159), 1.0);
+    oColor = vec4((vec3(0.8, 0.3, 0.2) / 3.14159265 + 0.04 * Spec) * (Lit * 4.0), 1.0);
 })";
+
+const char* const BareDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aOffsetScale;
+uniform mat4 uViewProj;
+uniform mat3 uLocal;
+void main() { gl_Position = uViewProj * vec4(uLocal * aPos * aOffsetScale.w + aOffsetScale.xyz, 1.0); })";
 
 const char* const BareDepthFS = R"(#version 330 core
 void main() {})";
@@ -320,7 +338,7 @@ void RunInstancedQuadsBareGL(benchmark::State& State, bool bShadows, bool bPasse
     }
     const FString LitSource = FString("#version 330 core\n") + (bShadows ? "#define SHADOW 1\n" : "") + BareLitFS;
     const GLuint LitProgram = Compile(BareMeshVS, LitSource.c_str());
-    const GLuint DepthProgram = Compile(BareMeshVS, BareDepthFS);
+    const GLuint DepthProgram = Compile(BareDepthVS, BareDepthFS);
     const GLuint DownProgram = Compile(BareFullscreenVS, BareBloomDownFS);
     const GLuint BlurProgram = Compile(BareFullscreenVS, BareBlurFS);
     const GLuint TonemapProgram = Compile(BareFullscreenVS, BareTonemapFS);
