@@ -56,6 +56,20 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
         return false;
     // A component at the origin (the usual case for effect pools) takes world transforms as they are.
     const bool bRelative = bWorldSpace && !GetComponentTransform().Equals(FTransform::Identity, 0.0);
+    FRenderScene* Scene = bMarkRenderStateDirty ? GetRenderScene() : nullptr;
+    if (Scene && !bUnsentChanges && Scene->GetNumInstances(RenderHandle) == GetInstanceCount())
+    {
+        // Kept and sent in one pass over the range (effect pools rewrite thousands a frame).
+        const std::span<FMeshInstance> Out =
+            Scene->EditInstanceRange(RenderHandle, StartInstanceIndex, int32(NewInstancesTransforms.size()));
+        for (size_t I = 0; I < Out.size(); ++I)
+        {
+            FTransform& Kept = Instances[size_t(StartInstanceIndex) + I].Transform;
+            Kept = bRelative ? ToRelative(NewInstancesTransforms[I], true) : NewInstancesTransforms[I];
+            Out[I].Transform = Kept.ToMatrixWithScale();
+        }
+        return true;
+    }
     for (size_t I = 0; I < NewInstancesTransforms.size(); ++I)
         Instances[size_t(StartInstanceIndex) + I].Transform =
             bRelative ? ToRelative(NewInstancesTransforms[I], true) : NewInstancesTransforms[I];
