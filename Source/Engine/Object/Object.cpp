@@ -89,7 +89,9 @@ UObject* StaticConstructObject(const FObjectInitializer& Init)
         Filled.Name = MakeUniqueName(Init.Class);
     const FObjectInitializer* Saved = PendingInitializer;
     PendingInitializer = &Filled;
+    ++GObjectLifecycleDepth;
     UObject* Object = Init.Class->Construct();
+    --GObjectLifecycleDepth;
     PendingInitializer = Saved;
     if (!Object)
     {
@@ -200,7 +202,9 @@ void FUObjectArray::CollectGarbage()
             S.Object = nullptr;
             S.bGarbage = false;
             FreeSlots.push_back(Object->Index);
+            ++GObjectLifecycleDepth;
             delete Object;
+            --GObjectLifecycleDepth;
         }
     }
 }
