@@ -89,9 +89,7 @@ UObject* StaticConstructObject(const FObjectInitializer& Init)
         Filled.Name = MakeUniqueName(Init.Class);
     const FObjectInitializer* Saved = PendingInitializer;
     PendingInitializer = &Filled;
-    ++GObjectLifecycleDepth;
     UObject* Object = Init.Class->Construct();
-    --GObjectLifecycleDepth;
     PendingInitializer = Saved;
     if (!Object)
     {
@@ -202,9 +200,7 @@ void FUObjectArray::CollectGarbage()
             S.Object = nullptr;
             S.bGarbage = false;
             FreeSlots.push_back(Object->Index);
-            ++GObjectLifecycleDepth;
             delete Object;
-            --GObjectLifecycleDepth;
         }
     }
 }

@@ -12,7 +12,6 @@
 #include "Core/Name.h"
 #include "Object/ObjectMacros.h"
 
-#include <type_traits>
 #include <vector>
 
 class UClass;
@@ -141,29 +140,10 @@ T* UObject::CreateDefaultSubobject(FName SubobjectName)
 // True for a live object: non-null and not destroyed.
 inline bool IsValid(const UObject* Object) { return Object && !Object->IsGarbage(); }
 
-// How many object constructors and destructors are running on this thread. While none is, every
-// object's C++ type is the one its class was registered with (objects are made only by their
-// class's factory), so Cast can answer from the class chain.
-inline thread_local int32 GObjectLifecycleDepth = 0;
-
-// An object class that declares itself (its own StaticClass), as opposed to an interface or a
-// subclass without the class macro.
-template <class T>
-concept CDeclaredObjectClass = std::is_base_of_v<UObject, T> && requires { typename T::ThisClassType; } &&
-                               std::is_same_v<typename T::ThisClassType, T>;
-
 // Cast between object types and to interfaces; null when the object is not of that type.
 template <class To, class From>
 To* Cast(From* Object)
 {
-    using ToType = std::remove_cv_t<To>;
-    if constexpr (CDeclaredObjectClass<ToType> && std::is_base_of_v<UObject, std::remove_cv_t<From>>)
-    {
-        // Casts run thousands of times a frame: a walk up a few parents where dynamic_cast
-        // compares type names. Half-made or half-destroyed objects take the dynamic cast.
-        if (Object && GObjectLifecycleDepth == 0 && Object->GetClass())
-            return Object->IsA(ToType::StaticClass()) ? static_cast<To*>(Object) : nullptr;
-    }
     return Object ? dynamic_cast<To*>(Object) : nullptr;
 }
 
