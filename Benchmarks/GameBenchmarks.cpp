@@ -172,7 +172,8 @@ void BM_SpawnDestroy1000Actors(benchmark::State& State)
 }
 BENCHMARK(BM_SpawnDestroy1000Actors)->Unit(benchmark::kMicrosecond);
 
-// The player's full frame in the gray-box room with the attack pressed every frame.
+// The player's full frame in the gray-box room, walking right with the attack pressed every frame.
+// Target: 50 µs.
 void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
 {
     FBenchEngine Bench("M_Graybox?Graybox", AMorvekGameMode::StaticClass());
@@ -193,7 +194,7 @@ void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
 BENCHMARK(BM_FrameGrayboxPlayerAttacking)->Unit(benchmark::kMicrosecond);
 
 // A full particle list: one simulation step plus the instance upload of both components. The
-// list is refilled outside the timing so every step sees 4,000 live particles.
+// list is refilled outside the timing so every step sees 4,000 live particles. Target: 0.5 ms.
 void BM_VfxField4000Particles(benchmark::State& State)
 {
     FBenchEngine Bench("", AGameModeBase::StaticClass());
