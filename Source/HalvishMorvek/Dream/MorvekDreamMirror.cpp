@@ -341,19 +341,15 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
                 if (Player->GetHolder() == this)
                     Player->SetHolder(nullptr);
                 Player->bManualCutEnabled = true;
+                if (!ExitDoor.IsValid())
+                    ShatterWithoutExit(Player);
             }
             break;
         }
         case EMorvekMirrorBeat::Free3D:
             BeatClock += DeltaSeconds;
             if (!ExitDoor.IsValid())
-            {
-                // Only the jungle's door leads out of 3D; without one the hero would be stuck here.
-                if (!bExitMissingLogged)
-                    UE_LOG(LogMorvekDream, Warning, "Dream mirror: no jungle exit door, shattering at once");
-                bExitMissingLogged = true;
-                Shatter(Player);
-            }
+                ShatterWithoutExit(Player);
             else if (IsExitOpen())
                 Shatter(Player);
             break;
@@ -372,6 +368,13 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
             break;
         default: break;
     }
+}
+
+void AMorvekDreamMirror::ShatterWithoutExit(AMorvekPlayerCharacter* Player)
+{
+    // Only the jungle's door leads out of 3D; without one the hero would be held there for ever.
+    UE_LOG(LogMorvekDream, Warning, "Dream mirror: no jungle exit door to leave the 3D view by, shattering at once");
+    Shatter(Player);
 }
 
 bool AMorvekDreamMirror::IsExitOpen() const

@@ -145,7 +145,7 @@ private:
     void EnterFlashing();
     void UpdateRollAndShake(float DeltaSeconds);
     void UpdateGold(float SideWeight);
+    void ShatterWithoutExit(AMorvekPlayerCharacter* Player);
     [[nodiscard]] bool IsExitOpen() const;
-    bool bExitMissingLogged = false;
     bool bGoldHidden = false;
 };
