@@ -9,7 +9,8 @@ namespace
 // Runs after tone mapping, on display colours. The picture is resampled in cells of PixelSize
 // screen pixels anchored by GridOffset, its luma and colour quantised (LumaLevels bent by
 // LumaCurve, ColorLevels) with a 4 x 4 ordered dither of strength Dither, saturated and
-// contrasted, and outlined where neighbouring cells differ by more than OutlineThreshold; all
+// contrasted, and outlined on the darker side where neighbouring cells differ by more than
+// OutlineThreshold; all
 // of it weighted by Look. Stencil 1 (the player) keeps at least PlayerFloor of the look; stencil
 // 2 (the boss and her things) keeps its colours while HerKeep is on; stencil 8 and the player's
 // sprite while SpriteKeep is up are already pixel art and are shown at their native pixels.
@@ -67,13 +68,22 @@ void MaterialMain(inout FMaterialInputs M)
     vec3 Pixel = PL_Quantise(Source, Cell, bHer);
     Pixel *= 1.0 + P_SpriteLight * (bSprite ? 0.25 : 0.0);
 
-    // Outlines where this cell's luma steps away from its right or lower neighbour.
+    // Outlines on the darker side of a step in luma toward any of the four neighbouring cells, so
+    // a bright detail one cell wide (a spark, a ring's edge) keeps its light inside a dark rim
+    // instead of being painted over by it.
     float Step = CellPx * max(P_OutlineWidth, 0.25);
-    vec2 Right = vec2((CentrePx.x + Step) / W, CentreUV.y);
-    vec2 Down = vec2(CentreUV.x, 1.0 - (CentrePx.y + Step) / H);
     float L0 = PL_Luma(Cellular);
-    float Edge = max(abs(L0 - PL_Luma(SceneColor(Right))), abs(L0 - PL_Luma(SceneColor(Down))));
-    float Outline = step(P_OutlineThreshold, Edge) * clamp(P_OutlineStrength, 0.0, 1.0) * (L0 > PL_Luma(SceneColor(Right)) ? 1.0 : 0.6);
+    float Brighter = 0.0;
+    float Edge = 0.0;   // the largest step either way (the ink sketch draws it)
+    for (int N = 0; N < 4; ++N)
+    {
+        vec2 Offset = N == 0 ? vec2(Step, 0.0) : N == 1 ? vec2(-Step, 0.0) : N == 2 ? vec2(0.0, Step) : vec2(0.0, -Step);
+        vec2 NeighbourUV = vec2((CentrePx.x + Offset.x) / W, 1.0 - (CentrePx.y + Offset.y) / H);
+        float Difference = PL_Luma(SceneColor(NeighbourUV)) - L0;
+        Brighter = max(Brighter, Difference);
+        Edge = max(Edge, abs(Difference));
+    }
+    float Outline = step(P_OutlineThreshold, Brighter) * clamp(P_OutlineStrength, 0.0, 1.0);
     Pixel = mix(Pixel, P_OutlineColor.rgb, Outline);
 
     vec3 C = mix(Native, Pixel, clamp(LookHere, 0.0, 1.0));
@@ -83,9 +93,11 @@ void MaterialMain(inout FMaterialInputs M)
     vec2 Away = M.UV - Focus;
     if (P_Chroma > 1e-5)
     {
+        // The split moves what differs between the shifted samples and this one, so the picture
+        // keeps its look and only gains the coloured fringes.
         vec2 Split = normalize(Away + vec2(1e-5)) * P_Chroma;
-        C.r = mix(C.r, SceneColor(M.UV + Split).r, 0.85);
-        C.b = mix(C.b, SceneColor(M.UV - Split).b, 0.85);
+        C.r = clamp(C.r + 0.85 * (SceneColor(M.UV + Split).r - Native.r), 0.0, 1.0);
+        C.b = clamp(C.b + 0.85 * (SceneColor(M.UV - Split).b - Native.b), 0.0, 1.0);
     }
     if (P_RadialBlur > 1e-5)
     {

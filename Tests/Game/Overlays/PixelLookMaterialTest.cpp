@@ -142,6 +142,35 @@ TEST_F(PixelLookMaterialTest, TintAndHitFlashColourThePicture)
     EXPECT_LT(Corner.G, 20);
 }
 
+// A bright detail one cell tall (a spark, a ring's edge) keeps its light: the outline goes on the
+// darker side of the step, not over the detail. A colour split keeps the look and adds fringes.
+TEST_F(PixelLookMaterialTest, ThinBrightDetailsStayBrightAndTheSplitKeepsTheLook)
+{
+    AddCube(FVector(400, 0, 150), FVector(0.1, 1.2, 0.1), FLinearColor(1.0f, 1.0f, 0.9f, 1.0f));   // 4 px tall
+    const FImage Plain = Shoot({});
+    auto Look = PixelLook(4.0f, 0);
+    Look->SetScalarParameterValue("OutlineStrength", 1.0f);
+    const FImage Pixel = Shoot({{Look, 1.0f}});
+    ASSERT_EQ(Pixel.Width, Width);
+    auto Luma = [](const FImagePixel& P) { return 0.2126 * P.R + 0.7152 * P.G + 0.0722 * P.B; };
+    auto Brightest = [&](const FImage& Shot) {
+        double Best = 0.0;
+        for (int32 Y = 0; Y < Height / 3; ++Y)
+            for (int32 X = Width / 2 - 20; X < Width / 2 + 20; ++X)
+                Best = std::max(Best, Luma(Shot.GetPixel(X, Y)));
+        return Best;
+    };
+    ASSERT_GT(Brightest(Plain), 80.0) << "the bar shows";
+    EXPECT_GT(Brightest(Pixel), 0.6 * Brightest(Plain));
+
+    auto Split = PixelLook(4.0f, 0);
+    Split->SetScalarParameterValue("Chroma", 0.004f);
+    const FImage Fringed = Shoot({{Split, 1.0f}});
+    const FImage Unsplit = Shoot({{PixelLook(4.0f, 0), 1.0f}});
+    EXPECT_GT(CountDifferent(Unsplit, Fringed), 0);
+    EXPECT_LT(CountDifferent(Unsplit, Fringed), CountDifferent(Unsplit, Plain) / 4) << "the picture keeps its look";
+}
+
 TEST_F(PixelLookMaterialTest, BrokenGlassShowsOnlyWhileItHasAnAmount)
 {
     const FImage Plain = Shoot({});

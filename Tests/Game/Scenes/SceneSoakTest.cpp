@@ -11,6 +11,7 @@
 #include "Framework/EngineHooks.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameMapsSettings.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 #include "Input/InputRouter.h"
 #include "Input/Key.h"
@@ -82,7 +83,7 @@ protected:
         Saved = (std::filesystem::temp_directory_path() / ("MorvekSceneSoak_" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(Saved);
         std::filesystem::create_directories(Saved);
-        FPaths::SetSavedDir(Saved);
+        FPaths::SetSavedDir(Saved.string());
         SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
         FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
         // As the platform pumps its devices: the keys of this frame, then the frame is latched.
