@@ -302,11 +302,6 @@ void AMorvekUIDirector::OnDialogueLine(const FMorvekDialogueLine& Line)
 
 // ---- Screens ----------------------------------------------------------------------------------
 
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeSceneScreen(FName) { return nullptr; }
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakePauseScreen() { return nullptr; }
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeVictoryScreen() { return nullptr; }
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeContractScreen(bool) { return nullptr; }
-
 SMorvekUIScreen* AMorvekUIDirector::ActiveScreen() const
 {
     return Contract ? Contract.get() : Screen.get();
