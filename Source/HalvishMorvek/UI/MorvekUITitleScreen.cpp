@@ -243,8 +243,8 @@ void SMorvekUITitleScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2
     FMorvekUIMenuPage* Page = Self->GetMenuPage();
     if (Page != &FirstPage)
     {
-        const FName Heading = bConfirmOpen ? FName("RESTART GAME?") : bBindingsOpen ? FName("KEY BINDINGS") : FName("SETTINGS");
-        Painter.DrawTintedText(Heading.ToString(), FMorvekUIPainter::EngineFont(17.f, FName("Medium"), 620),
+        const char* Heading = bConfirmOpen ? "RESTART GAME?" : bBindingsOpen ? "KEY BINDINGS" : "SETTINGS";
+        Painter.DrawTintedText(Heading, FMorvekUIPainter::EngineFont(17.f, FName("Medium"), 620),
                                FVector2f(W * 0.5f, 0.565f * H - 34.f), Amber, 0.5f, 0.5f);
         Painter.DrawOrnamentRule(FVector2f(W * 0.5f, 0.565f * H - 12.f), 150.f, Alpha(Umber, 0.8f), 1.f);
         // The settings list is long: it scrolls so the selected row stays on screen.
