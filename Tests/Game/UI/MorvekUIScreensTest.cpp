@@ -1,0 +1,185 @@
+#include "Support/UIDirectorTestSupport.h"
+
+#include "UI/MorvekUIDeathScreen.h"
+#include "UI/MorvekUIPauseScreen.h"
+#include "UI/MorvekUISaveSlotsScreen.h"
+#include "UI/MorvekUISettings.h"
+#include "UI/MorvekUITitleScreen.h"
+
+#include "Core/PlatformTime.h"
+
+#include <gtest/gtest.h>
+
+using MorvekUIScreens = FUIDirectorTest;
+
+namespace
+{
+FMorvekUIMenuRow* FindRow(FMorvekUIMenuPage& Page, const char* Label)
+{
+    for (FMorvekUIMenuRow& Row : Page.Rows)
+        if (Row.Label == Label)
+            return &Row;
+    return nullptr;
+}
+
+std::vector<FString> LabelsOf(const FMorvekUIMenuPage& Page)
+{
+    std::vector<FString> Out;
+    for (const FMorvekUIMenuRow& Row : Page.Rows)
+        Out.push_back(Row.Label);
+    return Out;
+}
+}
+
+TEST_F(MorvekUIScreens, SettingsHaveEighteenRowsAndTheHiddenOnesGoBeforeRestart)
+{
+    std::vector<FMorvekUIMenuRow> Rows;
+    FMorvekUISettings::BuildRows(Rows, Flow, false, {}, {});
+    EXPECT_EQ(Rows.size(), 18u);
+    Rows.clear();
+    FMorvekUISettings::BuildRows(Rows, Flow, true, {}, {});
+    ASSERT_EQ(Rows.size(), 21u);
+    EXPECT_EQ(Rows[13].Label, "Key bindings");
+    EXPECT_EQ(Rows[14].Label, "Art style");
+    EXPECT_EQ(Rows[16].Label, "God mode");
+    EXPECT_EQ(Rows[17].Label, "Restart game");
+}
+
+TEST_F(MorvekUIScreens, VolumeSnapsToTwentiethsAndSensitivityToTenths)
+{
+    EXPECT_NEAR(FMorvekUISettings::SnapVolume(0.63f), 0.65f, 1e-5f);
+    EXPECT_NEAR(FMorvekUISettings::SnapVolume(0.62f), 0.6f, 1e-5f);
+    std::vector<FMorvekUIMenuRow> Rows;
+    FMorvekUISettings::BuildRows(Rows, Flow, false, {}, {});
+    FMorvekUIMenuPage Page;
+    Page.Rows = std::move(Rows);
+    FMorvekUIMenuRow* Master = FindRow(Page, "Master volume");
+    ASSERT_NE(Master, nullptr);
+    Master->SetValue(0.63f);
+    EXPECT_NEAR(Flow->GetMasterVolume(), 0.65f, 1e-5f);
+    EXPECT_EQ(Master->ValueText(), "65");
+    FMorvekUIMenuRow* Mouse = FindRow(Page, "Mouse sensitivity");
+    ASSERT_NE(Mouse, nullptr);
+    Flow->SetMouseSensitivity(3.0f);
+    Page.Selected = int32(Mouse - Page.Rows.data());
+    Page.Move(1, 0);
+    EXPECT_EQ(Mouse->ValueText(), "3.0x");
+    Page.Move(-1, 0);
+    EXPECT_EQ(Mouse->ValueText(), "2.9x");
+}
+
+TEST_F(MorvekUIScreens, PausePageStackAndTheBackThatWaitsForAFifteenth)
+{
+    Director->PauseGame();
+    auto* Pause = dynamic_cast<SMorvekUIPauseScreen*>(Director->Screen.get());
+    ASSERT_NE(Pause, nullptr);
+    Pause->Back();   // younger than 0.15 s: stays
+    EXPECT_TRUE(Director->bPaused);
+    Pause->ShownAt = FPlatformTime::Seconds() - 10.0;
+    Pause->OpenPage(Pause->SettingsPage);
+    EXPECT_EQ(Pause->GetPageName(), FName("Settings"));
+    Pause->SettingsPage.SelectRowByLabel("Restart game");
+    Pause->Accept();
+    EXPECT_EQ(Pause->GetPageName(), FName("Confirm"));
+    EXPECT_EQ(Pause->GetSelectedLabel(), "Cancel");
+    Pause->Back();
+    EXPECT_EQ(Pause->GetPageName(), FName("Settings"));
+    Flow->SetSecretsUnlocked(true);
+    Pause->UpdateScreen();
+    EXPECT_EQ(Pause->GetSelectedLabel(), "Art style");
+    Pause->Back();
+    EXPECT_EQ(Pause->GetPageName(), FName("Pause"));
+    Pause->Back();
+    EXPECT_FALSE(Director->bPaused);
+    EXPECT_EQ(Director->Screen, nullptr);
+}
+
+TEST_F(MorvekUIScreens, TitleRecordRowsCrumbleAndGoWithoutStartingAnything)
+{
+    auto Title = std::make_shared<SMorvekUITitleScreen>(Flow, Director);
+    Title->ShownAt = FPlatformTime::Seconds() - 10.0;
+    const double T0 = FPlatformTime::Seconds();
+    EXPECT_EQ(Title->CrumbleLabel("Orvala III", "", -1.0, T0), "Orvala III");
+    EXPECT_EQ(Title->CrumbleLabel("Orvala III", "", T0, T0), "Orvala II·");   // one letter goes at once
+    EXPECT_EQ(Title->CrumbleLabel("New Game", "", T0, T0 + 2.0), "··· ····");
+    // Lingering on the false record for 0.7 s makes it crumble, but it stays.
+    Title->FirstPage.Select(1);
+    Title->FirstPage.SelectedAt = FPlatformTime::Seconds() - 0.69;
+    Title->UpdateScreen();
+    EXPECT_LT(Title->FakeRecordCrumbleAt, 0.0);
+    Title->FirstPage.SelectedAt = FPlatformTime::Seconds() - 0.71;
+    Title->UpdateScreen();
+    EXPECT_GE(Title->FakeRecordCrumbleAt, 0.0);
+    EXPECT_EQ(Title->FirstPage.Num(), 6);
+    // Choosing it: both rows go 1.55 s later, leaving the cursor on Continue; nothing starts.
+    Title->Accept();
+    const double Chosen = Title->RowsCrumbleAt;
+    ASSERT_GE(Chosen, 0.0);
+    Title->RowsCrumbleAt = FPlatformTime::Seconds() - 1.54;
+    Title->UpdateScreen();
+    EXPECT_FALSE(Title->bRowsRemoved);
+    Title->RowsCrumbleAt = FPlatformTime::Seconds() - 1.56;
+    Title->UpdateScreen();
+    EXPECT_TRUE(Title->bRowsRemoved);
+    EXPECT_EQ(LabelsOf(Title->FirstPage), (std::vector<FString>{"Continue — Orvala IV: The Quillow", "Settings", "Controls", "Quit"}));
+    EXPECT_EQ(Title->FirstPage.Selected, 0);
+    EXPECT_FALSE(Flow->IsTransitioning());
+}
+
+TEST_F(MorvekUIScreens, ResetRecordsArmsForFourSeconds)
+{
+    auto Title = std::make_shared<SMorvekUITitleScreen>(Flow, Director);
+    EXPECT_EQ(Title->GetResetRecordsLabel(), "Reset records");
+    Title->ResetRecords();
+    EXPECT_EQ(Title->GetResetRecordsLabel(), "Press again to erase the record");
+    Title->ResetArmedAt = FPlatformTime::Seconds() - 4.01;   // too late: arms again
+    Title->ResetRecords();
+    EXPECT_GT(Title->ResetArmedAt, FPlatformTime::Seconds() - 1.0);
+    Title->ResetRecords();
+    EXPECT_EQ(Title->ResetArmedAt, -1000.0);
+    EXPECT_NE(Flow->GetSlot(0), nullptr);   // the first-day record is seeded again
+}
+
+TEST_F(MorvekUIScreens, SaveSlotTexts)
+{
+    UMorvekFlowSlotSave* Record = NewObject<UMorvekFlowSlotSave>(Flow);
+    Record->bPreexisting = true;
+    Record->PlaySeconds = 24077.f;
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordHeading(*Record), "ORVALA IV  ·  THE QUILLOW");
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordClock(*Record, 0.f), "06:41:17");
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordClock(*Record, 3.5f), "06:41:20");
+    Record->bPreexisting = false;
+    Record->RecordName = "ASH";
+    Record->FurthestScene = "void";
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordHeading(*Record), "ASH  ·  THE VOID");
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordClock(*Record, 3.5f), "06:41:17");
+    Record->bCleared = true;
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordDescription(*Record), "The cut is complete.");
+    auto Slots = std::make_shared<SMorvekUISaveSlotsScreen>(Flow, Director);
+    Slots->MoveSelection(0, -1);
+    EXPECT_EQ(Slots->GetSelectedLabel(), "BACK");
+    Slots->MoveSelection(0, 1);
+    EXPECT_EQ(Slots->GetSelectedLabel(), Flow->GetSlot(0) ? "SLOT 1" : "SLOT 1 SEALED");
+    const FVector2f Size(1920.f, 1080.f);
+    const float T = 0.185f * 1080.f;
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::HitTestItem(FVector2f(960.f, T + 176.f), Size), -1);   // the gap between cards
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::HitTestItem(FVector2f(960.f, T + 190.f), Size), 1);
+    EXPECT_EQ(SMorvekUISaveSlotsScreen::HitTestItem(FVector2f(960.f, T + 594.f), Size), 3);
+}
+
+TEST_F(MorvekUIScreens, VictoryRunLineAndBackDoesNothing)
+{
+    EXPECT_EQ(SMorvekUIDeathScreen::FormatRunStats(754, 3, 5), "Time 12:34   ·   Hits taken 3   ·   Twinkles 5");
+    EXPECT_EQ(SMorvekUIDeathScreen::FormatRunStats(59, 0, 0), "Time 0:59   ·   Hits taken 0   ·   Twinkles 0");
+    Director->ShowDeathScreen(true);
+    EXPECT_EQ(Director->GetScreenName(), FName("Victory"));
+    Director->Screen->Back();
+    EXPECT_EQ(Director->GetScreenName(), FName("Victory"));
+}
+
+TEST_F(MorvekUIScreens, TravelRefusesANameThatWouldAddOptions)
+{
+    EXPECT_FALSE(AMorvekUIDirector::TravelToScene(World(), FName("Boss?Cheat=1")));
+    EXPECT_FALSE(AMorvekUIDirector::TravelToScene(World(), FName("A=B")));
+    EXPECT_FALSE(Flow->IsTransitioning());
+}
