@@ -249,6 +249,7 @@ void BM_FrameDream(benchmark::State& State)
     Player->SetMoveInput(FVector2D(1.0, 0.0));
     for (auto _ : State)
         Bench.Engine->Tick();
+    Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
 }

@@ -673,6 +673,23 @@ void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
 {
     FVector FallAcceleration = GetFallingLateralAcceleration(DeltaTime);
     FallAcceleration.Z = 0.0;
+    {
+        // The air-control boost holds only until the lateral speed reaches its threshold: over
+        // this update it counts for the time that takes, so the speed gained does not depend on
+        // the step length.
+        const FVector Lateral(Velocity.X, Velocity.Y, 0.0);
+        const double Threshold = AirControlBoostVelocityThreshold;
+        const FVector Unboosted = FVector(Acceleration.X, Acceleration.Y, 0.0) * double(AirControl);
+        if (!FallAcceleration.IsZero() && Lateral.SizeSquared() < Threshold * Threshold && FallAcceleration != Unboosted)
+        {
+            const double A2 = FallAcceleration.SizeSquared();
+            const double B = Lateral | FallAcceleration;
+            const double C = Lateral.SizeSquared() - Threshold * Threshold;
+            const double Cross = (-B + std::sqrt(FMath::Max(B * B - A2 * C, 0.0))) / A2;
+            if (Cross < double(DeltaTime))
+                FallAcceleration = (FallAcceleration * Cross + Unboosted * (double(DeltaTime) - Cross)) / double(DeltaTime);
+        }
+    }
     float RemainingTime = DeltaTime;
     while (RemainingTime >= MinTickTime && Iterations < MaxSimulationIterations)
     {

@@ -60,10 +60,17 @@ void FInputScript::Parse(std::string_view Text, const FString& SourceName)
         const bool bTimeOk = Str::TryParseDouble(Words[0], Event.Seconds) && std::isfinite(Event.Seconds) && Event.Seconds >= 0.0;
         if (Words.size() >= 2)
             Event.Key = FKey(Words[1]);
+        bool bActionOk = Words.size() == 2;
         if (Words.size() == 3)
-            Event.Action = Str::EqualsIgnoreCase(Words[2], "down") ? EAction::Down : EAction::Up;
-        const bool bActionOk = Words.size() == 2 ||
-                               (Words.size() == 3 && (Str::EqualsIgnoreCase(Words[2], "down") || Str::EqualsIgnoreCase(Words[2], "up")));
+        {
+            bActionOk = true;
+            if (Str::EqualsIgnoreCase(Words[2], "down"))
+                Event.Action = EAction::Down;
+            else if (Str::EqualsIgnoreCase(Words[2], "up"))
+                Event.Action = EAction::Up;
+            else
+                bActionOk = false;
+        }
         if (!bTimeOk || !Event.Key.IsDigital() || !bActionOk)
         {
             UE_LOG(LogInput, Warning, "%s:%d: skipped \"%s\" (expected \"<seconds> <Key> [down|up]\" with a digital key)",

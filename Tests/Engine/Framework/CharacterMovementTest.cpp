@@ -207,6 +207,29 @@ TEST(CharacterMovement, RunAndStopDistancesDoNotDependOnTheStep)
     }
 }
 
+TEST(CharacterMovement, AirControlBoostEndsAtItsThresholdAtAnyStep)
+{
+    // Air control 0.3 of 2000 cm/s², doubled below 25 cm/s: 1200 cm/s² to 25 cm/s, then 600.
+    for (const double Step : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 100.0, 1.0 / 144.0})
+    {
+        SCOPED_TRACE(Step);
+        FMoveWorld W;
+        W.SpawnCharacter(FVector(0.0, 0.0, 1000.0));
+        W.Move->MaxAcceleration = 2000.0f;
+        W.Move->AirControl = 0.3f;
+        W.Move->BrakingDecelerationFalling = 0.0f;
+        W.Move->SetMovementMode(MOVE_Falling);
+        const int32 Frames = int32(std::ceil(0.2 / Step));
+        for (int32 I = 0; I < Frames; ++I)
+        {
+            W.Character->AddMovementInput(FVector(1.0, 0.0, 0.0), 1.0f);
+            W.World.Tick(1, Step);
+        }
+        ASSERT_TRUE(W.Move->IsFalling());
+        EXPECT_NEAR(W.Move->Velocity.X, 25.0 + 600.0 * (Frames * Step - 25.0 / 1200.0), 1e-3);
+    }
+}
+
 TEST(CharacterMovement, SeparateBrakingFrictionSlowsFasterThanDecelerationAlone)
 {
     double StopFrames[2] = {};
