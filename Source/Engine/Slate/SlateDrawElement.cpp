@@ -109,6 +109,7 @@ void FSlateDrawElement::MakeBoxCorners(FSlateWindowElementList& List, int32 Laye
     if (Color.A == 0)
         return;
     FSlateDrawElement Element(Type, Layer, Effects, Texture);
+    List.TakeSpareBuffers(Element);
     const FVector2f Corners[4] = {Transform.TransformPoint(LocalCorners[0]), Transform.TransformPoint(LocalCorners[1]),
                                   Transform.TransformPoint(LocalCorners[2]), Transform.TransformPoint(LocalCorners[3])};
     const FBox2f UV = Brush->GetEffectiveUVRegion();

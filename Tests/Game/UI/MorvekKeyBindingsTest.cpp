@@ -3,6 +3,8 @@
 #include "Flow/MorvekFlowProfileSave.h"
 
 #include "Input/InputAction.h"
+#include "Input/InputRouter.h"
+#include "Input/Keys.h"
 #include "Input/InputMappingContext.h"
 
 namespace
@@ -105,4 +107,46 @@ TEST_F(MorvekKeyBindings, ASavedNameThatIsNoKeyFallsBackToTheDefault)
     EXPECT_EQ(PlayerKey(Player, Director, "IA_Jump", "SpaceBar"), FKey("SpaceBar"));
     EXPECT_EQ(PlayerKey(Player, Director, "IA_Dash", "LeftShift"), FKey("E"));
     EXPECT_EQ(Flow->Profile->KeyBindings.at("IA_Jump:SpaceBar"), "NotAKey");   // the file keeps what it had
+}
+
+TEST_F(MorvekKeyBindings, CaptureWaitsOutTheConfirmingPressAndEscapeLeavesTheKey)
+{
+    const std::shared_ptr<STestUIScreen> Page = ShowTestScreen("Bindings");
+    // Frames as the launcher runs them: held keys are latched, then the engine ticks.
+    auto Hold = [this](int32 Frames) {
+        for (int32 I = 0; I < Frames; ++I)
+        {
+            FInputRouter::Get().GetPlayerState().BeginFrame();
+            Step();
+        }
+    };
+    AMorvekUIDirector::BeginRebind(Director, JumpRow);
+    EXPECT_EQ(Director->BindingStatus, "Press the new key or button. Esc leaves it as it was.");
+    // The Enter that confirmed the row, released within 0.2 s, is not taken.
+    FInputRouter::Get().InputKey(EKeys::Enter, true);
+    Hold(10);
+    FInputRouter::Get().InputKey(EKeys::Enter, false);
+    Hold(20);
+    EXPECT_EQ(Director->ListeningRow, JumpRow);
+
+    FInputRouter::Get().InputKey(EKeys::Escape, true);
+    Hold(2);
+    FInputRouter::Get().InputKey(EKeys::Escape, false);
+    EXPECT_EQ(Director->ListeningRow, INDEX_NONE);
+    EXPECT_EQ(Director->BindingStatus, "Left as it was.");
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("SpaceBar"));
+    // The same Escape is the pause key, which is Back in menus: the lock keeps it from leaving.
+    Director->HandleBack();
+    EXPECT_EQ(Page->Backs, 0);
+    Hold(40);
+    Director->HandleBack();
+    EXPECT_EQ(Page->Backs, 1);
+
+    AMorvekUIDirector::BeginRebind(Director, JumpRow);
+    Hold(25);
+    FInputRouter::Get().InputKey(FKey("G"), true);
+    Hold(2);
+    FInputRouter::Get().InputKey(FKey("G"), false);
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("G"));
+    EXPECT_EQ(Director->BindingStatus, Printf("Jump is now %s.", FKey("G").GetDisplayName().c_str()));
 }
