@@ -1,12 +1,17 @@
 #include "Support/UIDirectorTestSupport.h"
 
+#include "Boss/MorvekBoss.h"
 #include "UI/MorvekUIDeathScreen.h"
+#include "UI/MorvekUIHUD.h"
+#include "UI/MorvekUIDialogue.h"
+#include "Flow/MorvekDialogueLine.h"
 #include "UI/MorvekUIPauseScreen.h"
 #include "UI/MorvekUISaveSlotsScreen.h"
 #include "UI/MorvekUISettings.h"
 #include "UI/MorvekUITitleScreen.h"
 
 #include "Core/PlatformTime.h"
+#include "Framework/ActorIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +187,90 @@ TEST_F(MorvekUIScreens, TravelRefusesANameThatWouldAddOptions)
     EXPECT_FALSE(AMorvekUIDirector::TravelToScene(World(), FName("Boss?Cheat=1")));
     EXPECT_FALSE(AMorvekUIDirector::TravelToScene(World(), FName("A=B")));
     EXPECT_FALSE(Flow->IsTransitioning());
+}
+
+TEST(MorvekUIHUDNumbers, HealthBarPixels)
+{
+    struct FCase { float Max, Secure, Ghost; bool bDead; int32 Filled, GhostEnd; };
+    const FCase Cases[] = {
+        {10.f, 10.f, 0.f, false, 80, 80},
+        {10.f, 7.f, 3.f, false, 56, 80},      // 3 of 10 turned to ghost health
+        {10.f, 0.01f, 0.f, false, 1, 1},      // any health shows one pixel
+        {10.f, 5.f, 5.f, true, 0, 0},
+        {0.f, 0.5f, 0.f, false, 40, 40},      // a max below 1 counts as 1
+    };
+    for (const FCase& C : Cases)
+    {
+        int32 Filled = -1, GhostEnd = -1;
+        SMorvekUIHUD::HealthBarPixels(C.Max, C.Secure, C.Ghost, C.bDead, Filled, GhostEnd);
+        EXPECT_EQ(Filled, C.Filled) << C.Secure;
+        EXPECT_EQ(GhostEnd, C.GhostEnd) << C.Secure;
+    }
+}
+
+TEST_F(MorvekUIScreens, HudFollowsThePlayerAndTheBossBarEasesIn)
+{
+    auto* Hud = dynamic_cast<SMorvekUIHUD*>(Director->Hud.get());
+    ASSERT_NE(Hud, nullptr);
+    Step(2);
+    EXPECT_EQ(Hud->TrackedPlayer.Get(), Player);
+    EXPECT_EQ(Hud->GetVisibility(), EVisibility::HitTestInvisible);
+    Director->bDebugHud = true;
+    Step(1);
+    EXPECT_EQ(Hud->GetVisibility(), EVisibility::Collapsed);
+    Director->bDebugHud = false;
+    AMorvekBoss* Boss = nullptr;
+    float Share = 0.f;
+    for (TActorIterator<AMorvekBoss> It(World()); It; ++It)
+        It->Health = It->MaxHP * 0.5f;   // a hurt boss shows at any distance
+    EXPECT_FALSE(Hud->FindBossActor(0.f, Boss, Share));
+    ASSERT_NE(Boss, nullptr);
+    EXPECT_NEAR(Share, 0.5f, 1e-5f);
+    for (int32 I = 0; I < 5; ++I)
+        Hud->FindBossActor(0.1f, Boss, Share);
+    EXPECT_NEAR(Hud->BossBarVisibility, 1.f, 1e-5f);
+}
+
+TEST(MorvekUIDialogueBox, TypingTimingAndStyles)
+{
+    SMorvekUIDialogue Box(nullptr);
+    Box.SetLine("Morvek", FString(60, 'a'), {}, 2.0f, 100.0);
+    float Typed = 0.f, Rate = 0.f;
+    Box.GetTypedLetters(100.0 + 1.12, Typed, Rate);
+    EXPECT_NEAR(Rate, 60.f, 1e-4f);
+    EXPECT_NEAR(Typed, 60.f, 1e-3f);
+    EXPECT_TRUE(Box.IsLineShowing(102.21));
+    EXPECT_FALSE(Box.IsLineShowing(102.23));
+    EXPECT_NEAR(Box.GetAlpha(101.0), 1.f, 1e-5f);
+    Box.SetLine("Morvek", "short", {}, 0.1f, 0.0);
+    EXPECT_NEAR(Box.LineDuration, 0.3f, 1e-6f);
+    Box.SetLine("Mother", FString(20, 'b'), {FVector2D(1.0, 10.0), FVector2D(3.0, 12.0)}, 5.f, 0.0);
+    Box.GetTypedLetters(1.0, Typed, Rate);
+    EXPECT_NEAR(Typed, 10.f, 1e-4f);
+    Box.GetTypedLetters(2.0, Typed, Rate);
+    EXPECT_NEAR(Typed, 11.f, 1e-4f);
+    Box.GetTypedLetters(4.0, Typed, Rate);
+    EXPECT_NEAR(Typed, 12.f + 30.f, 1e-3f);   // the Mother style types 30 letters a second
+    EXPECT_EQ(Box.GetSpeakerStyle("mother").SpeakerName, "Mother");
+    const FMorvekDialogueSpeakerStyle& Other = Box.GetSpeakerStyle("Ferryman");
+    EXPECT_EQ(Other.SpeakerName, "Ferryman");
+    EXPECT_EQ(Other.ShakePixels, 0);
+    EXPECT_EQ(Other.TypeSpeed, 24.f);
+}
+
+TEST_F(MorvekUIScreens, DialogueBoxTakesLinesButNotTheContractsAndHidesWhilePaused)
+{
+    auto* Box = dynamic_cast<SMorvekUIDialogue*>(Director->DialogueBox.get());
+    ASSERT_NE(Box, nullptr);
+    FMorvekDialogueLine Line;
+    Line.Speaker = "contract";
+    Line.Text = "Sign here.";
+    Director->OnDialogueLine(Line);
+    EXPECT_TRUE(Box->LineText.empty());
+    Line.Speaker = "Morvek";
+    Director->OnDialogueLine(Line);
+    EXPECT_EQ(Box->LineText, "Sign here.");
+    Director->PauseGame();
+    Step(1);
+    EXPECT_EQ(Box->GetVisibility(), EVisibility::Collapsed);
 }
