@@ -3,6 +3,7 @@
 #include "Flow/MorvekDialogueLine.h"
 #include "Flow/MorvekDialogueSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "UI/MorvekUICreditsScreen.h"
 #include "UI/MorvekUIDeathScreen.h"
 #include "UI/MorvekUIDialogue.h"
 #include "UI/MorvekUIDirector.h"
@@ -28,6 +29,8 @@ std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeSceneScreen(FName Scene)
         Slots->ShownAt = Slots->SelectedAt = T;
         return Slots;
     }
+    if (Scene == FName("Credits"))
+        return std::make_shared<SMorvekUICreditsScreen>(Flow.Get(), this);
     if (Scene == FName("Intro"))
         return std::make_shared<SMorvekUIIntroScreen>(Flow.Get(), this);
     return std::make_shared<SMorvekUITitleScreen>(Flow.Get(), this);

@@ -1,6 +1,7 @@
 #include "Support/UIDirectorTestSupport.h"
 
 #include "Boss/MorvekBoss.h"
+#include "UI/MorvekUICreditsScreen.h"
 #include "UI/MorvekUIDeathScreen.h"
 #include "UI/MorvekUIHUD.h"
 #include "UI/MorvekUIDialogue.h"
@@ -273,4 +274,33 @@ TEST_F(MorvekUIScreens, DialogueBoxTakesLinesButNotTheContractsAndHidesWhilePaus
     Director->PauseGame();
     Step(1);
     EXPECT_EQ(Box->GetVisibility(), EVisibility::Collapsed);
+}
+
+TEST(MorvekUICreditsCard, ParsesTeamLinesCommentsAndFallsBackToTheBuiltInLines)
+{
+    std::vector<FString> Team, Lines;
+    SMorvekUICreditsScreen::ParseCredits({"# a comment", "  Team: Ann , , Bo  ", "  Plain line  "}, Team, Lines);
+    EXPECT_EQ(Team, (std::vector<FString>{"Ann", "Bo"}));
+    EXPECT_EQ(Lines, (std::vector<FString>{"Plain line"}));
+    SMorvekUICreditsScreen::ParseCredits({"team:Solo"}, Team, Lines);
+    EXPECT_EQ(Team, (std::vector<FString>{"Solo"}));
+    EXPECT_EQ(Lines.size(), 6u);   // no line of its own: the built-in six
+    SMorvekUICreditsScreen::ParseCredits({}, Team, Lines);
+    EXPECT_TRUE(Team.empty());
+    EXPECT_EQ(Lines.size(), 6u);
+}
+
+TEST_F(MorvekUIScreens, CreditsScrollEndsAndTheCardClosesItself)
+{
+    auto Credits = std::make_shared<SMorvekUICreditsScreen>(Flow, Director);
+    EXPECT_FALSE(Credits->Lines.empty());   // the shipped credits.txt or the built-in lines
+    EXPECT_NEAR(Credits->GetScrollSecondsFor(460.f), 12.5f, 1e-4f);
+    EXPECT_EQ(Credits->GetScrollSecondsFor(0.f), 0.f);
+    Credits->ScrollSeconds = Credits->GetScrollSecondsFor(460.f);
+    Credits->ShownAt = FPlatformTime::Seconds() - 36.4;
+    Credits->UpdateScreen();
+    EXPECT_FALSE(Credits->bClosing);
+    Credits->ShownAt = FPlatformTime::Seconds() - 36.6;
+    Credits->UpdateScreen();
+    EXPECT_TRUE(Credits->bClosing);
 }
