@@ -3,6 +3,7 @@
 #include "Flow/MorvekDialogueLine.h"
 #include "Flow/MorvekDialogueSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUICreditsScreen.h"
 #include "UI/MorvekUIDeathScreen.h"
 #include "UI/MorvekUIDialogue.h"
@@ -46,10 +47,11 @@ std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeVictoryScreen()
     return FSlateApplication::IsInitialized() ? std::make_shared<SMorvekUIDeathScreen>(true, Flow.Get(), this) : nullptr;
 }
 
-// The contract screen comes with its own file; until then a death lets the player rise by himself.
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeContractScreen(bool)
+std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeContractScreen(bool bFirstDeath)
 {
-    return nullptr;
+    SMorvekUIContractScreen::FArguments Args;
+    Args.bFirstDeath = bFirstDeath;
+    return FSlateApplication::IsInitialized() ? std::make_shared<SMorvekUIContractScreen>(Args, Flow.Get(), this) : nullptr;
 }
 
 // ---- HUD ----------------------------------------------------------------------------------------

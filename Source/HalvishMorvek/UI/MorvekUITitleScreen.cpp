@@ -1,6 +1,7 @@
 #include "UI/MorvekUITitleScreen.h"
 
 #include "Flow/MorvekFlowSubsystem.h"
+#include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIKit.h"
 #include "UI/MorvekUIPainter.h"
@@ -103,10 +104,7 @@ void SMorvekUITitleScreen::Continue()
         F->PlaySlot(0);
         return;
     }
-    // The contract's refusal form comes with the contract screen; until then the refusal is only
-    // the refused sound, and it lifts the void as the refusal would.
-    PlayUISound(FName("ui_error"));
-    F->bContractPending = false;
+    SMorvekUIContractScreen::OpenRefusal(Director);
 }
 
 void SMorvekUITitleScreen::StartCrumble(double Now)

@@ -1,6 +1,8 @@
 #include "Support/UIDirectorTestSupport.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Player/ContractClauses.h"
+#include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUICreditsScreen.h"
 #include "UI/MorvekUIDeathScreen.h"
 #include "UI/MorvekUIHUD.h"
@@ -303,4 +305,139 @@ TEST_F(MorvekUIScreens, CreditsScrollEndsAndTheCardClosesItself)
     Credits->ShownAt = FPlatformTime::Seconds() - 36.6;
     Credits->UpdateScreen();
     EXPECT_TRUE(Credits->bClosing);
+}
+
+namespace
+{
+// Restores the process-wide clause flags to their start (I and II in force, III struck).
+struct FClauseFlagsGuard
+{
+    ~FClauseFlagsGuard()
+    {
+        *GetClauseFlag(0) = 1;
+        *GetClauseFlag(1) = 1;
+        *GetClauseFlag(2) = 0;
+    }
+};
+
+void RunFor(SMorvekUIContractScreen& Screen, float Seconds, float Dt = 1.f / 60.f)
+{
+    for (float T = 0.f; T < Seconds; T += Dt)
+        Screen.Advance(Dt);
+}
+
+std::shared_ptr<SMorvekUIContractScreen> MakeContract(UMorvekFlowSubsystem* Flow, AMorvekUIDirector* Director, bool bFirst, bool bRefusal = false)
+{
+    SMorvekUIContractScreen::FArguments Args;
+    Args.bFirstDeath = bFirst;
+    Args.bRefusal = bRefusal;
+    return std::make_shared<SMorvekUIContractScreen>(Args, Flow, Director);
+}
+}
+
+TEST_F(MorvekUIScreens, ContractFirstDeathTypesTwoLinesThenOpensTheTermsOnRenew)
+{
+    FClauseFlagsGuard Guard;
+    auto C = MakeContract(Flow, Director, true);
+    RunFor(*C, 0.79f);
+    EXPECT_EQ(C->GetPhaseName(), FName("Fall"));
+    RunFor(*C, 0.05f);
+    EXPECT_EQ(C->GetPhaseName(), FName("Intro"));
+    EXPECT_NEAR(C->InputLock, 0.6f, 0.05f);
+    RunFor(*C, 0.85f);
+    EXPECT_FALSE(C->Line.bActive);   // the first line waits for 0.9 s into Intro
+    RunFor(*C, 0.1f);
+    ASSERT_TRUE(C->Line.bActive);
+    C->Accept();                     // still input-locked: nothing
+    RunFor(*C, 6.f);
+    EXPECT_EQ(C->GetPhaseName(), FName("Terms"));
+    EXPECT_EQ(C->GetSelectedLabel(), "Renew contract");
+    RunFor(*C, 0.5f);
+    C->MoveSelection(0, -1);
+    EXPECT_EQ(C->GetSelectedLabel(), "Clause III");
+    C->MoveSelection(0, 1);
+    C->MoveSelection(1, 0);
+    EXPECT_EQ(C->GetSelectedLabel(), "Quit");
+    C->Back();
+    EXPECT_EQ(C->GetSelectedLabel(), "Quit");   // Back never leaves the terms
+    C->MoveSelection(-1, 0);
+    C->Accept();
+    EXPECT_EQ(C->GetPhaseName(), FName("Renew"));
+    C->Accept();   // types the whole renew line
+    C->Accept();   // runs its action: the bloom
+    EXPECT_EQ(C->GetPhaseName(), FName("Bloom"));
+    RunFor(*C, 1.1f + 0.56f);
+    EXPECT_TRUE(C->GetPhaseName() == FName("Wait") || C->GetPhaseName() == FName("Reveal")) << C->GetPhaseName().ToString();
+}
+
+TEST_F(MorvekUIScreens, ContractClausesChangeTheShownMaximumHealth)
+{
+    FClauseFlagsGuard Guard;
+    auto C = MakeContract(Flow, Director, false);
+    EXPECT_EQ(SMorvekUIContractScreen::GetShownMaxHealth(), 100);
+    C->ToggleClause(1);
+    EXPECT_EQ(SMorvekUIContractScreen::GetShownMaxHealth(), 115);
+    EXPECT_EQ(C->Line.Text, "Struck out. More of you, and your dash spares you nothing.");
+    C->ToggleClause(0);
+    C->ToggleClause(2);   // signing clause III again gives no health
+    EXPECT_EQ(SMorvekUIContractScreen::GetShownMaxHealth(), 135);
+    EXPECT_EQ(C->Line.Text, "Signed again. The term holds.");
+}
+
+TEST_F(MorvekUIScreens, ContractLaterDeathOpensTheTermsAfterARepeatAndQuitWarnsOnStay)
+{
+    FClauseFlagsGuard Guard;
+    auto C = MakeContract(Flow, Director, false);
+    RunFor(*C, 0.81f);
+    EXPECT_EQ(C->GetPhaseName(), FName("Repeat"));
+    EXPECT_EQ(C->LotusRaise, 1.f);
+    RunFor(*C, 0.36f);
+    EXPECT_EQ(C->GetPhaseName(), FName("Terms"));
+    RunFor(*C, 0.5f);
+    C->MoveSelection(1, 0);
+    C->Accept();
+    EXPECT_EQ(C->GetPhaseName(), FName("Warn"));
+    EXPECT_EQ(C->GetSelectedLabel(), "Stay");
+    EXPECT_NEAR(C->InputLock, 0.315f, 1e-4f);
+    RunFor(*C, 0.4f);
+    C->Back();
+    EXPECT_EQ(C->GetPhaseName(), FName("Terms"));
+    EXPECT_EQ(C->GetSelectedLabel(), "Quit");
+}
+
+TEST_F(MorvekUIScreens, ContractAbandonVoidsAndAsksForTheTitleAgainAfterARefusal)
+{
+    FClauseFlagsGuard Guard;
+    auto C = MakeContract(Flow, Director, false);
+    RunFor(*C, 1.7f);
+    C->MoveSelection(1, 0);
+    C->Accept();
+    RunFor(*C, 0.4f);
+    C->MoveSelection(1, 0);
+    // A transition already running refuses the first return to the title.
+    Flow->Transition.bTransitioning = true;
+    C->Accept();
+    EXPECT_EQ(C->GetPhaseName(), FName("Abandon"));
+    RunFor(*C, 4.f);
+    EXPECT_TRUE(C->bAbandoned);
+    EXPECT_TRUE(Flow->bContractPending);
+    Flow->Transition.bTransitioning = false;
+    C->Advance(1.f / 60.f);   // idle again: asked once more
+    EXPECT_TRUE(Flow->IsTransitioning());
+    Flow->bContractPending = false;
+}
+
+TEST_F(MorvekUIScreens, ContractRefusalSaysItsLineFadesAndClearsTheVoid)
+{
+    Flow->bContractPending = true;
+    SMorvekUIContractScreen::OpenRefusal(Director);
+    auto* C = dynamic_cast<SMorvekUIContractScreen*>(Director->Contract.get());
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->GetPhaseName(), FName("Refuse"));
+    C->Advance(0.4f);
+    EXPECT_EQ(C->Line.Typed, 0);   // waits 0.45 s before typing
+    for (int32 I = 0; I < 300 && Director->Contract; ++I)
+        Director->Contract->UpdateScreen(), C->Advance(1.f / 30.f);
+    EXPECT_EQ(Director->Contract, nullptr);
+    EXPECT_FALSE(Flow->bContractPending);
 }
