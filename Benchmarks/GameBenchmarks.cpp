@@ -1,10 +1,14 @@
 // Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
 #include "Audio/MorvekAudio.h"
+#include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamEnemy.h"
+#include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekGameMode.h"
+#include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Boss/MorvekBoss.h"
@@ -257,6 +261,41 @@ void BM_FrameDream(benchmark::State& State)
     Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
+
+// A game-thread frame of the dream level with every enemy awake: the crabs chase the player, who
+// stands among them, and the leaf crab is woken. No enemy sleeps far from the player, so each one
+// moves and traces every frame. Target: 1 ms.
+void BM_FrameDreamEnemiesAwake(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Dream", AMorvekGameMode::StaticClass());
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no dream player");
+        return;
+    }
+    int32 Enemies = 0;
+    for (AMorvekDreamEnemy* Enemy : TActorRange<AMorvekDreamEnemy>(Bench.World()))
+    {
+        if (!Enemy)
+            continue;
+        ++Enemies;
+        Enemy->State = Enemy->IsA<AMorvekDreamLeafCrab>() ? FName("Idle") : FName("Approach");
+        Enemy->StateTime = 0.0f;
+    }
+    if (Enemies == 0)
+    {
+        State.SkipWithError("no dream enemies");
+        return;
+    }
+    // Among the first crabs, so the nearest notice and strike while the rest patrol.
+    Player->SetActorLocation(DreamPixelToWorld(430.0f, 300.0f, 0.0f));
+    Player->Health->bDamageLocked = true;   // the player stays alive among them
+    for (auto _ : State)
+        Bench.Engine->Tick();
+    State.counters["enemies"] = Enemies;
+}
+BENCHMARK(BM_FrameDreamEnemiesAwake)->Unit(benchmark::kMicrosecond);
 }
 
 // The UI kit's per-frame cost: the shipped kit on a 1920 x 1080 canvas. After the first frame no
