@@ -168,3 +168,22 @@ TEST_F(MorvekUIDirector, TheOutcomeCountersFollowTheCombatStamps)
     Step(3);   // the same stamp counts once
     EXPECT_EQ(Director->HitsTaken, 1);
 }
+
+TEST_F(MorvekUIDirector, GodModeWaitsForTheHiddenSettingsAndTheOtherTogglesFlip)
+{
+    Director->ToggleGodMode();
+    EXPECT_FALSE(Flow->IsGodMode());   // locked: F4 does nothing
+    Flow->SetSecretsUnlocked(true);
+    Director->ToggleGodMode();
+    EXPECT_TRUE(Flow->IsGodMode());
+    // God mode keeps the player's health full from the next frame.
+    Player->Health->ApplyDamage(3.f, 0.f, true);
+    Step();
+    EXPECT_FLOAT_EQ(Player->Health->SecureHP, Player->Health->MaxHP);
+
+    const bool bVignette = Flow->IsDreamVignetteEnabled();
+    Director->ToggleDreamVignette();
+    EXPECT_NE(Flow->IsDreamVignetteEnabled(), bVignette);
+    Director->ToggleDebugHud();
+    EXPECT_TRUE(Director->bDebugHud);
+}
