@@ -68,7 +68,7 @@ bool SMorvekUIHUD::FindBossActor(float Dt, AMorvekBoss*& OutBoss, float& OutShar
     float Target = 0.f;
     if (OutBoss)
     {
-        OutShare = std::clamp(OutBoss->Health / std::max(OutBoss->MaxHP, 1.f), 0.f, 1.f);
+        OutShare = std::clamp(OutBoss->HP / std::max(OutBoss->MaxHP, 1.f), 0.f, 1.f);
         Target = 1.f;
         const UMorvekFlowSubsystem* F = FlowService.Get();
         if ((!F || F->GetCurrentScene() != FName("Boss")) && OutShare >= 0.999f &&
@@ -193,7 +193,7 @@ void SMorvekUIHUD::PaintBossStateFallback(FMorvekUIPainter& Painter, const FVect
     Painter.DrawDiamond(FVector2f(X - 14.f, Y + 6.f), 7.f, Hex(0xD8B161));
     Painter.DrawDiamond(FVector2f(X + L + 14.f, Y + 6.f), 7.f, Hex(0xD8B161));
     const bool bStaggered = Boss->GetState() == EBossState::Staggered;
-    const float E = bStaggered ? 1.f : std::clamp(Boss->GetPostureShare(), 0.f, 1.f);
+    const float E = bStaggered ? 1.f : std::clamp(Boss->Posture, 0.f, 1.f);
     Painter.FillBox(FVector2f(Wl * 0.5f - 0.31f * L, Y + 24.f), FVector2f(0.62f * L, 4.f), Hex(0x1C1526, 0.9f));
     const FLinearColor Gold = Hex(0xD8B161), Pale = Hex(0xF6E2A8);
     const FLinearColor Fill = bStaggered ? Hex(0xF6E2A8, 0.8f + 0.2f * Lf) : Gold + (Pale - Gold) * E;

@@ -225,7 +225,7 @@ TEST_F(MorvekUIScreens, HudFollowsThePlayerAndTheBossBarEasesIn)
     AMorvekBoss* Boss = nullptr;
     float Share = 0.f;
     for (TActorIterator<AMorvekBoss> It(World()); It; ++It)
-        It->Health = It->MaxHP * 0.5f;   // a hurt boss shows at any distance
+        It->HP = It->MaxHP * 0.5f;   // a hurt boss shows at any distance
     EXPECT_FALSE(Hud->FindBossActor(0.f, Boss, Share));
     ASSERT_NE(Boss, nullptr);
     EXPECT_NEAR(Share, 0.5f, 1e-5f);
