@@ -65,9 +65,10 @@ FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
             FMorvekAudioBossView View;
             View.Boss = Boss;
             View.State = EMorvekBossSoundPhase(Boss->GetState());   // the two enumerations list the same states
-            View.Health = Boss->GetHealth();
+            View.Health = Boss->HP;
             View.MaxHP = Boss->MaxHP;
             View.bHarmless = Boss->bHarmless;
+            View.WindupSeconds = Boss->CurrentAttack.WindupSeconds;
             View.Location = Boss->GetActorLocation();
             Out.push_back(View);
         }

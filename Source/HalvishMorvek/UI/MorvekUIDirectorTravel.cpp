@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-MORVEK_IMPLEMENT_CLASS(AMorvekUIDirector, CLASS_None) {}
-
 bool AMorvekUIDirector::TravelToScene(const UObject* WorldContext, FName Scene)
 {
     UWorld* World = UGameplayStatics::GetWorld(WorldContext);
