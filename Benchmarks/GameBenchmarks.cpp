@@ -1,23 +1,58 @@
 // Game-thread cost of whole frames and of the effects field, run in-process with the null renderer,
 // no sound and a fixed step (100 Hz), so a frame measures only simulation and draw-list work.
+#include "Arena/MorvekArenaDirector.h"
+#include "Arena/MorvekArenaFlat.h"
+#include "Arena/MorvekArenaHazards.h"
+#include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Audio/MorvekAudio.h"
+#include "Boss/MorvekBoss.h"
+#include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamEnemy.h"
+#include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
+#include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
+#include "Player/CombatComponent.h"
+#include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/RealityComponent.h"
+#include "UI/MorvekUIContractScreen.h"
+#include "UI/MorvekUIHUD.h"
+#include "UI/MorvekUIKit.h"
+#include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUITitleScreen.h"
+#include "Void/MorvekVoidHitsSubsystem.h"
 
+#include "Assets/AssetPaths.h"
 #include "Core/App.h"
 #include "Core/CommandLine.h"
 #include "Core/Paths.h"
 #include "Framework/Actor.h"
+#include "Framework/ActorIterator.h"
+#include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
+#include "Input/Keys.h"
+#include "Render/MeshData.h"
+#include "Render/Renderer.h"
+#include "Render/SceneDrawList.h"
+#include "Render/ViewMatrices.h"
+#include "Slate/Geometry.h"
+#include "Slate/SlateWindowElementList.h"
 
 #include <benchmark/benchmark.h>
+
+#define EGL_NO_X11
+#include <epoxy/gl.h>
+
+#include <unordered_map>
 
 #include <cstdio>
 #include <filesystem>
@@ -140,7 +175,8 @@ void BM_SpawnDestroy1000Actors(benchmark::State& State)
 }
 BENCHMARK(BM_SpawnDestroy1000Actors)->Unit(benchmark::kMicrosecond);
 
-// The player's full frame in the gray-box room with the attack pressed every frame.
+// The player's full frame in the gray-box room, walking right with the attack pressed every frame.
+// Target: 50 µs.
 void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
 {
     FBenchEngine Bench("M_Graybox?Graybox", AMorvekGameMode::StaticClass());
@@ -161,7 +197,7 @@ void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
 BENCHMARK(BM_FrameGrayboxPlayerAttacking)->Unit(benchmark::kMicrosecond);
 
 // A full particle list: one simulation step plus the instance upload of both components. The
-// list is refilled outside the timing so every step sees 4,000 live particles.
+// list is refilled outside the timing so every step sees 4,000 live particles. Target: 0.5 ms.
 void BM_VfxField4000Particles(benchmark::State& State)
 {
     FBenchEngine Bench("", AGameModeBase::StaticClass());
@@ -244,7 +280,468 @@ void BM_FrameDream(benchmark::State& State)
     Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
+
+// The void's sword sweep with every reaction of the scene bound, the sword active and no
+// reaction started (only the search is timed). Target: 50 us.
+void BM_VoidSweep(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Void", AMorvekGameMode::StaticClass());
+    for (int32 I = 0; Bench.World() && I < 60; ++I)
+        Bench.Engine->Tick();
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    UMorvekVoidHitsSubsystem* Hits = UMorvekVoidHitsSubsystem::Get(Bench.World());
+    if (!Player || !Player->Combat || !Hits || Hits->Reactions.empty())
+    {
+        State.SkipWithError("no bound void");
+        return;
+    }
+    Hits->MaxHitsPerSwing = 0;
+    Player->Combat->SwordState = ESwordState::Active;
+    for (auto _ : State)
+    {
+        Hits->HitThisSwing.clear();
+        Hits->SweepSword(Player);
+    }
+    State.counters["reactions"] = double(Hits->Reactions.size());
 }
+BENCHMARK(BM_VoidSweep)->Unit(benchmark::kMicrosecond);
+
+// A game-thread frame of the dream level with every enemy awake: the crabs chase the player, who
+// stands among them, and the leaf crab is woken. No enemy sleeps far from the player, so each one
+// moves and traces every frame. Target: 1 ms.
+void BM_FrameDreamEnemiesAwake(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Dream", AMorvekGameMode::StaticClass());
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no dream player");
+        return;
+    }
+    int32 Enemies = 0;
+    for (AMorvekDreamEnemy* Enemy : TActorRange<AMorvekDreamEnemy>(Bench.World()))
+    {
+        if (!Enemy)
+            continue;
+        ++Enemies;
+        Enemy->State = Enemy->IsA<AMorvekDreamLeafCrab>() ? FName("Idle") : FName("Approach");
+        Enemy->StateTime = 0.0f;
+    }
+    if (Enemies == 0)
+    {
+        State.SkipWithError("no dream enemies");
+        return;
+    }
+    // Among the first crabs, so the nearest notice and strike while the rest patrol.
+    Player->SetActorLocation(DreamPixelToWorld(430.0f, 300.0f, 0.0f));
+    Player->Health->bDamageLocked = true;   // the player stays alive among them
+    for (auto _ : State)
+        Bench.Engine->Tick();
+    State.counters["enemies"] = Enemies;
+}
+BENCHMARK(BM_FrameDreamEnemiesAwake)->Unit(benchmark::kMicrosecond);
+// A game-thread frame of the boss scene, no rendering, with the boss mid-row drawing every kind of
+// warning (fan, disc, ring, thrown axes), her umbrella top out with its brood, a dome raised, the
+// effects field busy and the arena's wave running. Target: 1 ms.
+void BM_BossFightFrame(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            Boss = Candidate;
+    if (!Boss)
+    {
+        State.SkipWithError("no boss");
+        return;
+    }
+    Boss->bAutoAttack = false;
+    FAttackTiming Row;
+    Row.AttackID = "bench";
+    auto AddHit = [&Row](const char* Shape, float Time, float Active) {
+        FAttackHit Hit;
+        Hit.Shape = Shape;
+        Hit.TimeSeconds = Time;
+        Hit.TelegraphSeconds = Time;
+        Hit.ActiveSeconds = Active;
+        Hit.RingMaxRadiusCm = 4000.0f;
+        Hit.RingSpeedCmPerSec = 60.0f;
+        Hit.DamageHP = 0.0f;
+        Row.Hits.push_back(Hit);
+        return &Row.Hits.back();
+    };
+    AddHit("Fan", 0.5f, 600.0f);
+    AddHit("Circle", 0.5f, 600.0f)->OffsetCm = 300.0f;
+    AddHit("Ring", 0.5f, 0.0f);
+    AddHit("Fan", 900.0f, 0.1f);   // still telegraphing
+    for (const char* Axe : {"AxeRight", "AxeLeft"})
+    {
+        FAttackHit* Thrown = AddHit("Fan", 0.5f, 0.0f);
+        Thrown->Projectile = Axe;
+        Thrown->TravelCm = 900.0f;
+        Thrown->TravelSeconds = 600.0f;
+        Thrown->TravelReturn = true;
+    }
+    Row.Cues = {{0.2f, "Morvek.Bench.Note", true}, {900.0f, "Morvek.Bench.Note", true}};
+    Row.Top.Enabled = true;
+    Row.Top.StartSeconds = 0.1f;
+    Row.Top.TravelSeconds = 600.0f;
+    Row.Brood.Count = 4;
+    Row.Dome.Enabled = true;
+    Row.Dome.StartSeconds = 0.2f;
+    Boss->StartAttack(Row);
+    if (UMorvekArenaHazardSubsystem* Hazards = UMorvekArenaHazardSubsystem::Get(World))
+        Hazards->RequestHazard(FName("Wave"), Boss);
+    for (int32 I = 0; I < 400; ++I)   // into the row: everything out
+        Bench.Engine->Tick();
+    for (auto _ : State)
+        Bench.Engine->Tick();
+    if (!Boss->IsAttacking())
+        State.SkipWithError("the row ended while timing");
+}
+BENCHMARK(BM_BossFightFrame)->Unit(benchmark::kMicrosecond);
+
+// A game-thread frame of the boss arena with the player in 3D and the four hazards asked for again
+// as each ends. Arg 1: the arena's director, hazards and flat view tick; arg 0: they stand still,
+// the rest of the frame the same. The arena's share is the difference. Target: 0.4 ms.
+void BM_FrameBossArena(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    AMorvekArenaHazards* Hazards = AMorvekArenaHazards::Find(World);
+    UMorvekArenaHazardSubsystem* Service = UMorvekArenaHazardSubsystem::Get(World);
+    if (!Player || !Hazards || !Service)
+    {
+        State.SkipWithError("no boss arena");
+        return;
+    }
+    if (Player->Reality)
+        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    Hazards->SetClawsOut(true);
+    const bool bArena = State.range(0) != 0;
+    for (TActorIterator<AActor> It(World); It; ++It)
+        if (Cast<AMorvekArenaDirector>(*It) || Cast<AMorvekArenaHazards>(*It) || Cast<AMorvekArenaFlat>(*It))
+            It->SetActorTickEnabled(bArena);
+    static const FName Names[4] = {"ClawSlam", "Wave", "ClawBarrage", "TidalDivide"};
+    for (auto _ : State)
+    {
+        if (bArena)
+            for (const FName& Name : Names)
+                Service->RequestHazard(Name, nullptr);
+        Bench.Engine->Tick();
+    }
+}
+BENCHMARK(BM_FrameBossArena)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// ---- The boss arena drawn offscreen at 1920 x 1080 --------------------------------------------
+// The engine's renderer draws the arena scene (after two seconds of play in 3D, claws out) from the
+// player's camera; the bare program draws the same view's visible primitives (meshes, transforms,
+// blending) with one plain shader in the same context. Target: the engine within 1.3x.
+
+FRenderer* ArenaRenderer()
+{
+    static FRenderer* Renderer = [] {
+        auto* R = new FRenderer();
+        FRenderInitParams Params;
+        Params.Mode = ERenderMode::Offscreen;
+        Params.ResX = 1920;
+        Params.ResY = 1080;
+        R->Init(Params);
+        return R;
+    }();
+    return Renderer->IsNullRender() ? nullptr : Renderer;
+}
+
+struct FArenaView
+{
+    FRenderScene* Scene = nullptr;
+    FSceneView View;
+};
+
+bool PrepareArena(FBenchEngine& Bench, FArenaView& Out)
+{
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    AMorvekArenaHazards* Hazards = AMorvekArenaHazards::Find(World);
+    URenderSceneSubsystem* Scenes = World ? World->GetSubsystem<URenderSceneSubsystem>() : nullptr;
+    if (!Player || !Hazards || !Scenes)
+        return false;
+    if (Player->Reality)
+        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    Hazards->SetClawsOut(true);
+    for (int32 I = 0; I < 200; ++I)
+        Bench.Engine->Tick();
+    FMinimalViewInfo Info;
+    Scenes->GetView(Info);
+    Out.Scene = &Scenes->GetScene();
+    Out.View = Info.ToSceneView();
+    return true;
+}
+
+void BM_BossArena_Engine(benchmark::State& State)
+{
+    FRenderer* Renderer = ArenaRenderer();
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    FArenaView Arena;
+    if (!Renderer || !PrepareArena(Bench, Arena))
+    {
+        State.SkipWithError("no OpenGL context or no boss arena");
+        return;
+    }
+    Renderer->GetOverlays().Reset();
+    Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);   // shaders compile on the first frame
+    glFinish();
+    for (auto _ : State)
+    {
+        Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);
+        glFinish();
+    }
+    State.counters["Draws"] = double(Renderer->GetLastFrame().Stats.DrawCalls);
+    State.counters["Triangles"] = double(Renderer->GetLastFrame().Stats.Triangles);
+}
+BENCHMARK(BM_BossArena_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_BossArena_BareGL(benchmark::State& State)
+{
+    FRenderer* Renderer = ArenaRenderer();
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    FArenaView Arena;
+    if (!Renderer || !PrepareArena(Bench, Arena))
+    {
+        State.SkipWithError("no OpenGL context or no boss arena");
+        return;
+    }
+    constexpr int32 W = 1920, H = 1080;
+    const FViewMatrices Matrices = ViewMatrices::Compute(Arena.View, W, H);
+    const FViewDrawList List = SceneDrawList::Build(*Arena.Scene, Arena.View, Matrices);
+
+    auto Compile = [](const char* VS, const char* FS) {
+        auto Make = [](GLenum Type, const char* Source) {
+            const GLuint S = glCreateShader(Type);
+            glShaderSource(S, 1, &Source, nullptr);
+            glCompileShader(S);
+            return S;
+        };
+        const GLuint P = glCreateProgram();
+        const GLuint V = Make(GL_VERTEX_SHADER, VS), F = Make(GL_FRAGMENT_SHADER, FS);
+        glAttachShader(P, V);
+        glAttachShader(P, F);
+        glLinkProgram(P);
+        glDeleteShader(V);
+        glDeleteShader(F);
+        return P;
+    };
+    const GLuint Program = Compile(R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); })",
+                                   R"(#version 330 core
+uniform vec4 uColor;
+out vec4 oColor;
+void main() { oColor = uColor; })");
+
+    // One buffer pair per mesh, uploaded once.
+    struct FBareMesh
+    {
+        GLuint Vao = 0, Vbo = 0, Ibo = 0;
+    };
+    std::unordered_map<const FMeshData*, FBareMesh> Meshes;
+    struct FBareDraw
+    {
+        const FBareMesh* Mesh;
+        GLsizei Count;
+        size_t First;
+        std::vector<std::array<float, 16>> Models;
+        bool bBlend;
+    };
+    auto ToFloats = [](const FMatrix& M) {
+        std::array<float, 16> F;
+        for (int32 R = 0; R < 4; ++R)
+            for (int32 C = 0; C < 4; ++C)
+                F[size_t(R * 4 + C)] = float(M.M[R][C]);
+        return F;
+    };
+    std::vector<FBareDraw> Draws;
+    for (const FMeshDrawItem& Item : List.Items)
+    {
+        const FMeshData* Mesh = Item.Info->Desc.Mesh.get();
+        FBareMesh& Bare = Meshes[Mesh];
+        if (!Bare.Vao)
+        {
+            glGenVertexArrays(1, &Bare.Vao);
+            glBindVertexArray(Bare.Vao);
+            glGenBuffers(1, &Bare.Vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, Bare.Vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Mesh->Positions.size() * sizeof(FVector3f)), Mesh->Positions.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FVector3f), nullptr);
+            glGenBuffers(1, &Bare.Ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Bare.Ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Mesh->Indices.size() * 4), Mesh->Indices.data(), GL_STATIC_DRAW);
+        }
+        const FMeshSection& Section = Mesh->Sections[size_t(Item.Section)];
+        FBareDraw Draw{&Bare, GLsizei(Section.NumIndices), size_t(Section.FirstIndex) * 4, {}, Item.Pass != EMeshDrawPass::Opaque};
+        if (Item.Info->Desc.Kind == EPrimitiveKind::InstancedMesh)
+        {
+            for (const FMeshInstance& Instance : Item.Info->Instances)
+                if (!SceneDrawList::IsInstanceParked(Instance.Transform))
+                    Draw.Models.push_back(ToFloats(Instance.Transform * Item.Info->Desc.LocalToWorld));
+        }
+        else
+            Draw.Models.push_back(ToFloats(Item.Info->Desc.LocalToWorld));
+        Draws.push_back(std::move(Draw));
+    }
+    GLuint Fbo, Color, Depth;
+    glGenTextures(1, &Color);
+    glBindTexture(GL_TEXTURE_2D, Color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glGenTextures(1, &Depth);
+    glBindTexture(GL_TEXTURE_2D, Depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glGenFramebuffers(1, &Fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
+    const std::array<float, 16> ViewProj = ToFloats(Matrices.ViewProjection);
+    const GLint ModelLoc = glGetUniformLocation(Program, "uModel");
+    const GLint ViewProjLoc = glGetUniformLocation(Program, "uViewProj");
+    const GLint ColorLoc = glGetUniformLocation(Program, "uColor");
+    auto Frame = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+        glViewport(0, 0, W, H);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_GREATER);
+        glClearDepth(0.0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(Program);
+        glUniformMatrix4fv(ViewProjLoc, 1, GL_FALSE, ViewProj.data());
+        for (const FBareDraw& D : Draws)
+        {
+            if (D.bBlend)
+            {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            else
+            {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+            glUniform4f(ColorLoc, 0.5f, 0.4f, 0.6f, D.bBlend ? 0.3f : 1.0f);
+            glBindVertexArray(D.Mesh->Vao);
+            for (const std::array<float, 16>& Model : D.Models)
+            {
+                glUniformMatrix4fv(ModelLoc, 1, GL_FALSE, Model.data());
+                glDrawElements(GL_TRIANGLES, D.Count, GL_UNSIGNED_INT, (void*)D.First);
+            }
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glFinish();
+    };
+    Frame();
+    for (auto _ : State)
+        Frame();
+    State.counters["Draws"] = double(Draws.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &Fbo);
+    glDeleteTextures(1, &Color);
+    glDeleteTextures(1, &Depth);
+    for (auto& [Mesh, Bare] : Meshes)
+    {
+        glDeleteBuffers(1, &Bare.Vbo);
+        glDeleteBuffers(1, &Bare.Ibo);
+        glDeleteVertexArrays(1, &Bare.Vao);
+    }
+    glDeleteProgram(Program);
+    glBindVertexArray(0);
+}
+BENCHMARK(BM_BossArena_BareGL)->Unit(benchmark::kMillisecond);
+}
+
+// The UI kit's per-frame cost: the shipped kit on a 1920 x 1080 canvas. After the first frame no
+// kit cache may grow (every glyph and key brush is already made).
+namespace
+{
+struct FKitBench
+{
+    FKitBench() : Bench("?Scene=Title", AGameModeBase::StaticClass())
+    {
+#ifdef MORVEK_GENERATED_CONTENT_DIR
+        FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
+#endif
+        if (UMorvekFlowSubsystem* Flow = Bench.World() ? UMorvekFlowSubsystem::Get(Bench.World()) : nullptr)
+            Kit = std::make_unique<FMorvekUIKit>(Flow);
+    }
+    FBenchEngine Bench;
+    std::unique_ptr<FMorvekUIKit> Kit;
+};
+
+int32 CachedBrushes(const FMorvekUIKit& Kit)
+{
+    int32 N = Kit.GetCachedPictureCount();
+    for (const auto& [Name, Texture] : Kit.Textures)
+        N += Texture ? int32(Texture->SubBrushes.size()) : 0;
+    return N;
+}
+}
+
+void BM_UIKitThousandGlyphsAndTwentyKeys(benchmark::State& State)
+{
+    FKitBench K;
+    if (!K.Kit || !K.Kit->IsKitPresent())
+    {
+        State.SkipWithError("no UI kit");
+        return;
+    }
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    const FString Line = "The quick brown fox jumps over the lazy dog, 0123456789!";   // 50 letters
+    const FKey Keys[] = {EKeys::SpaceBar, EKeys::LeftMouseButton, FKey("Gamepad_FaceButton_Bottom"), FKey("Gamepad_LeftShoulder"), FKey("F")};
+    auto Frame = [&] {
+        List.Reset();
+        FMorvekUIPainter Painter(List, Geometry, 0);
+        FMorvekUIPixelCanvas Canvas(&Painter, K.Kit.get(), Geometry, 384, 216);
+        for (int32 I = 0; I < 20; ++I)   // 20 lines of 50 letters: 1,000 shadowed glyphs
+            Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, Line, 4, 4 + I * 10, FLinearColor::White);
+        for (int32 I = 0; I < 20; ++I)
+            Canvas.DrawKey(Keys[I % 5], 40 + I * 16, 200);
+    };
+    Frame();
+    const int32 Cached = CachedBrushes(*K.Kit);
+    for (auto _ : State)
+    {
+        Frame();
+        benchmark::DoNotOptimize(List.Num());
+    }
+    if (CachedBrushes(*K.Kit) != Cached)
+        State.SkipWithError("a kit cache grew after the first frame");
+    State.counters["elements"] = double(List.Num());
+}
+BENCHMARK(BM_UIKitThousandGlyphsAndTwentyKeys)->Unit(benchmark::kMicrosecond);
+
+void BM_UIKitMeasureFortyLetters(benchmark::State& State)
+{
+    FKitBench K;
+    if (!K.Kit || !K.Kit->IsKitPresent())
+    {
+        State.SkipWithError("no UI kit");
+        return;
+    }
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    FMorvekUIPainter Painter(List, Geometry, 0);
+    const FMorvekUIPixelCanvas Canvas(&Painter, K.Kit.get(), Geometry, 384, 216);
+    const FString Text = "Choose an action, confirm, then press it";   // 40 letters
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Canvas.MeasureText(EMorvekUIFont::SerifWhite, Text));
+}
+BENCHMARK(BM_UIKitMeasureFortyLetters)->Unit(benchmark::kNanosecond);
 
 namespace
 {
@@ -276,3 +773,80 @@ int main(int Argc, char** Argv)
         std::fprintf(stderr, "%d benchmark(s) failed\n", Reporter.Errors);
     return Reporter.Errors > 0 ? 1 : 0;
 }
+
+// The screens' paint into the null back end: the HUD with the boss bar up, the title, and the
+// contract's terms page. One paint of the widget into a fresh element list per iteration.
+namespace
+{
+template <typename TWidget>
+void PaintWidget(benchmark::State& State, const TWidget& Widget)
+{
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    const FSlateRect Cull;
+    const FWidgetStyle Style;
+    const FPaintArgs Args;
+    for (auto _ : State)
+    {
+        List.Reset();
+        benchmark::DoNotOptimize(Widget.OnPaint(Args, Geometry, Cull, List, 0, Style, true));
+    }
+    State.counters["elements"] = double(List.Num());
+}
+}
+
+void BM_UIHudWithBossBar(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no player");
+        return;
+    }
+    for (TActorIterator<AMorvekBoss> It(World); It; ++It)
+        It->HP = It->MaxHP * 0.5f;
+    SMorvekUIHUD Hud(UMorvekFlowSubsystem::Get(World));
+    Hud.TrackedPlayer = Player;
+    Hud.BossBarVisibility = 1.f;
+    PaintWidget(State, Hud);
+    if (!Hud.bBossBarShown)
+        State.SkipWithError("the boss bar did not show");
+}
+BENCHMARK(BM_UIHudWithBossBar)->Unit(benchmark::kMicrosecond);
+
+void BM_UITitleScreen(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Title", AMorvekGameMode::StaticClass());
+    UMorvekFlowSubsystem* Flow = Bench.World() ? UMorvekFlowSubsystem::Get(Bench.World()) : nullptr;
+    if (!Flow)
+    {
+        State.SkipWithError("no flow");
+        return;
+    }
+    auto Title = std::make_shared<SMorvekUITitleScreen>(Flow, nullptr);
+    Title->ShownAt = -100.0;
+    PaintWidget(State, *Title);
+}
+BENCHMARK(BM_UITitleScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_UIContractTerms(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UMorvekFlowSubsystem* Flow = Bench.World() ? UMorvekFlowSubsystem::Get(Bench.World()) : nullptr;
+    if (!Flow)
+    {
+        State.SkipWithError("no flow");
+        return;
+    }
+    SMorvekUIContractScreen::FArguments ContractArgs;
+    ContractArgs.bFirstDeath = false;
+    auto Contract = std::make_shared<SMorvekUIContractScreen>(ContractArgs, Flow, nullptr);
+    for (int32 I = 0; I < 120; ++I)
+        Contract->Advance(1.f / 60.f);
+    PaintWidget(State, *Contract);
+    if (Contract->GetPhaseName() != FName("Terms"))
+        State.SkipWithError("the contract did not reach its terms");
+}
+BENCHMARK(BM_UIContractTerms)->Unit(benchmark::kMicrosecond);

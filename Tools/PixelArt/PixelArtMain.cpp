@@ -15,11 +15,33 @@
 //   copy SX SY W H DX DY         copies an area, clear pixels included
 //   recolor X Y W H FROM TO      swaps one colour for another inside an area
 //   flip X Y W H                 mirrors an area left to right
+// Glyph blocks and what is built from them (characters are one UTF-8 character or U+XXXX):
+//   glyphs SET H                 starts the glyph set SET; each block that follows is a line
+//                                "char C" and H rows under it ('#' lit); a block's width is its
+//                                longest row
+//   charset NAME TEXT            the characters of NAME: TEXT taken literally to the end of the
+//                                line, or the word "ascii" for the printable ASCII characters
+//   charset+ NAME TEXT           appends to NAME
+//   fontsheet PATH CW CH SET CHARSET OX OY STYLE
+//                                writes a font sheet: each character's glyph white and
+//                                left-aligned at (OX, OY) of its CW x CH cell, 16 cells a row, and
+//                                beside it PATH's .txt of the drawn widths (0 without a glyph);
+//                                STYLE plain, italic (rows leaned right) or bold (doubled sideways)
+//   heading SET BODY OUTLINE TEXT...
+//                                on the current sheet from (0, 0): heading letters 19 rows high
+//                                built from SET's rows 0-6 (stem columns 5 wide, others 2; row
+//                                heights 3 2 3 3 2 2 2) with a one-pixel outline, one clear column
+//                                between letters, 6 for a space; prints each letter's columns;
+//                                the sheet is then cut or widened to the word's width
+//   text X Y SET C TEXT...       SET's glyphs in colour C from (X, Y), one pixel between glyphs
+//   keycap TEXT...               on the current sheet: a light keycap 9 pixels high around the
+//                                tiny glyphs of TEXT (glyph set "tiny", 5 rows)
 // Exit code 1 on the first malformed line (file and line number reported).
 
 #include "Image/Image.h"
 #include "Image/ImageLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +53,26 @@
 
 namespace
 {
+bool DecodeUtf8(const std::string& S, std::u32string& Out)
+{
+    for (size_t I = 0; I < S.size();)
+    {
+        const unsigned char C = (unsigned char)S[I++];
+        int Extra = C < 0x80 ? 0 : C >= 0xF0 ? 3 : C >= 0xE0 ? 2 : C >= 0xC0 ? 1 : -1;
+        if (Extra < 0)
+            return false;
+        char32_t Code = Extra == 0 ? C : char32_t(C & (0x3F >> Extra));
+        for (; Extra > 0; --Extra)
+        {
+            if (I >= S.size() || ((unsigned char)S[I] & 0xC0) != 0x80)
+                return false;
+            Code = (Code << 6) | ((unsigned char)S[I++] & 0x3F);
+        }
+        Out.push_back(Code);
+    }
+    return true;
+}
+
 struct FSheet
 {
     std::string Path;
@@ -58,6 +100,49 @@ bool ParseHex(const std::string& Hex, FImagePixel& Out)
 
 bool SameColour(const FImagePixel& A, const FImagePixel& B) { return A == B; }
 
+struct FGlyph
+{
+    std::vector<std::string> Rows;
+    int Width = 0;
+    [[nodiscard]] bool Lit(int X, int Y) const
+    {
+        return Y >= 0 && Y < int(Rows.size()) && X >= 0 && X < int(Rows[size_t(Y)].size()) && Rows[size_t(Y)][size_t(X)] == '#';
+    }
+};
+
+struct FGlyphSet
+{
+    int Height = 0;
+    std::map<char32_t, FGlyph> Glyphs;
+};
+
+// One character: a UTF-8 character or "U+XXXX".
+bool ParseChar(const std::string& Text, char32_t& Out)
+{
+    if (Text.size() > 2 && Text[0] == 'U' && Text[1] == '+')
+    {
+        try
+        {
+            Out = char32_t(std::stoul(Text.substr(2), nullptr, 16));
+        }
+        catch (...)
+        {
+            return false;
+        }
+        return true;
+    }
+    std::u32string Codes;
+    if (!DecodeUtf8(Text, Codes) || Codes.size() != 1)
+        return false;
+    Out = Codes[0];
+    return true;
+}
+
+FImagePixel Hex(uint32_t Rgb)
+{
+    return FImagePixel{uint8_t(Rgb & 0xFF), uint8_t((Rgb >> 8) & 0xFF), uint8_t((Rgb >> 16) & 0xFF), 0xFF};
+}
+
 class FMapReader
 {
 public:
@@ -74,6 +159,22 @@ public:
             ++LineNumber;
             if (!Line.empty() && Line.back() == '\r')
                 Line.pop_back();
+            if (GlyphRowsLeft > 0)
+            {
+                if (Line.find_first_not_of(".#") != std::string::npos)
+                    return Fail("glyph rows hold only '.' and '#'");
+                PendingGlyph.Rows.push_back(Line);
+                PendingGlyph.Width = std::max(PendingGlyph.Width, int(Line.size()));
+                if (--GlyphRowsLeft == 0)
+                    Sets[CurrentSet].Glyphs[PendingChar] = PendingGlyph;
+                continue;
+            }
+            if (Line.rfind("charset", 0) == 0)
+            {
+                if (!Charset(Line))
+                    return false;
+                continue;
+            }
             if (Rows)
             {
                 if (Line.empty())
@@ -85,7 +186,8 @@ public:
                     return false;
                 continue;
             }
-            const size_t Hash = Line.find('#');
+            // A glyph's character may be '#', so "char" lines keep theirs.
+            const size_t Hash = Line.rfind("char ", 0) == 0 ? std::string::npos : Line.find('#');
             const std::string Text = Hash == std::string::npos ? Line : Line.substr(0, Hash);
             std::istringstream Words(Text);
             std::string Command;
@@ -165,8 +267,52 @@ private:
             Colours[Name[0]] = P;
             return true;
         }
+        if (Command == "glyphs")
+        {
+            int H = 0;
+            if (!(Words >> CurrentSet >> H) || H <= 0)
+                return Fail("glyphs SET H");
+            Sets[CurrentSet].Height = H;
+            return true;
+        }
+        if (Command == "char")
+        {
+            std::string C;
+            if (CurrentSet.empty() || !(Words >> C) || !ParseChar(C, PendingChar))
+                return Fail("char C (inside a glyph set)");
+            PendingGlyph = FGlyph();
+            GlyphRowsLeft = Sets[CurrentSet].Height;
+            return true;
+        }
+        if (Command == "fontsheet")
+            return FontSheet(Words);
         if (Sheet.Path.empty())
             return Fail("'" + Command + "' before any sheet");
+        if (Command == "heading")
+            return Heading(Words);
+        if (Command == "text")
+        {
+            int X = 0, Y = 0;
+            std::string Set, C, Word;
+            FImagePixel P;
+            if (!(Words >> X >> Y >> Set >> C) || C.size() != 1 || !Colour(C[0], P) || !Sets.count(Set))
+                return Fail("text X Y SET C TEXT...");
+            std::string Text;
+            while (Words >> Word)
+                Text += (Text.empty() ? "" : " ") + Word;
+            DrawGlyphText(Sets[Set], Text, X, Y, P);
+            return true;
+        }
+        if (Command == "keycap")
+        {
+            std::string Word, Text;
+            while (Words >> Word)
+                Text += (Text.empty() ? "" : " ") + Word;
+            if (!Sets.count("tiny") || Text.empty())
+                return Fail("keycap TEXT (after the glyph set \"tiny\")");
+            Keycap(Text);
+            return true;
+        }
         std::string C;
         FImagePixel P;
         if (Command == "at")
@@ -271,8 +417,225 @@ private:
         return Fail("unknown command '" + Command + "'");
     }
 
+    bool Charset(const std::string& Line)
+    {
+        const bool bAppend = Line.rfind("charset+ ", 0) == 0;
+        const size_t NameStart = Line.find(' ');
+        const size_t NameEnd = NameStart == std::string::npos ? std::string::npos : Line.find(' ', NameStart + 1);
+        if (NameStart == std::string::npos || NameEnd == std::string::npos)
+            return Fail("charset NAME TEXT");
+        const std::string Name = Line.substr(NameStart + 1, NameEnd - NameStart - 1);
+        const std::string Text = Line.substr(NameEnd + 1);
+        std::u32string Codes;
+        if (Text == "ascii")
+            for (char32_t C = 32; C <= 126; ++C)
+                Codes.push_back(C);
+        else if (!DecodeUtf8(Text, Codes))
+            return Fail("charset text is not UTF-8");
+        if (!bAppend)
+            Charsets[Name].clear();
+        Charsets[Name] += Codes;
+        return true;
+    }
+
+    // Width of a glyph as drawn (its last lit column + 1), 0 when nothing is lit.
+    static int DrawnWidth(const FGlyph& G)
+    {
+        int W = 0;
+        for (const std::string& Row : G.Rows)
+        {
+            const size_t Last = Row.find_last_of('#');
+            if (Last != std::string::npos)
+                W = std::max(W, int(Last) + 1);
+        }
+        return W;
+    }
+
+    bool FontSheet(std::istringstream& Words)
+    {
+        std::string Path, Set, Chars, Style;
+        int CW = 0, CH = 0, OX = 0, OY = 0;
+        if (!(Words >> Path >> CW >> CH >> Set >> Chars >> OX >> OY >> Style) || CW <= 0 || CH <= 0 || !Sets.count(Set) ||
+            !Charsets.count(Chars) || Path.find("..") != std::string::npos || (Style != "plain" && Style != "italic" && Style != "bold"))
+            return Fail("fontsheet PATH CW CH SET CHARSET OX OY plain|italic|bold");
+        if (!Write())
+            return false;
+        const std::u32string& Codes = Charsets[Chars];
+        const FGlyphSet& Glyphs = Sets[Set];
+        const int RowsOfCells = int((Codes.size() + 15) / 16);
+        FImage Image(16 * CW, RowsOfCells * CH);
+        const FImagePixel White{255, 255, 255, 255};
+        std::string Metrics;
+        for (size_t I = 0; I < Codes.size(); ++I)
+        {
+            const int CX = int(I % 16) * CW, CY = int(I / 16) * CH;
+            int Width = 0;
+            const auto It = Glyphs.Glyphs.find(Codes[I]);
+            if (It == Glyphs.Glyphs.end() && Codes[I] != U' ')
+                return Fail("fontsheet: glyph set " + Set + " has no glyph for character " + std::to_string(uint32_t(Codes[I])));
+            if (It != Glyphs.Glyphs.end())
+                for (int Y = 0; Y < Glyphs.Height; ++Y)
+                    for (int X = 0; X < It->second.Width; ++X)
+                    {
+                        if (!It->second.Lit(X, Y))
+                            continue;
+                        const int Lean = Style == "italic" ? std::max(0, 7 - Y) / 3 : 0;
+                        for (int Copy = 0; Copy < (Style == "bold" ? 2 : 1); ++Copy)
+                        {
+                            const int PX = OX + X + Lean + Copy, PY = OY + Y;
+                            if (PX >= CW || PY >= CH)
+                                return Fail("fontsheet: a glyph leaves its cell");
+                            Image.SetPixel(CX + PX, CY + PY, White);
+                            Width = std::max(Width, PX + 1);
+                        }
+                    }
+            Metrics += (I ? "," : "") + std::to_string(Width);
+        }
+        const std::filesystem::path Out = std::filesystem::path(OutDir) / Path;
+        std::filesystem::create_directories(Out.parent_path());
+        if (!FImageLoader::WritePNG(Out.string(), Image))
+            return Fail("cannot write " + Out.string());
+        std::filesystem::path Txt = Out;
+        Txt.replace_extension(".txt");
+        std::ofstream(Txt) << Metrics << "\n";
+        return true;
+    }
+
+    void DrawGlyphText(const FGlyphSet& Set, const std::string& Text, int X, int Y, const FImagePixel& P)
+    {
+        std::u32string Codes;
+        DecodeUtf8(Text, Codes);
+        for (const char32_t C : Codes)
+        {
+            const auto It = Set.Glyphs.find(C);
+            if (It == Set.Glyphs.end())
+            {
+                X += 3;
+                continue;
+            }
+            for (int GY = 0; GY < Set.Height; ++GY)
+                for (int GX = 0; GX < It->second.Width; ++GX)
+                    if (It->second.Lit(GX, GY))
+                        Put(X + GX, Y + GY, P);
+            X += DrawnWidth(It->second) + 1;
+        }
+    }
+
+    void Keycap(const std::string& Text)
+    {
+        const FGlyphSet& Tiny = Sets["tiny"];
+        std::u32string Codes;
+        DecodeUtf8(Text, Codes);
+        int E = 0;
+        for (const char32_t C : Codes)
+        {
+            const auto It = Tiny.Glyphs.find(C);
+            E += (It == Tiny.Glyphs.end() ? 3 : DrawnWidth(It->second)) + 1;
+        }
+        E = std::max(E - 1, 0);
+        const int W = Sheet.Image.Width;
+        const int Inner = W - 6;
+        auto Fill = [&](int X, int Y, int FW, int FH, uint32_t Rgb) {
+            for (int J = Y; J < Y + FH; ++J)
+                for (int I = X; I < X + FW; ++I)
+                    Put(I, J, Hex(Rgb));
+        };
+        Fill(1, 0, W - 2, 1, 0x07060F);
+        Fill(0, 1, W, 7, 0x07060F);
+        Fill(1, 8, W - 2, 1, 0x07060F);
+        Fill(1, 1, W - 2, 5, 0xD4D0E2);
+        Fill(1, 6, W - 2, 2, 0x7D7A96);
+        Fill(2, 1, W - 4, 1, 0xF4F1FB);
+        DrawGlyphText(Tiny, Text, 3 + (Inner - E) / 2, 1, Hex(0x07060F));
+    }
+
+    bool Heading(std::istringstream& Words)
+    {
+        std::string Set, Body, Outline, Word;
+        FImagePixel PB, PO;
+        if (!(Words >> Set >> Body >> Outline) || Body.size() != 1 || Outline.size() != 1 || !Colour(Body[0], PB) ||
+            !Colour(Outline[0], PO) || !Sets.count(Set))
+            return Fail("heading SET BODY OUTLINE TEXT...");
+        std::string Text;
+        while (Words >> Word)
+            Text += (Text.empty() ? "" : " ") + Word;
+        std::u32string Codes;
+        DecodeUtf8(Text, Codes);
+        static const int RowHeights[7] = {3, 2, 3, 3, 2, 2, 2};
+        const FGlyphSet& Glyphs = Sets[Set];
+        // Drawn on a wide sheet first, cut to the word's width at the end.
+        Sheet.Image = FImage(4096, std::max(Sheet.Image.Height, 19));
+        int X = 0;
+        for (const char32_t C : Codes)
+        {
+            if (C == U' ')
+            {
+                X += 6;
+                continue;
+            }
+            const auto It = Glyphs.Glyphs.find(C);
+            if (It == Glyphs.Glyphs.end())
+                return Fail("heading: no glyph for a character of " + Text);
+            const FGlyph& G = It->second;
+            const int Columns = DrawnWidth(G);
+            std::vector<int> ColumnWidths(size_t(Columns), 2);
+            for (int GX = 0; GX < Columns; ++GX)
+            {
+                int LitRows = 0;
+                for (int GY = 0; GY < 7; ++GY)
+                    LitRows += G.Lit(GX, GY) ? 1 : 0;
+                if (LitRows >= 5)
+                    ColumnWidths[size_t(GX)] = 5;
+            }
+            int BodyWidth = 0;
+            for (const int W : ColumnWidths)
+                BodyWidth += W;
+            // Body from (X + 1, 1), then the outline around it.
+            int PX = X + 1;
+            for (int GX = 0; GX < Columns; ++GX)
+            {
+                int PY = 1;
+                for (int GY = 0; GY < 7; ++GY)
+                {
+                    if (G.Lit(GX, GY))
+                        for (int J = 0; J < RowHeights[GY]; ++J)
+                            for (int I = 0; I < ColumnWidths[size_t(GX)]; ++I)
+                                Put(PX + I, PY + J, PB);
+                    PY += RowHeights[GY];
+                }
+                PX += ColumnWidths[size_t(GX)];
+            }
+            const FImage Before = Sheet.Image;
+            for (int J = 0; J < 19; ++J)
+                for (int I = X; I < X + BodyWidth + 2; ++I)
+                {
+                    auto IsBody = [&](int A, int B) { return A >= X && A < X + BodyWidth + 2 && Before.GetPixel(A, B) == PB; };
+                    if (Before.GetPixel(I, J).A == 0 && (IsBody(I - 1, J) || IsBody(I + 1, J) || IsBody(I, J - 1) || IsBody(I, J + 1)))
+                        Put(I, J, PO);
+                }
+            std::string Utf8;
+            if (C < 0x80)
+                Utf8 = char(C);
+            std::printf("heading %s letter %s x %d width %d\n", Sheet.Path.c_str(), Utf8.c_str(), X, BodyWidth + 2);
+            X += BodyWidth + 2 + 1;
+        }
+        // The sheet becomes exactly as wide as the word.
+        FImage Fitted(std::max(X - 1, 1), std::max(Sheet.Image.Height, 19));
+        for (int J = 0; J < Fitted.Height; ++J)
+            for (int I = 0; I < Fitted.Width; ++I)
+                Fitted.SetPixel(I, J, Sheet.Image.GetPixel(I, J));
+        Sheet.Image = Fitted;
+        return true;
+    }
+
     std::string OutDir;
     std::string File;
+    std::map<std::string, FGlyphSet> Sets;
+    std::map<std::string, std::u32string> Charsets;
+    std::string CurrentSet;
+    FGlyph PendingGlyph;
+    char32_t PendingChar = 0;
+    int GlyphRowsLeft = 0;
     int LineNumber = 0;
     std::map<char, FImagePixel> Colours;
     FSheet Sheet;

@@ -247,4 +247,75 @@ FPicture VictoryCrowd(int32_t Width, int32_t Height)
         }
     return Out;
 }
+
+FPicture NightSea(int32_t Width, int32_t Height)
+{
+    FPicture Out(Width, Height);
+    const float W = float(Width), H = float(Height);
+    const float Horizon = 0.62f * H;
+    const FRgb SkyBands[] = {Hex(0x0b0818), Hex(0x120c26), Hex(0x1a1133), Hex(0x241640), Hex(0x2e1b4a)};
+    const FRgb SeaBands[] = {Hex(0x14102a), Hex(0x0f0c22), Hex(0x0b091a), Hex(0x080612)};
+    for (int32_t Y = 0; Y < Height; ++Y)
+        for (int32_t X = 0; X < Width; ++X)
+        {
+            const float V = float(Y) + 0.5f;
+            if (V < Horizon)
+            {
+                // Banded sky, brightest at the horizon, with a one-pixel dither between bands.
+                const float T = V / Horizon * 5.0f;
+                int32_t Band = std::min(int32_t(T), 4);
+                if (Band < 4 && Frac(T) > 0.8f && ((X + Y) & 1))
+                    ++Band;
+                Out.At(X, Y) = SkyBands[Band];
+            }
+            else
+            {
+                const float T = (V - Horizon) / (H - Horizon) * 4.0f;
+                Out.At(X, Y) = SeaBands[std::min(int32_t(T), 3)];
+            }
+        }
+    // The moon, high on the right, and its broken path on the sea below it.
+    const float MX = 0.72f * W, MY = 0.2f * H, MR = 9.0f;
+    for (int32_t Y = 0; Y < int32_t(Horizon); ++Y)
+        for (int32_t X = 0; X < Width; ++X)
+        {
+            const float D = std::hypot(float(X) + 0.5f - MX, float(Y) + 0.5f - MY);
+            if (D < MR)
+                Out.At(X, Y) = D < MR - 1.5f ? Hex(0xf2e6c4) : Hex(0xc8b894);
+            else if (D < MR + 6.0f && ((X * 7 + Y * 3) % 5 == 0))
+                Out.At(X, Y) = Mix(Out.At(X, Y), Hex(0x6a5890), 0.5f);
+        }
+    FStream Random{1977u};
+    for (int32_t Row = int32_t(Horizon) + 1; Row < Height; Row += 2)
+    {
+        const float Spread = 3.0f + (float(Row) - Horizon) * 0.35f;
+        const int32_t Dashes = 2 + int32_t(Random.Next() * 3.0f);
+        for (int32_t I = 0; I < Dashes; ++I)
+        {
+            const int32_t X0 = int32_t(MX + (Random.Next() * 2.0f - 1.0f) * Spread);
+            const int32_t Len = 2 + int32_t(Random.Next() * 5.0f);
+            for (int32_t X = std::max(0, X0); X < std::min(Width, X0 + Len); ++X)
+                Out.At(X, Row) = Random.Next() < 0.5f ? Hex(0xb8a878) : Hex(0x6c6280);
+        }
+    }
+    // Stars: single pixels, a few with a cross of dimmer ones.
+    for (int32_t I = 0; I < 90; ++I)
+    {
+        const int32_t X = int32_t(Random.Next() * W), Y = int32_t(Random.Next() * (Horizon - 8.0f));
+        const bool bBright = Random.Next() < 0.15f;
+        Out.At(X, Y) = bBright ? Hex(0xfff4d0) : Mix(Hex(0x8a8fb4), Hex(0xd4d0e2), Random.Next());
+        if (bBright)
+            for (const auto& [DX, DY] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+                if (X + DX >= 0 && X + DX < Width && Y + DY >= 0 && Y + DY < Height)
+                    Out.At(X + DX, Y + DY) = Mix(Out.At(X + DX, Y + DY), Hex(0x8a8fb4), 0.6f);
+    }
+    // A far shore line on the horizon.
+    for (int32_t X = 0; X < Width; ++X)
+    {
+        const float Hill = 2.0f + 2.0f * std::sin(float(X) * 0.045f) + 1.5f * std::sin(float(X) * 0.13f + 1.0f);
+        for (int32_t Y = int32_t(Horizon - Hill); Y < int32_t(Horizon); ++Y)
+            Out.At(X, Y) = Hex(0x0a0716);
+    }
+    return Out;
+}
 }

@@ -28,4 +28,15 @@ namespace OverlayPictures
 [[nodiscard]] FPicture Ribbons(int32_t Size);
 // A cheering crowd of crabs under warm stage light, 16:9.
 [[nodiscard]] FPicture VictoryCrowd(int32_t Width, int32_t Height);
+// The menus' pixel-art backdrop: a night sky with stars over a dark sea with a moon path, in a
+// few flat bands of colour so it reads as pixel art at whole-number scales.
+[[nodiscard]] FPicture NightSea(int32_t Width, int32_t Height);
+}
+
+namespace VoidFramePictures
+{
+// The void's hanging pictures, 16:9: a seaside at dusk, a moonlit window, a lamp-lit room.
+[[nodiscard]] FPicture Seaside(int32_t Width, int32_t Height);
+[[nodiscard]] FPicture MoonWindow(int32_t Width, int32_t Height);
+[[nodiscard]] FPicture LampRoom(int32_t Width, int32_t Height);
 }

@@ -7,6 +7,7 @@
 // same bytes. The surface textures repeat without a seam and have power-of-two sides, so the
 // loader builds their mip chains. Exit code 1 when a picture cannot be written.
 
+#include "ArenaPictures.h"
 #include "DreamLevelPictures.h"
 #include "Pictures.h"
 
@@ -52,6 +53,10 @@ std::vector<FJob> MakeJobs()
         {"UI/TutorialForest/earth.png", Tile(Forest, Earth)},
         {"UI/Breakout/ribbons.png", [] { return OverlayPictures::Ribbons(512); }},
         {"UI/Ending/victory_crowd.png", [] { return OverlayPictures::VictoryCrowd(1280, 720); }},
+        {"UI/VoidFrames/frame_01_seaside.png", [] { return VoidFramePictures::Seaside(512, 288); }},
+        {"UI/VoidFrames/frame_02_window.png", [] { return VoidFramePictures::MoonWindow(512, 288); }},
+        {"UI/VoidFrames/frame_03_lamp.png", [] { return VoidFramePictures::LampRoom(512, 288); }},
+        {"UI/kit/backdrop_night_sea.png", [] { return OverlayPictures::NightSea(480, 270); }},
     };
 }
 
@@ -125,7 +130,13 @@ int main(int Argc, char** Argv)
             return 1;
         }
     }
+    int32_t ArenaCount = 0;
+    if (!DrawArenaPictures(OutDir, ArenaCount))
+    {
+        std::fprintf(stderr, "TexGen: cannot write the arena's flat layers under %s\n", OutDir.c_str());
+        return 1;
+    }
     if (!Stamp.empty())
-        std::ofstream(Stamp) << Jobs.size() << " pictures\n";
+        std::ofstream(Stamp) << Jobs.size() + size_t(ArenaCount) << " pictures\n";
     return 0;
 }

@@ -6,7 +6,7 @@ MORVEK_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri
   nlohmann-json3-dev libstb-dev libopenal-dev libbullet-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core espeak-ng
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-ebgaramond-extra espeak-ng
   xvfb xdotool
 )
 

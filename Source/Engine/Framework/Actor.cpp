@@ -139,6 +139,12 @@ float AActor::GetLifeSpan() const
     return Remaining < 0.0f ? 0.0f : Remaining;
 }
 
+float AActor::GetGameTimeSinceCreation() const
+{
+    const UWorld* World = GetWorld();
+    return World ? float(World->GetTimeSeconds() - CreationTime) : 0.0f;
+}
+
 void AActor::LifeSpanExpired() { Destroy(); }
 
 void AActor::FinishSpawning(const FTransform& Transform, bool bIsDefaultTransform)

@@ -74,6 +74,8 @@ public:
     // Destroys the actor after InLifespan seconds of world time (timers follow world time); 0 cancels.
     void SetLifeSpan(float InLifespan);
     [[nodiscard]] float GetLifeSpan() const;
+    // Game time since the world spawned this actor, in seconds (its age).
+    [[nodiscard]] float GetGameTimeSinceCreation() const;
 
     // ---- Ticking ----
     virtual void Tick(float DeltaSeconds);
@@ -211,6 +213,7 @@ private:
     FString ActorLabel;
     FTimerHandle LifeSpanTimer;
     FVector RootConstructionScale = FVector::OneVector;
+    double CreationTime = 0.0;           // world game time at spawn
     int32 WorldListIndex = INDEX_NONE;   // its entry in the world's actor list, kept by the world
     bool bHasBegunPlay = false;
     bool bActorBeginningPlay = false;

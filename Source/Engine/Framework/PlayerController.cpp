@@ -314,3 +314,18 @@ void APlayerController::ProcessPlayerInput(float DeltaTime)
 bool APlayerController::SetPause(bool bPause) { return UGameplayStatics::SetGamePaused(this, bPause); }
 
 bool APlayerController::IsPaused() const { return UGameplayStatics::IsGamePaused(this); }
+
+void APlayerController::AddHiddenActor(AActor* Actor)
+{
+    if (!Actor)
+        return;
+    for (const TWeakObjectPtr<AActor>& Hidden : HiddenActors)
+        if (Hidden.Get() == Actor)
+            return;
+    HiddenActors.emplace_back(Actor);
+}
+
+void APlayerController::RemoveHiddenActor(AActor* Actor)
+{
+    std::erase_if(HiddenActors, [Actor](const TWeakObjectPtr<AActor>& Hidden) { return !Hidden.IsValid() || Hidden.Get() == Actor; });
+}

@@ -151,6 +151,13 @@ public:
     void PushInputComponent(UEnhancedInputComponent* Component);
     bool PopInputComponent(UEnhancedInputComponent* Component);
 
+    // ---- Hidden actors: never drawn in this player's view (their primitives, each frame) ----
+    std::vector<TWeakObjectPtr<AActor>> HiddenActors;
+    // Adds the actor once; null is ignored.
+    void AddHiddenActor(AActor* Actor);
+    // Removes every occurrence.
+    void RemoveHiddenActor(AActor* Actor);
+
     // ---- Pause ----
     bool SetPause(bool bPause);
     [[nodiscard]] bool IsPaused() const;

@@ -213,6 +213,7 @@ AActor* UWorld::SpawnActor(UClass* Class, const FTransform* Transform, const FAc
     if (!Actor)
         return nullptr;
     Actor->WorldListIndex = int32(Actors.size());
+    Actor->CreationTime = TimeSeconds;
     Actors.push_back(Actor);
     Actor->SetOwner(SpawnParameters.Owner);
     Actor->SetInstigator(SpawnParameters.Instigator);

@@ -146,6 +146,8 @@ FViewDrawList Build(const FRenderScene& Scene, const FSceneView& View, const FVi
             Item.NumInstances = NumInstances;
             Item.NumTriangles = static_cast<int32>(Section.NumIndices / 3);
             Item.bReverseWinding = bMirrored;
+            Item.BoundsCentre = Centre;
+            Item.BoundsRadius = Radius;
             Item.Pass = Item.Definition->IsTranslucent() ? EMeshDrawPass::Translucent : EMeshDrawPass::Opaque;
             (Item.Pass == EMeshDrawPass::Opaque ? Opaque : Translucent).push_back(Item);
             if (Desc.OverlayMaterial)

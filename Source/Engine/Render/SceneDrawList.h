@@ -33,6 +33,8 @@ struct FMeshDrawItem
     int32 NumInstances = 1;      // instances drawn (parked ones left out)
     int32 NumTriangles = 0;      // per instance
     bool bReverseWinding = false;   // mirrored transform
+    FVector BoundsCentre = FVector::ZeroVector;   // world bounding sphere (lights are picked by it)
+    double BoundsRadius = 0.0;
 };
 
 struct FViewDrawList

@@ -43,7 +43,27 @@ FSlateDrawElement::FSlateDrawElement(ESlateDrawElementType InType, int32 InLayer
 
 FColor FSlateDrawElement::EncodeColor(const FLinearColor& Color, ESlateDrawEffect Effects)
 {
-    FColor C = Color.ToFColorSRGB();
+    // Runs of elements share a tint (the glyphs of a text, the cells of a fill): the last two
+    // encodings are kept, which spares the sRGB curve's powers without changing a byte.
+    struct FEncoded
+    {
+        FLinearColor Linear;
+        FColor Encoded;
+        bool bValid = false;
+    };
+    static thread_local FEncoded Recent[2];
+    static thread_local int32 Next = 0;
+    FColor C;
+    if (Recent[0].bValid && Recent[0].Linear == Color)
+        C = Recent[0].Encoded;
+    else if (Recent[1].bValid && Recent[1].Linear == Color)
+        C = Recent[1].Encoded;
+    else
+    {
+        C = Color.ToFColorSRGB();
+        Recent[Next] = {Color, C, true};
+        Next ^= 1;
+    }
     if (EnumHasAnyFlags(Effects, ESlateDrawEffect::PreMultipliedAlpha))
     {
         const auto Mul = [A = uint32(C.A)](uint8 V) { return uint8((uint32(V) * A + 127u) / 255u); };
@@ -58,6 +78,9 @@ void FSlateDrawElement::AddQuad(const FVector2f (&Corners)[4], const FVector2f& 
                                 const FColor (&Colors)[4])
 {
     const uint32 Base = uint32(Vertices.size());
+    // One allocation each for the common single quad instead of the vectors' doubling steps.
+    Vertices.reserve(Vertices.size() + 4);
+    Indices.reserve(Indices.size() + 6);
     Vertices.push_back({Corners[0], UV0, Colors[0]});
     Vertices.push_back({Corners[1], FVector2f(UV1.X, UV0.Y), Colors[1]});
     Vertices.push_back({Corners[2], UV1, Colors[2]});
@@ -86,6 +109,7 @@ void FSlateDrawElement::MakeBoxCorners(FSlateWindowElementList& List, int32 Laye
     if (Color.A == 0)
         return;
     FSlateDrawElement Element(Type, Layer, Effects, Texture);
+    List.TakeSpareBuffers(Element);
     const FVector2f Corners[4] = {Transform.TransformPoint(LocalCorners[0]), Transform.TransformPoint(LocalCorners[1]),
                                   Transform.TransformPoint(LocalCorners[2]), Transform.TransformPoint(LocalCorners[3])};
     const FBox2f UV = Brush->GetEffectiveUVRegion();

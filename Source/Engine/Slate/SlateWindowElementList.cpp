@@ -82,6 +82,20 @@ void FSlateWindowElementList::AddElement(FSlateDrawElement&& Element)
     Elements.push_back(std::move(Element));
 }
 
+void FSlateWindowElementList::TakeSpareBuffers(FSlateDrawElement& Element)
+{
+    if (!SpareVertices.empty())
+    {
+        Element.Vertices = std::move(SpareVertices.back());
+        SpareVertices.pop_back();
+    }
+    if (!SpareIndices.empty())
+    {
+        Element.Indices = std::move(SpareIndices.back());
+        SpareIndices.pop_back();
+    }
+}
+
 void FSlateWindowElementList::ToDrawList(FOverlayDrawList& Out) const
 {
     for (const FSlateDrawElement& Element : Elements)
@@ -90,6 +104,13 @@ void FSlateWindowElementList::ToDrawList(FOverlayDrawList& Out) const
 
 void FSlateWindowElementList::Reset()
 {
+    for (FSlateDrawElement& Element : Elements)
+    {
+        Element.Vertices.clear();
+        Element.Indices.clear();
+        SpareVertices.push_back(std::move(Element.Vertices));
+        SpareIndices.push_back(std::move(Element.Indices));
+    }
     Elements.clear();
     ClipStack.clear();
     ZOrder = 0;

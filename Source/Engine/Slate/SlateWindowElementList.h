@@ -52,8 +52,11 @@ public:
 
     // Appends every element's triangles to Out.
     void ToDrawList(FOverlayDrawList& Out) const;
-    // Drops all elements and clips; the z-order returns to 0.
+    // Drops all elements and clips; the z-order returns to 0. The elements' arrays are kept for
+    // the next elements (TakeSpareBuffers), so a list repainted every frame stops allocating.
     void Reset();
+    // Gives a new element the arrays of one dropped by Reset, when there are any.
+    void TakeSpareBuffers(FSlateDrawElement& Element);
 
 private:
     struct FClip
@@ -62,6 +65,8 @@ private:
         bool bEmpty = false;
     };
     std::vector<FSlateDrawElement> Elements;
+    std::vector<std::vector<FOverlayVertex>> SpareVertices;
+    std::vector<std::vector<uint32>> SpareIndices;
     std::vector<FClip> ClipStack;
     int32 ZOrder = 0;
 };

@@ -83,9 +83,9 @@ int32 FViewportWidgets::Paint(const FIntPoint& InViewportSize, FSlateWindowEleme
 
 void FViewportWidgets::PaintToDrawList(const FIntPoint& InViewportSize, FOverlayDrawList& Out, const FPaintArgs& Args)
 {
-    FSlateWindowElementList Elements;
-    Paint(InViewportSize, Elements, Args);
-    Elements.ToDrawList(Out);
+    FrameElements.Reset();
+    Paint(InViewportSize, FrameElements, Args);
+    FrameElements.ToDrawList(Out);
 }
 
 std::vector<std::shared_ptr<SWidget>> FViewportWidgets::GetWidgetsUnder(const FVector2D& AbsolutePoint) const

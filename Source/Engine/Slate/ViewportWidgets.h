@@ -10,13 +10,13 @@
 #include "Core/Math/IntPoint.h"
 #include "Core/Math/Vector2D.h"
 #include "Slate/Geometry.h"
+#include "Slate/SlateWindowElementList.h"
 #include "Slate/Widget.h"
 
 #include <memory>
 #include <vector>
 
 class FOverlayDrawList;
-class FSlateWindowElementList;
 
 class FViewportWidgets
 {
@@ -56,4 +56,6 @@ private:
     uint64 NextSequence = 0;
     FIntPoint ViewportSize = FIntPoint(1920, 1080);
     FGeometry ViewportGeometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    // Kept from frame to frame so its elements' arrays are reused.
+    FSlateWindowElementList FrameElements;
 };

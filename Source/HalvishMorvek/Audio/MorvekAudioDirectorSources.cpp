@@ -1,6 +1,7 @@
 #include "Audio/MorvekAudioDirectorSources.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutScene.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekSceneBuilder.h"
@@ -64,9 +65,10 @@ FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
             FMorvekAudioBossView View;
             View.Boss = Boss;
             View.State = EMorvekBossSoundPhase(Boss->GetState());   // the two enumerations list the same states
-            View.Health = Boss->GetHealth();
+            View.Health = Boss->HP;
             View.MaxHP = Boss->MaxHP;
             View.bHarmless = Boss->bHarmless;
+            View.WindupSeconds = Boss->CurrentAttack.WindupSeconds;
             View.Location = Boss->GetActorLocation();
             Out.push_back(View);
         }
@@ -76,6 +78,19 @@ FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
         std::vector<AActor*> Tables;
         UGameplayStatics::GetAllActorsWithTag(&World, FName("Void.DinnerTable"), Tables);
         return Tables.empty() ? nullptr : Tables.front();
+    };
+    Sources.Breakout = [](UWorld& World, FMorvekAudioBreakoutView& Out)
+    {
+        const AMorvekGameMode* GameMode = World.GetAuthGameMode<AMorvekGameMode>();
+        const AMorvekBreakoutScene* Scene = GameMode ? Cast<AMorvekBreakoutScene>(GameMode->ActiveScene.Get()) : nullptr;
+        if (!Scene)
+            return false;
+        Out.Clock = Scene->Clock;
+        Out.bSkipped = Scene->bSkipped;
+        Out.TearSeconds = Scene->TearSeconds;
+        Out.DissolveSeconds = Scene->DissolveSeconds;
+        Out.BlackSeconds = Scene->BlackSeconds;
+        return true;
     };
     return Sources;
 }

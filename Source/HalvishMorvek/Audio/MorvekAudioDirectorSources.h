@@ -8,8 +8,8 @@
 //  - SceneName: the name of the game mode's active scene builder, "Graybox" when it built none;
 //    false (no scene music at all) when the world's game mode is not the game's.
 //  - Player: the first player controller's AMorvekPlayerCharacter.
-//  - Bosses: every AMorvekBoss of the world, in actor order (no attack row yet: WindupSeconds 0).
-//  - Breakout: nothing yet (no breakout scene).
+//  - Bosses: every AMorvekBoss of the world, in actor order, with the wind-up of her current row.
+//  - Breakout: the clock, skip and beat times of the game mode's AMorvekBreakoutScene.
 //  - DinnerTable: the first actor of the world tagged "Void.DinnerTable".
 
 #include "CoreMinimal.h"

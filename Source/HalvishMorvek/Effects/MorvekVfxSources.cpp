@@ -119,7 +119,28 @@ void ReadBosses(UWorld& World, std::vector<FMorvekVfxBossView>& Out)
             View.HalfHeight = Capsule->GetScaledCapsuleHalfHeight();
             View.CollisionRadius = Capsule->GetScaledCapsuleRadius();
         }
-        View.FeetZ = float(View.Location.Z - View.HalfHeight);
+        View.FeetZ = Boss->GetFeetZ();
+        View.State = EMorvekVfxBossState(Boss->State);   // the two enumerations list the same states
+        View.Health = Boss->HP;
+        View.MaxHP = Boss->MaxHP;
+        View.bDrawHitWarnings = Boss->bDrawHitWarnings;
+        View.AttackRange = Boss->AttackRange;
+        View.ShieldDistance = Boss->ShieldDistance;
+        View.bHasRow = Boss->IsAttacking();
+        if (View.bHasRow)
+        {
+            View.Row = Boss->CurrentAttack;
+            for (size_t I = 0; I < Boss->CurrentAttack.Hits.size(); ++I)
+            {
+                View.HitCenters.push_back(Boss->GetHitCenter(int32(I)));
+                if (I < Boss->HitStates.size() && Boss->HitStates[I].bStarted)
+                    View.Impacts.push_back(int32(I));
+            }
+        }
+        View.ImpactGeneration = Boss->AttackSerial;
+        View.bShieldUp = Boss->bShieldUp;
+        View.bTimeHold = Boss->bHoldActive;
+        View.SecondsToFirstHit = Boss->GetSecondsToFirstHit();
         Out.push_back(std::move(View));
     }
 }

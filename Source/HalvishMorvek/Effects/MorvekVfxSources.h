@@ -9,8 +9,8 @@
 //  - Player: player pawn 0 of the world when it is an AMorvekPlayerCharacter: its root, capsule,
 //    velocity, camera, combat, reality and health components, dash and wall flags, facing, super
 //    move and 2D sprite (its sword-tip point and slash card read as absent for now).
-//  - Bosses: every AMorvekBoss with its root, bHarmless and capsule; state Idle, no attack row,
-//    no health (so no boss effect fires until the boss reports them).
+//  - Bosses: every AMorvekBoss with its root, capsule, state, health, running row, hit centres,
+//    the hits that reached their impact, shield and time hold.
 //  - ViewportSize: the game viewport's size, (1280, 720) without one.
 //  - ArtPixelSize: the pixel look's art-pixel size in screen pixels, 1 without a pixel look.
 //  - ScreenFeedback: the world's pixel look, null without one.

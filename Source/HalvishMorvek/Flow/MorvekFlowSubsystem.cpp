@@ -16,9 +16,11 @@
 #include "Framework/GameModeBase.h"
 #include "Framework/GameplayStatics.h"
 #include "Framework/KismetSystemLibrary.h"
+#include "Assets/ImageUtils.h"
 #include "Assets/Texture2D.h"
 #include "Framework/World.h"
 #include "Slate/SlateApplication.h"
+#include "Slate/SlateBrush.h"
 
 DEFINE_LOG_CATEGORY(LogMorvekFlow);
 
@@ -226,6 +228,27 @@ void UMorvekFlowSubsystem::EnsureFadeWidget()
 void UMorvekFlowSubsystem::RetainKitImage(FName Name, UTexture2D* Texture)
 {
     ImageTextures[FName("kit/" + Name.ToString())] = Texture;
+}
+
+std::shared_ptr<FSlateBrush> UMorvekFlowSubsystem::GetImageBrush(FName Name)
+{
+    if (const auto It = PictureBrushes.find(Name); It != PictureBrushes.end())
+        return It->second;
+    std::shared_ptr<FSlateBrush>& Entry = PictureBrushes[Name];
+    for (const char* Extension : {".png", ".jpg"})
+    {
+        const FString Path = FMorvekUIKit::FindUIFile(Name.ToString() + Extension);
+        UTexture2D* Texture = Path.empty() ? nullptr : FImageUtils::ImportFileAsTexture2D(Path, this);
+        if (!Texture)
+            continue;
+        ImageTextures[Name] = Texture;
+        Entry = std::make_shared<FSlateBrush>();
+        Entry->DrawAs = ESlateBrushDrawType::Image;
+        Entry->SetResourceObject(Texture->GetTextureHandle());
+        Entry->SetImageSize(FVector2f(float(Texture->GetSizeX()), float(Texture->GetSizeY())));
+        break;
+    }
+    return Entry;
 }
 
 std::shared_ptr<FMorvekUIKit> UMorvekFlowSubsystem::GetUIKit()

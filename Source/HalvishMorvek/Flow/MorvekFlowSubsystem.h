@@ -27,6 +27,7 @@ class SMorvekUIFade;
 class UMorvekFlowProfileSave;
 class UMorvekFlowSlotSave;
 class UTexture2D;
+struct FSlateBrush;
 class UWorld;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogMorvekFlow);
@@ -68,6 +69,8 @@ public:
     TObjectPtr<UMorvekFlowProfileSave> Profile;           // never empty after start (auto test aside)
     // Textures of the UI kit kept referenced for the kit, under "kit/" + the picture name.
     std::unordered_map<FName, TObjectPtr<UTexture2D>> ImageTextures;
+    // Full-screen pictures of UI/ by name (an empty entry remembers a picture that is missing).
+    std::unordered_map<FName, std::shared_ptr<FSlateBrush>> PictureBrushes;
 
     // ---- Events ----
     // Raised only by an in-place swap, with the new scene; the UI director swaps its screens.
@@ -83,6 +86,7 @@ public:
     float CarriedHealth = -1.f;      // the player's health share carried into the next scene; -1 none
     bool bAutoTest = false;
     bool bContractPending = false;   // kept here for the contract screen, which does not outlive worlds
+    int32 ContractCount = 0;         // contract screens opened since the game started
 
     // ---- Scenes ----
     [[nodiscard]] FName GetCurrentScene() const { return Transition.CurrentScene; }
@@ -110,6 +114,9 @@ public:
     [[nodiscard]] std::shared_ptr<FMorvekUIKit> GetUIKit();
     // Keeps a texture the kit made (an existing entry of that name is replaced).
     void RetainKitImage(FName Name, UTexture2D* Texture);
+    // A brush of the picture UI/<Name>.png, else UI/<Name>.jpg, in the first content root that has
+    // one; null when neither can be used (also remembered).
+    [[nodiscard]] std::shared_ptr<FSlateBrush> GetImageBrush(FName Name);
     // The fade overlay in the game viewport; empty until the first world start.
     [[nodiscard]] const std::shared_ptr<SMorvekUIFade>& GetFadeWidget() const { return FadeWidget; }
 

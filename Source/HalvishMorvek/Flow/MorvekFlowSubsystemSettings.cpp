@@ -15,6 +15,8 @@
 #include "Framework/EngineGlobals.h"
 #include "Framework/GameEngine.h"
 
+#include <unordered_set>
+
 void UMorvekFlowSubsystem::DirtyProfile()
 {
     bProfileDirty = true;
@@ -211,7 +213,14 @@ FKey UMorvekFlowSubsystem::GetBinding(FName Action, FKey Default) const
     if (It == Profile->KeyBindings.end())
         return Default;
     const FKey Bound(It->second);
-    return Bound.IsValid() ? Bound : Default;
+    if (Bound.IsValid())
+        return Bound;
+    // A saved name that is no key falls back to the default; said once per id per run.
+    static std::unordered_set<FName> Warned;
+    if (Warned.insert(Action).second)
+        UE_LOG(LogMorvekFlow, Warning, "Flow: the saved key \"%s\" of %s is no key; using %s", It->second.c_str(), Action.ToString().c_str(),
+               Default.ToString().c_str());
+    return Default;
 }
 
 void UMorvekFlowSubsystem::SetBinding(FName Action, FKey Key)

@@ -6,6 +6,7 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekSceneBuilder.h"
 #include "SelfTests/MorvekAutoTest.h"
+#include "SelfTests/MorvekBossFightScripted.h"
 
 #include "Assets/ConstructorHelpers.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -156,7 +157,8 @@ void AMorvekGameMode::BuildGrayboxRoom()
     {
         // A small harmless boss that repeats one overhead blow, for parry practice.
         Dummy->bHarmless = true;
-        Dummy->AttackIDs = {FName("morvek_axe_overhead")};
+        Dummy->AttackIDs = {TEXT("morvek_axe_overhead")};
+        Dummy->AggroRange = 2500.0f;   // she swings as soon as the player comes into the room
         Dummy->FinishSpawning(DummyAt);
     }
     Boss = World->SpawnActor<AMorvekBoss>(FVector(2200, 0, 150), FRotator(0, 180, 0), AlwaysSpawn());
@@ -190,6 +192,9 @@ void AMorvekGameMode::StartPlay()
     if (FParse::Param(FCommandLine::Get(), "MorvekAutoTest"))
         if (UWorld* World = GetWorld())
             World->SpawnActor<AMorvekAutoTest>(FVector::ZeroVector, FRotator::ZeroRotator, AlwaysSpawn());
+    if (FParse::Param(FCommandLine::Get(), "MorvekBossFightScripted"))
+        if (UWorld* World = GetWorld())
+            World->SpawnActor<AMorvekBossFightScripted>(FVector::ZeroVector, FRotator::ZeroRotator, AlwaysSpawn());
 }
 
 MORVEK_IMPLEMENT_CLASS(AMorvekGameMode, CLASS_None)

@@ -187,8 +187,8 @@ void AMorvekHUD::DrawHUD()
         const float B = FMath::Max(Boss->MaxHP, 1.f);
         DrawRect(FLinearColor(0.f, 0.f, 0.f, 0.6f), X - 3, Y - 3, 306, 20);
         const FLinearColor HealthColour = Boss->bHarmless ? FLinearColor(0.2f, 0.7f, 0.3f, 1.f) : FLinearColor(0.6f, 0.2f, 0.9f, 1.f);
-        DrawRect(HealthColour, X, Y, 300.f * Boss->GetHealth() / B, 14);
-        DrawRect(FLinearColor(1.f, 0.85f, 0.2f, 1.f), X, Y + 16, 300.f * FMath::Clamp(Boss->GetPostureShare(), 0.f, 1.f), 4);
+        DrawRect(HealthColour, X, Y, 300.f * Boss->HP / B, 14);
+        DrawRect(FLinearColor(1.f, 0.85f, 0.2f, 1.f), X, Y + 16, 300.f * FMath::Clamp(Boss->Posture, 0.f, 1.f), 4);
         DrawText(Printf("%s: %s", Boss->bHarmless ? "Parry dummy" : "Morvek", GetBossStateLabel(Boss->GetState())), White,
                  X, Y + 24, nullptr, 1.1f);
         Y += 60.f;

@@ -1,5 +1,7 @@
 #include "Player/AttackTiming.h"
 
+#include <algorithm>
+
 MORVEK_IMPLEMENT_STRUCT(FAttackHit)
 {
     MORVEK_PROPERTY(Name);
@@ -218,4 +220,62 @@ MORVEK_IMPLEMENT_STRUCT(FAttackTiming)
     MORVEK_PROPERTY(Dome);
     MORVEK_PROPERTY(Stage);
     MORVEK_PROPERTY(SequenceCuePrefix);
+}
+
+MORVEK_IMPLEMENT_STRUCT(FBossPhase)
+{
+    MORVEK_PROPERTY(Name);
+    MORVEK_PROPERTY(MinHealthPercent);
+    MORVEK_PROPERTY(Attacks);
+    MORVEK_PROPERTY(EntryAttack);
+    MORVEK_PROPERTY(Cue);
+    MORVEK_PROPERTY(IdleSeconds);
+}
+
+MORVEK_IMPLEMENT_STRUCT(FBossFightSettings)
+{
+    MORVEK_PROPERTY(Scene);
+    MORVEK_PROPERTY(UsePhaseDirector);
+    MORVEK_PROPERTY(FalseVictoryEnding);
+    MORVEK_PROPERTY(ChasePlayer);
+    MORVEK_PROPERTY(HopAround);
+    MORVEK_PROPERTY(ArenaCenterX);
+    MORVEK_PROPERTY(ArenaCenterY);
+    MORVEK_PROPERTY(ArenaRadius);
+    MORVEK_PROPERTY(BossMaxHP);
+    MORVEK_PROPERTY(IdleSeconds);
+    MORVEK_PROPERTY(FalseVictoryAttackID);
+    MORVEK_PROPERTY(FalseVictoryBeatSeconds);
+    MORVEK_PROPERTY(CompleteSceneAfterFalseVictory);
+    MORVEK_PROPERTY(StopLoopsOnFalseVictory);
+    MORVEK_PROPERTY(StopLoopFadeSeconds);
+    MORVEK_PROPERTY(GuaranteedAttacks);
+}
+
+float GetHitActiveSeconds(const FAttackHit& Hit)
+{
+    if (Hit.TravelCm > 0.0f)
+        return std::max(Hit.TravelSeconds, 0.0f);
+    if (Str::EqualsIgnoreCase(Hit.Shape, "Ring"))
+        return std::max(Hit.RingMaxRadiusCm - Hit.RadiusCm, 0.0f) / std::max(Hit.RingSpeedCmPerSec, 1.0f);
+    return std::max(Hit.ActiveSeconds, 0.0f);
+}
+
+float GetAttackEndSeconds(const FAttackTiming& Row)
+{
+    float End = Row.Hits.empty() ? Row.WindupSeconds : 0.0f;
+    for (const FAttackHit& Hit : Row.Hits)
+        End = std::max(End, Hit.TimeSeconds + GetHitActiveSeconds(Hit) + std::max(Hit.StickSeconds, 0.0f));
+    for (const FAttackMove& Move : Row.Moves)
+        End = std::max(End, Move.TimeSeconds + std::max(Move.DurationSeconds, 0.0f));
+    if (Row.Top.Enabled)
+        End = std::max(End, Row.Top.StartSeconds + Row.Top.WindUpSeconds + Row.Top.TravelSeconds + Row.Top.ReturnSeconds);
+    return End;
+}
+
+float GetAttackTotalSeconds(const FAttackTiming& Row)
+{
+    if (Str::EqualsIgnoreCase(Row.Kind, "ShellShield") || Str::EqualsIgnoreCase(Row.Kind, "Hazard"))
+        return Row.WindupSeconds + Row.RecoverySeconds;
+    return GetAttackEndSeconds(Row) + Row.RecoverySeconds;
 }

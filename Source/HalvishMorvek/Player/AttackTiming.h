@@ -280,3 +280,48 @@ struct FAttackTiming
     float ExtraPerfectWindowSeconds = -1.0f;   // on a strike: >0 widens the perfect parry to this
     std::vector<FAttackSegment> Segments;      // on an expanded sequence row: one per part
 };
+
+// One fight phase: applies from MinHealthPercent (a fraction 0..1) of the boss's health up.
+struct FBossPhase
+{
+    MORVEK_STRUCT(FBossPhase)
+
+    FString Name;                     // a phase without a name is dropped when read
+    float MinHealthPercent = 0.0f;
+    std::vector<FString> Attacks;     // the rows the phase picks from
+    FString EntryAttack;              // started when the phase begins
+    FString Cue;                      // fired when the phase begins
+    float IdleSeconds = 0.0f;         // <= 0 keeps the boss's
+};
+
+// The "fight" settings of the attack data file.
+struct FBossFightSettings
+{
+    MORVEK_STRUCT(FBossFightSettings)
+
+    FString Scene = TEXT("Boss");     // scene in which the fight runs
+    bool UsePhaseDirector = true;
+    bool FalseVictoryEnding = true;
+    bool ChasePlayer = true;
+    bool HopAround = true;
+    float ArenaCenterX = 0.0f;
+    float ArenaCenterY = 0.0f;
+    float ArenaRadius = 0.0f;         // > 0 sets the boss's move circle
+    float BossMaxHP = 0.0f;           // > 0 replaces the boss's maximum health
+    float IdleSeconds = 0.0f;         // > 0 replaces the boss's idle time
+    FString FalseVictoryAttackID;
+    float FalseVictoryBeatSeconds = 5.0f;
+    bool CompleteSceneAfterFalseVictory = true;
+    std::vector<FString> StopLoopsOnFalseVictory;
+    float StopLoopFadeSeconds = 1.5f;
+    std::vector<FString> GuaranteedAttacks;
+};
+
+// A hit's active time after impact: the travel time of a travelling hit, the growth time of a
+// ring, else its ActiveSeconds (never negative).
+[[nodiscard]] float GetHitActiveSeconds(const FAttackHit& Hit);
+// The clock time at which everything of the row has ended, recovery not included.
+[[nodiscard]] float GetAttackEndSeconds(const FAttackTiming& Row);
+// The row's whole length with recovery; shell and hazard rows end on their own conditions, so
+// theirs is the wind-up plus recovery.
+[[nodiscard]] float GetAttackTotalSeconds(const FAttackTiming& Row);

@@ -1,17 +1,209 @@
 #pragma once
-// AMorvekUIDirector: the actor that owns the user interface of a game world. So far it offers the
-// static travel request the scenes, props and cinematics use.
+// AMorvekUIDirector: the one actor of a game world that owns its user interface: the HUD and
+// dialogue box hooks, the one open menu screen, the contract screen, the UI input and its two
+// mapping contexts, key rebinding and the hidden input sequence. Spawned by the UI world
+// subsystem at world begin-play; reached by other code through Get and TravelToScene.
+//
+// It ticks while the game is paused. Every UI clock is the platform clock in seconds ("now"),
+// never game time, so menus run while paused. Viewport z-orders: HUD 10, menu screens 100,
+// contract screen 120, dialogue box 150 (the flow's fade lies above all).
+//
+// Files: MorvekUIDirector.cpp (life, tick, screens, pause, death, retry), MorvekUIDirectorInput.cpp
+// (actions, contexts, menu mode, handlers, toggles), MorvekUIDirectorBindings.cpp (binding table,
+// saved bindings, rebinding), MorvekUIDirectorSecretCode.cpp (the hidden sequence),
+// MorvekUIDirectorTravel.cpp (travel). Every operation returns silently when what it needs is
+// missing. Game thread only.
 
 #include "CoreMinimal.h"
+#include "Core/Math/IntPoint.h"
 #include "Framework/Actor.h"
+#include "Input/Key.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+class AMorvekPlayerCharacter;
+class FMorvekSecretCodeInput;
+class SMorvekUIScreen;
+class SWidget;
+class UEnhancedInputComponent;
+class UInputAction;
+class UInputMappingContext;
+class UMorvekFlowSubsystem;
+struct FMorvekDialogueLine;
+
+// One row of the key-binding table: an action with its default keyboard (or mouse) key and its
+// default gamepad key (none where the row has no gamepad column).
+struct FMorvekBindingRow
+{
+    FString Label;
+    FName ActionName;
+    FKey KeyboardKey;
+    FKey GamepadKey;
+};
 
 class AMorvekUIDirector : public AActor
 {
     MORVEK_CLASS(AMorvekUIDirector, AActor)
 public:
+    static constexpr int32 HudZOrder = 10;
+    static constexpr int32 ScreenZOrder = 100;
+    static constexpr int32 ContractZOrder = 120;
+    static constexpr int32 DialogueZOrder = 150;
+    // Ten presses of the hidden sequence, by the symbol classes of ClassifySecretKey.
+    static constexpr std::array<uint8, 10> SecretSequence = {1, 0, 2, 3, 3, 2, 5, 1, 4, 5};
+
+    AMorvekUIDirector();
+
+    // ---- Reflected ----
+    float DeathScreenDelaySeconds = 0.9f;
+    float NavRepeatDelaySeconds = 0.38f;     // hold before a held direction repeats
+    float NavRepeatIntervalSeconds = 0.11f;  // between repeated moves
+    TObjectPtr<UInputMappingContext> GlobalContext;
+    TObjectPtr<UInputMappingContext> MenuContext;
+    TObjectPtr<UInputAction> UpAction, DownAction, LeftAction, RightAction, AcceptAction, BackAction, PauseAction, DebugAction,
+        VignetteAction, GodAction, VoiceAction;
+    TObjectPtr<UMorvekFlowSubsystem> Flow;
+
+    // ---- State ----
+    TWeakObjectPtr<AMorvekPlayerCharacter> Player;
+    std::shared_ptr<SMorvekUIScreen> Screen;
+    std::shared_ptr<SWidget> Hud;          // the HUD, made by the HUD's issue (none until then)
+    std::shared_ptr<SWidget> DialogueBox;  // likewise
+    std::shared_ptr<SMorvekUIScreen> Contract;
+    std::shared_ptr<FMorvekSecretCodeInput> SecretCodeInput;
+    std::function<bool()> RetryHandler;
+    FVector StoredSpot = FVector::ZeroVector;
+    bool bInputReady = false;
+    bool bMenuMode = false;
+    bool bPaused = false;
+    bool bDebugHud = false;
+    bool bHudSuppressed = false;
+    bool bArtStyleForced = false;
+    int32 HitsTaken = 0;
+    int32 PerfectParries = 0;
+    int32 Twinkles = 0;
+    float LastOutcomeTime = -1000.f;
+    float BaseLookSensitivity = 0.25f;
+    float OwnRespawnDelay = 1.5f;
+    float LastSensitivity = -1.f;
+    bool LastDeathScreenFlag = false;
+    int32 FalseVictoryCountAtStart = 0;
+    std::vector<FString> SayIds;
+    int32 SayIndex = 0;
+    double NextSayAt = 0.0;
+    FIntPoint HeldDirection = FIntPoint(0, 0);
+    double NextRepeatAt = 0.0;
+    int32 ListeningRow = INDEX_NONE;
+    double RebindCaptureAt = 0.0;
+    double InputLockUntil = 0.0;
+    FString BindingStatus;
+    std::vector<FKey> GlobalDefaultKeys;
+    std::vector<FKey> PlayerDefaultKeys;
+    std::vector<uint8> CodeHistory;
+    int32 CodeProgress = 0;
+    TObjectPtr<UEnhancedInputComponent> UIInput;
+    // The pawn whose death event the director listens to (bound once per pawn).
+    TWeakObjectPtr<AMorvekPlayerCharacter> DeathBoundPlayer;
+
+    // ---- Reaching the director ----
+    // The director of the object's world; null without a world or its UI subsystem.
+    [[nodiscard]] static AMorvekUIDirector* Get(const UObject* WorldContext);
     // Asks the flow for Scene: it completes the current scene when Scene comes next in its order
     // (so its completion rules apply), else starts Scene. Without a flow, or when it starts no
     // transition, the gray-box map is opened with "Scene=<name>". True unless there is no world or
     // the name is empty; also true while a transition is already running (the request is dropped).
     static bool TravelToScene(const UObject* WorldContext, FName Scene);
+
+    // ---- Screens (the screens' own issue supplies the makers' screens; until then they make none) ----
+    void ShowScreen(const std::shared_ptr<SMorvekUIScreen>& NewScreen);
+    void CloseScreen();
+    void PauseGame();
+    void ResumeGame();
+    void ShowDeathScreen(bool bVictory);
+    // Removes the contract screen, restores time, unpauses unless the pause screen is open.
+    void CloseContract();
+    // The retry after a death: false while the scene reloads under the white dithered fade.
+    bool RetryAfterDeath();
+    void OnSceneChanged(FName Scene);
+    void OnPlayerDied();
+    void OnDialogueLine(const FMorvekDialogueLine& Line);
+    // Screen makers, one per kind; each gives null until its screen exists.
+    [[nodiscard]] virtual std::shared_ptr<SMorvekUIScreen> MakeSceneScreen(FName Scene);
+    [[nodiscard]] virtual std::shared_ptr<SMorvekUIScreen> MakePauseScreen();
+    [[nodiscard]] virtual std::shared_ptr<SMorvekUIScreen> MakeVictoryScreen();
+    [[nodiscard]] virtual std::shared_ptr<SMorvekUIScreen> MakeContractScreen(bool bFirstDeath);
+    // Time dilation while the contract screen's fall runs.
+    static constexpr float ContractFallTimeDilation = 0.3f;
+
+    // ---- Accessors ----
+    [[nodiscard]] FName GetScreenName() const;
+    [[nodiscard]] float GetScreenAge() const;
+    [[nodiscard]] FString GetSelectedLabel() const;
+    [[nodiscard]] float GetRunSeconds() const;
+    [[nodiscard]] bool IsMenuMode() const { return bMenuMode; }
+
+    // ---- UI input (MorvekUIDirectorInput.cpp) ----
+    void SetupInput();
+    [[nodiscard]] UInputAction* CreateUIAction(FName Name);
+    void RebuildMenuContext();
+    void SetMenuMode(bool bMenu);
+    void OnSettingsChanged();
+    void HandleMove(int32 DX, int32 DY);
+    void HandleAccept();
+    void HandleBack();
+    void HandlePause();
+    void HandleUp() { PressDirection(0, -1); }
+    void HandleDown() { PressDirection(0, 1); }
+    void HandleLeft() { PressDirection(-1, 0); }
+    void HandleRight() { PressDirection(1, 0); }
+    void HandleDirectionReleased() { HeldDirection = FIntPoint(0, 0); }
+    void ToggleDebugHud();
+    void ToggleDreamVignette();
+    void ToggleGodMode();
+    void CycleVoice();
+    // The hold-to-repeat step of the tick.
+    void UpdateRepeat(double Now);
+
+    // ---- Key bindings (MorvekUIDirectorBindings.cpp) ----
+    [[nodiscard]] static std::span<const FMorvekBindingRow> GetBindingRows();
+    // "<action>:<default key>" of a row's column.
+    [[nodiscard]] static FName BindingRowId(int32 Row, bool bGamepad);
+    [[nodiscard]] static FName BindingId(FName Action, const FKey& DefaultKey);
+    [[nodiscard]] FKey GetBoundKey(int32 Row, bool bGamepad) const;
+    void ApplyKeyBindings();
+    void ApplyContextBindings(UInputMappingContext* Context, std::vector<FKey>& Defaults);
+    static void BeginRebind(TWeakObjectPtr<AMorvekUIDirector> Director, int32 Row);
+    void RebindRow(int32 Row, const FKey& Key);
+    void ResetKeyBindings();
+    // Step 13 of the tick: takes the first held key for a listening row.
+    void CaptureRebindKey(double Now);
+    // The action a mapping outside the binding table gives Key in the player's or the global
+    // context, when that is another action or direction than Row's; none otherwise.
+    [[nodiscard]] FName FindFixedHolder(int32 Row, const FKey& Key) const;
+
+    // ---- Hidden sequence (MorvekUIDirectorSecretCode.cpp) ----
+    // 0 Up, 1 Down, 2 Left, 3 Right, 4 B, 5 A (keyboard or d-pad/face buttons), 6 any other key.
+    [[nodiscard]] static uint8 ClassifySecretKey(const FKey& Key);
+    // One key-down: true when the press is swallowed.
+    bool FeedSecretCode(const FKey& Key, bool bIsRepeat);
+
+    // ---- Engine ----
+    void BeginPlay() override;
+    void Tick(float DeltaSeconds) override;
+    void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
+
+private:
+    void PressDirection(int32 DX, int32 DY);
+    [[nodiscard]] bool InputGuarded() const;
+    [[nodiscard]] SMorvekUIScreen* ActiveScreen() const;
+    void NoticePlayer(AMorvekPlayerCharacter* Current);
+    void CountOutcomes(AMorvekPlayerCharacter* Current);
+    void ApplyArtStyle();
+    void TickSayLines(double Now);
+    [[nodiscard]] static double Now();
+    class APlayerController* GetPlayerController() const;
 };

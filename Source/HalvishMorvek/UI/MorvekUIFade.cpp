@@ -3,6 +3,7 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Overlays/MorvekFadeDither.h"
 #include "UI/MorvekUIKit.h"
+#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
 #include "Slate/SlateBrush.h"
@@ -28,12 +29,13 @@ int32 SMorvekUIFade::OnPaint(const FPaintArgs&, const FGeometry& AllottedGeometr
     const std::shared_ptr<FMorvekUIKit> Kit = Flow->GetUIKit();
     if (Fade.bDitherFadeIn && !Fade.bTransitioning && Kit && Kit->IsKitPresent())
     {
-        FMorvekUIPixelCanvas Canvas(OutDrawElements, AllottedGeometry, LayerId, 480, 270);
+        FMorvekUIPainter Painter(OutDrawElements, AllottedGeometry, LayerId);
+        FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), AllottedGeometry, 480, 270);
         const int32 Columns = Canvas.GetCellColumns();
         const int32 Rows = Canvas.GetCellRows();
         const float Alpha = Fade.FadeAlpha;
         Canvas.FillDithered(Fade.FadeColor, [&](int32 X, int32 Y) { return FMorvekFadeDither::Coverage(X, Y, Columns, Rows, Alpha); });
-        return Canvas.GetLayer();
+        return Painter.Layer;
     }
 
     static const FSlateBrush White;

@@ -1,6 +1,7 @@
 #include "UI/MorvekUIWorldSubsystem.h"
 
 #include "Flow/MorvekFlowSubsystem.h"
+#include "UI/MorvekUIDirector.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
@@ -21,4 +22,6 @@ void UMorvekUIWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
         return;
     if (UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(&InWorld))
         Flow->NotifyWorldBeginPlay(&InWorld);
+    Director = InWorld.SpawnActor<AMorvekUIDirector>();
+    // The UI self-test actor joins here under "MorvekUITest" once it exists.
 }

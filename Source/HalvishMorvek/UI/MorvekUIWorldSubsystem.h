@@ -1,9 +1,12 @@
 #pragma once
 // UMorvekUIWorldSubsystem: the UI's presence in every game world. At world begin-play it tells
-// the flow which scene is now current (which ends a travel and starts the fade up).
+// the flow which scene is now current (which ends a travel and starts the fade up) and spawns the
+// world's UI director. Nothing of it runs under "MorvekAutoTest" or on a dedicated server.
 
 #include "CoreMinimal.h"
 #include "Framework/WorldSubsystem.h"
+
+class AMorvekUIDirector;
 
 class UMorvekUIWorldSubsystem : public UWorldSubsystem
 {
@@ -12,4 +15,6 @@ public:
     [[nodiscard]] static UMorvekUIWorldSubsystem* Get(const UObject* WorldContext);
 
     void OnWorldBeginPlay(UWorld& InWorld) override;
+
+    TWeakObjectPtr<AMorvekUIDirector> Director;   // none before begin-play
 };

@@ -2,7 +2,9 @@
 #include "CollisionTestTypes.h"
 #include "FrameworkTestTypes.h"
 
+#include "Framework/Components/DynamicMeshComponent.h"
 #include "Physics/CollisionProfile.h"
+#include "Render/MeshData.h"
 #include "Physics/CollisionScene.h"
 
 #include <gtest/gtest.h>
@@ -345,4 +347,44 @@ TEST(PrimitiveCollisionTest, MeshOnlyPrimitivesCollideTraceAndOverlap)
     World.Tick();
     EXPECT_EQ(Trigger->Events.size(), 3u) << "the mesh moving back begins the overlap again";
     EXPECT_TRUE(Floor->Floor->IsOverlappingActor(Trigger));
+}
+
+TEST(PrimitiveCollisionTest, ADynamicMeshCollidesWithItsOwnTrianglesOnlyWhenAsked)
+{
+    FTestWorld World;
+    ATestActor* Owner = World->SpawnActor<ATestActor>(FVector::ZeroVector, FRotator(0, 0, 0));
+    auto* Mesh = NewObject<UDynamicMeshComponent>(Owner);
+    Mesh->SetCollisionProfileName(FCollisionProfile::BlockAll_ProfileName);
+    Mesh->RegisterComponent();
+    // One triangle 50 cm up, covering (0..200, 0..200) below its diagonal.
+    FMeshData Data;
+    Data.Positions = {FVector3f(0, 0, 50), FVector3f(200, 0, 50), FVector3f(0, 200, 50)};
+    Data.Indices = {0, 1, 2};
+    Mesh->SetMesh(Data);
+    FHitResult Hit;
+    EXPECT_FALSE(TraceDown(World, 50, 50, Hit)) << "no collision until asked";
+
+    Mesh->SetComplexCollision(true);
+    ASSERT_TRUE(TraceDown(World, 50, 50, Hit));
+    EXPECT_EQ(Hit.GetComponent(), Mesh);
+    EXPECT_NEAR(Hit.ImpactPoint.Z, 50.0, 1e-3);
+    EXPECT_FALSE(TraceDown(World, 180, 180, Hit)) << "past the diagonal there is no triangle";
+
+    // A new mesh replaces the collision; switching collision off leaves nothing to hit.
+    Data.Positions = {FVector3f(0, 0, 120), FVector3f(200, 0, 120), FVector3f(0, 200, 120)};
+    Mesh->SetMesh(Data);
+    ASSERT_TRUE(TraceDown(World, 50, 50, Hit));
+    EXPECT_NEAR(Hit.ImpactPoint.Z, 120.0, 1e-3);
+    Mesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    EXPECT_FALSE(TraceDown(World, 50, 50, Hit));
+}
+
+TEST(PrimitiveCollisionTest, AnActorsAgeCountsGameTimeFromItsSpawn)
+{
+    FTestWorld World;
+    World.Tick(30, 0.1);
+    ATestActor* Actor = World->SpawnActor<ATestActor>(FVector::ZeroVector, FRotator(0, 0, 0));
+    EXPECT_FLOAT_EQ(Actor->GetGameTimeSinceCreation(), 0.0f);
+    World.Tick(8, 0.1);
+    EXPECT_NEAR(Actor->GetGameTimeSinceCreation(), 0.8f, 1e-4);
 }

@@ -398,3 +398,32 @@ TEST_F(OffscreenRenderTest, LightingChannelsAndHeightFog)
     Renderer.GetScene().SetHeightFog(Fog);
     EXPECT_GT(Shoot(View).GetPixel(Width / 2, Height / 2).R, 150);
 }
+
+TEST_F(OffscreenRenderTest, EachDrawIsLitByItsOwnNearestLightsWhenAViewHasMoreThanItHolds)
+{
+    // Twenty small lamps at the camera fill every slot a camera-wide choice would have; the one
+    // lamp beside the far cube is farther from the camera than all of them.
+    for (int32 I = 0; I < 20; ++I)
+    {
+        FLightDesc Near;
+        Near.Type = ELightType::Point;
+        Near.Location = FVector(-20.0, -10.0 + float(I), 0.0);
+        Near.Intensity = 50.0f;
+        Near.AttenuationRadius = 30.0f;
+        Renderer.GetScene().AddLight(Near);
+    }
+    FLightDesc Lamp;
+    Lamp.Type = ELightType::Point;
+    Lamp.Location = FVector(200.0, 150.0, 0.0);
+    Lamp.Intensity = 40.0f;
+    Lamp.AttenuationRadius = 220.0f;
+    Renderer.GetScene().AddLight(Lamp);
+    AddCube(FVector(300.0, 150.0, 0.0), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+    AddCube(FVector(300.0, -150.0, 0.0), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+    FSceneView View;
+    const FImage Shot = Shoot(View, false);
+    const int32 Lit = Shot.GetPixel(Width / 2 + 80, Height / 2).R;
+    const int32 Dark = Shot.GetPixel(Width / 2 - 80, Height / 2).R;
+    EXPECT_GT(Lit, 100) << "the lamp beside the cube lights it";
+    EXPECT_LT(Dark, 30) << "no lamp reaches the other cube";
+}

@@ -1,15 +1,22 @@
 // The shipped dream level played through the player's own inputs under the classic 2D profile:
-// from the start to the pane, three strikes, and the flow moves on to the Void.
+// from the start past the crabs, the boulder and the leaf crab to the mirror, three quick strikes
+// topple it, and the walk ends there: the mirror holds the hero through its fall and the camera
+// moment, and with no jungle door to open it shatters, and the flow moves on to the Void. The bot only looks at the world (where things stand, the leaf crab's
+// star) and answers through the player's own move, jump, attack, parry and super handlers.
 
 #include "Support/MorvekFlowTestFixture.h"
 
-#include "Dream/MorvekDreamMirrorStub.h"
+#include "Dream/MorvekDreamBoulder.h"
+#include "Dream/MorvekDreamEnemy.h"
+#include "Dream/MorvekDreamLeafCrab.h"
+#include "Dream/MorvekDreamMirror.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include "Framework/ActorIterator.h"
 #include "Framework/CharacterMovementComponent.h"
+#include "Framework/Components/BoxComponent.h"
 
 #include <cmath>
 
@@ -35,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
+TEST_F(DreamLevelWalk, ThePlayersOwnInputsToppleTheMirrorAndItLeadsToTheVoid)
 {
     Start("?Scene=Dream");
     Step();
@@ -43,27 +50,98 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
     AMorvekDreamScene* Scene = FindFirst<AMorvekDreamScene>(World());
     ASSERT_NE(Scene, nullptr);
     ASSERT_TRUE(Scene->bLevelLoaded);
-    AMorvekDreamMirrorStub* Stub = FindFirst<AMorvekDreamMirrorStub>(World());
-    ASSERT_NE(Stub, nullptr);
+    AMorvekDreamMirror* Mirror = FindFirst<AMorvekDreamMirror>(World());
+    ASSERT_NE(Mirror, nullptr);
 
     const double Dt = 0.01;
     double Now = 0.0, LastJump = -1.0, LastAttack = -1.0;
     bool bJumpHeld = false;
     double FurthestPx = 0.0;
     int32 Strikes = 0;
-    for (int32 Frame = 0; Frame < 12000 && !Scene->bLeaving; ++Frame, Now += Dt)
+    AMorvekDreamBoulder* Boulder = FindFirst<AMorvekDreamBoulder>(World());
+    AMorvekDreamLeafCrab* Leaf = FindFirst<AMorvekDreamLeafCrab>(World());
+    ASSERT_NE(Boulder, nullptr);
+    ASSERT_NE(Leaf, nullptr);
+    bool bParryHeld = false;
+    int32 Deaths = 0;
+    bool bWasDead = false;
+    bool bHeldAfterTopple = true;
+    for (int32 Frame = 0; Frame < 20000 && !Scene->bLeaving; ++Frame, Now += Dt)
     {
+        if (Mirror->MirrorBeat != EMorvekMirrorBeat::Standing)
+        {
+            // The topple ends the walk: from here on the mirror directs.
+            AMorvekPlayerCharacter* Held = AMorvekPlayerCharacter::Get(World());
+            ASSERT_NE(Held, nullptr);
+            if (Mirror->MirrorBeat < EMorvekMirrorBeat::Free3D)
+                bHeldAfterTopple = bHeldAfterTopple && Held->GetHolder() == Mirror;
+            Held->SetMoveInput(FVector2D(0.0, 0.0));
+            Step();
+            continue;
+        }
         AMorvekPlayerCharacter* P = AMorvekPlayerCharacter::Get(World());
         ASSERT_NE(P, nullptr);
         const FVector2D Px = Scene->GetPlayerPx(P);
         FurthestPx = std::max(FurthestPx, Px.X);
-        const double Gap = Stub->GetActorLocation().X - 24.0 - P->GetActorLocation().X;
+        Deaths += P->IsDead() && !bWasDead ? 1 : 0;
+        bWasDead = P->IsDead();
+        const FVector Me = P->GetActorLocation();
+        const double Gap = Mirror->GetActorLocation().X - Mirror->HitBox->GetScaledBoxExtent().X - Me.X;
         if (bJumpHeld && Now - LastJump > 0.45)
         {
             P->ReleaseJump();
             bJumpHeld = false;
         }
-        if (Gap < 70.0)
+        const UCharacterMovementComponent* Move = P->GetCharacterMovement();
+
+        // The leaf crab: wait at its wall, and parry once its star shows.
+        const double LeafGap = Leaf->GetActorLocation().X - Me.X;
+        const bool bAtLeaf = !Leaf->IsCleared() && LeafGap > -100.0 && LeafGap < 500.0;
+        const bool bStar = Leaf->State == FName("Windup") && Leaf->GetWindupElapsed() >= 0.0f;
+        if (bAtLeaf && bStar && !bParryHeld)
+        {
+            P->PressParry();
+            bParryHeld = true;
+        }
+        else if (bParryHeld && !(bAtLeaf && (bStar || Leaf->State == FName("Swing"))))
+        {
+            P->ReleaseParry();
+            bParryHeld = false;
+        }
+        // The boulder: one super shot once the gauge is full.
+        const double BoulderGap = Boulder->GetActorLocation().X - Me.X;
+        const bool bAtBoulder = !Boulder->bBroken && BoulderGap > 0.0 && BoulderGap < 420.0;
+        if (bAtBoulder && P->GetSuperGauge() >= 1.0f && !P->IsSuperActive())
+            P->PressSuper();
+        // The nearest living crab ahead (or just behind) on about our level.
+        const AMorvekDreamEnemy* Crab = nullptr;
+        double CrabGap = 1e9;
+        for (AMorvekDreamEnemy* E : TActorRange<AMorvekDreamEnemy>(World()))
+        {
+            if (!E || E->bDying || E->bDead || E == Leaf)
+                continue;
+            const double D = E->GetActorLocation().X - Me.X;
+            if (D > -40.0 && D < CrabGap && std::abs(E->GetActorLocation().Z - (Me.Z - 90.0)) < 160.0)
+            {
+                Crab = E;
+                CrabGap = D;
+            }
+        }
+        const bool bJumpCrab = Crab && CrabGap < 150.0 && Move->IsMovingOnGround() && Now - LastJump > 0.3;
+
+        if (bAtLeaf && LeafGap < 150.0)
+            P->SetMoveInput(FVector2D(0.0, 0.0));
+        else if (bAtBoulder && BoulderGap < 260.0)
+            P->SetMoveInput(FVector2D(0.0, 0.0));
+        else if (bJumpCrab)
+        {
+            P->SetMoveInput(FVector2D(1.0, 0.0));
+            P->ReleaseJump();
+            P->PressJump();
+            LastJump = Now;
+            bJumpHeld = true;
+        }
+        else if (Gap < 70.0)
         {
             P->SetMoveInput(FVector2D(0.0, 0.0));
             if (Now - LastAttack > 0.35)
@@ -82,7 +160,6 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
             const bool bWall = Scene->IsSolid(Next, Row) || Scene->IsSolid(Next, Row - 1);
             const bool bGap = !Scene->IsSolid(Next, Row + 1) && !Scene->IsSolid(Next, Row + 2) && !Scene->IsSolid(Next, Row + 3);
             const bool bNear = 16.0 * Next - Px.X < 14.0;
-            const UCharacterMovementComponent* Move = P->GetCharacterMovement();
             if ((bWall || (bGap && bNear)) && Move->IsMovingOnGround() && Now - LastJump > 0.3)
             {
                 P->ReleaseJump();
@@ -93,8 +170,12 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
         }
         Step();
     }
-    EXPECT_TRUE(Scene->bLeaving) << "reached x " << FurthestPx << " px, " << Strikes << " strikes";
+    EXPECT_TRUE(Scene->bLeaving) << "reached x " << FurthestPx << " px, " << Strikes << " strikes, " << Deaths << " deaths";
+    EXPECT_TRUE(Boulder->bBroken);
+    EXPECT_TRUE(Leaf->IsCleared());
     EXPECT_GE(Scene->MirrorHits, 3);
+    EXPECT_EQ(Mirror->MirrorBeat, EMorvekMirrorBeat::Finished);
+    EXPECT_TRUE(bHeldAfterTopple);
     EXPECT_GT(FurthestPx, 3600.0);
     EXPECT_GT(StepUntil([&] { return Flow->GetCurrentScene() == FName("Void"); }, 4000), 0);
 }

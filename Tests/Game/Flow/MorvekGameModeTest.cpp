@@ -130,7 +130,7 @@ TEST_F(FMorvekGameModeTest, GrayboxRoomWhenAskedOrWhenNoBuilderAnswers)
         EXPECT_EQ(Count<ACutSeam>(), 1) << URL;
         ASSERT_NE(Mode->ParryDummy.Get(), nullptr);
         EXPECT_TRUE(Mode->ParryDummy->bHarmless);
-        EXPECT_EQ(Mode->ParryDummy->AttackIDs, std::vector<FName>{"morvek_axe_overhead"});
+        EXPECT_EQ(Mode->ParryDummy->AttackIDs, std::vector<FString>{"morvek_axe_overhead"});
         EXPECT_TRUE(Mode->ParryDummy->GetActorScale3D().Equals(FVector(0.7)));
         EXPECT_FALSE(Mode->Boss->bHarmless);
         ASSERT_NE(Mode->GrayboxStart.Get(), nullptr);

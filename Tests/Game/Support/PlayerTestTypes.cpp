@@ -3,6 +3,7 @@
 #include "Core/FileManager.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
+#include "Framework/Components/CapsuleComponent.h"
 #include "Framework/PlayerController.h"
 #include "Input/InputRouter.h"
 #include "Input/InputState.h"
@@ -30,6 +31,8 @@ ATestDashBoss::ATestDashBoss()
     Box->SetCollisionEnabled(ECollisionEnabled::QueryOnly);
     Box->SetCollisionResponseToAllChannels(ECR_Overlap);
     SetRootComponent(Box);
+    bAutoAttack = false;   // a target, never an attacker
+    Capsule->SetCollisionEnabled(ECollisionEnabled::NoCollision);   // only the box is struck
 }
 
 // The character's own numbers: nothing the classic layer would change, the dash shares and the

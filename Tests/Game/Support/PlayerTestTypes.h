@@ -33,7 +33,7 @@ public:
 };
 
 // A boss the dash strike can pass through: an overlapping box of 40 cm each way.
-class ATestDashBoss : public AMorvekBoss, public ISwordHittable
+class ATestDashBoss : public AMorvekBoss
 {
     MORVEK_CLASS(ATestDashBoss, AMorvekBoss)
 public:

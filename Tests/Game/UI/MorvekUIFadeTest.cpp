@@ -2,6 +2,7 @@
 #include "Support/MorvekFlowTestFixture.h"
 #include "UI/MorvekUIFade.h"
 #include "UI/MorvekUIKit.h"
+#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
 #include "Slate/SlateApplication.h"
@@ -66,7 +67,9 @@ TEST(MorvekUIPixelCanvas, LaysWholeArtPixelsOverTheViewport)
     for (const FCase& C : Cases)
     {
         FSlateWindowElementList List;
-        const FMorvekUIPixelCanvas Canvas(List, FGeometry::MakeViewportRoot(C.Size), 0, 480, 270);
+        const FGeometry Geometry = FGeometry::MakeViewportRoot(C.Size);
+        FMorvekUIPainter Painter(List, Geometry, 0);
+        const FMorvekUIPixelCanvas Canvas(&Painter, nullptr, Geometry, 480, 270);
         EXPECT_EQ(Canvas.Scale, C.Scale) << C.Size.X;
         EXPECT_EQ(Canvas.VisibleWidth, C.VisibleW) << C.Size.X;
         EXPECT_EQ(Canvas.VisibleHeight, C.VisibleH) << C.Size.X;
@@ -81,7 +84,9 @@ TEST(MorvekUIPixelCanvas, LaysWholeArtPixelsOverTheViewport)
 TEST(MorvekUIPixelCanvas, DitheredFillDrawsRunsOfTwoPixelCells)
 {
     FSlateWindowElementList List;
-    FMorvekUIPixelCanvas Canvas(List, FGeometry::MakeViewportRoot(FIntPoint(1920, 1080)), 5, 480, 270);
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FMorvekUIPainter Painter(List, Geometry, 5);
+    FMorvekUIPixelCanvas Canvas(&Painter, nullptr, Geometry, 480, 270);
     EXPECT_EQ(Canvas.GetCellColumns(), 240);
     EXPECT_EQ(Canvas.GetCellRows(), 135);
     Canvas.FillDithered(FLinearColor(1, 1, 1, 1), [](int32, int32) { return 2.f; });

@@ -1,5 +1,7 @@
 #include "Framework/Components/DynamicMeshComponent.h"
 
+#include "Physics/CollisionTriangleMesh.h"
+
 MORVEK_IMPLEMENT_CLASS(UDynamicMeshComponent, CLASS_None) {}
 
 UDynamicMeshComponent::UDynamicMeshComponent() : Mesh(std::make_shared<FMeshData>())
@@ -13,6 +15,27 @@ void UDynamicMeshComponent::SetMesh(FMeshData NewMesh)
     NewMesh.ComputeBounds();
     *Mesh = std::move(NewMesh);
     NotifyMeshUpdated();
+    if (bComplexCollision)
+        RebuildCollisionMesh();
+}
+
+void UDynamicMeshComponent::SetComplexCollision(bool bEnable)
+{
+    if (bComplexCollision == bEnable)
+        return;
+    bComplexCollision = bEnable;
+    RebuildCollisionMesh();
+}
+
+void UDynamicMeshComponent::RebuildCollisionMesh()
+{
+    CollisionMesh.reset();
+    if (bComplexCollision && !Mesh->Indices.empty())
+    {
+        const std::vector<int32> Indices(Mesh->Indices.begin(), Mesh->Indices.end());
+        CollisionMesh = FCollisionTriangleMesh::Create(Mesh->Positions, Indices);
+    }
+    RecreatePhysicsState();
 }
 
 bool UDynamicMeshComponent::FastNotifyPositionsUpdated(bool bNormals, bool bColors, bool bUVs)

@@ -31,6 +31,7 @@ struct FMinimalViewInfo
     FPostProcessSettings PostProcessSettings;
     float PostProcessBlendWeight = 0.0f;   // 0: the camera's settings are not applied
     uint64 ViewOwnerId = 0;                // the actor whose owner-no-see parts this view hides
+    std::vector<FPrimitiveHandle> HiddenPrimitives;   // never drawn in this view
 
     // The renderer's view of this camera.
     [[nodiscard]] FSceneView ToSceneView() const
@@ -44,6 +45,7 @@ struct FMinimalViewInfo
         if (PerspectiveNearClipPlane > 0.0f)
             View.NearClipPlane = PerspectiveNearClipPlane;
         View.ViewOwnerId = ViewOwnerId;
+        View.HiddenPrimitives = HiddenPrimitives;
         View.PostProcess = PostProcessSettings;
         View.PostProcessBlendWeight = PostProcessBlendWeight;
         return View;

@@ -1,6 +1,7 @@
 #include "Framework/Components/RenderSceneSubsystem.h"
 
 #include "Framework/Components/CameraComponent.h"
+#include "Framework/Components/MeshComponent.h"
 #include "Framework/HUD.h"
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/PlayerController.h"
@@ -50,6 +51,11 @@ void URenderSceneSubsystem::GetView(FMinimalViewInfo& OutView) const
         OutView = CameraManager->GetCameraCachePOV();
         if (OutView.ViewOwnerId == 0)
             OutView.ViewOwnerId = GetOwnerId(Player->GetViewTarget());
+        for (const TWeakObjectPtr<AActor>& Hidden : Player->HiddenActors)
+            if (const AActor* Actor = Hidden.Get())
+                for (UActorComponent* Component : Actor->GetComponents())
+                    if (const UMeshComponent* Mesh = Cast<UMeshComponent>(Component))
+                        OutView.HiddenPrimitives.push_back(Mesh->GetPrimitiveHandle());
         return;
     }
     for (const TWeakObjectPtr<UCameraComponent>& Weak : Cameras)

@@ -138,6 +138,8 @@ struct FMaterialProgram
     FGLProgram Program;
     std::vector<GLint> ParameterLocations;   // parallel to the definition's Parameters
     bool bFailed = false;
+    // The local lights last uploaded into this program's slots when lights are picked per draw.
+    std::array<const void*, GLShaderSources::MaxLights> UploadedLights{};
 };
 
 // ---- Targets ----------------------------------------------------------------------------------
@@ -364,7 +366,7 @@ private:
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
     FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
-    FGLProgram TonemapPrograms[32];   // by variant bits: bloom, saturation, contrast, vignette, same size
+    FGLProgram TonemapPrograms[128];   // by variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
@@ -401,8 +403,17 @@ private:
         float LightColor[GLShaderSources::MaxLights * 4] = {};
         float LightSpot[GLShaderSources::MaxLights * 4] = {};
         FVector SunDirection = FVector(0.0, 0.0, 1.0);
+        // More local lights than slots: each draw takes the ones nearest its bounds.
+        std::vector<const FLightDesc*> LocalLights;
+        int32 FirstLocalSlot = 0;
+        bool bPerDrawLights = false;
     };
     void PickLights(FViewState& View) const;
+    // One light's four uniform vectors.
+    static void FillLightSlot(float* Position, float* Direction, float* Colour, float* Spot, const FLightDesc& Light);
+    // Fills the local slots with the lights nearest the item's bounds and uploads them when they
+    // differ from what the program holds.
+    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
 
     void UploadTextures();
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
@@ -847,18 +858,30 @@ void FOpenGLRenderBackend::PickLights(FViewState& View) const
     const int32 N = std::min<int32>(static_cast<int32>(Picked.size()), GLShaderSources::MaxLights);
     View.Options.NumDirectionalLights = 0;
     View.Options.NumLocalLights = 0;
+    View.LocalLights.clear();
+    for (const FPicked& P : Picked)
+        if (P.Light->Type != ELightType::Directional)
+            View.LocalLights.push_back(P.Light);
     for (int32 I = 0; I < N; ++I)
     {
         const FLightDesc& L = *Picked[I].Light;
-        const FVector D = L.Direction.GetSafeNormal();
         if (L.Type == ELightType::Directional)
             ++View.Options.NumDirectionalLights;
         else
             ++View.Options.NumLocalLights;
-        float* Pos = View.LightPosition + I * 4;
-        float* Dir = View.LightDirection + I * 4;
-        float* Col = View.LightColor + I * 4;
-        float* Spot = View.LightSpot + I * 4;
+        FillLightSlot(View.LightPosition + I * 4, View.LightDirection + I * 4, View.LightColor + I * 4, View.LightSpot + I * 4, L);
+    }
+    View.FirstLocalSlot = View.Options.NumDirectionalLights;
+    View.bPerDrawLights = static_cast<int32>(View.LocalLights.size()) > View.Options.NumLocalLights;
+    View.Options.bShadow = View.ShadowLight && View.Options.NumDirectionalLights > 0 && Picked[0].Light == View.ShadowLight;
+    View.Options.bFog = View.Scene->GetHeightFog().bEnabled;
+    View.Options.bAmbient = View.Scene->GetSky().bSkyLight;
+}
+
+void FOpenGLRenderBackend::FillLightSlot(float* Pos, float* Dir, float* Col, float* Spot, const FLightDesc& L)
+{
+    {
+        const FVector D = L.Direction.GetSafeNormal();
         Pos[0] = float(L.Location.X);
         Pos[1] = float(L.Location.Y);
         Pos[2] = float(L.Location.Z);
@@ -886,8 +909,46 @@ void FOpenGLRenderBackend::PickLights(FViewState& View) const
         Spot[2] = float(L.LightingChannels);
         Spot[3] = L.SourceRadius;
     }
-    View.Options.bShadow = View.ShadowLight && View.Options.NumDirectionalLights > 0 && Picked[0].Light == View.ShadowLight;
-    View.Options.bFog = View.Scene->GetHeightFog().bEnabled;
+}
+
+void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const
+{
+    // The local lights whose reach comes nearest the item's bounding sphere, nearest first.
+    const int32 Slots = View.Options.NumLocalLights;
+    std::array<std::pair<double, const FLightDesc*>, GLShaderSources::MaxLights> Best{};
+    int32 Count = 0;
+    for (const FLightDesc* L : View.LocalLights)
+    {
+        const double Gap = std::max((L->Location - Item.BoundsCentre).Size() - Item.BoundsRadius - L->AttenuationRadius, 0.0);
+        if (Count == Slots && Gap >= Best[size_t(Count - 1)].first)
+            continue;
+        int32 At = Count < Slots ? Count++ : Count - 1;
+        while (At > 0 && Best[size_t(At - 1)].first > Gap)
+        {
+            Best[size_t(At)] = Best[size_t(At - 1)];
+            --At;
+        }
+        Best[size_t(At)] = {Gap, L};
+    }
+    bool bSame = true;
+    for (int32 I = 0; I < Slots; ++I)
+        bSame &= Program.UploadedLights[size_t(I)] == Best[size_t(I)].second;
+    if (bSame)
+        return;
+    float Position[GLShaderSources::MaxLights * 4];
+    float Direction[GLShaderSources::MaxLights * 4];
+    float Colour[GLShaderSources::MaxLights * 4];
+    float Spot[GLShaderSources::MaxLights * 4];
+    for (int32 I = 0; I < Slots; ++I)
+    {
+        Program.UploadedLights[size_t(I)] = Best[size_t(I)].second;
+        FillLightSlot(Position + I * 4, Direction + I * 4, Colour + I * 4, Spot + I * 4, *Best[size_t(I)].second);
+    }
+    const std::string First = "[" + std::to_string(View.FirstLocalSlot) + "]";
+    glUniform4fv(Program.Program.Loc(("uLightPosition" + First).c_str()), Slots, Position);
+    glUniform4fv(Program.Program.Loc(("uLightDirection" + First).c_str()), Slots, Direction);
+    glUniform4fv(Program.Program.Loc(("uLightColor" + First).c_str()), Slots, Colour);
+    glUniform4fv(Program.Program.Loc(("uLightSpot" + First).c_str()), Slots, Spot);
 }
 
 void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View, const FRenderScene& Scene)
@@ -1126,6 +1187,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
                 continue;
             glUseProgram(Program->Program.Id);
             SetViewUniforms(Program->Program, View, Scene);
+            Program->UploadedLights.fill(nullptr);
             if (Item.Definition->bTwoSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -1143,6 +1205,8 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             CurrentMaterial = Item.Material.get();
             CurrentRevision = Item.Material->GetRevision();
         }
+        if (View.bPerDrawLights)
+            PickItemLights(Item, *Program, View);
         DrawItem(Item, *Program, View);
     }
     glDisable(GL_BLEND);
@@ -1395,7 +1459,8 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
     const auto IsOne = [](const FLinearColor& C) { return C.R * C.A == 1.0f && C.G * C.A == 1.0f && C.B * C.A == 1.0f; };
     const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
                           (Post.VignetteIntensity > 0.0f ? 8 : 0) |
-                          (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0);
+                          (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0) |
+                          (Post.ExposureScale != 1.0f ? 32 : 0) | (IsOne(Post.ColorGain) ? 0 : 64);
     FGLProgram* Tonemap = GetTonemapProgram(Variant);
     if (!Tonemap)
         return;
@@ -1507,12 +1572,12 @@ void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 
 
 FGLProgram* FOpenGLRenderBackend::GetTonemapProgram(int32 Variant)
 {
-    FGLProgram& Program = TonemapPrograms[Variant & 31];
+    FGLProgram& Program = TonemapPrograms[Variant & 127];
     if (!Program.Id)
     {
         FString Source = "#version 330 core\n";
-        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE"};
-        for (int32 Bit = 0; Bit < 5; ++Bit)
+        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN"};
+        for (int32 Bit = 0; Bit < 7; ++Bit)
             if (Variant & (1 << Bit))
                 Source += Printf("#define %s 1\n", Defines[Bit]);
         Source += GLShaderSources::TonemapFragmentShader;

@@ -1,0 +1,300 @@
+// The boss's pose (body colour, weapon swings, fork), the per-frame part update that draws her
+// warnings through the shape pool, and the row's first-person camera effects.
+
+#include "Boss/MorvekBoss.h"
+
+#include "Boss/MorvekAttackShapes.h"
+#include "Boss/MorvekAttackTarget.h"
+#include "Overlays/MorvekDreamShift.h"
+#include "Player/CombatComponent.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Player/RealityComponent.h"
+
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Framework/Components/CapsuleComponent.h"
+#include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/Controller.h"
+#include "Framework/World.h"
+
+#include <cmath>
+
+namespace
+{
+float Smooth(float X)
+{
+    return FMath::SmoothStep(0.0f, 1.0f, X);
+}
+
+FLinearColor LerpColour(const FLinearColor& A, const FLinearColor& B, float K)
+{
+    return FLinearColor(A.R + (B.R - A.R) * K, A.G + (B.G - A.G) * K, A.B + (B.B - A.B) * K, A.A + (B.A - A.A) * K);
+}
+
+bool HasCameraEffect(const FAttackTiming& Row)
+{
+    return Row.CameraWiden > 0.0f || Row.CameraLowCm > 0.0f || Row.CameraTiltDegrees > 0.0f || Row.CameraShoulder;
+}
+}
+
+FRotator AMorvekBoss::GetAxeSwingPose(const FString& Weapon, float Clock) const
+{
+    const FAttackHit* Chosen = nullptr;
+    for (const FAttackHit& Hit : CurrentAttack.Hits)
+        if (Str::EqualsIgnoreCase(Hit.Weapon, Weapon) && !Str::EqualsIgnoreCase(Hit.Motion, "None") && Clock >= Hit.TimeSeconds - Hit.TelegraphSeconds)
+            Chosen = &Hit;
+    if (!Chosen)
+        return FRotator::ZeroRotator;
+    const float Side = Str::EqualsIgnoreCase(Weapon, "AxeLeft") ? 80.0f : -80.0f;
+    const bool bSweep = Str::EqualsIgnoreCase(Chosen->Motion, "Sweep");
+    const float WindPitch = bSweep ? -75.0f : 50.0f, WindYaw = bSweep ? -Side : 0.0f;
+    const float StrikePitch = bSweep ? -75.0f : -95.0f, StrikeYaw = bSweep ? Side : 0.0f;
+    const float T = Chosen->TimeSeconds;
+    if (Clock < T)
+    {
+        const float K = FMath::Min(FMath::Clamp((Clock - (T - Chosen->TelegraphSeconds)) / FMath::Max(Chosen->TelegraphSeconds, 0.0001f), 0.0f, 1.0f) / 0.7f, 1.0f);
+        return FRotator(K * WindPitch, K * WindYaw, 0.0);
+    }
+    const float A = FMath::Max(Chosen->ActiveSeconds, 0.05f);
+    if (Clock <= T + A)
+    {
+        const float K = (Clock - T) / A;
+        return FRotator(WindPitch + (StrikePitch - WindPitch) * FMath::Min(2.0f * K, 1.0f), WindYaw + (StrikeYaw - WindYaw) * K, 0.0);
+    }
+    const float K = FMath::Clamp((Clock - T - A) / 0.35f, 0.0f, 1.0f);
+    return FRotator((1.0f - K) * StrikePitch, (1.0f - K) * StrikeYaw, 0.0);
+}
+
+void AMorvekBoss::UpdatePartVisuals()
+{
+    AMorvekPlayerCharacter* Player = FindPlayer();
+    const float ParryWindow = Player && Player->Combat ? Player->Combat->PerfectParryWindowSeconds : 0.13f;
+
+    if (UMaterialInstanceDynamic* Body = BodyMaterial)
+    {
+        const FLinearColor Base = bHarmless ? FLinearColor(0.15f, 0.45f, 0.2f, 1.0f) : FLinearColor(0.3f, 0.08f, 0.55f, 1.0f);
+        FLinearColor Colour = Base;
+        if (IsAttacking() && Str::EqualsIgnoreCase(CurrentAttack.Kind, "ShellShield"))
+            Colour = FLinearColor(0.45f, 0.42f, 0.5f, 1.0f);
+        else if (bHoldActive)
+            Colour = FLinearColor(0.75f, 0.9f, 1.0f, 1.0f);
+        else if (State == EBossState::Recovery)
+            Colour = FLinearColor(Base.R * 0.6f, Base.G * 0.6f, Base.B * 0.6f, 0.6f);
+        else if (State == EBossState::Staggered)
+            Colour = FLinearColor(0.1f, 0.9f, 1.0f, 1.0f);
+        else if (State == EBossState::Dead)
+            Colour = FLinearColor(0.1f, 0.1f, 0.1f, 1.0f);
+        else if (IsAttacking() && !CurrentAttack.Hits.empty())
+        {
+            bool bStriking = false;
+            for (size_t I = 0; I < CurrentAttack.Hits.size() && I < HitStates.size(); ++I)
+            {
+                const FAttackHit& Hit = CurrentAttack.Hits[I];
+                if (!Str::EqualsIgnoreCase(Hit.Shape, "Ring") && HitStates[I].bStarted && AttackClock <= Hit.TimeSeconds + Hit.ActiveSeconds)
+                    bStriking = true;
+            }
+            if (bStriking)
+                Colour = FLinearColor(1.0f, 0.05f, 0.05f, 1.0f);
+            else
+                for (size_t I = 0; I < CurrentAttack.Hits.size() && I < HitStates.size(); ++I)
+                {
+                    const FAttackHit& Hit = CurrentAttack.Hits[I];
+                    if (Str::EqualsIgnoreCase(Hit.Shape, "Ring") || HitStates[I].bStarted || AttackClock < Hit.TimeSeconds - Hit.TelegraphSeconds)
+                        continue;
+                    const float K = FMath::Clamp((AttackClock - (Hit.TimeSeconds - Hit.TelegraphSeconds)) / FMath::Max(Hit.TelegraphSeconds, 0.0001f), 0.0f, 1.0f);
+                    Colour = LerpColour(Base, Hit.Parryable ? FLinearColor(1.0f, 0.7f, 0.05f, 1.0f) : FLinearColor(0.85f, 0.0f, 0.1f, 1.0f), K);
+                    if (Hit.Parryable && Hit.TimeSeconds - AttackClock <= ParryWindow)
+                        Colour = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);
+                    break;
+                }
+        }
+        if (GetWorldTime() - LastHurtTime < 0.08f)
+            Colour = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        Body->SetVectorParameterValue("Color", Colour);
+    }
+
+    float PoseClock = 0.0f;
+    bool bPose = false;
+    if (IsAttacking())
+        PoseClock = AttackClock, bPose = true;
+    else if (State == EBossState::Recovery)
+        PoseClock = GetAttackEndSeconds(CurrentAttack) + StateSeconds, bPose = true;
+    struct FPivot
+    {
+        USceneComponent* Pivot;
+        const char* Weapon;
+    };
+    for (const FPivot& Pivot : {FPivot{AxeRightPivot, "AxeRight"}, FPivot{AxeLeftPivot, "AxeLeft"}, FPivot{ForkPivot, "Fork"}})
+    {
+        if (!Pivot.Pivot)
+            continue;
+        FRotator Pose = FRotator::ZeroRotator;
+        if (bPose)
+            Pose = GetAxeSwingPose(Pivot.Weapon, PoseClock);
+        else if (State == EBossState::Staggered)
+            Pose = FRotator(-60.0, 0.0, 0.0);
+        else if (State == EBossState::Dead)
+            Pose = FRotator(-95.0, 0.0, 0.0);
+        Pivot.Pivot->SetRelativeRotation(Pose);
+    }
+
+    if (UStaticMeshComponent* Fork = ForkMesh)
+    {
+        bool bFork = false;
+        if (IsAttacking() || State == EBossState::Recovery)
+            for (const FAttackHit& Hit : CurrentAttack.Hits)
+                bFork = bFork || Str::EqualsIgnoreCase(Hit.Weapon, "Fork");
+        bFork = bFork && !IsGiantShown() && (!bBodyHidden || bForkSlotApplied);
+        if (Fork->GetVisibleFlag() != bFork)
+            Fork->SetVisibility(bFork, true);
+    }
+
+    const UWorld* World = GetWorld();
+    UpdateThrownMeshes(World ? World->GetDeltaSeconds() : 0.0f);
+
+    for (AMorvekAttackTarget* Target : {GlintTarget.Get(), FractureTarget.Get(), SeamTarget.Get()})
+        if (Target)
+            Target->Brightness = TelegraphBrightness;
+    UMorvekAttackShapes* Pool = Shapes;
+    if (!Pool)
+        return;
+    Pool->Brightness = TelegraphBrightness;
+    Pool->BeginFrame();
+    if (IsAttacking() && Player)
+        DrawHitWarnings();
+    if (bShieldUp && bShellShown == false)
+    {
+        // Without shell tiles the raised shield shows as a glowing wall (or ring) of warning boxes.
+        const FVector At = GetActorLocation();
+        const float Feet = GetFeetZ();
+        const FLinearColor ShellColour(0.55f, 0.6f, 0.75f, 0.35f);
+        if (CurrentAttack.ShieldAllRound)
+            Pool->ShowRing(FVector(At.X, At.Y, Feet + 60.0), FVector(0, 0, 1), ShieldRadius, 24.0f, 120.0f, ShellColour, 16, false);
+        else
+        {
+            const FVector Forward = GetActorForwardVector();
+            Pool->ShowBox(FVector(At.X, At.Y, Feet + ShieldHeight * 0.25) + Forward * ShieldDistance, GetActorQuat(),
+                          FVector(20.0, 2.0 * ShieldHalfWidth, ShieldHeight * 0.5), ShellColour);
+        }
+    }
+    Pool->EndFrame();
+}
+
+void AMorvekBoss::UpdateAttackCamera(AMorvekPlayerCharacter* Player, float DeltaSeconds)
+{
+    URealityComponent* Reality = Player ? Player->Reality.Get() : nullptr;
+    const bool bOpen = Reality && IsAttacking() && HasCameraEffect(CurrentAttack) && CurrentAttack.CameraFromSeconds <= AttackClock &&
+                       AttackClock < CurrentAttack.CameraToSeconds;
+    CameraBlend = FMath::Clamp(CameraBlend + (bOpen ? 1.0f : -1.0f) * 2.2f * DeltaSeconds, 0.0f, 1.0f);
+    if (!bOpen)
+        ShoulderWeight = 0.0f;
+
+    // A new player (or none) gets back what the old one lent us.
+    if (ViewPlayer.Get() != Player && ViewPlayer.IsValid())
+        ReleaseView();
+    if (!Reality)
+        return;
+    ViewPlayer = Player;
+
+    if (CameraBlend > 0.0f && !bViewOverrideBound && !Reality->ViewOverride.IsBound())
+    {
+        Reality->ViewOverride.BindUObject(this, &AMorvekBoss::ApplyViewOverride);
+        bViewOverrideBound = true;
+    }
+    else if (CameraBlend <= 0.0f && bViewOverrideBound)
+    {
+        if (Reality->ViewOverride.IsBoundToObject(this))
+            Reality->ViewOverride.Unbind();
+        bViewOverrideBound = false;
+    }
+
+    const bool bSteady3D = Reality->Mode == ERealityMode::FirstPerson3D && !Reality->bShifting;
+    if (bOpen && bSteady3D && !bThirdPersonForced)
+    {
+        if (!bFirstPersonForced)
+            bSavedThirdPerson = Reality->bThirdPerson;
+        bFirstPersonForced = false;
+        bThirdPersonForced = true;
+        Reality->bThirdPerson = true;
+    }
+    else if (!bOpen && bThirdPersonForced)
+    {
+        bThirdPersonForced = false;
+        Reality->bThirdPerson = bSavedThirdPerson;
+    }
+
+    const bool bWantsFirst = IsAttacking() && Str::EqualsIgnoreCase(CurrentAttack.Camera, "FirstPerson") &&
+                             Reality->Mode == ERealityMode::FirstPerson3D && !bThirdPersonForced;
+    if (bWantsFirst && !bFirstPersonForced)
+    {
+        bSavedThirdPerson = Reality->bThirdPerson;
+        bFirstPersonForced = true;
+        Reality->bThirdPerson = false;
+    }
+    else if (!bWantsFirst && bFirstPersonForced)
+    {
+        bFirstPersonForced = false;
+        Reality->bThirdPerson = bSavedThirdPerson;
+    }
+
+    if (bOpen && bThirdPersonForced && CurrentAttack.CameraShoulder)
+        if (AController* Controller = Player->GetController())
+        {
+            const FVector Flat = GetActorLocation() - Player->GetActorLocation();
+            if (Flat.Size2D() > 0.0001)
+            {
+                const FRotator Goal(8.0, FMath::RadiansToDegrees(std::atan2(Flat.Y, Flat.X)), 0.0);
+                Controller->SetControlRotation(FMath::RInterpTo(Controller->GetControlRotation(), Goal, DeltaSeconds, 9.0f));
+            }
+        }
+}
+
+void AMorvekBoss::ApplyViewOverride(FVector& Location, FRotator& Rotation, float& FOV)
+{
+    const AMorvekPlayerCharacter* Player = ViewPlayer.Get();
+    const URealityComponent* Reality = Player ? Player->Reality.Get() : nullptr;
+    const float B = Smooth(FMath::Max(CameraBlend, ShoulderWeight));
+    const float D = Reality ? Reality->GetShiftBlend() : 0.0f;
+    const float W = (1.0f - D) * B;
+    FOV *= 1.0f + W * CurrentAttack.CameraWiden;
+    Location.Z -= W * CurrentAttack.CameraLowCm;
+    Rotation.Pitch += W * CurrentAttack.CameraTiltDegrees;
+
+    const float O = B * D;
+    if (!CurrentAttack.CameraShoulder || !Player || O <= 0.0f)
+        return;
+    FVector Dir = GetActorLocation() - Player->GetActorLocation();
+    Dir.Z = 0.0;
+    Dir = Dir.Size() > 0.0001 ? Dir.GetSafeNormal() : Player->GetActorForwardVector();
+    const UCapsuleComponent* PlayerCapsule = Player->GetCapsuleComponent();
+    const double Half = PlayerCapsule ? PlayerCapsule->GetScaledCapsuleHalfHeight() : 90.0;
+    const double Feet = Player->GetActorLocation().Z - Half;
+    FVector Camera = Player->GetActorLocation() - Dir * ShoulderBackCm + FVector(-Dir.Y, Dir.X, 0.0) * ShoulderSideCm;
+    Camera.Z = Feet + ShoulderHeightCm;
+    const FVector Look(GetActorLocation().X, GetActorLocation().Y, Feet + ShoulderLookHeightCm);
+    Location = FMath::Lerp(Location, Camera, double(O));
+    const FQuat Goal = (Look - Camera).Rotation().Quaternion();
+    Rotation = FQuat::Slerp(Rotation.Quaternion(), Goal, O).Rotator();
+    FOV = FOV + (ShoulderFOV - FOV) * O;
+}
+
+void AMorvekBoss::ReleaseView()
+{
+    AMorvekPlayerCharacter* Player = ViewPlayer.Get();
+    URealityComponent* Reality = Player ? Player->Reality.Get() : nullptr;
+    if (Reality)
+    {
+        if (bViewOverrideBound && Reality->ViewOverride.IsBoundToObject(this))
+            Reality->ViewOverride.Unbind();
+        if (bThirdPersonForced || bFirstPersonForced)
+            Reality->bThirdPerson = bSavedThirdPerson;
+    }
+    bViewOverrideBound = bThirdPersonForced = bFirstPersonForced = false;
+    CameraBlend = 0.0f;
+    ViewPlayer = nullptr;
+}
+
+void AMorvekBoss::PlayDreamShift()
+{
+    EmitFightEvent(TEXT("DreamShift"));
+    UMorvekDreamShift::PlayShiftWithCrack(this, 1.0f);
+}

@@ -1,0 +1,245 @@
+#include "Support/UIKitTestSupport.h"
+
+#include "UI/MorvekUIKit.h"
+#include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
+
+#include "Slate/Geometry.h"
+#include "Slate/SlateBrush.h"
+
+namespace
+{
+// A picture of W x H, clear but for the opaque columns [X0, X1] of every row.
+FImage ColumnsPicture(int32 W, int32 H, int32 X0, int32 X1)
+{
+    FImage Image(W, H);
+    for (int32 Y = 0; Y < H; ++Y)
+        for (int32 X = X0; X <= X1; ++X)
+            Image.SetPixel(X, Y, FImagePixel{255, 255, 255, 255});
+    return Image;
+}
+}
+
+using MorvekUIKit = FUIKitTest;
+
+TEST_F(MorvekUIKit, AMissingPictureIsTriedOnceAndRemembered)
+{
+    FMorvekUIKit& K = MakeKit();
+    EXPECT_EQ(K.GetTexture(FName("test/late")), nullptr);
+    // Written after the first try: the kit does not look again in this run.
+    WritePicture("kit/test/late.png", ColumnsPicture(4, 4, 0, 3));
+    EXPECT_EQ(K.GetTexture(FName("test/late")), nullptr);
+    EXPECT_EQ(K.GetSubBrush(FName("test/late"), 0, 0, 2, 2), nullptr);
+    EXPECT_EQ(K.GetCachedPictureCount(), 1);
+    // A fresh kit finds it.
+    EXPECT_NE(MakeKit().GetTexture(FName("test/late")), nullptr);
+}
+
+TEST_F(MorvekUIKit, AlphaBytesComeOnlyWithTheLoadThatReadsTheFile)
+{
+    WritePicture("kit/test/alpha.png", ColumnsPicture(3, 2, 1, 1));
+    FMorvekUIKit& K = MakeKit();
+    std::vector<uint8> Alpha;
+    const FMorvekKitTexture* T = K.LoadTexture(FName("test/alpha"), &Alpha);
+    ASSERT_NE(T, nullptr);
+    EXPECT_EQ(T->Width, 3);
+    EXPECT_EQ(T->Height, 2);
+    EXPECT_EQ(Alpha, (std::vector<uint8>{0, 255, 0, 0, 255, 0}));
+    std::vector<uint8> Again{7};
+    EXPECT_EQ(K.LoadTexture(FName("TEST/Alpha"), &Again), T);   // names ignore case
+    EXPECT_EQ(Again, std::vector<uint8>{7});
+    EXPECT_NE(Flow->ImageTextures.find(FName("kit/test/alpha")), Flow->ImageTextures.end());
+}
+
+TEST_F(MorvekUIKit, SubBrushesAreCachedPartsThatNeverLeaveThePicture)
+{
+    WritePicture("kit/test/sheet.png", ColumnsPicture(16, 8, 0, 15));
+    FMorvekUIKit& K = MakeKit();
+    const FName Sheet("test/sheet");
+    const FMorvekKitTexture* T = K.GetTexture(Sheet);
+    ASSERT_NE(T, nullptr);
+    EXPECT_EQ(K.GetSubBrush(Sheet, 0, 0, 16, 8), T->Brush);
+    EXPECT_EQ(K.GetSubBrush(Sheet, 4, 0, 4, 8), nullptr);
+    EXPECT_EQ(K.GetSubBrush(Sheet, 0, 5, 8, 5), nullptr);
+    const std::shared_ptr<FSlateBrush> Part = K.GetSubBrush(Sheet, 4, 2, 12, 6);
+    ASSERT_NE(Part, nullptr);
+    EXPECT_EQ(K.GetSubBrush(Sheet, 4, 2, 12, 6), Part);
+    EXPECT_EQ(Part->GetImageSize(), FVector2f(8.f, 4.f));
+    EXPECT_FLOAT_EQ(Part->GetUVRegion().Min.X, 0.25f);
+    EXPECT_FLOAT_EQ(Part->GetUVRegion().Max.Y, 0.75f);
+    // A rectangle hanging over the edge (a strip of a narrow picture) is clipped to it.
+    const std::shared_ptr<FSlateBrush> Over = K.GetSubBrush(Sheet, -2, 0, 20, 8);
+    EXPECT_EQ(Over, T->Brush);
+    const std::shared_ptr<FSlateBrush> Right = K.GetSubBrush(Sheet, 14, 0, 18, 8);
+    ASSERT_NE(Right, nullptr);
+    EXPECT_LE(Right->GetUVRegion().Max.X, 1.f);
+    EXPECT_EQ(Right->GetImageSize().X, 2.f);
+}
+
+TEST_F(MorvekUIKit, FontMetricsTextGivesOneWidthPerCharacterOrNothing)
+{
+    struct FCase { const char* Text; int32 Count; std::vector<uint8> Widths; };
+    const FCase Cases[] = {
+        {"3,4,5", 3, {3, 4, 5}},
+        {" 3 ,4px,,5\n", 3, {3, 4, 5}},       // blanks and empty fields dropped, trailing text ignored
+        {"20,0,x", 3, {11, 0, 0}},            // capped at the cell; 0 and a non-number: no glyph
+        {"3,4", 3, {}},                        // wrong count: measure instead
+        {"", 3, {}},
+        {"-4,2,2", 3, {0, 2, 2}},
+    };
+    for (const FCase& C : Cases)
+        EXPECT_EQ(FMorvekUIKit::ParseFontMetrics(C.Text, C.Count, 11), C.Widths) << C.Text;
+}
+
+TEST_F(MorvekUIKit, AFontWithoutMetricsIsMeasuredFromItsSheet)
+{
+    // The tiny font's sheet (7 x 7 cells, 47 characters): glyph 0 spans cell columns 2..6, glyph 1 is empty.
+    FImage Sheet(112, 21);
+    for (int32 Y = 1; Y < 6; ++Y)
+        for (int32 X = 2; X <= 6; ++X)
+            Sheet.SetPixel(X, Y, FImagePixel{255, 255, 255, 255});
+    Sheet.SetPixel(7 * 3 + 1, 7 + 3, FImagePixel{255, 255, 255, 128});   // glyph 19 (row 1, column 3): one pixel at x 1
+    // The project's Content is searched first: give the scratch kit its own name for the sheet.
+    FMorvekUIKit& K = MakeKit();
+    K.BitmapFonts[size_t(EMorvekUIFont::TinyWhite)].Name = "test/tiny";
+    WritePicture("kit/test/tiny.png", Sheet);
+    const FMorvekBitmapFont& Font = K.GetFont(EMorvekUIFont::TinyWhite);
+    ASSERT_EQ(Font.GlyphWidth.size(), 47u);
+    EXPECT_EQ(Font.GlyphX[0], 2);
+    EXPECT_EQ(Font.GlyphWidth[0], 5);
+    EXPECT_EQ(Font.GlyphWidth[1], 0);
+    EXPECT_EQ(Font.GlyphX[19], 1);
+    EXPECT_EQ(Font.GlyphWidth[19], 1);
+}
+
+TEST_F(MorvekUIKit, AFontSheetFirstLoadedAsAPictureIsStillMeasured)
+{
+    FImage Sheet(112, 21);
+    for (int32 X = 1; X <= 3; ++X)
+        Sheet.SetPixel(X, 2, FImagePixel{255, 255, 255, 255});
+    WritePicture("kit/test/tiny2.png", Sheet);
+    FMorvekUIKit& K = MakeKit();
+    K.BitmapFonts[size_t(EMorvekUIFont::TinyWhite)].Name = "test/tiny2";
+    ASSERT_NE(K.GetTexture(FName("test/tiny2")), nullptr);   // someone drew the sheet as a picture first
+    const FMorvekBitmapFont& Font = K.GetFont(EMorvekUIFont::TinyWhite);
+    EXPECT_EQ(Font.GlyphX[0], 1);
+    EXPECT_EQ(Font.GlyphWidth[0], 3);
+}
+
+TEST_F(MorvekUIKit, TheShippedKitHasEveryFontWithMatchingMetrics)
+{
+    FMorvekUIKit& K = MakeKit();
+    EXPECT_TRUE(K.IsKitPresent());
+    struct FCase { EMorvekUIFont Font; int32 W, H, Chars; };
+    const FCase Cases[] = {{EMorvekUIFont::SerifWhite, 176, 66, 85}, {EMorvekUIFont::SerifItalic, 224, 66, 85},
+                           {EMorvekUIFont::TinyWhite, 112, 21, 47}, {EMorvekUIFont::ContractLarge, 128, 70, 103},
+                           {EMorvekUIFont::ContractSmall, 128, 70, 103}};
+    for (const FCase& C : Cases)
+    {
+        const FMorvekBitmapFont& Font = K.GetFont(C.Font);
+        const FMorvekKitTexture* Sheet = K.GetTexture(FName(Font.Name));
+        ASSERT_NE(Sheet, nullptr) << Font.Name;
+        EXPECT_EQ(Sheet->Width, C.W) << Font.Name;
+        EXPECT_EQ(Sheet->Height, C.H) << Font.Name;
+        EXPECT_EQ(int32(Font.Chars.size()), C.Chars) << Font.Name;
+        // Every character but the space has a glyph in the shipped metrics.
+        for (size_t I = 0; I < Font.Chars.size(); ++I)
+            EXPECT_EQ(Font.GlyphWidth[I] > 0, Font.Chars[I] != U' ') << Font.Name << " #" << I;
+    }
+    EXPECT_EQ(K.GetFont(EMorvekUIFont::SerifWhite).FindChar(U'\u2026'), 84);
+    EXPECT_EQ(K.GetFont(EMorvekUIFont::ContractSmall).FindChar(U'\u2726'), 102);
+    EXPECT_EQ(K.GetFont(EMorvekUIFont::TinyWhite).FindChar(U'a'), INDEX_NONE);
+}
+
+TEST_F(MorvekUIKit, FrameTablesSkipHeadersAndShortLines)
+{
+    const FMorvekSheetFrames Frames = FMorvekUIKit::ParseSheetFrames(
+        {"index,x,y,w,h,ms", "0,0,0,10,4,100", "1,10,0,10,4", "1.0,10,0,10,4,50.5", " 2,0,0,1,1,9", "-3,20,4,10,4,200"});
+    ASSERT_EQ(Frames.Frames.size(), 3u);
+    EXPECT_EQ(Frames.Frames[1], FIntRect(10, 0, 20, 4));
+    EXPECT_EQ(Frames.Frames[2], FIntRect(20, 4, 30, 8));
+    EXPECT_NEAR(Frames.FrameEnds[0], 0.1, 1e-9);
+    EXPECT_NEAR(Frames.FrameEnds[1], 0.1505, 1e-9);
+    EXPECT_NEAR(Frames.FrameEnds[2], 0.3505, 1e-9);
+    EXPECT_NEAR(Frames.TotalSeconds, 0.3505, 1e-9);
+    EXPECT_TRUE(FMorvekUIKit::GetSheetFrames(FName("no_such_sheet")).Frames.empty());
+}
+
+TEST_F(MorvekUIKit, ControlsRowsSplitAtEqualsAndKeysAtWhiteSpace)
+{
+    struct FCase { const char* Line; bool bOk; const char* Action; std::vector<FString> Keys; const char* Text; };
+    const FCase Cases[] = {
+        {"Jump = SPACE", true, "Jump", {"SPACE"}, ""},
+        {" Move =  A    D = both ways ", true, "Move", {"A", "D"}, "both ways"},
+        {"Combo = A + D = x = y", true, "Combo", {"A", "+", "D"}, "x"},
+        {" = A", false, "", {"A"}, ""},
+        {"Jump", false, nullptr, {}, nullptr},
+    };
+    for (const FCase& C : Cases)
+    {
+        FMorvekControlsRow Row;
+        Row.Action = "untouched";
+        EXPECT_EQ(FMorvekUIKit::ParseControlsRow(C.Line, Row), C.bOk) << C.Line;
+        if (!C.Action)
+        {
+            EXPECT_EQ(Row.Action, "untouched");
+            continue;
+        }
+        EXPECT_EQ(Row.Action, C.Action);
+        EXPECT_EQ(Row.Keys, C.Keys) << C.Line;
+        EXPECT_EQ(Row.Text, C.Text);
+    }
+}
+
+TEST_F(MorvekUIKit, ControlsCardKeepsTwelveRowsTheWideRowAndTheLastNote)
+{
+    std::vector<FString> Lines = {"# a comment", "note: first", "NOTE:  Keys can change.  ", "Wide: Look = MOUSE = stick too", "Jump = SPACE = hop", "no equals here"};
+    for (int32 I = 0; I < 12; ++I)
+        Lines.push_back(Printf("Row%d = A", I));
+    const FMorvekControlsCard Card = FMorvekUIKit::ParseControlsCard(Lines);
+    ASSERT_EQ(Card.Rows.size(), 12u);
+    EXPECT_EQ(Card.Rows[0].Action, "Jump");
+    EXPECT_EQ(Card.Rows[0].Text, "hop");
+    EXPECT_EQ(Card.Rows[11].Action, "Row10");   // the 13th row line is dropped
+    EXPECT_EQ(Card.Note, "Keys can change.");
+    EXPECT_EQ(Card.WideRow.Action, "Look");
+    EXPECT_EQ(Card.WideRow.Keys, std::vector<FString>{"MOUSE"});
+    EXPECT_TRUE(FMorvekUIKit::ParseControlsCard({}).Rows.empty());
+}
+
+TEST_F(MorvekUIKit, TheShippedControlsCardFitsItsColumns)
+{
+    FMorvekUIKit& K = MakeKit();
+    const FMorvekControlsCard& Card = FMorvekUIKit::GetControlsCard();
+    ASSERT_FALSE(Card.Rows.empty());
+    EXPECT_LE(Card.Rows.size(), 12u);
+    EXPECT_FALSE(Card.WideRow.Action.empty());
+    EXPECT_FALSE(Card.Note.empty());
+    FSlateWindowElementList List;
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FMorvekUIPainter Painter(List, Geometry, 0);
+    FMorvekUIPixelCanvas Canvas(&Painter, &K, Geometry, 384, 216);
+    for (const FMorvekControlsRow& Row : Card.Rows)
+    {
+        int32 Keys = 0;
+        for (const FString& Key : Row.Keys)
+            Keys += (Key == "+" ? Canvas.MeasureText(EMorvekUIFont::SerifWhite, "+") : Canvas.DrawKeyName(Key, 0, 0, false)) + 2;
+        // Label, a gap for the leader, then the keys, inside one column 115 pixels wide.
+        EXPECT_LE(Canvas.MeasureText(EMorvekUIFont::SerifWhite, Row.Action) + 8 + Keys, 181 - 66) << Row.Action;
+    }
+}
+
+TEST_F(MorvekUIKit, ImageBrushesTakePngThenJpgAndRememberMisses)
+{
+    FImage Picture(8, 4, FImagePixel{10, 20, 30, 255});
+    const std::filesystem::path Jpg = std::filesystem::path(Scratch) / "UI" / "test_only_jpg.jpg";
+    // A PNG's bytes under a .jpg name: the reader decodes by content.
+    WritePicture("test_only_jpg.jpg", Picture);
+    const std::shared_ptr<FSlateBrush> Brush = Flow->GetImageBrush(FName("test_only_jpg"));
+    ASSERT_NE(Brush, nullptr);
+    EXPECT_EQ(Brush->GetImageSize(), FVector2f(8.f, 4.f));
+    EXPECT_EQ(Flow->GetImageBrush(FName("test_only_jpg")), Brush);
+    EXPECT_EQ(Flow->GetImageBrush(FName("test_missing")), nullptr);
+    WritePicture("test_missing.png", Picture);
+    EXPECT_EQ(Flow->GetImageBrush(FName("test_missing")), nullptr);
+}
