@@ -104,12 +104,21 @@ void FSlateWindowElementList::ToDrawList(FOverlayDrawList& Out) const
 
 void FSlateWindowElementList::Reset()
 {
+    // At most one frame's worth of arrays is kept: elements that never take one back (text, lines,
+    // custom vertices) would otherwise pile them up frame after frame.
+    const size_t Keep = Elements.size();
     for (FSlateDrawElement& Element : Elements)
     {
-        Element.Vertices.clear();
-        Element.Indices.clear();
-        SpareVertices.push_back(std::move(Element.Vertices));
-        SpareIndices.push_back(std::move(Element.Indices));
+        if (Element.Vertices.capacity() > 0 && SpareVertices.size() < Keep)
+        {
+            Element.Vertices.clear();
+            SpareVertices.push_back(std::move(Element.Vertices));
+        }
+        if (Element.Indices.capacity() > 0 && SpareIndices.size() < Keep)
+        {
+            Element.Indices.clear();
+            SpareIndices.push_back(std::move(Element.Indices));
+        }
     }
     Elements.clear();
     ClipStack.clear();
