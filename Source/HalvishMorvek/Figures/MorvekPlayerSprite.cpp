@@ -236,6 +236,7 @@ void UMorvekPlayerSprite::TickComponent(float DeltaTime, ELevelTick TickType, FA
     const bool bVisible = Fade > 0.004f;
     if (bVisible != GetVisibleFlag())
         SetVisibility(bVisible);
+    Player->UpdateShapeBodyVisibility();
 
     FVector Right(1.0, 0.0, 0.0);
     FVector CameraLocation = L + FVector(0.0, -1000.0, 0.0);

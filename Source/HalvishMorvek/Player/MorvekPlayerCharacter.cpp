@@ -461,11 +461,18 @@ void AMorvekPlayerCharacter::Respawn()
 void AMorvekPlayerCharacter::SetFirstPersonView(bool bFirstPerson)
 {
     bFirstPersonView = bFirstPerson;
-    for (UStaticMeshComponent* Part : {BodyMesh.Get(), HeadMesh.Get(), ScarfMesh.Get(), SwordMesh.Get()})
-        if (Part)
-            Part->SetVisibility(!bFirstPerson);
+    UpdateShapeBodyVisibility();
     if (FirstPersonSwordMesh)
         FirstPersonSwordMesh->SetVisibility(bFirstPerson, true);
+}
+
+void AMorvekPlayerCharacter::UpdateShapeBodyVisibility()
+{
+    const bool bSpriteDraws = Sprite && Sprite->IsSheetLoaded() && Sprite->Fade >= 0.5f;
+    const bool bShow = !bFirstPersonView && !bSpriteDraws;
+    for (UStaticMeshComponent* Part : {BodyMesh.Get(), HeadMesh.Get(), ScarfMesh.Get(), SwordMesh.Get()})
+        if (Part && Part->GetVisibleFlag() != bShow)
+            Part->SetVisibility(bShow);
 }
 
 // ---- Engine ------------------------------------------------------------------------------------
