@@ -14,12 +14,17 @@
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
+#include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "UI/MorvekUIContractScreen.h"
+#include "UI/MorvekUIHUD.h"
 #include "UI/MorvekUIKit.h"
 #include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUITitleScreen.h"
+#include "Void/MorvekVoidHitsSubsystem.h"
 
 #include "Assets/AssetPaths.h"
 #include "Core/App.h"
@@ -170,7 +175,8 @@ void BM_SpawnDestroy1000Actors(benchmark::State& State)
 }
 BENCHMARK(BM_SpawnDestroy1000Actors)->Unit(benchmark::kMicrosecond);
 
-// The player's full frame in the gray-box room with the attack pressed every frame.
+// The player's full frame in the gray-box room, walking right with the attack pressed every frame.
+// Target: 50 µs.
 void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
 {
     FBenchEngine Bench("M_Graybox?Graybox", AMorvekGameMode::StaticClass());
@@ -191,7 +197,7 @@ void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
 BENCHMARK(BM_FrameGrayboxPlayerAttacking)->Unit(benchmark::kMicrosecond);
 
 // A full particle list: one simulation step plus the instance upload of both components. The
-// list is refilled outside the timing so every step sees 4,000 live particles.
+// list is refilled outside the timing so every step sees 4,000 live particles. Target: 0.5 ms.
 void BM_VfxField4000Particles(benchmark::State& State)
 {
     FBenchEngine Bench("", AGameModeBase::StaticClass());
@@ -274,6 +280,31 @@ void BM_FrameDream(benchmark::State& State)
     Bench.RequireCueSounds(State);
 }
 BENCHMARK(BM_FrameDream)->Unit(benchmark::kMicrosecond);
+
+// The void's sword sweep with every reaction of the scene bound, the sword active and no
+// reaction started (only the search is timed). Target: 50 us.
+void BM_VoidSweep(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Void", AMorvekGameMode::StaticClass());
+    for (int32 I = 0; Bench.World() && I < 60; ++I)
+        Bench.Engine->Tick();
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    UMorvekVoidHitsSubsystem* Hits = UMorvekVoidHitsSubsystem::Get(Bench.World());
+    if (!Player || !Player->Combat || !Hits || Hits->Reactions.empty())
+    {
+        State.SkipWithError("no bound void");
+        return;
+    }
+    Hits->MaxHitsPerSwing = 0;
+    Player->Combat->SwordState = ESwordState::Active;
+    for (auto _ : State)
+    {
+        Hits->HitThisSwing.clear();
+        Hits->SweepSword(Player);
+    }
+    State.counters["reactions"] = double(Hits->Reactions.size());
+}
+BENCHMARK(BM_VoidSweep)->Unit(benchmark::kMicrosecond);
 
 // A game-thread frame of the dream level with every enemy awake: the crabs chase the player, who
 // stands among them, and the leaf crab is woken. No enemy sleeps far from the player, so each one
@@ -742,3 +773,80 @@ int main(int Argc, char** Argv)
         std::fprintf(stderr, "%d benchmark(s) failed\n", Reporter.Errors);
     return Reporter.Errors > 0 ? 1 : 0;
 }
+
+// The screens' paint into the null back end: the HUD with the boss bar up, the title, and the
+// contract's terms page. One paint of the widget into a fresh element list per iteration.
+namespace
+{
+template <typename TWidget>
+void PaintWidget(benchmark::State& State, const TWidget& Widget)
+{
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    const FSlateRect Cull;
+    const FWidgetStyle Style;
+    const FPaintArgs Args;
+    for (auto _ : State)
+    {
+        List.Reset();
+        benchmark::DoNotOptimize(Widget.OnPaint(Args, Geometry, Cull, List, 0, Style, true));
+    }
+    State.counters["elements"] = double(List.Num());
+}
+}
+
+void BM_UIHudWithBossBar(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no player");
+        return;
+    }
+    for (TActorIterator<AMorvekBoss> It(World); It; ++It)
+        It->Health = It->MaxHP * 0.5f;
+    SMorvekUIHUD Hud(UMorvekFlowSubsystem::Get(World));
+    Hud.TrackedPlayer = Player;
+    Hud.BossBarVisibility = 1.f;
+    PaintWidget(State, Hud);
+    if (!Hud.bBossBarShown)
+        State.SkipWithError("the boss bar did not show");
+}
+BENCHMARK(BM_UIHudWithBossBar)->Unit(benchmark::kMicrosecond);
+
+void BM_UITitleScreen(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Title", AMorvekGameMode::StaticClass());
+    UMorvekFlowSubsystem* Flow = Bench.World() ? UMorvekFlowSubsystem::Get(Bench.World()) : nullptr;
+    if (!Flow)
+    {
+        State.SkipWithError("no flow");
+        return;
+    }
+    auto Title = std::make_shared<SMorvekUITitleScreen>(Flow, nullptr);
+    Title->ShownAt = -100.0;
+    PaintWidget(State, *Title);
+}
+BENCHMARK(BM_UITitleScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_UIContractTerms(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UMorvekFlowSubsystem* Flow = Bench.World() ? UMorvekFlowSubsystem::Get(Bench.World()) : nullptr;
+    if (!Flow)
+    {
+        State.SkipWithError("no flow");
+        return;
+    }
+    SMorvekUIContractScreen::FArguments ContractArgs;
+    ContractArgs.bFirstDeath = false;
+    auto Contract = std::make_shared<SMorvekUIContractScreen>(ContractArgs, Flow, nullptr);
+    for (int32 I = 0; I < 120; ++I)
+        Contract->Advance(1.f / 60.f);
+    PaintWidget(State, *Contract);
+    if (Contract->GetPhaseName() != FName("Terms"))
+        State.SkipWithError("the contract did not reach its terms");
+}
+BENCHMARK(BM_UIContractTerms)->Unit(benchmark::kMicrosecond);

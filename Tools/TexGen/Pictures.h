@@ -32,3 +32,11 @@ namespace OverlayPictures
 // few flat bands of colour so it reads as pixel art at whole-number scales.
 [[nodiscard]] FPicture NightSea(int32_t Width, int32_t Height);
 }
+
+namespace VoidFramePictures
+{
+// The void's hanging pictures, 16:9: a seaside at dusk, a moonlit window, a lamp-lit room.
+[[nodiscard]] FPicture Seaside(int32_t Width, int32_t Height);
+[[nodiscard]] FPicture MoonWindow(int32_t Width, int32_t Height);
+[[nodiscard]] FPicture LampRoom(int32_t Width, int32_t Height);
+}

@@ -53,6 +53,9 @@ std::vector<FJob> MakeJobs()
         {"UI/TutorialForest/earth.png", Tile(Forest, Earth)},
         {"UI/Breakout/ribbons.png", [] { return OverlayPictures::Ribbons(512); }},
         {"UI/Ending/victory_crowd.png", [] { return OverlayPictures::VictoryCrowd(1280, 720); }},
+        {"UI/VoidFrames/frame_01_seaside.png", [] { return VoidFramePictures::Seaside(512, 288); }},
+        {"UI/VoidFrames/frame_02_window.png", [] { return VoidFramePictures::MoonWindow(512, 288); }},
+        {"UI/VoidFrames/frame_03_lamp.png", [] { return VoidFramePictures::LampRoom(512, 288); }},
         {"UI/kit/backdrop_night_sea.png", [] { return OverlayPictures::NightSea(480, 270); }},
     };
 }

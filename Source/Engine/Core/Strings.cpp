@@ -48,6 +48,17 @@ FString ToUpper(std::string_view S)
     return Out;
 }
 
+uint32 HashIgnoreCase(std::string_view S)
+{
+    uint32 Hash = 2166136261u;
+    for (const char C : S)
+    {
+        Hash ^= uint32((unsigned char)FoldAscii(C));
+        Hash *= 16777619u;
+    }
+    return Hash;
+}
+
 int CompareIgnoreCase(std::string_view A, std::string_view B)
 {
     const size_t N = A.size() < B.size() ? A.size() : B.size();

@@ -17,6 +17,9 @@ namespace Str
 [[nodiscard]] bool EqualsIgnoreCase(std::string_view A, std::string_view B);
 // <0, 0, >0 like strcmp, folding ASCII case.
 [[nodiscard]] int CompareIgnoreCase(std::string_view A, std::string_view B);
+// 32-bit FNV-1a of the bytes with ASCII case folded: texts equal without regard to case hash
+// alike, and the value is the same on every machine and run (seeds are drawn from it).
+[[nodiscard]] uint32 HashIgnoreCase(std::string_view S);
 [[nodiscard]] bool StartsWith(std::string_view S, std::string_view Prefix, bool bIgnoreCase = false);
 [[nodiscard]] bool EndsWith(std::string_view S, std::string_view Suffix, bool bIgnoreCase = false);
 [[nodiscard]] bool Contains(std::string_view S, std::string_view Part, bool bIgnoreCase = false);

@@ -416,7 +416,8 @@ bool UCharacterMovementComponent::SweepCapsule(FHitResult& OutHit, const FVector
     const UWorld* World = GetWorld();
     if (!World)
         return false;
-    FCollisionQueryParams Params(FName("CharacterMovement"), false, GetOwner());
+    static const FName Tag("CharacterMovement");   // made once: a name lookup per sweep adds up
+    FCollisionQueryParams Params(Tag, false, GetOwner());
     ECollisionChannel Channel = ECC_Pawn;
     FCollisionResponseParams Responses;
     if (const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(UpdatedComponent.Get()))
@@ -437,7 +438,8 @@ bool UCharacterMovementComponent::LineTrace(FHitResult& OutHit, const FVector& S
     const UWorld* World = GetWorld();
     if (!World)
         return false;
-    FCollisionQueryParams Params(FName("CharacterMovementFloor"), false, GetOwner());
+    static const FName Tag("CharacterMovementFloor");
+    FCollisionQueryParams Params(Tag, false, GetOwner());
     ECollisionChannel Channel = ECC_Pawn;
     FCollisionResponseParams Responses;
     if (const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(UpdatedComponent.Get()))

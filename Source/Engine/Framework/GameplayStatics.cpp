@@ -18,10 +18,13 @@ UGameInstance* UGameplayStatics::GetGameInstance(const UObject* WorldContextObje
 {
     if (!WorldContextObject)
         return nullptr;
-    if (const UGameInstance* Self = dynamic_cast<const UGameInstance*>(WorldContextObject))
-        return const_cast<UGameInstance*>(Self);
-    if (UGameInstance* Outer = WorldContextObject->GetTypedOuter<UGameInstance>())
-        return Outer;
+    // Asked many times a frame: the class chain answers where dynamic_cast would compare type
+    // names. An object's class is its C++ type, and a game instance derives from UObject alone,
+    // so the cast is right even while one is being made.
+    const UClass* GameInstanceClass = UGameInstance::StaticClass();
+    for (const UObject* O = WorldContextObject; O; O = O->GetOuter())
+        if (O->IsA(GameInstanceClass))
+            return static_cast<UGameInstance*>(const_cast<UObject*>(O));
     const UWorld* World = WorldContextObject->GetWorld();
     return World ? World->GetGameInstance() : nullptr;
 }

@@ -92,6 +92,26 @@ std::unique_ptr<btConvexShape> MakeConvexShape(const FCollisionShape& Shape, con
     return nullptr;
 }
 
+const btConvexShape* FQueryShapeCache::Find(const FCollisionShape& Shape)
+{
+    const auto Same = [&Shape](const FEntry& E) {
+        return E.Shape.ShapeType == Shape.ShapeType && E.Shape.HalfExtent == Shape.HalfExtent &&
+               E.Shape.Radius == Shape.Radius && E.Shape.HalfHeight == Shape.HalfHeight;
+    };
+    const auto It = std::find_if(Entries.begin(), Entries.end(), Same);
+    if (It != Entries.end())
+        return It->Bullet.get();
+    std::unique_ptr<btConvexShape> Made = MakeConvexShape(Shape, FVector::OneVector);
+    if (!Made)
+        return nullptr;
+    if (Entries.size() < MaxEntries)
+        return Entries.emplace_back(FEntry{Shape, std::move(Made)}).Bullet.get();
+    FEntry& Replaced = Entries[NextReplaced];
+    NextReplaced = (NextReplaced + 1) % MaxEntries;
+    Replaced = FEntry{Shape, std::move(Made)};
+    return Replaced.Bullet.get();
+}
+
 // ---- Query filter ------------------------------------------------------------------------------
 
 ECollisionResponse FQueryFilter::Classify(const btCollisionObject* Object) const

@@ -73,6 +73,25 @@ struct FQueryFilter
     [[nodiscard]] ECollisionResponse Classify(const btCollisionObject* Object) const;
 };
 
+// Query shapes made once by their description: a frame sweeps the same few capsules and boxes
+// many times. Holds the last MaxEntries shapes asked for.
+struct FQueryShapeCache
+{
+    static constexpr size_t MaxEntries = 16;
+
+    // Null for a line or a shape with no volume, as MakeConvexShape.
+    [[nodiscard]] const btConvexShape* Find(const FCollisionShape& Shape);
+
+private:
+    struct FEntry
+    {
+        FCollisionShape Shape;
+        std::unique_ptr<btConvexShape> Bullet;
+    };
+    std::vector<FEntry> Entries;
+    size_t NextReplaced = 0;
+};
+
 struct FCollisionSceneLocal
 {
     FCollisionSceneLocal();
@@ -86,6 +105,7 @@ struct FCollisionSceneLocal
     btCollisionWorld World;
 
     std::vector<FBodySlot> Slots;
+    mutable FQueryShapeCache QueryShapes;   // queries are const; the cache only saves allocations
     std::vector<uint32> FreeSlots;
     uint32 NextSerial = 1;
     int32 NumBodies = 0;

@@ -461,7 +461,9 @@ void SweepCandidates(const FCollisionSceneLocal& Scene, const FQueryFilter& Filt
     Shape->getAabb(To, ToMin, ToMax);
     FromMin.setMin(ToMin);
     FromMax.setMax(ToMax);
-    std::vector<FCandidate> Candidates;
+    // Kept between sweeps (queries run on the game thread and never nest), so a sweep allocates nothing.
+    static std::vector<FCandidate> Candidates;
+    Candidates.clear();
     GatherCandidates(Scene, Filter, bMulti && !Filter.Params->bIgnoreTouches, FromMin, FromMax, Candidates);
 
     const bool bMoves = (To.getOrigin() - From.getOrigin()).length2() > btScalar(1e-12);
@@ -747,11 +749,12 @@ bool RunSweep(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, boo
         UE_LOG(LogPhysics, Warning, "Sweep '%s' skipped: not a finite move", Filter.Params->TraceTag.ToString().c_str());
         return false;
     }
-    const std::unique_ptr<btConvexShape> CastShape = MakeConvexShape(Shape, FVector::OneVector);
+    const btConvexShape* CastShape = Scene.QueryShapes.Find(Shape);
     if (!CastShape)
         return false;
-    std::vector<FRawHit> Raw;
-    SweepCandidates(Scene, Filter, bMulti, CastShape.get(), ToBullet(Rotation, Start), ToBullet(Rotation, End), Raw);
+    static std::vector<FRawHit> Raw;
+    Raw.clear();
+    SweepCandidates(Scene, Filter, bMulti, CastShape, ToBullet(Rotation, Start), ToBullet(Rotation, End), Raw);
     return EmitHits(Scene, Raw, bMulti, Start, End, *Filter.Params, OutHits);
 }
 
@@ -764,7 +767,7 @@ bool RunOverlap(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, c
         UE_LOG(LogPhysics, Warning, "Overlap '%s' skipped: not a finite place", Filter.Params->TraceTag.ToString().c_str());
         return false;
     }
-    const std::unique_ptr<btConvexShape> QueryShape = MakeConvexShape(Shape, FVector::OneVector);
+    const btConvexShape* QueryShape = Scene.QueryShapes.Find(Shape);
     if (!QueryShape)
         return false;
     const btTransform Transform = ToBullet(Rotation, Position);
@@ -776,7 +779,7 @@ bool RunOverlap(const FCollisionSceneLocal& Scene, const FQueryFilter& Filter, c
     bool bAnyBlock = false;
     for (const FCandidate& Candidate : Candidates)
     {
-        const FContact Contact = BodyDistance(QueryShape.get(), Transform, Candidate.Object, true);
+        const FContact Contact = BodyDistance(QueryShape, Transform, Candidate.Object, true);
         if (!Contact.bValid || Contact.Distance >= 0)
             continue;
         const FBodySlot& Slot = Scene.SlotOf(Candidate.Object);

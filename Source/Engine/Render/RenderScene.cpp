@@ -121,6 +121,21 @@ std::span<FMeshInstance> FRenderScene::EditInstances(FPrimitiveHandle Handle, in
     return Info->Instances;
 }
 
+std::span<FMeshInstance> FRenderScene::EditInstanceRange(FPrimitiveHandle Handle, int32 StartIndex, int32 Count)
+{
+    FPrimitiveSceneInfo* Info = Primitives.Find(Handle);
+    if (!Info)
+        return {};
+    if (StartIndex < 0 || Count < 0 || size_t(StartIndex) + size_t(Count) > Info->Instances.size())
+    {
+        UE_LOG(LogRender, Warning, "Instance update %d+%d outside %zu instances", StartIndex, Count, Info->Instances.size());
+        return {};
+    }
+    ++Info->InstanceRevision;
+    ++Info->Revision;
+    return std::span<FMeshInstance>(Info->Instances).subspan(size_t(StartIndex), size_t(Count));
+}
+
 bool FRenderScene::UpdateInstanceTransforms(FPrimitiveHandle Handle, int32 StartIndex, std::span<const FMatrix> Transforms)
 {
     FPrimitiveSceneInfo* Info = Primitives.Find(Handle);

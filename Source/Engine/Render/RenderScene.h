@@ -165,6 +165,9 @@ public:
     // Resizes the instance list to Count and returns it for the caller to fill in place (marks it
     // changed); empty for an unknown handle. Keeps the storage, so a per-frame resend allocates nothing.
     [[nodiscard]] std::span<FMeshInstance> EditInstances(FPrimitiveHandle Handle, int32 Count);
+    // Instances StartIndex .. StartIndex + Count - 1 for the caller to rewrite in place (marks them
+    // changed); empty for an unknown handle or a range past the end (logged).
+    [[nodiscard]] std::span<FMeshInstance> EditInstanceRange(FPrimitiveHandle Handle, int32 StartIndex, int32 Count);
     bool UpdateInstanceTransforms(FPrimitiveHandle Handle, int32 StartIndex, std::span<const FMatrix> Transforms);
     bool SetInstanceCustomData(FPrimitiveHandle Handle, int32 Index, std::span<const float> Values);
     [[nodiscard]] int32 GetNumInstances(FPrimitiveHandle Handle) const;

@@ -1,6 +1,7 @@
 #include "Audio/MorvekAudioDirectorSources.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutScene.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekSceneBuilder.h"
@@ -77,6 +78,19 @@ FMorvekAudioDirectorSources FMorvekAudioDirectorSources::MakeDefault()
         std::vector<AActor*> Tables;
         UGameplayStatics::GetAllActorsWithTag(&World, FName("Void.DinnerTable"), Tables);
         return Tables.empty() ? nullptr : Tables.front();
+    };
+    Sources.Breakout = [](UWorld& World, FMorvekAudioBreakoutView& Out)
+    {
+        const AMorvekGameMode* GameMode = World.GetAuthGameMode<AMorvekGameMode>();
+        const AMorvekBreakoutScene* Scene = GameMode ? Cast<AMorvekBreakoutScene>(GameMode->ActiveScene.Get()) : nullptr;
+        if (!Scene)
+            return false;
+        Out.Clock = Scene->Clock;
+        Out.bSkipped = Scene->bSkipped;
+        Out.TearSeconds = Scene->TearSeconds;
+        Out.DissolveSeconds = Scene->DissolveSeconds;
+        Out.BlackSeconds = Scene->BlackSeconds;
+        return true;
     };
     return Sources;
 }

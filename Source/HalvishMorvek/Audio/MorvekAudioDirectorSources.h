@@ -9,7 +9,7 @@
 //    false (no scene music at all) when the world's game mode is not the game's.
 //  - Player: the first player controller's AMorvekPlayerCharacter.
 //  - Bosses: every AMorvekBoss of the world, in actor order, with the wind-up of her current row.
-//  - Breakout: nothing yet (no breakout scene).
+//  - Breakout: the clock, skip and beat times of the game mode's AMorvekBreakoutScene.
 //  - DinnerTable: the first actor of the world tagged "Void.DinnerTable".
 
 #include "CoreMinimal.h"

@@ -1,5 +1,4 @@
-// The dream level's kinds, registered once at program start. "mirror" is not among them yet: the
-// scene stands a plain pane where a mirror record finds no factory.
+// The dream level's kinds, registered once at program start. The mirror reads nothing of its record.
 
 #include "Dream/MorvekDreamActorRegistry.h"
 #include "Dream/MorvekDreamBoulder.h"
@@ -9,6 +8,7 @@
 #include "Dream/MorvekDreamFallRock.h"
 #include "Dream/MorvekDreamHealPickup.h"
 #include "Dream/MorvekDreamLeafCrab.h"
+#include "Dream/MorvekDreamMirror.h"
 #include "Dream/MorvekDreamShells.h"
 #include "Dream/MorvekDreamSpikedCrab.h"
 
@@ -61,6 +61,7 @@ const bool bDreamKindsRegistered = [] {
     FMorvekDreamActorRegistry::Register(FName("fallrock"), MakeRecordFactory<AMorvekDreamFallRock>());
     FMorvekDreamActorRegistry::Register(FName("flask"), MakePlainFactory<AMorvekDreamHealPickup>());
     FMorvekDreamActorRegistry::Register(FName("leafcrab"), MakeEnemyFactory<AMorvekDreamLeafCrab>());
+    FMorvekDreamActorRegistry::Register(FName("mirror"), MakePlainFactory<AMorvekDreamMirror>());
     FMorvekDreamActorRegistry::Register(FName("shells"), MakeRecordFactory<AMorvekDreamShells>());
     FMorvekDreamActorRegistry::Register(FName("spiked"), MakeEnemyFactory<AMorvekDreamSpikedCrab>());
     return true;

@@ -54,6 +54,12 @@ FVector NormalOrZero(const FVector& V)
 }
 }
 
+FMorvekVfxFrameAxes::FMorvekVfxFrameAxes(const FMorvekVfxView& View)
+    : Forward(View.Forward()), Right(View.Right()), Up(View.Up()),
+      CameraFacing(FRotationMatrix::MakeFromXY(Right, Up).ToQuat())
+{
+}
+
 AMorvekVfxField::AMorvekVfxField()
 {
     PrimaryActorTick.bCanEverTick = false;
@@ -130,10 +136,11 @@ void AMorvekVfxField::TickField(float DeltaSeconds, const FMorvekVfxView& View)
     const size_t Worst = Particles.size() + FrameQuads.size();
     GlowLists.Transforms.reserve(Worst);
     GlowLists.Customs.reserve(Worst * CustomFloats);
+    const FMorvekVfxFrameAxes Axes(View);
     for (const FMorvekVfxParticle& Particle : Particles)
-        EmitQuad(Particle, true, View, GlowLists, SoftLists);
+        EmitQuad(Particle, true, View, Axes, GlowLists, SoftLists);
     for (const FMorvekVfxParticle& Quad : FrameQuads)
-        EmitQuad(Quad, false, View, GlowLists, SoftLists);
+        EmitQuad(Quad, false, View, Axes, GlowLists, SoftLists);
     FrameQuads.clear();
 
     SyncInstances(GlowInstances.Get(), GlowLists, LastGlowCount);
@@ -144,6 +151,11 @@ void AMorvekVfxField::TickField(float DeltaSeconds, const FMorvekVfxView& View)
 
 bool AMorvekVfxField::StepParticle(FMorvekVfxParticle& P, float Dt)
 {
+    return StepParticle(P, Dt, P.Drag > 0.0f ? std::exp(-double(P.Drag) * Dt) : 1.0);
+}
+
+bool AMorvekVfxField::StepParticle(FMorvekVfxParticle& P, float Dt, double DragFactor)
+{
     P.Age += Dt;
     if (P.Age >= P.Lifetime)
         return false;
@@ -151,7 +163,7 @@ bool AMorvekVfxField::StepParticle(FMorvekVfxParticle& P, float Dt)
         return true;   // still waiting for its start
     P.Velocity.Z -= double(P.Gravity) * Dt;
     if (P.Drag > 0.0f)
-        P.Velocity *= std::exp(-double(P.Drag) * Dt);
+        P.Velocity *= DragFactor;
     P.Location += P.Velocity * double(Dt);
     if (P.Location.Z < P.FloorZ)
     {
@@ -165,9 +177,18 @@ bool AMorvekVfxField::StepParticle(FMorvekVfxParticle& P, float Dt)
 
 void AMorvekVfxField::SimulateParticles(float DeltaSeconds)
 {
+    // Effects hand in runs of records with the same drag: its exp is worked out once a run.
+    float LastDrag = -1.0f;
+    double DragFactor = 1.0;
     for (size_t I = Particles.size(); I-- > 0;)
     {
-        if (StepParticle(Particles[I], DeltaSeconds))
+        const float Drag = Particles[I].Drag;
+        if (Drag != LastDrag && Drag > 0.0f)
+        {
+            DragFactor = std::exp(-double(Drag) * DeltaSeconds);
+            LastDrag = Drag;
+        }
+        if (StepParticle(Particles[I], DeltaSeconds, DragFactor))
             continue;
         Particles[I] = Particles.back();
         Particles.pop_back();
@@ -176,6 +197,12 @@ void AMorvekVfxField::SimulateParticles(float DeltaSeconds)
 
 void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, const FMorvekVfxView& View,
                                FMorvekVfxInstanceLists& Glow, FMorvekVfxInstanceLists& Soft)
+{
+    EmitQuad(Q, bParticle, View, FMorvekVfxFrameAxes(View), Glow, Soft);
+}
+
+void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, const FMorvekVfxView& View,
+                               const FMorvekVfxFrameAxes& Axes, FMorvekVfxInstanceLists& Glow, FMorvekVfxInstanceLists& Soft)
 {
     if (Q.Age < 0.0f)
         return;
@@ -187,7 +214,8 @@ void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, cons
     if (Q.StretchBySpeed > 0.0f)
         Width += Q.Velocity.Size() * Q.StretchBySpeed;
 
-    float Fade = std::pow(1.0f - T, Q.FadePower);
+    // pow(x, 1) is x exactly; most records fade linearly, and pow is a good share of a frame.
+    float Fade = Q.FadePower == 1.0f ? 1.0f - T : std::pow(1.0f - T, Q.FadePower);
     if (bParticle && Q.FadeIn > 0.0f)
         Fade *= FMath::Clamp(Q.Age / Q.FadeIn, 0.0f, 1.0f);
 
@@ -202,7 +230,7 @@ void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, cons
     G = std::min(G, MaxChannel);
     B = std::min(B, MaxChannel);
 
-    const FVector Forward = View.Forward();
+    const FVector& Forward = Axes.Forward;
     const FVector P = Q.Location - Forward * double(View.TowardCamera);
     const double Depth = std::max((P - View.CameraLocation) | Forward, 10.0);
 
@@ -247,7 +275,7 @@ void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, cons
         break;
     }
 
-    const FTransform Transform = MakeQuadTransform(Q, P, Width, Height, View);
+    const FTransform Transform = MakeQuadTransform(Q, P, Width, Height, View, Axes);
     if (Q.bSoftOnly)
     {
         AppendInstance(Soft, Transform, R, G, B, Alpha, Q.Shape, Softness);
@@ -264,6 +292,12 @@ void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, cons
 FTransform AMorvekVfxField::MakeQuadTransform(const FMorvekVfxParticle& Q, const FVector& P, double Width, double Height,
                                               const FMorvekVfxView& View)
 {
+    return MakeQuadTransform(Q, P, Width, Height, View, FMorvekVfxFrameAxes(View));
+}
+
+FTransform AMorvekVfxField::MakeQuadTransform(const FMorvekVfxParticle& Q, const FVector& P, double Width, double Height,
+                                              const FMorvekVfxView& View, const FMorvekVfxFrameAxes& Axes)
+{
     const FVector Scale(Width / 100.0, Height / 100.0, 1.0);
     FVector X;
     FVector Y;
@@ -275,11 +309,11 @@ FTransform AMorvekVfxField::MakeQuadTransform(const FMorvekVfxParticle& Q, const
     {
         FVector D = AnyAbove(Q.Axis, 0.0001) ? Q.Axis.GetSafeNormal() : NormalOrZero(Q.Velocity);
         if (!AnyAbove(D, 0.0001))
-            D = View.Right();
+            D = Axes.Right;
         const FVector V = NormalOrZero(P - View.CameraLocation);
         Y = V ^ D;
         if (Y.SizeSquared() < 0.0001)
-            Y = View.Up();
+            Y = Axes.Up;
         Y = Y.GetSafeNormal();
         X = D;
         break;
@@ -294,9 +328,7 @@ FTransform AMorvekVfxField::MakeQuadTransform(const FMorvekVfxParticle& Q, const
     }
     case EMorvekVfxFacing::Camera:
     default:
-        X = View.Right();
-        Y = View.Up();
-        break;
+        return FTransform(Axes.CameraFacing, P, Scale);
     }
     return FTransform(FRotationMatrix::MakeFromXY(X, Y).ToQuat(), P, Scale);
 }
@@ -339,18 +371,22 @@ void AMorvekVfxField::SyncInstances(UInstancedStaticMeshComponent* Component, FM
     const FMorvekVfxSyncPlan Plan = PlanSync(Need, Component->GetInstanceCount(), LastCount);
     if (Plan.bUnchanged)
         return;
+    // Instances past the last frame's quads are parked already (as are new ones): only those up
+    // to the larger of the two counts change.
+    const int32 Written = std::min(Plan.Count, Plan.bClear ? Need : std::max(Need, LastCount));
     LastCount = Need;
     if (Plan.bClear)
         Component->ClearInstances();
-    for (int32 I = 0; I < Plan.Add; ++I)
-        Component->AddInstance(ParkingTransform, true);
-    if (Plan.Count == 0)
+    if (Plan.Add > 0)
+    {
+        std::vector<FTransform> Parked(size_t(Plan.Add), ParkingTransform);
+        Component->AddInstances(Parked, false, true);
+    }
+    if (Written == 0)
         return;
 
-    Lists.Transforms.resize(size_t(Plan.Count), ParkingTransform);
-    Lists.Customs.resize(size_t(Plan.Count) * CustomFloats, 0.0f);
-    Component->BatchUpdateInstancesTransforms(0, Lists.Transforms, true, false, true);
-    for (int32 I = 0; I < Plan.Count; ++I)
-        Component->SetCustomData(I, std::span<const float>(Lists.Customs.data() + size_t(I) * CustomFloats, CustomFloats), false);
-    Component->MarkRenderStateDirty();
+    Lists.Transforms.resize(size_t(Written), ParkingTransform);
+    Lists.Customs.resize(size_t(Written) * CustomFloats, 0.0f);
+    Component->BatchUpdateInstancesTransforms(0, Lists.Transforms, true, true, true);
+    Component->BatchUpdateInstancesCustomData(0, Lists.Customs, true);
 }

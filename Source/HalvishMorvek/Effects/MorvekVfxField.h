@@ -52,13 +52,25 @@ struct FMorvekVfxInstanceLists
     }
 };
 
+// What every quad of a frame shares, worked out once from the view (the same values the view's
+// own functions give).
+struct FMorvekVfxFrameAxes
+{
+    explicit FMorvekVfxFrameAxes(const FMorvekVfxView& View);
+
+    FVector Forward;
+    FVector Right;
+    FVector Up;
+    FQuat CameraFacing;   // the rotation of a quad facing the camera
+};
+
 // What SyncInstances does to a component that holds K instances when N quads are due.
 struct FMorvekVfxSyncPlan
 {
     bool bUnchanged = false;  // nothing at all is touched
     bool bClear = false;      // every instance is removed first
     int32 Add = 0;            // parked instances added
-    int32 Count = 0;          // instances afterwards (all rewritten when above 0)
+    int32 Count = 0;          // instances afterwards (the first max(need, last count) are rewritten)
 };
 
 class AMorvekVfxField : public AActor
@@ -89,14 +101,20 @@ public:
     // ---- Steps of TickField (static where they need no actor, so they can be checked alone) ----
     // One simulation step; false when the particle's life is over (it is to be removed).
     static bool StepParticle(FMorvekVfxParticle& Particle, float DeltaSeconds);
+    // The same with the drag's velocity factor for this step, exp(−Drag × DeltaSeconds), given.
+    static bool StepParticle(FMorvekVfxParticle& Particle, float DeltaSeconds, double DragFactor);
     // Steps every particle, last to first; a dead one is replaced by the last of the list.
     void SimulateParticles(float DeltaSeconds);
     // The quads of one record (none, one, or a glow quad plus its soft halo).
     static void EmitQuad(const FMorvekVfxParticle& Record, bool bParticle, const FMorvekVfxView& View,
                          FMorvekVfxInstanceLists& Glow, FMorvekVfxInstanceLists& Soft);
+    static void EmitQuad(const FMorvekVfxParticle& Record, bool bParticle, const FMorvekVfxView& View,
+                         const FMorvekVfxFrameAxes& Axes, FMorvekVfxInstanceLists& Glow, FMorvekVfxInstanceLists& Soft);
     // The quad's world transform at P, Width × Height cm, oriented by the record's facing.
     static FTransform MakeQuadTransform(const FMorvekVfxParticle& Record, const FVector& P, double Width, double Height,
                                         const FMorvekVfxView& View);
+    static FTransform MakeQuadTransform(const FMorvekVfxParticle& Record, const FVector& P, double Width, double Height,
+                                        const FMorvekVfxView& View, const FMorvekVfxFrameAxes& Axes);
     static void AppendInstance(FMorvekVfxInstanceLists& Lists, const FTransform& Transform, float R, float G, float B,
                                float A, EMorvekVfxShape Shape, float Softness);
     // The pool rule: spare instances are parked at scale 0 and reused; the pool is rebuilt only

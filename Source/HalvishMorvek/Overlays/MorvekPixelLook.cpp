@@ -45,6 +45,51 @@ MORVEK_IMPLEMENT_CLASS(UMorvekPixelLook, CLASS_None)
 
 namespace
 {
+// The look material's parameters, named once: SendParameters sets every one of them each frame.
+struct FLookParameterNames
+{
+    const FName PixelSize{"PixelSize"};
+    const FName ScreenRows{"ScreenRows"};
+    const FName Look{"Look"};
+    const FName LumaLevels{"LumaLevels"};
+    const FName LumaCurve{"LumaCurve"};
+    const FName ColorLevels{"ColorLevels"};
+    const FName Dither{"Dither"};
+    const FName Saturation{"Saturation"};
+    const FName Contrast{"Contrast"};
+    const FName OutlineStrength{"OutlineStrength"};
+    const FName OutlineThreshold{"OutlineThreshold"};
+    const FName OutlineWidth{"OutlineWidth"};
+    const FName Chroma{"Chroma"};
+    const FName RadialBlur{"RadialBlur"};
+    const FName Flash{"Flash"};
+    const FName HitFlash{"HitFlash"};
+    const FName Splice{"Splice"};
+    const FName SpliceWidth{"SpliceWidth"};
+    const FName SpliceAmount{"SpliceAmount"};
+    const FName PlayerFloor{"PlayerFloor"};
+    const FName SpriteKeep{"SpriteKeep"};
+    const FName SpriteSub{"SpriteSub"};
+    const FName SpriteLight{"SpriteLight"};
+    const FName WebArtScene{"WebArtScene"};
+    const FName SpriteNative{"SpriteNative"};
+    const FName HerKeep{"HerKeep"};
+    const FName Style{"Style"};
+    const FName StyleTime{"StyleTime"};
+    const FName StyleCalm{"StyleCalm"};
+    const FName OutlineColor{"OutlineColor"};
+    const FName FlashColor{"FlashColor"};
+    const FName HitColor{"HitColor"};
+    const FName GridOffset{"GridOffset"};
+    const FName FocusUV{"FocusUV"};
+};
+
+const FLookParameterNames& LookParameterNames()
+{
+    static const FLookParameterNames Names;
+    return Names;
+}
+
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 float Smooth(float X)
@@ -421,43 +466,44 @@ void UMorvekPixelLook::Tick(float DeltaTime)
 void UMorvekPixelLook::SendParameters(const FMorvekPixelLookPlayer& Player, float Blend, float ShiftPulse, float Comfort,
                                       int32 Style, float LevelBoost, float Height)
 {
+    const FLookParameterNames& N = LookParameterNames();
     const FMorvekVfxTuning& T = UMorvekVfxConfig::GetTuning(this);
     UMaterialInstanceDynamic& Mat = *Material;
     const bool bSideView = Player.Reality->Mode != ERealityMode::FirstPerson3D && !Player.Reality->bShifting;
-    Mat.SetScalarParameterValue("PixelSize", PixelSize);
-    Mat.SetScalarParameterValue("ScreenRows", Height);
-    Mat.SetScalarParameterValue("Look", Look);
-    Mat.SetScalarParameterValue("LumaLevels", std::max(T.LumaLevels, 2.0f) * LevelBoost);
-    Mat.SetScalarParameterValue("LumaCurve", T.LumaCurve);
-    Mat.SetScalarParameterValue("ColorLevels", std::max(T.ColorLevels, 2.0f) * LevelBoost);
-    Mat.SetScalarParameterValue("Dither", T.Dither);
-    Mat.SetScalarParameterValue("Saturation", T.Saturation);
-    Mat.SetScalarParameterValue("Contrast", T.Contrast);
-    Mat.SetScalarParameterValue("OutlineStrength", T.OutlineStrength);
-    Mat.SetScalarParameterValue("OutlineThreshold", T.OutlineThreshold);
-    Mat.SetScalarParameterValue("OutlineWidth", T.OutlineWidth);
-    Mat.SetScalarParameterValue("Chroma", ShiftPulse * T.CutChroma * Comfort + FlashAmount);
-    Mat.SetScalarParameterValue("RadialBlur", ShiftPulse * T.CutRadialBlur * Comfort);
-    Mat.SetScalarParameterValue("Flash", TintAmount);
-    Mat.SetScalarParameterValue("HitFlash", std::max(HitAmount, ColorFlashValue));
-    Mat.SetScalarParameterValue("Splice", SplicePosition);
-    Mat.SetScalarParameterValue("SpliceWidth", 0.06f);
-    Mat.SetScalarParameterValue("SpliceAmount", SpliceAmount);
-    Mat.SetScalarParameterValue("PlayerFloor", std::max(T.PlayerFloorSide + (T.PlayerFloor3D - T.PlayerFloorSide) * Blend, 0.0f));
-    Mat.SetScalarParameterValue("SpriteKeep", CVarMorvekPixelLookOnWebArt.GetValueOnGameThread() != 0 ? 0.0f : Player.SideViewWeight);
-    Mat.SetScalarParameterValue("SpriteSub", Player.bSpriteLoaded ? float(std::max(Player.LookCells, 1)) : 2.0f);
-    Mat.SetScalarParameterValue("SpriteLight", T.SpriteLight);
-    Mat.SetScalarParameterValue("WebArtScene", T.WebArtScene);
-    Mat.SetScalarParameterValue("SpriteNative", !bSideView ? 1.0f : (Player.bSnappedSideView && Player.bSmoothSideFollow ? 1.0f : 0.0f));
-    Mat.SetScalarParameterValue("HerKeep", HerComponents > 0 ? 1.0f : 0.0f);
-    Mat.SetScalarParameterValue("Style", float(Style));
-    Mat.SetScalarParameterValue("StyleTime", StyleTime);
-    Mat.SetScalarParameterValue("StyleCalm", IsReducedEffects() ? 0.0f : 1.0f);
-    Mat.SetVectorParameterValue("OutlineColor", T.OutlineColor);
-    Mat.SetVectorParameterValue("FlashColor", TintColor);
-    Mat.SetVectorParameterValue("HitColor", HitAmount >= ColorFlashValue ? T.HitColor : ColorFlashColor);
-    Mat.SetVectorParameterValue("GridOffset", FLinearColor(float(GridOffsetX), float(GridOffsetY), 0.0f, 0.0f));
-    Mat.SetVectorParameterValue("FocusUV", FLinearColor(float(FocusUV.X), float(FocusUV.Y), 0.0f, 0.0f));
+    Mat.SetScalarParameterValue(N.PixelSize, PixelSize);
+    Mat.SetScalarParameterValue(N.ScreenRows, Height);
+    Mat.SetScalarParameterValue(N.Look, Look);
+    Mat.SetScalarParameterValue(N.LumaLevels, std::max(T.LumaLevels, 2.0f) * LevelBoost);
+    Mat.SetScalarParameterValue(N.LumaCurve, T.LumaCurve);
+    Mat.SetScalarParameterValue(N.ColorLevels, std::max(T.ColorLevels, 2.0f) * LevelBoost);
+    Mat.SetScalarParameterValue(N.Dither, T.Dither);
+    Mat.SetScalarParameterValue(N.Saturation, T.Saturation);
+    Mat.SetScalarParameterValue(N.Contrast, T.Contrast);
+    Mat.SetScalarParameterValue(N.OutlineStrength, T.OutlineStrength);
+    Mat.SetScalarParameterValue(N.OutlineThreshold, T.OutlineThreshold);
+    Mat.SetScalarParameterValue(N.OutlineWidth, T.OutlineWidth);
+    Mat.SetScalarParameterValue(N.Chroma, ShiftPulse * T.CutChroma * Comfort + FlashAmount);
+    Mat.SetScalarParameterValue(N.RadialBlur, ShiftPulse * T.CutRadialBlur * Comfort);
+    Mat.SetScalarParameterValue(N.Flash, TintAmount);
+    Mat.SetScalarParameterValue(N.HitFlash, std::max(HitAmount, ColorFlashValue));
+    Mat.SetScalarParameterValue(N.Splice, SplicePosition);
+    Mat.SetScalarParameterValue(N.SpliceWidth, 0.06f);
+    Mat.SetScalarParameterValue(N.SpliceAmount, SpliceAmount);
+    Mat.SetScalarParameterValue(N.PlayerFloor, std::max(T.PlayerFloorSide + (T.PlayerFloor3D - T.PlayerFloorSide) * Blend, 0.0f));
+    Mat.SetScalarParameterValue(N.SpriteKeep, CVarMorvekPixelLookOnWebArt.GetValueOnGameThread() != 0 ? 0.0f : Player.SideViewWeight);
+    Mat.SetScalarParameterValue(N.SpriteSub, Player.bSpriteLoaded ? float(std::max(Player.LookCells, 1)) : 2.0f);
+    Mat.SetScalarParameterValue(N.SpriteLight, T.SpriteLight);
+    Mat.SetScalarParameterValue(N.WebArtScene, T.WebArtScene);
+    Mat.SetScalarParameterValue(N.SpriteNative, !bSideView ? 1.0f : (Player.bSnappedSideView && Player.bSmoothSideFollow ? 1.0f : 0.0f));
+    Mat.SetScalarParameterValue(N.HerKeep, HerComponents > 0 ? 1.0f : 0.0f);
+    Mat.SetScalarParameterValue(N.Style, float(Style));
+    Mat.SetScalarParameterValue(N.StyleTime, StyleTime);
+    Mat.SetScalarParameterValue(N.StyleCalm, IsReducedEffects() ? 0.0f : 1.0f);
+    Mat.SetVectorParameterValue(N.OutlineColor, T.OutlineColor);
+    Mat.SetVectorParameterValue(N.FlashColor, TintColor);
+    Mat.SetVectorParameterValue(N.HitColor, HitAmount >= ColorFlashValue ? T.HitColor : ColorFlashColor);
+    Mat.SetVectorParameterValue(N.GridOffset, FLinearColor(float(GridOffsetX), float(GridOffsetY), 0.0f, 0.0f));
+    Mat.SetVectorParameterValue(N.FocusUV, FLinearColor(float(FocusUV.X), float(FocusUV.Y), 0.0f, 0.0f));
 }
 
 void UMorvekPixelLook::SnapScreenPercentage(float CellPixels, int32 SpriteSubdivisions)

@@ -273,7 +273,8 @@ std::vector<AActor*> UCombatComponent::QueryStruckActors(const FSwordSweepBox& B
 
     std::vector<FOverlapResult> Overlaps;
     const FCollisionObjectQueryParams Objects{ECC_WorldStatic, ECC_WorldDynamic, ECC_Pawn};
-    const FCollisionQueryParams Params(TEXT("MorvekSwordSweep"), false, GetOwner());
+    static const FName Tag("MorvekSwordSweep");
+    const FCollisionQueryParams Params(Tag, false, GetOwner());
     World->OverlapMultiByObjectType(Overlaps, Box.Center, Box.Rotation, Objects, FCollisionShape::MakeBox(Box.HalfExtent),
                                     Params);
     // An actor with several bodies comes once per body; the struck set keeps it to one hit.

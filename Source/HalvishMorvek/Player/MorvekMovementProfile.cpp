@@ -391,7 +391,8 @@ FMorvekWallProbe UMorvekMovementProfile::ProbeWall(const FVector2D& Direction, f
     const FVector Start = Player->GetActorLocation();
     const FVector Dir(Direction.X, Direction.Y, 0.0);
     FHitResult Hit;
-    const FCollisionQueryParams Params(FName("MorvekWebWall"), false, Player);
+    static const FName Tag("MorvekWebWall");
+    const FCollisionQueryParams Params(Tag, false, Player);
     if (!World->SweepSingleByChannel(Hit, Start, Start + Dir * double(Distance), FQuat::Identity, ECC_Pawn,
                                      FCollisionShape::MakeCapsule(Radius - 0.5f, HalfHeight), Params) ||
         !Hit.bBlockingHit)
@@ -415,7 +416,8 @@ bool UMorvekMovementProfile::ProbeCeiling() const
         return false;
     const FVector Start = Player->GetActorLocation();
     FHitResult Hit;
-    const FCollisionQueryParams Params(FName("MorvekWebCeiling"), false, Player);
+    static const FName Tag("MorvekWebCeiling");
+    const FCollisionQueryParams Params(Tag, false, Player);
     return World->SweepSingleByChannel(Hit, Start, Start + FVector(0.0, 0.0, 3.0), FQuat::Identity, ECC_Pawn,
                                        FCollisionShape::MakeCapsule(Player->GetScaledCapsuleRadius() - 2.0f,
                                                                     Player->GetScaledCapsuleHalfHeight()),
@@ -430,7 +432,8 @@ bool UMorvekMovementProfile::ProbeFloor(const FVector& From, const FVector& To, 
     if (!Player || !World || !Player->GetCapsuleComponent())
         return false;
     FHitResult Hit;
-    const FCollisionQueryParams Params(FName("MorvekWebFloor"), false, Player);
+    static const FName Tag("MorvekWebFloor");
+    const FCollisionQueryParams Params(Tag, false, Player);
     if (!World->SweepSingleByChannel(Hit, From, To, FQuat::Identity, ECC_Pawn,
                                      FCollisionShape::MakeCapsule(Player->GetScaledCapsuleRadius() - 1.0f,
                                                                   Player->GetScaledCapsuleHalfHeight()),

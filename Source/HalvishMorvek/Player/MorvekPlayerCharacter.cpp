@@ -724,7 +724,8 @@ void AMorvekPlayerCharacter::UpdateWallSlide(float DeltaSeconds, bool bAllowed)
     const float HalfHeight = 0.6f * GetScaledCapsuleHalfHeight();
     const FVector Start = GetActorLocation();
     FHitResult Hit;
-    const FCollisionQueryParams Params(FName("MorvekWallSlide"), false, this);
+    static const FName Tag("MorvekWallSlide");
+    const FCollisionQueryParams Params(Tag, false, this);
     if (!Capsule || !World->SweepSingleByChannel(Hit, Start, Start + D * double(WallReach), FQuat::Identity, ECC_Pawn,
                                                  FCollisionShape::MakeCapsule(GetScaledCapsuleRadius(), HalfHeight), Params))
         return;

@@ -11,6 +11,7 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekSceneBuilder.h"
 #include "UI/MorvekSecretCodeInput.h"
+#include "UI/MorvekUIDirectorHud.h"
 #include "UI/MorvekUIScreen.h"
 #include "UI/MorvekUIWorldSubsystem.h"
 
@@ -111,7 +112,7 @@ void AMorvekUIDirector::BeginPlay()
         FSlateApplication::Get().RegisterInputPreProcessor(SecretCodeInput);
     }
     SMorvekUIScreen::bIgnoreMouse = FParse::Param(FCommandLine::Get(), "MorvekUITest");
-    // The HUD (z 10) and the dialogue box (z 150) join here once they exist.
+    MorvekMakeHud(*this);
     if (UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(this))
         Dialogue->OnLineShown.AddUObject(this, &AMorvekUIDirector::OnDialogueLine);
     FString Say;
@@ -208,7 +209,7 @@ void AMorvekUIDirector::Tick(float DeltaSeconds)
     if (Flow && Flow->IsGodMode() && Current && !Current->IsDead() && Current->Health && Current->Health->MaxHP > Current->Health->SecureHP)
         Current->Health->HealFull();
     ApplyArtStyle();
-    // HUD and dialogue box steps join here with their widgets.
+    MorvekTickHud(*this, Current);
     TickSayLines(T);
     if (Contract)
         Contract->UpdateScreen();
@@ -296,16 +297,10 @@ void AMorvekUIDirector::TickSayLines(double T)
 
 void AMorvekUIDirector::OnDialogueLine(const FMorvekDialogueLine& Line)
 {
-    // The dialogue box shows every line but the contract's; it joins with its widget.
-    (void)Line;
+    MorvekShowDialogueLine(*this, Line);
 }
 
 // ---- Screens ----------------------------------------------------------------------------------
-
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeSceneScreen(FName) { return nullptr; }
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakePauseScreen() { return nullptr; }
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeVictoryScreen() { return nullptr; }
-std::shared_ptr<SMorvekUIScreen> AMorvekUIDirector::MakeContractScreen(bool) { return nullptr; }
 
 SMorvekUIScreen* AMorvekUIDirector::ActiveScreen() const
 {

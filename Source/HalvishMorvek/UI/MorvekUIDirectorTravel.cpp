@@ -1,5 +1,6 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIDirector.h"
+#include "UI/MorvekUIKit.h"
 
 #include "Framework/EngineGlobals.h"
 #include "Framework/GameplayStatics.h"
@@ -12,6 +13,13 @@ bool AMorvekUIDirector::TravelToScene(const UObject* WorldContext, FName Scene)
     UWorld* World = UGameplayStatics::GetWorld(WorldContext);
     if (!GEngine || !World || Scene.IsNone())
         return false;
+    // The name goes into the travel options as it stands: '?' or '=' would add options of its own.
+    const FString Name = Scene.ToString();
+    if (Name.find_first_of("?=") != FString::npos)
+    {
+        UE_LOG(LogMorvekUI, Warning, "TravelToScene: refused the scene name '%s' (it holds '?' or '=')", Name.c_str());
+        return false;
+    }
     if (UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(World))
     {
         if (Flow->IsTransitioning())
@@ -25,6 +33,6 @@ bool AMorvekUIDirector::TravelToScene(const UObject* WorldContext, FName Scene)
         if (Flow->IsTransitioning())
             return true;
     }
-    UGameplayStatics::OpenLevel(World, FName("/Game/MorvekDemo/Maps/M_Graybox"), true, Printf("Scene=%s", Scene.ToString().c_str()));
+    UGameplayStatics::OpenLevel(World, FName("/Game/MorvekDemo/Maps/M_Graybox"), true, Printf("Scene=%s", Name.c_str()));
     return true;
 }

@@ -379,17 +379,18 @@ TEST(BroodCrab, LandsSkittersAndSnapsOnceThenDies)
     AMorvekBroodCrab* Crab = W->SpawnActor<AMorvekBroodCrab>(FVector(500, 0, 170), FRotator::ZeroRotator);
     ASSERT_NE(Crab, nullptr);
     Crab->Launch(FVector(500, 0, 170), FVector(400, 0, 0));
+    const TWeakObjectPtr<AMorvekBroodCrab> Weak(Crab);   // the crab is freed once it has gone
     W.Tick(int32(0.46 / W.Step) + 1);
     EXPECT_EQ(Crab->State, EBroodCrabState::Skitter);
     EXPECT_NEAR(Crab->GetActorLocation().X, 400.0, 5.0);
     const float Before = W.Player->Combat->LastOutcomeTime;
     ASSERT_GE(W.TickUntil([&] { return Crab->State != EBroodCrabState::Skitter; }), 0);
     EXPECT_EQ(Crab->State, EBroodCrabState::Snap);
-    W.TickUntil([&] { return !IsValid(Crab) || Crab->State == EBroodCrabState::Dying; });
+    W.TickUntil([&] { return !Weak.IsValid() || Crab->State == EBroodCrabState::Dying; });
     W.Tick(10);   // the parry wait of the snap
     EXPECT_NE(W.Player->Combat->LastOutcomeTime, Before);   // the snap reached the defence once
     W.Tick(40);
-    EXPECT_FALSE(IsValid(Crab));
+    EXPECT_FALSE(Weak.IsValid());
 
     AMorvekBroodCrab* Second = W->SpawnActor<AMorvekBroodCrab>(FVector(900, 0, 0), FRotator::ZeroRotator);
     Second->Launch(FVector(900, 0, 0), FVector(900, 0, 0));

@@ -54,11 +54,10 @@ size_t CountActors(UWorld* World)
 float Secure(const AMorvekPlayerCharacter* P) { return P->Health->SecureHP; }
 }
 
-TEST(DreamActors, TheRegistryKnowsEveryKindButTheMirrorAndReadsRecords)
+TEST(DreamActors, TheRegistryKnowsEveryKindAndReadsRecords)
 {
-    for (const char* Kind : {"boulder", "campfire", "charger", "crab", "fallrock", "flask", "leafcrab", "shells", "spiked"})
+    for (const char* Kind : {"boulder", "campfire", "charger", "crab", "fallrock", "flask", "leafcrab", "mirror", "shells", "spiked"})
         EXPECT_TRUE(FMorvekDreamActorRegistry::Contains(FName(Kind))) << Kind;
-    EXPECT_FALSE(FMorvekDreamActorRegistry::Contains(FName("mirror")));
 
     FDreamTestWorld W(FlatLevel());
     W.BeginPlay();

@@ -1,6 +1,7 @@
 // The shipped dream level played through the player's own inputs under the classic 2D profile:
-// from the start past the crabs, the boulder and the leaf crab to the pane, three strikes, and the
-// flow moves on to the Void. The bot only looks at the world (where things stand, the leaf crab's
+// from the start past the crabs, the boulder and the leaf crab to the mirror, three quick strikes
+// topple it, and the walk ends there: the mirror holds the hero through its fall and the camera
+// moment, and with no jungle door to open it shatters, and the flow moves on to the Void. The bot only looks at the world (where things stand, the leaf crab's
 // star) and answers through the player's own move, jump, attack, parry and super handlers.
 
 #include "Support/MorvekFlowTestFixture.h"
@@ -8,13 +9,14 @@
 #include "Dream/MorvekDreamBoulder.h"
 #include "Dream/MorvekDreamEnemy.h"
 #include "Dream/MorvekDreamLeafCrab.h"
-#include "Dream/MorvekDreamMirrorStub.h"
+#include "Dream/MorvekDreamMirror.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include "Framework/ActorIterator.h"
 #include "Framework/CharacterMovementComponent.h"
+#include "Framework/Components/BoxComponent.h"
 
 #include <cmath>
 
@@ -40,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
+TEST_F(DreamLevelWalk, ThePlayersOwnInputsToppleTheMirrorAndItLeadsToTheVoid)
 {
     Start("?Scene=Dream");
     Step();
@@ -48,8 +50,8 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
     AMorvekDreamScene* Scene = FindFirst<AMorvekDreamScene>(World());
     ASSERT_NE(Scene, nullptr);
     ASSERT_TRUE(Scene->bLevelLoaded);
-    AMorvekDreamMirrorStub* Stub = FindFirst<AMorvekDreamMirrorStub>(World());
-    ASSERT_NE(Stub, nullptr);
+    AMorvekDreamMirror* Mirror = FindFirst<AMorvekDreamMirror>(World());
+    ASSERT_NE(Mirror, nullptr);
 
     const double Dt = 0.01;
     double Now = 0.0, LastJump = -1.0, LastAttack = -1.0;
@@ -63,8 +65,20 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
     bool bParryHeld = false;
     int32 Deaths = 0;
     bool bWasDead = false;
+    bool bHeldAfterTopple = true;
     for (int32 Frame = 0; Frame < 20000 && !Scene->bLeaving; ++Frame, Now += Dt)
     {
+        if (Mirror->MirrorBeat != EMorvekMirrorBeat::Standing)
+        {
+            // The topple ends the walk: from here on the mirror directs.
+            AMorvekPlayerCharacter* Held = AMorvekPlayerCharacter::Get(World());
+            ASSERT_NE(Held, nullptr);
+            if (Mirror->MirrorBeat < EMorvekMirrorBeat::Free3D)
+                bHeldAfterTopple = bHeldAfterTopple && Held->GetHolder() == Mirror;
+            Held->SetMoveInput(FVector2D(0.0, 0.0));
+            Step();
+            continue;
+        }
         AMorvekPlayerCharacter* P = AMorvekPlayerCharacter::Get(World());
         ASSERT_NE(P, nullptr);
         const FVector2D Px = Scene->GetPlayerPx(P);
@@ -72,7 +86,7 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
         Deaths += P->IsDead() && !bWasDead ? 1 : 0;
         bWasDead = P->IsDead();
         const FVector Me = P->GetActorLocation();
-        const double Gap = Stub->GetActorLocation().X - 24.0 - Me.X;
+        const double Gap = Mirror->GetActorLocation().X - Mirror->HitBox->GetScaledBoxExtent().X - Me.X;
         if (bJumpHeld && Now - LastJump > 0.45)
         {
             P->ReleaseJump();
@@ -160,6 +174,8 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsReachThePaneAndItLeadsToTheVoid)
     EXPECT_TRUE(Boulder->bBroken);
     EXPECT_TRUE(Leaf->IsCleared());
     EXPECT_GE(Scene->MirrorHits, 3);
+    EXPECT_EQ(Mirror->MirrorBeat, EMorvekMirrorBeat::Finished);
+    EXPECT_TRUE(bHeldAfterTopple);
     EXPECT_GT(FurthestPx, 3600.0);
     EXPECT_GT(StepUntil([&] { return Flow->GetCurrentScene() == FName("Void"); }, 4000), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "Support/DreamTestWorld.h"
 
+#include "Dream/MorvekDreamMirror.h"
 #include "Dream/MorvekDreamMirrorStub.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
@@ -112,6 +113,7 @@ TEST(DreamSceneBuild, CeilingsCollideAboveTheirUnderside)
 
 TEST(DreamSceneBuild, ObjectsSpawnThroughTheRegistryAndAMissingMirrorGetsThePane)
 {
+    const FScopedDreamKindRemoved NoMirror("mirror");
     FDreamTestWorld W(Grid(4, {"....", "####"}, R"(, "start": {"x": 20, "y": 16},
         "objects": [{"type": "mirror", "x": 40, "y": 16, "extra": 1}, {"type": "flask", "x": 8},
                     {"type": "waterfall", "x": 8, "y0": 0, "y1": 30}, 12, {"type": "lantern"}])"));
@@ -124,6 +126,21 @@ TEST(DreamSceneBuild, ObjectsSpawnThroughTheRegistryAndAMissingMirrorGetsThePane
     EXPECT_EQ(Stub->GetActorLocation(), DreamPixelToWorld(40, 16, 0) + FVector(0, 0, 128));
     EXPECT_EQ(Stub->Pane->GetRelativeScale3D(), FVector(0.48, 0.3, 2.56));
     EXPECT_EQ(W.Start.GetLocation(), DreamPixelToWorld(20, 16, 0) + FVector(0, 0, 90));
+}
+
+TEST(DreamSceneBuild, TheMirrorKindSpawnsTheMirrorAndReadsNoRecord)
+{
+    FDreamTestWorld W(Grid(4, {"....", "####"}, R"(, "start": {"x": 20, "y": 16},
+        "objects": [{"type": "mirror", "x": 40, "y": 16, "hp": 9, "FallSeconds": 5}])"));
+    AMorvekDreamScene& S = *W.Scene;
+    EXPECT_EQ(S.SpawnedCount, 1);
+    EXPECT_EQ(S.SkippedCount, 0);
+    ASSERT_EQ(S.SpawnedActors.size(), 1u);
+    auto* Mirror = Cast<AMorvekDreamMirror>(S.SpawnedActors[0].Get());
+    ASSERT_NE(Mirror, nullptr);
+    EXPECT_EQ(Mirror->GetActorLocation(), DreamPixelToWorld(40, 16, 0));
+    EXPECT_EQ(Mirror->GetActorRotation(), FRotator(0, 0, 0));
+    EXPECT_FLOAT_EQ(Mirror->FallSeconds, 0.62f);   // the record is not read
 }
 
 TEST(DreamSceneBuild, PicturesAndTheBackdrop)

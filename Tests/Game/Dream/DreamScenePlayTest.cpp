@@ -162,6 +162,7 @@ TEST(DreamScenePlay, LessonsAreSaidByOrderAndTheGrantComesOnce)
 
 TEST(DreamScenePlay, ThePaneCountsHitsAFifthOfASecondApart)
 {
+    const FScopedDreamKindRemoved NoMirror("mirror");
     FDreamTestWorld W(FlatLevel(R"(, "objects": [{"type": "mirror", "x": 400, "y": 96}])"));
     W.BeginPlay();
     W.Tick();

@@ -3,6 +3,7 @@
 // scene is built from level text as the game mode builds it (before play begins), then the world
 // begins play and Step() advances it in fixed steps.
 
+#include "Dream/MorvekDreamActorRegistry.h"
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -89,4 +90,31 @@ public:
     FTransform Start;
     double Step;
     std::filesystem::path Saved;
+};
+
+// Takes a kind out of the dream actor registry for the guard's life (a level whose record finds no
+// factory), then puts its factory back.
+class FScopedDreamKindRemoved
+{
+public:
+    explicit FScopedDreamKindRemoved(const char* InKind) : Kind(InKind)
+    {
+        auto& Kinds = FMorvekDreamActorRegistry::Get();
+        if (const auto It = Kinds.find(Kind); It != Kinds.end())
+        {
+            Saved = It->second;
+            Kinds.erase(It);
+        }
+    }
+    ~FScopedDreamKindRemoved()
+    {
+        if (Saved)
+            FMorvekDreamActorRegistry::Register(Kind, Saved);
+    }
+    FScopedDreamKindRemoved(const FScopedDreamKindRemoved&) = delete;
+    FScopedDreamKindRemoved& operator=(const FScopedDreamKindRemoved&) = delete;
+
+private:
+    FName Kind;
+    FMorvekDreamActorFactory Saved;
 };

@@ -113,16 +113,19 @@ TEST_F(MorvekUIDirector, PauseIsBackInMenusAndNothingWhileDeadOrTravelling)
     EXPECT_FALSE(Director->bPaused);
 }
 
-TEST_F(MorvekUIDirector, ADeathWithoutAContractLetsThePlayerUpAfterHisOwnDelay)
+TEST_F(MorvekUIDirector, ADeathOpensTheContractAndThePlayerStaysDownUnderIt)
 {
     Flow->SetDeathScreenEnabled(true);
     Step();
     EXPECT_GT(Player->RespawnDelaySeconds, 1.0e8f);   // held off for the contract screen
+    const int32 Count = Flow->ContractCount;
     Player->Health->ApplyDamage(1000.f, 0.f, true);
     ASSERT_TRUE(Player->IsDead());
-    EXPECT_EQ(Director->Contract, nullptr);
-    // Well within a few seconds of his own delay he is up again.
-    EXPECT_GT(StepUntil([&] { return !Player->IsDead(); }, 400), 0);
+    ASSERT_NE(Director->Contract, nullptr);
+    EXPECT_EQ(Director->GetScreenName(), FName("Contract"));
+    EXPECT_EQ(Flow->ContractCount, Count + 1);
+    Step(200);
+    EXPECT_TRUE(Player->IsDead());   // only the contract takes him up
 }
 
 TEST_F(MorvekUIDirector, APawnSeenAgainIsNotBoundTwiceAndOnlyALivingBossSpeaks)

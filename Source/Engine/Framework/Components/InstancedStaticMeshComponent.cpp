@@ -56,25 +56,24 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
         return false;
     // A component at the origin (the usual case for effect pools) takes world transforms as they are.
     const bool bRelative = bWorldSpace && !GetComponentTransform().Equals(FTransform::Identity, 0.0);
+    FRenderScene* Scene = bMarkRenderStateDirty ? GetRenderScene() : nullptr;
+    if (Scene && !bUnsentChanges && Scene->GetNumInstances(RenderHandle) == GetInstanceCount())
+    {
+        // Kept and sent in one pass over the range (effect pools rewrite thousands a frame).
+        const std::span<FMeshInstance> Out =
+            Scene->EditInstanceRange(RenderHandle, StartInstanceIndex, int32(NewInstancesTransforms.size()));
+        for (size_t I = 0; I < Out.size(); ++I)
+        {
+            FTransform& Kept = Instances[size_t(StartInstanceIndex) + I].Transform;
+            Kept = bRelative ? ToRelative(NewInstancesTransforms[I], true) : NewInstancesTransforms[I];
+            Out[I].Transform = Kept.ToMatrixWithScale();
+        }
+        return true;
+    }
     for (size_t I = 0; I < NewInstancesTransforms.size(); ++I)
         Instances[size_t(StartInstanceIndex) + I].Transform =
             bRelative ? ToRelative(NewInstancesTransforms[I], true) : NewInstancesTransforms[I];
-    if (!bMarkRenderStateDirty)
-    {
-        bUnsentChanges = true;
-        return true;
-    }
-    FRenderScene* Scene = GetRenderScene();
-    if (bUnsentChanges || !Scene || Scene->GetNumInstances(RenderHandle) != GetInstanceCount())
-    {
-        SendInstances();
-        return true;
-    }
-    // Only the range changed: the scene's other instances and custom data are current.
-    std::vector<FMatrix> Matrices(NewInstancesTransforms.size());
-    for (size_t I = 0; I < Matrices.size(); ++I)
-        Matrices[I] = Instances[size_t(StartInstanceIndex) + I].Transform.ToMatrixWithScale();
-    Scene->UpdateInstanceTransforms(RenderHandle, StartInstanceIndex, Matrices);
+    SendRange(StartInstanceIndex, int32(NewInstancesTransforms.size()), true, false, bMarkRenderStateDirty);
     return true;
 }
 
@@ -120,7 +119,7 @@ bool UInstancedStaticMeshComponent::SetCustomDataValue(int32 InstanceIndex, int3
         CustomDataIndex >= NumCustomDataFloats)
         return false;
     Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex] = CustomDataValue;
-    SendCustomData(InstanceIndex, bMarkRenderStateDirty);
+    SendRange(InstanceIndex, 1, false, true, bMarkRenderStateDirty);
     return true;
 }
 
@@ -131,7 +130,21 @@ bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, std::span
         return false;
     const size_t Count = std::min(CustomData.size(), size_t(NumCustomDataFloats));
     std::copy_n(CustomData.begin(), Count, Instances[size_t(InstanceIndex)].CustomData);
-    SendCustomData(InstanceIndex, bMarkRenderStateDirty);
+    SendRange(InstanceIndex, 1, false, true, bMarkRenderStateDirty);
+    return true;
+}
+
+bool UInstancedStaticMeshComponent::BatchUpdateInstancesCustomData(int32 StartInstanceIndex, std::span<const float> CustomData,
+                                                                   bool bMarkRenderStateDirty)
+{
+    const size_t Stride = size_t(NumCustomDataFloats);
+    if (Stride == 0 || CustomData.size() % Stride != 0 || StartInstanceIndex < 0 ||
+        size_t(StartInstanceIndex) + CustomData.size() / Stride > Instances.size())
+        return false;
+    const size_t Count = CustomData.size() / Stride;
+    for (size_t I = 0; I < Count; ++I)
+        std::copy_n(CustomData.data() + I * Stride, Stride, Instances[size_t(StartInstanceIndex) + I].CustomData);
+    SendRange(StartInstanceIndex, int32(Count), false, true, bMarkRenderStateDirty);
     return true;
 }
 
@@ -143,7 +156,8 @@ float UInstancedStaticMeshComponent::GetCustomDataValue(int32 InstanceIndex, int
     return Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex];
 }
 
-void UInstancedStaticMeshComponent::SendCustomData(int32 InstanceIndex, bool bMarkRenderStateDirty)
+void UInstancedStaticMeshComponent::SendRange(int32 Start, int32 Count, bool bTransforms, bool bCustomData,
+                                              bool bMarkRenderStateDirty)
 {
     if (!bMarkRenderStateDirty)
     {
@@ -156,7 +170,16 @@ void UInstancedStaticMeshComponent::SendCustomData(int32 InstanceIndex, bool bMa
         SendInstances();
         return;
     }
-    Scene->SetInstanceCustomData(RenderHandle, InstanceIndex, Instances[size_t(InstanceIndex)].CustomData);
+    // The scene's other instances are current: write this range in place.
+    const std::span<FMeshInstance> Out = Scene->EditInstanceRange(RenderHandle, Start, Count);
+    for (size_t I = 0; I < Out.size(); ++I)
+    {
+        const FInstance& In = Instances[size_t(Start) + I];
+        if (bTransforms)
+            Out[I].Transform = In.Transform.ToMatrixWithScale();
+        if (bCustomData)
+            std::memcpy(Out[I].CustomData, In.CustomData, sizeof(Out[I].CustomData));
+    }
 }
 
 void UInstancedStaticMeshComponent::SendInstances()

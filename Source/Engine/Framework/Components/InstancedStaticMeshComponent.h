@@ -3,7 +3,9 @@
 // a transform (relative to the component, or given in world space) and NumCustomDataFloats
 // values (at most 6) the material reads as CustomData[0..5]. An instance scaled to zero is parked
 // (not drawn). Instances are kept here and sent to the render scene by every call that changes
-// them when bMarkRenderStateDirty is set (the batch calls), or at MarkRenderStateDirty.
+// them when bMarkRenderStateDirty is set (the batch calls), or at MarkRenderStateDirty. A call
+// with the flag sends only the instances it changed while the scene holds all the others; after
+// changes made without it, the next send sends everything.
 // Instances have no collision.
 
 #include "Framework/Components/StaticMeshComponent.h"
@@ -41,6 +43,10 @@ public:
     // False for an instance or index out of range.
     bool SetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex, float CustomDataValue, bool bMarkRenderStateDirty = false);
     bool SetCustomData(int32 InstanceIndex, std::span<const float> CustomData, bool bMarkRenderStateDirty = false);
+    // Instances StartInstanceIndex onwards take NumCustomDataFloats values each, in order, from one
+    // contiguous list; false (nothing changed) when it is not whole instances or runs past the end.
+    bool BatchUpdateInstancesCustomData(int32 StartInstanceIndex, std::span<const float> CustomData,
+                                        bool bMarkRenderStateDirty = false);
     [[nodiscard]] float GetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex) const;
 
     int32 NumCustomDataFloats = 0;
@@ -61,8 +67,9 @@ private:
     };
     [[nodiscard]] FTransform ToRelative(const FTransform& Transform, bool bWorldSpace) const;
     void SendInstances();
-    // One instance's values: alone when nothing else is unsent, else everything.
-    void SendCustomData(int32 InstanceIndex, bool bMarkRenderStateDirty);
+    // Instances Start .. Start + Count - 1 (their transforms, their custom data or both) alone when
+    // nothing else is unsent, else everything; only marks them unsent without bMarkRenderStateDirty.
+    void SendRange(int32 Start, int32 Count, bool bTransforms, bool bCustomData, bool bMarkRenderStateDirty);
 
     std::vector<FInstance> Instances;
     bool bUnsentChanges = false;   // changes made without the dirty flag: the next send sends all

@@ -366,7 +366,7 @@ private:
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
     FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
-    FGLProgram TonemapPrograms[32];   // by variant bits: bloom, saturation, contrast, vignette, same size
+    FGLProgram TonemapPrograms[128];   // by variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
@@ -875,6 +875,7 @@ void FOpenGLRenderBackend::PickLights(FViewState& View) const
     View.bPerDrawLights = static_cast<int32>(View.LocalLights.size()) > View.Options.NumLocalLights;
     View.Options.bShadow = View.ShadowLight && View.Options.NumDirectionalLights > 0 && Picked[0].Light == View.ShadowLight;
     View.Options.bFog = View.Scene->GetHeightFog().bEnabled;
+    View.Options.bAmbient = View.Scene->GetSky().bSkyLight;
 }
 
 void FOpenGLRenderBackend::FillLightSlot(float* Pos, float* Dir, float* Col, float* Spot, const FLightDesc& L)
@@ -1458,7 +1459,8 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
     const auto IsOne = [](const FLinearColor& C) { return C.R * C.A == 1.0f && C.G * C.A == 1.0f && C.B * C.A == 1.0f; };
     const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
                           (Post.VignetteIntensity > 0.0f ? 8 : 0) |
-                          (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0);
+                          (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0) |
+                          (Post.ExposureScale != 1.0f ? 32 : 0) | (IsOne(Post.ColorGain) ? 0 : 64);
     FGLProgram* Tonemap = GetTonemapProgram(Variant);
     if (!Tonemap)
         return;
@@ -1570,12 +1572,12 @@ void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 
 
 FGLProgram* FOpenGLRenderBackend::GetTonemapProgram(int32 Variant)
 {
-    FGLProgram& Program = TonemapPrograms[Variant & 31];
+    FGLProgram& Program = TonemapPrograms[Variant & 127];
     if (!Program.Id)
     {
         FString Source = "#version 330 core\n";
-        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE"};
-        for (int32 Bit = 0; Bit < 5; ++Bit)
+        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN"};
+        for (int32 Bit = 0; Bit < 7; ++Bit)
             if (Variant & (1 << Bit))
                 Source += Printf("#define %s 1\n", Defines[Bit]);
         Source += GLShaderSources::TonemapFragmentShader;

@@ -146,6 +146,8 @@ FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustom
         S += "#define FOG 1\n";
     if (Options.bShadow && !bCustomDepth && Options.NumDirectionalLights > 0)
         S += "#define SHADOW 1\n";
+    if (Options.bAmbient && !bCustomDepth)
+        S += "#define AMBIENT 1\n";
     S += Printf("#define MAX_LIGHTS %d\n", MaxLights);
     S += R"(
 in vec3 vWorldPosition;
@@ -314,7 +316,9 @@ void main()
     vec3 Base = clamp(M.BaseColor, 0.0, 64.0);
     vec3 Diffuse = Base * (1.0 - M.Metallic);
     vec3 Specular = mix(vec3(0.04), Base, M.Metallic);
+#ifdef AMBIENT
     Color += Diffuse * mix(uAmbientLower, uAmbientUpper, N.z * 0.5 + 0.5);
+#endif
     Color += ShadeLights(N, V, vWorldPosition, Diffuse, Specular, clamp(M.Roughness, 0.04, 1.0));
 #endif
     float Fog = FogFactor(vWorldPosition);
@@ -419,7 +423,8 @@ void main()
 )";
 
 // Variants by #define: BLOOM, SATURATION, CONTRAST, VIGNETTE, SAME_SIZE (scene and output
-// match, so texels are read without filtering).
+// match, so texels are read without filtering), EXPOSURE and GAIN (left out at 1: on a software
+// rasteriser even a multiply by a uniform costs a good share of the pass).
 const char* const TonemapFragmentShader = R"(
 in vec2 vUV;
 out vec4 oColor;
@@ -446,14 +451,18 @@ void main()
 #ifdef BLOOM
     C += texture(uBloom, vUV).rgb * uBloomIntensity;
 #endif
+#ifdef EXPOSURE
     C *= uExposure;
+#endif
 #ifdef SATURATION
     C = max(mix(vec3(dot(C, vec3(0.2126, 0.7152, 0.0722))), C, uSaturation.rgb * uSaturation.a), vec3(0.0));
 #endif
 #ifdef CONTRAST
     C = pow(max(C, vec3(0.0)) / 0.18, uContrast.rgb * uContrast.a) * 0.18;
 #endif
+#ifdef GAIN
     C *= uGain.rgb * uGain.a;
+#endif
     C = Filmic(C);
 #ifdef VIGNETTE
     vec2 D = vUV - 0.5;

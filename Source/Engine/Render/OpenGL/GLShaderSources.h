@@ -18,10 +18,12 @@ struct FMeshShaderOptions
     int32 NumLocalLights = 0;         // points and spots after them
     bool bFog = false;
     bool bShadow = false;
+    bool bAmbient = false;            // the sky light's ambient (adds nothing without one)
 
     [[nodiscard]] uint32 Key() const
     {
-        return uint32(NumDirectionalLights) | (uint32(NumLocalLights) << 5) | (bFog ? 1u << 10 : 0u) | (bShadow ? 1u << 11 : 0u);
+        return uint32(NumDirectionalLights) | (uint32(NumLocalLights) << 5) | (bFog ? 1u << 10 : 0u) |
+               (bShadow ? 1u << 11 : 0u) | (bAmbient ? 1u << 12 : 0u);
     }
 };
 

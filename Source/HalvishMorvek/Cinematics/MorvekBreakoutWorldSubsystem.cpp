@@ -1,0 +1,73 @@
+#include "Cinematics/MorvekBreakoutWorldSubsystem.h"
+
+#include "Cinematics/MorvekBreakoutSubsystem.h"
+#include "Flow/MorvekGameMode.h"
+#include "Scenes/MorvekSceneBuilder.h"
+#include "SelfTests/MorvekBreakoutTest.h"
+
+#include "Core/CommandLine.h"
+#include "Core/Parse.h"
+#include "Framework/EngineGlobals.h"
+#include "Core/TravelOptions.h"
+#include "Framework/World.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekBreakoutWorld);
+
+bool UMorvekBreakoutWorldSubsystem::bEntrySwitchUsed = false;
+
+namespace
+{
+bool HasSwitch(std::string_view Switch)
+{
+    return FParse::Param(FCommandLine::Get(), Switch);
+}
+}
+
+bool UMorvekBreakoutWorldSubsystem::WantsEntry(bool bPendingTaken, bool bTravelOption, bool bSwitch)
+{
+    if (bPendingTaken || bTravelOption)
+        return true;
+    if (bSwitch && !bEntrySwitchUsed)
+    {
+        bEntrySwitchUsed = true;
+        return true;
+    }
+    return false;
+}
+
+void UMorvekBreakoutWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
+{
+    Super::OnWorldBeginPlay(InWorld);
+    if (IsRunningDedicatedServer() || HasSwitch("MorvekAutoTest"))
+        return;
+
+    const AMorvekGameMode* GameMode = InWorld.GetAuthGameMode<AMorvekGameMode>();
+    const AMorvekSceneBuilder* Scene = GameMode ? GameMode->ActiveScene.Get() : nullptr;
+    bBossWorld = Scene && Scene->GetSceneName() == FName("Boss");
+
+    bool bPendingTaken = false;
+    if (UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(&InWorld))
+    {
+        bPendingTaken = Breakout->bEntryPending;
+        Breakout->bEntryPending = false;
+    }
+    const bool bTravelOption = GameMode && FTravelOptions::HasOption(GameMode->OptionsString, "BreakoutEntry");
+
+    if (bBossWorld)
+    {
+        bEntryWanted = WantsEntry(bPendingTaken, bTravelOption, HasSwitch("MorvekBreakoutEntry"));
+        if (bEntryWanted)
+            UE_LOG(LogMorvekBreakoutWorld, Log, "Boss world opens on the axe moment");
+    }
+
+    if (HasSwitch("MorvekBreakoutTest") || HasSwitch("MorvekBreakoutCapture") || HasSwitch("MorvekEndingTest"))
+    {
+        FActorSpawnParameters Params;
+        Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+        InWorld.SpawnActor<AMorvekBreakoutTest>(FVector::ZeroVector, FRotator::ZeroRotator, Params);
+    }
+}
+
+MORVEK_IMPLEMENT_CLASS(UMorvekBreakoutWorldSubsystem, CLASS_None)
+{
+}

@@ -1,0 +1,26 @@
+#pragma once
+// UMorvekBreakoutWorldSubsystem: at each world's begin-play it takes the breakout's one-shot
+// bEntryPending (every world, so the flag reaches exactly the next world that begins play) and
+// decides whether a Boss world opens on the axe moment: the flag, the travel option
+// "BreakoutEntry", or the switch "MorvekBreakoutEntry" in the first Boss world of the process.
+// Under "MorvekBreakoutTest", "MorvekBreakoutCapture" or "MorvekEndingTest" it spawns the
+// breakout test actor. Idle under "MorvekAutoTest". Game and play-in-editor worlds only.
+
+#include "CoreMinimal.h"
+#include "Framework/WorldSubsystem.h"
+
+class UMorvekBreakoutWorldSubsystem : public UWorldSubsystem
+{
+    MORVEK_CLASS(UMorvekBreakoutWorldSubsystem, UWorldSubsystem)
+public:
+    void OnWorldBeginPlay(UWorld& InWorld) override;
+
+    // Whether a Boss world opens on the axe moment; consumes the switch's one use when it answers.
+    [[nodiscard]] static bool WantsEntry(bool bPendingTaken, bool bTravelOption, bool bSwitch);
+
+    bool bBossWorld = false;
+    bool bEntryWanted = false;   // the axe moment is due in this world
+
+    // The switch "MorvekBreakoutEntry" has been honoured in this process.
+    static bool bEntrySwitchUsed;
+};

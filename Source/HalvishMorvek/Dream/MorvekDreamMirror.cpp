@@ -1,0 +1,476 @@
+#include "Dream/MorvekDreamMirror.h"
+
+#include "Audio/MorvekAudio.h"
+#include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamLevel.h"
+#include "Effects/MorvekVfxDirector.h"
+#include "Flow/MorvekDialogueSubsystem.h"
+#include "Flow/MorvekMoments.h"
+#include "Overlays/MorvekDissolve.h"
+#include "Overlays/MorvekDreamShift.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Props/MorvekPropDoor.h"
+#include "Props/MorvekPropMirror.h"
+
+#include "Core/Math/MathUtility.h"
+#include "Core/Math/Quat.h"
+#include "Framework/CharacterMovementComponent.h"
+#include "Framework/Components/BoxComponent.h"
+#include "Framework/Components/PrimitiveComponent.h"
+#include "Framework/SceneComponent.h"
+#include "Framework/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+MORVEK_IMPLEMENT_CLASS(AMorvekDreamMirror, CLASS_None)
+{
+    MORVEK_PROPERTY(HitWindow);
+    MORVEK_PROPERTY(FallSeconds);
+    MORVEK_PROPERTY(BounceSeconds);
+    MORVEK_PROPERTY(Bounce);
+    MORVEK_PROPERTY(HoldAfterLanding);
+    MORVEK_PROPERTY(HoldBeforeTurnSeconds);
+    MORVEK_PROPERTY(UnrollSeconds);
+    MORVEK_PROPERTY(RevealSeconds);
+    MORVEK_PROPERTY(RevealHoldSeconds);
+    MORVEK_PROPERTY(CraneSeconds);
+    MORVEK_PROPERTY(TravelSeconds);
+    MORVEK_PROPERTY(ShatterSeconds);
+    MORVEK_PROPERTY(FlashSeconds);
+    MORVEK_PROPERTY(BarInSeconds);
+    MORVEK_PROPERTY(PullNearPx);
+    MORVEK_PROPERTY(PullFarPx);
+    MORVEK_PROPERTY(PullShare);
+    MORVEK_PROPERTY(ThoughtDistancePx);
+    MORVEK_PROPERTY(HoldSeconds);
+    MORVEK_PROPERTY(TurnSeconds);
+    MORVEK_PROPERTY(PullZoom);
+    MORVEK_PROPERTY(FilmDistance);
+    MORVEK_PROPERTY(CraneOffset);
+    MORVEK_PROPERTY(CranePitchDegrees);
+    MORVEK_PROPERTY(GoldYaw);
+    MORVEK_PROPERTY(GoldBehindLane);
+    MORVEK_PROPERTY(Root);
+    MORVEK_PROPERTY(HitBox);
+    MORVEK_PROPERTY(Gold);
+}
+
+namespace
+{
+constexpr double Pi = 3.14159265358979323846;
+
+float SmoothStep01(float V)
+{
+    if (V < 0.0f)
+        return 0.0f;
+    if (V >= 1.0f)
+        return 1.0f;
+    return V * V * (3.0f - 2.0f * V);
+}
+
+// r of the process-wide generator, 0..1.
+float Draw01()
+{
+    return float(FMath::Rand() & 32767) / 32767.0f;
+}
+
+float Square(float V)
+{
+    return V * V;
+}
+
+AMorvekPropMirror* SpawnMirrorPropRotated(UWorld* World, const FVector& Location, const FRotator& Rotation)
+{
+    if (!World)
+        return nullptr;
+    const FTransform Transform(Rotation, Location, FVector(1.0, 1.0, 1.0));
+    AMorvekPropMirror* Mirror = World->SpawnActorDeferred<AMorvekPropMirror>(
+        AMorvekPropMirror::StaticClass(), Transform, nullptr, nullptr, ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+    if (!Mirror)
+        return nullptr;
+    Mirror->GlassWidth = 150.0f;
+    Mirror->GlassHeight = 300.0f;
+    Mirror->GlassBottom = 50.0f;
+    Mirror->FrameThickness = 36.0f;
+    Mirror->FrameColor = FLinearColor(2.7f, 1.85f, 0.45f, 1.0f);
+    Mirror->bArchedTop = true;
+    Mirror->bOnFeet = true;
+    Mirror->FootReach = 34.0f;
+    Mirror->FrameTexture = "floral_jacquard/floral_jacquard_diff_2k";
+    Mirror->FrameTextureTile = 64.0f;
+    Mirror->FrameRoughness = 0.3f;
+    Mirror->bShowSlashOnStrike = true;
+    Mirror->FinishSpawning(Transform);
+    return Mirror;
+}
+}
+
+AMorvekDreamMirror::AMorvekDreamMirror()
+{
+    PrimaryActorTick.bCanEverTick = true;
+    Root = CreateDefaultSubobject<USceneComponent>("Root");
+    SetRootComponent(Root);
+    HitBox = CreateDefaultSubobject<UBoxComponent>("HitBox");
+    HitBox->SetupAttachment(Root);
+    HitBox->SetBoxExtent(FVector(96.0, 160.0, 212.0), false);
+    HitBox->SetRelativeLocation(FVector(0.0, 0.0, 212.0));
+    HitBox->SetCollisionEnabled(ECollisionEnabled::QueryOnly);
+    HitBox->SetCollisionObjectType(ECollisionChannel::ECC_WorldDynamic);
+    HitBox->SetCollisionResponseToAllChannels(ECollisionResponse::ECR_Overlap);
+    HitBox->SetGenerateOverlapEvents(false);
+}
+
+void AMorvekDreamMirror::BeginPlay()
+{
+    Super::BeginPlay();
+    const FVector Here = GetActorLocation();
+    Gold = SpawnMirrorPropRotated(GetWorld(), Here - FVector(0.0, GoldBehindLane, 0.0), FRotator(0.0, GoldYaw, 0.0));
+    if (AMorvekPropMirror* Prop = Gold.Get())
+    {
+        Prop->SetActorEnableCollision(false);
+        Prop->SetPartsLighting(true, true, false, false);
+        Prop->MaxCaptureDistance = 2600.0f;
+        Prop->FullRateDistance = 1400.0f;
+    }
+}
+
+void AMorvekDreamMirror::EndPlay(const EEndPlayReason::Type Reason)
+{
+    if (AMorvekPlayerCharacter* Player = ModifiedPlayer.Get())
+        if (URealityComponent* Reality = Player->Reality.Get())
+            if (Reality->ViewOverride.IsBoundToObject(this))
+                Reality->ViewOverride = ChainedModifier;
+    ChainedModifier.Unbind();
+    ModifiedPlayer = nullptr;
+    Super::EndPlay(Reason);
+}
+
+void AMorvekDreamMirror::PlayMirrorCue(FName Cue) const
+{
+    if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
+        Audio->PlayCueAtLocation(this, Cue, GetActorLocation() + FVector(0.0, 0.0, 220.0));
+}
+
+float AMorvekDreamMirror::GetFallProgress() const
+{
+    if (MirrorBeat == EMorvekMirrorBeat::Standing)
+        return 0.0f;
+    return Square(std::min(1.0f, FallClock / std::max(FallSeconds, 0.0001f)));
+}
+
+void AMorvekDreamMirror::SetShake(float AmplitudePx, float Seconds)
+{
+    ShakeAmplitude = AmplitudePx;
+    ShakeSeconds = ShakeLeft = Seconds;
+}
+
+void AMorvekDreamMirror::HoldHero(AMorvekPlayerCharacter* Player)
+{
+    if (!Player)
+        return;
+    Player->SetHolder(this);
+    if (UCharacterMovementComponent* Move = Player->GetCharacterMovement())
+        Move->Velocity.X = Move->Velocity.Y = 0.0;
+}
+
+void AMorvekDreamMirror::OnSwordHit(AActor* Striker, float Damage)
+{
+    (void)Damage;
+    if (MirrorBeat != EMorvekMirrorBeat::Standing)
+        return;
+    if (WindowLeft <= 0.0f)
+        Hits = 0;
+    StrikeSide = Striker && Striker->GetActorLocation().X > GetActorLocation().X ? 1 : -1;
+    ++Hits;
+    switch (std::min(Hits, 3))
+    {
+        case 1: SetShake(1.4f, 0.9f); break;
+        case 2: SetShake(3.2f, 0.9f); break;
+        default: SetShake(6.0f, 0.5f); break;
+    }
+    WindowLeft = HitWindow;
+    PlayMirrorCue(FName("world_mirror_crack"));
+    FMorvekMoments::Broadcast(FName("mirror_hit"), this);
+    if (Hits < 3)
+        return;
+
+    MirrorBeat = EMorvekMirrorBeat::Falling;
+    FallDirection = -StrikeSide;
+    FallClock = 0.0f;
+    WindowLeft = 0.0f;
+    HoldHero(AMorvekPlayerCharacter::Get(this));
+    if (UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(this))
+        Dialogue->ClearLine();
+    PlayMirrorCue(FName("world_mirror_shatter"));
+    FMorvekMoments::Broadcast(FName("mirror_topple"), this);
+}
+
+void AMorvekDreamMirror::Tick(float DeltaSeconds)
+{
+    Super::Tick(DeltaSeconds);
+    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(this);
+    if (!Player)
+        return;
+    BindModifier(Player);
+    if (!bHidHeroFromGold && Gold.Get())
+    {
+        for (UPrimitiveComponent* Part : Player->GetComponentsByClass<UPrimitiveComponent>())
+            Gold->HideFromReflection(Part);
+        bHidHeroFromGold = true;
+    }
+    TotalSeconds += DeltaSeconds;
+    MendFlash = std::max(0.0f, MendFlash - DeltaSeconds);
+
+    const float D = float((GetActorLocation().X - Player->GetActorLocation().X) / DreamCmPerPixel);
+    const float BarTarget = MirrorBeat != EMorvekMirrorBeat::Standing || std::abs(D) < PullFarPx ? 1.0f : 0.0f;
+    const float BarStep = DeltaSeconds / std::max(BarInSeconds, 0.0001f);
+    BarShare = Square(BarTarget - BarShare) < 1e-8f ? BarTarget
+                                                    : BarShare + std::clamp(BarTarget - BarShare, -BarStep, BarStep);
+
+    if (MirrorBeat == EMorvekMirrorBeat::Standing)
+        StepStanding(DeltaSeconds, D);
+    else if (MirrorBeat != EMorvekMirrorBeat::Finished)
+        StepBeats(Player, DeltaSeconds);
+    UpdateRollAndShake(DeltaSeconds);
+    UpdateGold(AMorvekPlayerCharacter::GetSideViewWeight(this));
+}
+
+void AMorvekDreamMirror::BindModifier(AMorvekPlayerCharacter* Player)
+{
+    URealityComponent* Reality = Player->Reality.Get();
+    if (!Reality || !Reality->ViewOverride.IsBound() || Reality->ViewOverride.IsBoundToObject(this))
+        return;
+    ChainedModifier = Reality->ViewOverride;
+    Reality->ViewOverride.BindUObject(this, &AMorvekDreamMirror::ModifyCamera);
+    ModifiedPlayer = Player;
+}
+
+void AMorvekDreamMirror::StepStanding(float DeltaSeconds, float DistancePx)
+{
+    const float T = 1.0f - (std::abs(DistancePx) - PullNearPx) / std::max(PullFarPx - PullNearPx, 1.0f);
+    PullWeight = SmoothStep01(T);
+    PullOffsetPx = DistancePx * PullShare * PullWeight;
+
+    if (UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(this))
+    {
+        if (!bSaidNoReflection && std::abs(DistancePx) < ThoughtDistancePx)
+        {
+            Dialogue->SayLine(this, "Dream", "There is no reflection.", 3.2f);
+            bSaidNoReflection = true;
+            RecordingLineDelay = 3.4f;
+        }
+        else if (bSaidNoReflection && !bSaidRecording)
+        {
+            RecordingLineDelay -= DeltaSeconds;
+            if (RecordingLineDelay <= 0.0f)
+            {
+                Dialogue->SayLine(this, "Dream", "Behind the glass, something is recording.", 3.2f);
+                bSaidRecording = true;
+            }
+        }
+    }
+
+    if (WindowLeft > 0.0f)
+    {
+        WindowLeft -= DeltaSeconds;
+        if (WindowLeft <= 0.0f && Hits > 0)
+        {
+            ++Mends;
+            Hits = 0;
+            MendFlash = 0.35f;
+            PlayMirrorCue(FName("reality_repair"));
+            FMorvekMoments::Broadcast(FName("mirror_mend"), this);
+        }
+    }
+}
+
+void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSeconds)
+{
+    FallClock += DeltaSeconds;
+    if (MirrorBeat == EMorvekMirrorBeat::Falling)
+    {
+        if (FallClock >= FallSeconds)
+            Land();
+        return;
+    }
+    LandClock += DeltaSeconds;
+    URealityComponent* Reality = Player->Reality.Get();
+    switch (MirrorBeat)
+    {
+        case EMorvekMirrorBeat::Landed:
+            if (LandClock >= HoldAfterLanding)
+            {
+                MirrorBeat = EMorvekMirrorBeat::Holding;
+                BeatClock = 0.0f;
+            }
+            break;
+        case EMorvekMirrorBeat::Holding:
+            BeatClock += DeltaSeconds;
+            if (BeatClock >= HoldBeforeTurnSeconds)
+            {
+                MirrorBeat = EMorvekMirrorBeat::Turning;
+                BeatClock = 0.0f;
+                bCameraMoment = false;
+                if (UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(this))
+                    Dialogue->ClearLine();
+            }
+            break;
+        case EMorvekMirrorBeat::Turning:
+        {
+            BeatClock += DeltaSeconds;
+            if (!bCameraMoment)
+                RollShare = 1.0f - SmoothStep01(BeatClock / std::max(UnrollSeconds, 0.0001f));
+            if (!bCameraMoment && BeatClock >= UnrollSeconds)
+                StartCameraMoment(Player);
+            if (!bCameraMoment)
+                break;
+            const float A = BeatClock - UnrollSeconds;
+            RevealAlpha = SmoothStep01(A / std::max(RevealSeconds, 0.0001f));
+            CraneAlpha = SmoothStep01((A - RevealSeconds - RevealHoldSeconds) / std::max(CraneSeconds, 0.0001f));
+            TravelAlpha =
+                SmoothStep01((A - RevealSeconds - RevealHoldSeconds - CraneSeconds) / std::max(TravelSeconds, 0.0001f));
+            const bool bShifting = Reality && Reality->bShifting;
+            if (A >= RevealSeconds + RevealHoldSeconds + CraneSeconds + TravelSeconds && !bShifting)
+            {
+                MirrorBeat = EMorvekMirrorBeat::Free3D;
+                BeatClock = 0.0f;
+                RollShare = 0.0f;
+                TravelAlpha = 1.0f;
+                PullOffsetPx = 0.0f;
+                if (Player->GetHolder() == this)
+                    Player->SetHolder(nullptr);
+                Player->bManualCutEnabled = true;
+                if (!ExitDoor.IsValid())
+                    ShatterWithoutExit(Player);
+            }
+            break;
+        }
+        case EMorvekMirrorBeat::Free3D:
+            BeatClock += DeltaSeconds;
+            if (!ExitDoor.IsValid())
+                ShatterWithoutExit(Player);
+            else if (IsExitOpen())
+                Shatter(Player);
+            break;
+        case EMorvekMirrorBeat::Shattering:
+            BeatClock += DeltaSeconds;
+            if (BeatClock >= ShatterSeconds)
+                EnterFlashing();
+            break;
+        case EMorvekMirrorBeat::Flashing:
+            BeatClock += DeltaSeconds;
+            if (BeatClock >= FlashSeconds)
+            {
+                MirrorBeat = EMorvekMirrorBeat::Finished;
+                FMorvekMoments::Broadcast(FName("mirror_shattered"), this);
+            }
+            break;
+        default: break;
+    }
+}
+
+void AMorvekDreamMirror::ShatterWithoutExit(AMorvekPlayerCharacter* Player)
+{
+    // Only the jungle's door leads out of 3D; without one the hero would be held there for ever.
+    UE_LOG(LogMorvekDream, Warning, "Dream mirror: no jungle exit door to leave the 3D view by, shattering at once");
+    Shatter(Player);
+}
+
+bool AMorvekDreamMirror::IsExitOpen() const
+{
+    const AMorvekPropDoor* Door = ExitDoor.Get();
+    return Door && Door->IsOpening();
+}
+
+void AMorvekDreamMirror::Land()
+{
+    MirrorBeat = EMorvekMirrorBeat::Landed;
+    LandClock = 0.0f;
+    SetShake(5.0f, 0.4f);
+    PlayMirrorCue(FName("world_mirror_shatter"));
+    FMorvekMoments::Broadcast(FName("mirror_land"), this);
+    if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
+        for (int32 I = 1; I <= 3; ++I)
+            Vfx->PlayLandDust(GetActorLocation() + FVector(double(I * FallDirection) * 120.0, 0.0, 0.0), 1.6f);
+}
+
+void AMorvekDreamMirror::StartCameraMoment(AMorvekPlayerCharacter* Player)
+{
+    bCameraMoment = true;
+    RollShare = 0.0f;
+    FilmLensLocation = FVector(CapturedViewLocation.X, FilmDistance, CapturedViewLocation.Z);
+    if (URealityComponent* Reality = Player->Reality.Get())
+    {
+        Reality->bThirdPerson = true;
+        Reality->RequestShift(ERealityMode::FirstPerson3D);
+    }
+    UMorvekDreamShift::PlayShift(this, 1.0f, true, true);
+    if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
+        Audio->SetMusicPitch(0.65f, 2.0f);
+    FMorvekMoments::Broadcast(FName("camera_moment"), this);
+}
+
+void AMorvekDreamMirror::Shatter(AMorvekPlayerCharacter* Player)
+{
+    MirrorBeat = EMorvekMirrorBeat::Shattering;
+    BeatClock = 0.0f;
+    HoldHero(Player);
+    if (UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(this))
+        Dialogue->ClearLine();
+    SetShake(4.5f, 0.45f);
+    PlayMirrorCue(FName("world_mirror_shatter"));
+    UMorvekDissolve::SetNextCrackShare(this, 0.7f);
+    UMorvekDissolve::DissolveScreen(this, ShatterSeconds / 0.85f, FVector2D(0.5, 0.5), FVector2D::ZeroVector, nullptr,
+                                    uint8(EMorvekDissolveStyle::Shards));
+    FMorvekMoments::Broadcast(FName("dream_shatter"), this);
+}
+
+void AMorvekDreamMirror::EnterFlashing()
+{
+    MirrorBeat = EMorvekMirrorBeat::Flashing;
+    BeatClock = 0.0f;
+    UMorvekDissolve::Stop(this);
+    UMorvekDissolve::Play(this, FLinearColor(0.0f, 0.0f, 0.0f, 1.0f), 1.3f, FVector2D(0.5, 0.5), FVector2D::ZeroVector,
+                          uint8(EMorvekDissolveStyle::Ash));
+}
+
+void AMorvekDreamMirror::UpdateRollAndShake(float DeltaSeconds)
+{
+    const float Fall = GetFallProgress();
+    float BounceShare = 0.0f;
+    if (MirrorBeat >= EMorvekMirrorBeat::Landed)
+    {
+        const float U = std::clamp(LandClock / std::max(BounceSeconds, 0.0001f), 0.0f, 1.0f);
+        if (U > 0.0f && U < 1.0f)
+            BounceShare = float(std::sin(Pi * U)) * Bounce;
+    }
+    ViewRoll = (Fall - BounceShare) * RollShare * (-float(FallDirection) * 90.0f);
+    if (ShakeLeft > 0.0f)
+    {
+        ShakeLeft -= DeltaSeconds;
+        const float S = std::max(ShakeLeft, 0.0f) * ShakeAmplitude / std::max(ShakeSeconds, 0.0001f);
+        const float Rx = Draw01();
+        const float Ry = Draw01();
+        ShakeOffset = FVector2D((2.0f * Rx - 1.0f) * S, (2.0f * Ry - 1.0f) * S);
+    }
+    else
+        ShakeOffset = FVector2D::ZeroVector;
+}
+
+void AMorvekDreamMirror::UpdateGold(float SideWeight)
+{
+    (void)SideWeight;   // with no picture card the prop stands in the side view too
+    AMorvekPropMirror* Prop = Gold.Get();
+    if (!Prop)
+        return;
+    Prop->SetCrackStage(MirrorBeat != EMorvekMirrorBeat::Standing ? 2 : std::min(Hits, 2));
+    const double F = double(FallDirection);
+    const double T = F * double(GetFallProgress()) * Pi / 2.0;
+    const FVector Here = GetActorLocation();
+    const FVector Pivot(Here.X + 100.0 * F, Here.Y - GoldBehindLane, Here.Z);
+    // The rotation that turns world up onto (sin t, 0, cos t): about world Y by t.
+    const FQuat Tilt(FVector(0.0, 1.0, 0.0), T);
+    const FQuat Yaw(FRotator(0.0, GoldYaw, 0.0));
+    Prop->SetActorLocationAndRotation(Pivot + Tilt.RotateVector(FVector(-100.0 * F, 0.0, 0.0)), Tilt * Yaw);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// AMorvekDreamMirror: the set piece that directs the second half of the Dream level. Three sword
+// hits, each within HitWindow of the one before, topple it; the side view rolls with it, lies on its
+// side, rights itself, and the camera leaves the side view for the world's first 3D view over the
+// hero's shoulder. The hero is then free in 3D until the jungle's exit door opens; then the mirror
+// shatters the screen and broadcasts "mirror_shattered", on which the Dream scene leaves the level.
+//
+// The hero is held (AMorvekPlayerCharacter::SetHolder) from the topple to the end of the camera
+// path and again from the shatter on. The mirror wraps the player's URealityComponent::ViewOverride:
+// it keeps a copy of what was bound, binds its own ModifyCamera weakly, calls the copy first, and
+// gives the copy back at EndPlay. Without a player pawn its tick does nothing at all.
+//
+// In the side view it shows as the gold mirror prop standing 110 cm behind the lane.
+// Times in seconds, "px" dream pixels of 4 cm, angles in degrees. Game thread only.
+
+#include "CoreMinimal.h"
+#include "Player/RealityComponent.h"
+#include "Player/SwordHittable.h"
+
+#include "Framework/Actor.h"
+
+class AMorvekPlayerCharacter;
+class AMorvekPropDoor;
+class AMorvekPropMirror;
+class UBoxComponent;
+class USceneComponent;
+
+enum class EMorvekMirrorBeat : uint8
+{
+    Standing = 0,
+    Falling = 1,
+    Landed = 2,
+    Holding = 3,
+    Turning = 4,
+    Free3D = 5,
+    Shattering = 6,
+    Flashing = 7,
+    Finished = 8,
+};
+
+class AMorvekDreamMirror : public AActor, public ISwordHittable
+{
+    MORVEK_CLASS(AMorvekDreamMirror, AActor)
+public:
+    AMorvekDreamMirror();
+
+    void BeginPlay() override;
+    void Tick(float DeltaSeconds) override;
+    void EndPlay(const EEndPlayReason::Type Reason) override;
+    // Damage is ignored: only hits count.
+    void OnSwordHit(AActor* Striker, float Damage) override;
+
+    // Starts the shatter: holds the hero and dissolves the screen from around him.
+    void Shatter(AMorvekPlayerCharacter* Player);
+    // Plays Cue 220 cm above the mirror; nothing without the audio service.
+    void PlayMirrorCue(FName Cue) const;
+    // The side-camera modifier: the chained one first, then pull, shake, roll and the camera path.
+    void ModifyCamera(FVector& Location, FRotator& Rotation, float& FOV);
+
+    // 0 while standing, else the square of the elapsed share of FallSeconds (1 after landing).
+    [[nodiscard]] float GetFallProgress() const;
+
+    // ---- Tunables ---------------------------------------------------------------------------
+    float HitWindow = 0.9f;
+    float FallSeconds = 0.62f;
+    float BounceSeconds = 0.32f;
+    float Bounce = 0.07f;
+    float HoldAfterLanding = 0.7f;
+    float HoldBeforeTurnSeconds = 1.1f;
+    float UnrollSeconds = 0.7f;
+    float RevealSeconds = 1.4f;
+    float RevealHoldSeconds = 0.3f;
+    float CraneSeconds = 1.1f;
+    float TravelSeconds = 1.7f;
+    float ShatterSeconds = 0.8f;
+    float FlashSeconds = 0.22f;
+    float BarInSeconds = 0.9f;
+    float PullNearPx = 48.0f;
+    float PullFarPx = 300.0f;
+    float PullShare = 0.45f;
+    float ThoughtDistancePx = 80.0f;
+    float HoldSeconds = 2.8f;   // declared for tuning; nothing reads it
+    float TurnSeconds = 1.0f;   // declared for tuning; nothing reads it
+    float PullZoom = 0.12f;     // declared for tuning; nothing reads it
+    float FilmDistance = 2000.0f;                        // cm of the film lens from the lane plane
+    FVector CraneOffset = FVector(0.0, 560.0, 330.0);    // cm the crane moves the camera
+    float CranePitchDegrees = -23.0f;
+    float GoldYaw = 135.0f;
+    float GoldBehindLane = 110.0f;                       // cm behind the mirror, toward -Y
+
+    // ---- Parts --------------------------------------------------------------------------------
+    TObjectPtr<USceneComponent> Root;
+    TObjectPtr<UBoxComponent> HitBox;
+    TObjectPtr<AMorvekPropMirror> Gold;
+
+    // ---- State --------------------------------------------------------------------------------
+    EMorvekMirrorBeat MirrorBeat = EMorvekMirrorBeat::Standing;
+    int32 Hits = 0;
+    int32 Mends = 0;
+    int32 StrikeSide = -1;      // +1: the last striker stood at greater world X
+    int32 FallDirection = 1;    // X direction of the topple
+    float WindowLeft = 0.0f;
+    float BeatClock = 0.0f;
+    float FallClock = 0.0f;
+    float LandClock = 0.0f;
+    float TotalSeconds = 0.0f;
+    float MendFlash = 0.0f;
+    float PullWeight = 0.0f;
+    float PullOffsetPx = 0.0f;
+    float ViewRoll = 0.0f;
+    float RollShare = 1.0f;
+    float ShakeAmplitude = 0.0f;
+    float ShakeSeconds = 0.0f;
+    float ShakeLeft = 0.0f;
+    FVector2D ShakeOffset = FVector2D::ZeroVector;
+    bool bSaidNoReflection = false;
+    bool bSaidRecording = false;
+    float RecordingLineDelay = 0.0f;
+    bool bHidHeroFromGold = false;
+    float BarShare = 0.0f;
+    bool bCameraMoment = false;
+    bool bViewCaptured = false;
+    FVector CapturedViewLocation = FVector::ZeroVector;
+    FRotator CapturedViewRotation = FRotator(0.0, 0.0, 0.0);
+    float CapturedFieldOfView = 6.0f;
+    FVector FilmLensLocation = FVector::ZeroVector;
+    float RevealAlpha = 0.0f;
+    float CraneAlpha = 0.0f;
+    float TravelAlpha = 0.0f;
+    // The way out of Free3D. Nothing places the jungle's door yet, so with none the mirror
+    // shatters as soon as the hero is free instead of holding him in 3D for ever.
+    TWeakObjectPtr<AMorvekPropDoor> ExitDoor;
+
+    FRealityViewOverride ChainedModifier;
+    TWeakObjectPtr<AMorvekPlayerCharacter> ModifiedPlayer;
+
+private:
+    void BindModifier(AMorvekPlayerCharacter* Player);
+    void HoldHero(AMorvekPlayerCharacter* Player);
+    void SetShake(float AmplitudePx, float Seconds);
+    void StepStanding(float DeltaSeconds, float DistancePx);
+    void StepBeats(AMorvekPlayerCharacter* Player, float DeltaSeconds);
+    void Land();
+    void StartCameraMoment(AMorvekPlayerCharacter* Player);
+    void EnterFlashing();
+    void UpdateRollAndShake(float DeltaSeconds);
+    void UpdateGold(float SideWeight);
+    void ShatterWithoutExit(AMorvekPlayerCharacter* Player);
+    [[nodiscard]] bool IsExitOpen() const;
+    bool bGoldHidden = false;
+};

@@ -1,0 +1,79 @@
+#include "UI/MorvekUIDeathScreen.h"
+
+#include "Flow/MorvekFlowSubsystem.h"
+#include "UI/MorvekUIDirector.h"
+#include "UI/MorvekUIPainter.h"
+
+#include "Core/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float Smooth01(float X)
+{
+    X = std::clamp(X, 0.f, 1.f);
+    return X * X * (3.f - 2.f * X);
+}
+}
+
+SMorvekUIDeathScreen::SMorvekUIDeathScreen(bool bInVictory, UMorvekFlowSubsystem* InFlow, AMorvekUIDirector* InOwner)
+    : SMorvekUIMenuScreen(InFlow, InOwner), bVictory(bInVictory)
+{
+    const TWeakObjectPtr<UMorvekFlowSubsystem> WeakFlow = Flow;
+    FMorvekUIMenuRow Retry;
+    Retry.Label = "Retry boss";
+    Retry.OnAccept = [WeakFlow] {
+        UMorvekFlowSubsystem* F = WeakFlow.Get();
+        if (!F)
+            return;
+        if (F->GetCurrentScene() == FName("Ending"))
+            F->StartScene(FName("Boss"));
+        else
+            F->RetryScene();
+    };
+    Page.Rows.push_back(std::move(Retry));
+    FMorvekUIMenuRow Title;
+    Title.Label = "Title";
+    Title.OnAccept = [WeakFlow] {
+        if (UMorvekFlowSubsystem* F = WeakFlow.Get())
+            F->ReturnToTitle();
+    };
+    Page.Rows.push_back(std::move(Title));
+    // The stored run result of the breakout ending replaces these once that ending exists.
+    if (InOwner)
+        RunStats = FormatRunStats(int32(std::floor(InOwner->GetRunSeconds())), InOwner->HitsTaken, InOwner->PerfectParries);
+}
+
+FString SMorvekUIDeathScreen::FormatRunStats(int32 Seconds, int32 Hits, int32 Twinkles)
+{
+    return Printf("Time %d:%02d   ·   Hits taken %d   ·   Twinkles %d", Seconds / 60, Seconds % 60, Hits, Twinkles);
+}
+
+void SMorvekUIDeathScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2f& Size, double Now) const
+{
+    auto* Self = const_cast<SMorvekUIDeathScreen*>(this);
+    const float A = float(Now - ShownAt);
+    const float W = Size.X, H = Size.Y, CX = W * 0.5f;
+    const float E = Smooth01(A / 0.9f);
+    Painter.FillBox(FVector2f(0.f, 0.f), Size, FMorvekUIPainter::HexColor(0x07050C, 0.84f * E));
+    Painter.DrawEdgeFade(Size, FMorvekUIPainter::HexColor(0x7A1226, 0.36f * E), 0.26f * H);
+    const float Base = Painter.Opacity;
+    const float T = Smooth01(2.f * (A - 0.25f));
+    Painter.Opacity = Base * T;
+    if (const UMorvekFlowSubsystem* F = Flow.Get())
+        Painter.DrawTintedText(Printf("TAKE %d", F->GetTakeNumber()), FMorvekUIPainter::EngineFont(17.f, FName("Medium"), 700),
+                               FVector2f(CX, 0.36f * H - 128.f), FMorvekUIPainter::HexColor(0xD8B161), 0.5f, 0.5f);
+    const float G = 1.f - std::clamp((A - 0.3f) / 0.6f, 0.f, 1.f);
+    const FLinearColor Frost = FMorvekUIPainter::HexColor(0xECEEF6);
+    Painter.DrawSlicedText("CUT.", FMorvekUIPainter::GameFont(132.f, 180), FVector2f(CX, 0.36f * H), Frost, 7.f * (1.f - G * G * G),
+                           FMorvekUIPainter::HexColor(0xECEEF6, 0.9f));
+    Painter.DrawTintedText("The scene ends here. Continue the pact?", FMorvekUIPainter::EngineFont(22.f, FName("Italic"), 40),
+                           FVector2f(CX, 0.36f * H + 132.f), FMorvekUIPainter::HexColor(0xA29FB8), 0.5f, 0.5f);
+    Painter.Opacity = Base;
+    Self->Page.PaintTextList(Painter, FVector2f(CX - Page.Width * 0.5f, 0.6f * H), Now, Smooth01(2.f * (A - 0.5f)));
+    Painter.Opacity = Base * Smooth01(2.f * (A - 0.8f));
+    Painter.DrawFooterLabel(Size, "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        ESC  /  B   BACK");
+    Painter.Opacity = Base;
+}

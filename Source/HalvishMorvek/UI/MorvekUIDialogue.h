@@ -1,0 +1,74 @@
+#pragma once
+// SMorvekUIDialogue: the dialogue box at z-order 150. It types the line of the moment letter by
+// letter, styled per speaker, and keeps clear of the HUD's boss bar. The UI director hands it
+// every line whose speaker is not "Contract" and collapses it while paused, under the contract
+// and on the victory card. Times are UI-clock (platform) seconds. Game thread only.
+
+#include "CoreMinimal.h"
+#include "Core/Math/Box2f.h"
+#include "Core/Math/LinearColor.h"
+#include "Core/Math/Vector2D.h"
+#include "Slate/LeafWidget.h"
+#include "UI/MorvekUIKit.h"
+
+#include <memory>
+#include <vector>
+
+class AMorvekPlayerCharacter;
+class SMorvekUIHUD;
+class UMorvekFlowSubsystem;
+
+struct FMorvekDialogueSpeakerStyle
+{
+    FString SpeakerName;
+    int32 BoxWidth = 236;
+    bool bMistVeil = false;
+    FLinearColor FrameTint = FLinearColor::White;
+    FLinearColor NameColor = FLinearColor::White;
+    FLinearColor TextColor = FLinearColor::White;
+    FLinearColor NewLetterColor = FLinearColor::White;
+    EMorvekUIFont TextFont = EMorvekUIFont::SerifWhite;
+    float TypeSpeed = 26.f;        // letters per second
+    int32 LetterDropPixels = 0;
+    int32 LetterWavePixels = 0;
+    int32 ShakePixels = 0;
+};
+
+class SMorvekUIDialogue : public SLeafWidget
+{
+public:
+    explicit SMorvekUIDialogue(UMorvekFlowSubsystem* InFlow);
+
+    TWeakObjectPtr<UMorvekFlowSubsystem> Flow;
+    std::shared_ptr<SMorvekUIHUD> Hud;
+    TWeakObjectPtr<AMorvekPlayerCharacter> Player;
+    FString LineSpeaker;
+    FString LineText;
+    std::vector<FVector2D> RevealKeys;   // (seconds from the start, letters shown)
+    float LineDuration = 0.3f;
+    double LineStart = -1000.0;
+    double LineEnd = -1.0;               // below 0: the line runs its full length
+    mutable FBox2f BoxRect;
+    mutable bool bBoxShown = false;
+
+    // Takes a new line at once (no queue); lines shorter than 0.3 s stay 0.3 s.
+    void SetLine(const FString& Speaker, const FString& Text, const std::vector<FVector2D>& Reveal, float Seconds, double Now);
+    [[nodiscard]] bool IsLineShowing(double Now) const;
+    // Letters typed by Now (a float) and the typing rate in letters per second.
+    void GetTypedLetters(double Now, float& OutTyped, float& OutRate) const;
+    // The built-in style of "Morvek", "Mother" or "Child" (any case); any other speaker gets the
+    // Morvek style with a gold name and no jitter.
+    [[nodiscard]] const FMorvekDialogueSpeakerStyle& GetSpeakerStyle(const FString& Speaker) const;
+    // Strength of the box: fade-in 0.16 s, fade-out 0.22 s after the line's length.
+    [[nodiscard]] float GetAlpha(double Now) const;
+
+    int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
+                  FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
+                  bool bParentEnabled) const override;
+    FVector2D ComputeDesiredSize(float) const override { return FVector2D(1920.0, 1080.0); }
+
+private:
+    [[nodiscard]] double GetLength() const { return LineEnd >= 0.0 ? LineEnd - LineStart : LineDuration; }
+    FMorvekDialogueSpeakerStyle Styles[3];
+    mutable FMorvekDialogueSpeakerStyle OtherStyle;
+};
