@@ -806,7 +806,7 @@ void BM_UIHudWithBossBar(benchmark::State& State)
         return;
     }
     for (TActorIterator<AMorvekBoss> It(World); It; ++It)
-        It->Health = It->MaxHP * 0.5f;
+        It->HP = It->MaxHP * 0.5f;
     SMorvekUIHUD Hud(UMorvekFlowSubsystem::Get(World));
     Hud.TrackedPlayer = Player;
     Hud.BossBarVisibility = 1.f;
