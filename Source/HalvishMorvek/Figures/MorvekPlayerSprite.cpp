@@ -98,6 +98,17 @@ const FMorvekSpriteAnim* UMorvekPlayerSprite::FindAnim(FName Name) const
     return Data.FindAnim(Name.ToString());
 }
 
+float UMorvekPlayerSprite::ComputeFade(float B) const
+{
+    if (!(B >= SwapStart))
+        return 1.0f;
+    const float E = std::max(SwapEnd, SwapStart + 0.01f);
+    if (B >= E)
+        return 0.0f;
+    const float T = (B - SwapStart) / (E - SwapStart);
+    return 1.0f - T * T * (3.0f - 2.0f * T);
+}
+
 void UMorvekPlayerSprite::BeginPlay()
 {
     Super::BeginPlay();
@@ -198,19 +209,7 @@ void UMorvekPlayerSprite::TickComponent(float DeltaTime, ELevelTick TickType, FA
     URealityComponent* Reality = Player->Reality;
 
     const float B = Reality ? Reality->GetShiftBlend() : 0.0f;
-    float D = 0.0f;
-    if (B >= SwapStart)
-    {
-        const float E = std::max(SwapEnd, SwapStart + 0.01f);
-        if (B >= E)
-            D = 1.0f;
-        else
-        {
-            const float T = (B - SwapStart) / (E - SwapStart);
-            D = T * T * (3.0f - 2.0f * T);
-        }
-    }
-    Fade = 1.0f - D;
+    Fade = ComputeFade(B);
     bSwapPose = bForceSwapPose || (Reality && Reality->bShifting && B <= SwapEnd + 0.08f);
 
     const FVector L = Player->GetActorLocation();

@@ -102,8 +102,9 @@ public:
 
     // ---- Queries ----
     [[nodiscard]] bool IsSheetLoaded() const { return bLoaded; }
-    // 1 = the side-view picture shows fully; the fade once the sheet is loaded.
-    [[nodiscard]] float GetSideViewWeight() const { return Fade; }
+    // The fade at a shift blend: 1 in the side view, smoothstepping to 0 between SwapStart and
+    // SwapEnd (at least 0.01 apart).
+    [[nodiscard]] float ComputeFade(float ShiftBlend) const;
     // StandingPixels x CmPerPixel.
     [[nodiscard]] float GetStandingHeightCm() const;
     [[nodiscard]] std::vector<FName> GetEffectNames() const;

@@ -202,9 +202,10 @@ float AMorvekPlayerCharacter::GetSideViewWeight(const UObject* WorldContext)
     const AMorvekPlayerCharacter* Player = Get(WorldContext);
     if (!Player || !Player->Reality)
         return 1.0f;
-    if (Player->Sprite && Player->Sprite->IsSheetLoaded())
-        return Player->Sprite->GetSideViewWeight();
     const float B = Player->Reality->GetShiftBlend();
+    // The sprite's own fade, computed from this frame's blend so it never lags its tick.
+    if (Player->Sprite && Player->Sprite->IsSheetLoaded())
+        return Player->Sprite->ComputeFade(B);
     if (!(B >= 0.1f))
         return 1.0f;
     if (B >= 0.45f)
