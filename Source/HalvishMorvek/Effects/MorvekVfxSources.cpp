@@ -91,7 +91,7 @@ bool ReadPlayer(UWorld& World, FMorvekVfxPlayerView& Out)
     if (UMorvekPlayerSprite* Sprite = Pawn->Sprite.Get(); Sprite && Sprite->IsSheetLoaded())
     {
         Out.bSpriteLoaded = true;
-        Out.SpriteSideWeight = Sprite->GetSideViewWeight();
+        Out.SpriteSideWeight = Sprite->Fade;
         TWeakObjectPtr<UMorvekPlayerSprite> WeakSprite(Sprite);
         Out.PlayEffectCard = [WeakSprite](FName Effect, const FVector& Location, float Facing) {
             if (UMorvekPlayerSprite* S = WeakSprite.Get())

@@ -159,6 +159,7 @@ bool UMorvekPixelLook::FindPlayer(const UWorld* World, FMorvekPixelLookPlayer& O
         {
             Out.bSpriteLoaded = Sprite->IsSheetLoaded();
             Out.CmPerPixel = Sprite->CmPerPixel;
+            Out.LookCells = Sprite->Data.LookCells;
         }
         Out.SideViewWeight = AMorvekPlayerCharacter::GetSideViewWeight(World);
     }

@@ -202,9 +202,10 @@ float AMorvekPlayerCharacter::GetSideViewWeight(const UObject* WorldContext)
     const AMorvekPlayerCharacter* Player = Get(WorldContext);
     if (!Player || !Player->Reality)
         return 1.0f;
-    if (Player->Sprite && Player->Sprite->IsSheetLoaded())
-        return Player->Sprite->GetSideViewWeight();
     const float B = Player->Reality->GetShiftBlend();
+    // The sprite's own fade, computed from this frame's blend so it never lags its tick.
+    if (Player->Sprite && Player->Sprite->IsSheetLoaded())
+        return Player->Sprite->ComputeFade(B);
     if (!(B >= 0.1f))
         return 1.0f;
     if (B >= 0.45f)
@@ -461,11 +462,18 @@ void AMorvekPlayerCharacter::Respawn()
 void AMorvekPlayerCharacter::SetFirstPersonView(bool bFirstPerson)
 {
     bFirstPersonView = bFirstPerson;
-    for (UStaticMeshComponent* Part : {BodyMesh.Get(), HeadMesh.Get(), ScarfMesh.Get(), SwordMesh.Get()})
-        if (Part)
-            Part->SetVisibility(!bFirstPerson);
+    UpdateShapeBodyVisibility();
     if (FirstPersonSwordMesh)
         FirstPersonSwordMesh->SetVisibility(bFirstPerson, true);
+}
+
+void AMorvekPlayerCharacter::UpdateShapeBodyVisibility()
+{
+    const bool bSpriteDraws = Sprite && Sprite->IsSheetLoaded() && Sprite->Fade >= 0.5f;
+    const bool bShow = !bFirstPersonView && !bSpriteDraws;
+    for (UStaticMeshComponent* Part : {BodyMesh.Get(), HeadMesh.Get(), ScarfMesh.Get(), SwordMesh.Get()})
+        if (Part && Part->GetVisibleFlag() != bShow)
+            Part->SetVisibility(bShow);
 }
 
 // ---- Engine ------------------------------------------------------------------------------------

@@ -172,6 +172,9 @@ public:
     void Respawn();
     // Hides the third-person figure and shows the first-person sword (and back).
     void SetFirstPersonView(bool bFirstPerson);
+    // The shape body stands in for the 3D figure: hidden in first person and while the loaded
+    // sprite draws the player (its fade at or above 0.5).
+    void UpdateShapeBodyVisibility();
 
     // ---- Input (Parts bound by SetupPlayerInputComponent; public so scenes and tests drive them) ----
     void SetupInput();

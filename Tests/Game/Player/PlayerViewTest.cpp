@@ -19,6 +19,8 @@ struct FViewWorld : FPlayerTestWorld
         Tick(2);
         Reality = Player->Reality;
         Camera = Player->Camera;
+        // Framing only: the art-pixel width snap of a loaded sprite is tested on its own.
+        Reality->bSnapSideWidthToSprite = false;
     }
     [[nodiscard]] FVector Offset() const { return Camera->GetComponentLocation() - Player->GetActorLocation(); }
     URealityComponent* Reality = nullptr;
