@@ -133,9 +133,9 @@ TEST_F(DummyVisual, StaggerEasesTheAxeDownAndDeathTipsTheBodyForward)
     ASSERT_NE(Visual, nullptr);
     Visual->AxeAngle = 30.0f;
     Enter(Visual, EBossState::Staggered);
-    Run(Visual, 1.5f);
+    Run(Visual, 3.0f);
     EXPECT_NEAR(Visual->AxeAngle, 0.55f * -108.0f, 0.1f);
-    EXPECT_NEAR(Visual->BodyLean, 4.0f, 0.5f) << "the wobble settles around a 4 degree lean";
+    EXPECT_NEAR(Visual->BodyLean, 4.0f, 0.1f) << "the wobble settles around a 4 degree lean";
 
     Enter(Visual, EBossState::Dead);
     Run(Visual, 0.5f);
