@@ -160,22 +160,32 @@ void FMorvekHyperMeshWriter::WriteSolid(const FMorvekHyperObject& O, const FMorv
                                         double Alpha, double Beta, double Gamma, double EyeW)
 {
     const FHyperProjection Projection(Alpha, Beta, Gamma, EyeW, 0.1);
+    // Each vertex's place, depth, half-width and edge look, worked out once for all the edges,
+    // faces and nodes that share it; up to 64 in local storage.
     struct FPoint
     {
         FVector P;
         double D, H;
+        FLinearColor Colour;
+        float Brightness;
     };
-    std::vector<FPoint> Points;
-    Points.reserve(Solid.Vertices.size());
-    for (const auto& V : Solid.Vertices)
+    constexpr size_t LocalPoints = 64;
+    FPoint Local[LocalPoints];
+    std::vector<FPoint> Heap;
+    FPoint* Points = Local;
+    if (Solid.Vertices.size() > LocalPoints)
+    {
+        Heap.resize(Solid.Vertices.size());
+        Points = Heap.data();
+    }
+    for (size_t I = 0; I < Solid.Vertices.size(); ++I)
     {
         double S = 1.0, W = 0.0;
-        const FVector P = Place(O, E, Projection.Project(V, S, W));
+        const FVector P = Place(O, E, Projection.Project(Solid.Vertices[I], S, W));
         const double H = std::max(FVector::Dist(P, View.Eye) * MinEdgeCells * 0.5 * View.CellTangent, double(O.EdgeWidth) * O.Radius * S);
-        Points.push_back({P, Depth(W), H});
+        const double D = Depth(W);
+        Points[I] = {P, D, H, Lerp(O.FarColour, O.NearColour, Smooth(2.0 * D - 0.5)), float((D * D * 0.88 + 0.12) * View.Reveal * O.EdgeLight)};
     }
-    auto EdgeColour = [&](double D) { return Lerp(O.FarColour, O.NearColour, Smooth(2.0 * D - 0.5)); };
-    auto EdgeBrightness = [&](double D) { return float((D * D * 0.88 + 0.12) * View.Reveal * O.EdgeLight); };
 
     for (const auto& Edge : Solid.Edges)
     {
@@ -184,8 +194,8 @@ void FMorvekHyperMeshWriter::WriteSolid(const FMorvekHyperObject& O, const FMorv
         FVector U = B.P - A.P;
         U = U.SizeSquared() > 1e-12 ? U.GetSafeNormal() : FVector(1.0, 0.0, 0.0);
         const int32 First = Count;
-        AddEdgeEnd(A.P, U, float(A.H), EdgeColour(A.D), EdgeBrightness(A.D));
-        AddEdgeEnd(B.P, U, float(B.H), EdgeColour(B.D), EdgeBrightness(B.D));
+        AddEdgeEnd(A.P, U, float(A.H), A.Colour, A.Brightness);
+        AddEdgeEnd(B.P, U, float(B.H), B.Colour, B.Brightness);
         AddTube(First);
     }
     for (const auto& Face : Solid.Faces)
@@ -201,10 +211,11 @@ void FMorvekHyperMeshWriter::WriteSolid(const FMorvekHyperObject& O, const FMorv
         }
         AddPane(Corners, Brightnesses, N, O.PaneColour);
     }
-    for (const FPoint& C : Points)
+    for (size_t I = 0; I < Solid.Vertices.size(); ++I)
     {
-        FLinearColor Colour = EdgeColour(C.D);
-        Colour = FLinearColor(Colour.R + 0.3f * (1.0f - Colour.R), Colour.G + 0.3f * (1.0f - Colour.G), Colour.B + 0.3f * (1.0f - Colour.B), 1.0f);
+        const FPoint& C = Points[I];
+        const FLinearColor Colour(C.Colour.R + 0.3f * (1.0f - C.Colour.R), C.Colour.G + 0.3f * (1.0f - C.Colour.G),
+                                  C.Colour.B + 0.3f * (1.0f - C.Colour.B), 1.0f);
         AddNode(C.P, float(3.2 * C.H), Colour, float(O.EdgeLight * View.Reveal * (C.D * C.D * 0.88 + 0.12)));
     }
 }
@@ -219,6 +230,19 @@ void FMorvekHyperMeshWriter::WriteHopfBands(const FMorvekHyperObject& O, const F
     static constexpr FBand Bands[] = {{0.55, 0.0, 0.8},   {0.55, 2.094, 0.8}, {0.55, 4.189, 0.8},
                                       {1.02, 1.047, 0.8}, {1.02, 3.142, 0.8}, {1.02, 5.236, 0.8}};
     constexpr int32 Columns = 64;
+    // The columns' angles around the circle, the same for every band and every write.
+    static const struct FCircle
+    {
+        double Cos[Columns], Sin[Columns];
+        FCircle()
+        {
+            for (int32 C = 0; C < Columns; ++C)
+            {
+                Cos[C] = std::cos(C * 2.0 * PI / Columns);
+                Sin[C] = std::sin(C * 2.0 * PI / Columns);
+            }
+        }
+    } Circle;
     const FHyperProjection Projection(Alpha, Beta, Gamma, 1.0, 0.05);
     struct FPoint
     {
@@ -230,14 +254,22 @@ void FMorvekHyperMeshWriter::WriteHopfBands(const FMorvekHyperObject& O, const F
 
     for (const FBand& Band : Bands)
     {
+        const double CosEta = std::cos(Band.Eta), SinEta = std::sin(Band.Eta);
+        double CosShift[3], SinShift[3];
+        for (int32 J = 0; J < 3; ++J)
+        {
+            CosShift[J] = std::cos(Band.Phi + (J - 1) * Band.Width * 0.5);
+            SinShift[J] = std::sin(Band.Phi + (J - 1) * Band.Width * 0.5);
+        }
         for (int32 C = 0; C < Columns; ++C)
         {
-            const double F = C * 2.0 * PI / Columns;
+            const double CosF = Circle.Cos[C], SinF = Circle.Sin[C];
             for (int32 J = 0; J < 3; ++J)
             {
-                const double Psi = F + Band.Phi + (J - 1) * Band.Width * 0.5;
-                const std::array<double, 4> V{std::cos(Band.Eta) * std::cos(F), std::cos(Band.Eta) * std::sin(F),
-                                              std::sin(Band.Eta) * std::cos(Psi), std::sin(Band.Eta) * std::sin(Psi)};
+                // psi = f + the band's shift for this border, by the angle sum.
+                const double CosPsi = CosF * CosShift[J] - SinF * SinShift[J];
+                const double SinPsi = SinF * CosShift[J] + CosF * SinShift[J];
+                const std::array<double, 4> V{CosEta * CosF, CosEta * SinF, SinEta * CosPsi, SinEta * SinPsi};
                 double S = 1.0, W = 0.0;
                 FVector Local = Projection.Project(V, S, W);
                 const double T = Local.Size();
