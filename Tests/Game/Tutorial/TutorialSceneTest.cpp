@@ -388,3 +388,16 @@ TEST_F(TutorialScene, ExitReachesVoid)
         60 * 20);
     EXPECT_GT(Frames, 0) << "the flow is at " << CurrentScene().ToString();
 }
+
+TEST_F(TutorialScene, TheFlowOpensItByName)
+{
+    Open("?Scene=Credits");
+    Step();
+    Flow->StartScene(FName("Tutorial"));
+    const int32 Frames = StepUntil([&] { return CurrentScene() == FName("Tutorial") && Scene<AMorvekTutorialScene>(); }, 60 * 10);
+    ASSERT_GT(Frames, 0) << "the flow is at " << CurrentScene().ToString();
+    AMorvekTutorialScene* Tutorial = Scene<AMorvekTutorialScene>();
+    EXPECT_EQ(Tutorial->PlatformCount, 5);
+    Step(2);
+    EXPECT_NE(Tutorial->BoundPlayer.Get(), nullptr);
+}
