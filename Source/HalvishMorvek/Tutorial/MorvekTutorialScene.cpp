@@ -59,14 +59,6 @@ UStaticMeshComponent* AddStrut(AMorvekPropActor* Prop, const FVector& A, const F
     const FRotator Rotation = FRotationMatrix::MakeFromZ(Along.GetSafeNormal()).Rotator();
     return Prop->AddCylinder((A + B) * 0.5, Diameter, float(Along.Size()), Color, Rotation, false);
 }
-
-template <class T>
-T* SpawnDeferred(UWorld* World, const FTransform& At)
-{
-    return World ? World->SpawnActorDeferred<T>(T::StaticClass(), At, nullptr, nullptr,
-                                                ESpawnActorCollisionHandlingMethod::AlwaysSpawn)
-                 : nullptr;
-}
 }
 
 MORVEK_IMPLEMENT_CLASS(AMorvekTutorialScene, CLASS_None)

@@ -41,14 +41,6 @@ float DrawOf(uint32 X)
     return F - 1.0f;
 }
 
-template <class T>
-T* SpawnDeferred(UWorld* World, const FTransform& At)
-{
-    return World ? World->SpawnActorDeferred<T>(T::StaticClass(), At, nullptr, nullptr,
-                                                ESpawnActorCollisionHandlingMethod::AlwaysSpawn)
-                 : nullptr;
-}
-
 void ScalePivot(UStaticMeshComponent* Mesh, const FVector& Scale)
 {
     if (Mesh && Mesh->GetAttachParent())
