@@ -12,6 +12,7 @@
 #include "Props/MorvekPropDoor.h"
 #include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
+#include "Props/MorvekVisuals.h"
 
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/DirectionalLightComponent.h"
@@ -329,6 +330,58 @@ TEST_F(TutorialScene, TheForestIsTheSameOnEveryRun)
     ASSERT_EQ(First.size(), Second.size());
     for (size_t I = 0; I < First.size(); ++I)
         ASSERT_LT(FVector::Dist(First[I], Second[I]), 1e-6) << I;
+}
+
+TEST_F(TutorialScene, WithoutTheForestMeshesTheCanopyIsTheSameAndVinesFallBackToCords)
+{
+    AMorvekTutorialScene* Tutorial = OpenTutorial();
+    ASSERT_NE(Tutorial, nullptr);
+    // The canopy is the prop holding the most spheres; its spheres' places and sizes, in order.
+    auto Canopy = [&](int32 SkipProps) {
+        std::vector<FVector> Best;
+        int32 Seen = 0;
+        for (TActorIterator<AMorvekPropActor> It(World()); It; ++It)
+        {
+            if (Seen++ < SkipProps)
+                continue;
+            std::vector<FVector> Spheres;
+            for (UStaticMeshComponent* Part : It->Parts)
+                if (Part && Part->GetStaticMesh() == It->SphereMesh.Get())
+                {
+                    Spheres.push_back(Part->GetComponentLocation());
+                    Spheres.push_back(Part->GetComponentScale());
+                }
+            if (Spheres.size() > Best.size())
+                Best = Spheres;
+        }
+        return Best;
+    };
+    auto CountProps = [&] {
+        int32 N = 0;
+        for (TActorIterator<AMorvekPropActor> It(World()); It; ++It)
+            ++N;
+        return N;
+    };
+    const std::vector<FVector> WithMeshes = Canopy(0);
+    ASSERT_FALSE(WithMeshes.empty());
+
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(World());
+    ASSERT_NE(Visuals, nullptr);
+    Visuals->Slots.clear();
+    const int32 Before = CountProps();
+    Tutorial->BuildForest(World());
+    EXPECT_EQ(Canopy(Before), WithMeshes) << "the generator's draws do not depend on the meshes";
+
+    // A platform without vine meshes hangs one 9 m cord on each side.
+    FVector Landing;
+    const int32 BeforePiece = CountProps();
+    Tutorial->BuildForestPiece(Landing, World(), 0.0f, 440.0f, 800.0f, 150.0f);
+    int32 Cords = 0, Seen = 0;
+    for (TActorIterator<AMorvekPropActor> It(World()); It; ++It)
+        if (Seen++ >= BeforePiece)
+            for (UStaticMeshComponent* Part : It->Parts)
+                Cords += Part && std::fabs(Part->GetRelativeScale3D().Z - 9.0) < 1e-6 ? 1 : 0;
+    EXPECT_EQ(Cords, 2);
 }
 
 TEST_F(TutorialScene, RebindingListensOnceAndAPawnBoundAfterTheTurnBeganGoesStraightToThreeD)
