@@ -25,6 +25,7 @@ class AMorvekPropWater;
 class UDirectionalLightComponent;
 class UMaterialInstanceDynamic;
 class UPointLightComponent;
+class URealityComponent;
 class USceneComponent;
 class USpotLightComponent;
 class UStaticMeshComponent;
@@ -162,4 +163,6 @@ private:
     TObjectPtr<AMorvekPropActor> CanopyProp;      // during BuildForest only
     TObjectPtr<AMorvekPropActor> TrunkProp;
     TWeakObjectPtr<AMorvekPropMirror> ListenedMirror;
+    // The reality component whose cut duration the turn took over, given back when it ends.
+    TWeakObjectPtr<URealityComponent> TurnReality;
 };

@@ -82,7 +82,9 @@ void AMorvekTutorialScene::BindPlayer(AMorvekPlayerCharacter* Player)
     URealityComponent* Reality = Player->Reality;
     if (Reality)
     {
-        SavedCutSeconds = Reality->CutDurationSeconds;
+        // Once the turn has begun the pawn's duration may be the turn's own; the saved one stands.
+        if (!bTurnStarted)
+            SavedCutSeconds = Reality->CutDurationSeconds;
         Reality->SideDistance = LensDistance;
         Reality->SideFOV = GetLensFOV();
         Reality->SidePivotHeight = LensHeight - 92.0f;
@@ -125,7 +127,6 @@ void AMorvekTutorialScene::BindPlayer(AMorvekPlayerCharacter* Player)
             FinishTurn();
         if (Reality->ViewOverride.IsBoundToObject(this))
             Reality->ViewOverride.Unbind();
-        Reality->CutDurationSeconds = SavedCutSeconds;
         Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
         Reality->Mode = Reality->FromMode = Reality->ToMode = ERealityMode::FirstPerson3D;
         Reality->RealityBlend = 1.0f;
@@ -225,6 +226,7 @@ void AMorvekTutorialScene::OnMirrorStruck(AMorvekPropMirror* StruckMirror, AActo
         return;
     }
     bTurnStarted = true;
+    TurnReality = Reality;
     if (AMorvekPropActor* Camera = Tripod)
         Camera->SetActorEnableCollision(false);
     if (AController* Controller = Player->GetController())
@@ -258,13 +260,13 @@ void AMorvekTutorialScene::FinishTurn()
     bTurnDone = true;
     TurnRoll = 0.0f;
     TurnClock = TurnRollSeconds + TurnHoldSeconds + TurnCraneSeconds + TurnDiveSeconds;
+    if (URealityComponent* Turned = TurnReality.Get())
+        Turned->CutDurationSeconds = SavedCutSeconds;
+    TurnReality = nullptr;
     if (AMorvekPlayerCharacter* Player = BoundPlayer.Get())
         if (URealityComponent* Reality = Player->Reality)
-        {
-            Reality->CutDurationSeconds = SavedCutSeconds;
             if (Reality->ViewOverride.IsBoundToObject(this))
                 Reality->ViewOverride.Unbind();
-        }
 }
 
 void AMorvekTutorialScene::Tick(float DeltaSeconds)

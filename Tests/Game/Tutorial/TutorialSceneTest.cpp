@@ -194,7 +194,7 @@ TEST_F(TutorialScene, LensViewIsFixedUntilTheSecondStrikeTurnsTheWorld)
     const int32 Frames = StepUntil([&] { return Tutorial->bTurnDone; }, 60 * 6);
     EXPECT_GT(Frames, 0);
     EXPECT_EQ(Pawn->GetRealityMode(), ERealityMode::FirstPerson3D);
-    EXPECT_FLOAT_EQ(Pawn->Reality->CutDurationSeconds, Tutorial->SavedCutSeconds);
+    EXPECT_FLOAT_EQ(Pawn->Reality->CutDurationSeconds, 0.9f) << "the pawn's own cut duration is back";
     EXPECT_FALSE(Pawn->Reality->ViewOverride.IsBound());
     EXPECT_FLOAT_EQ(Tutorial->TripodFall, 1.0f);
     EXPECT_FLOAT_EQ(Tutorial->Mirror->ReflectionZoom, 1.0f);
@@ -406,7 +406,9 @@ TEST_F(TutorialScene, RebindingListensOnceAndAPawnBoundAfterTheTurnBeganGoesStra
     Tutorial->BoundPlayer = nullptr;
     Step();
 
-    // Mid-turn, the pawn is bound anew: it must not stay at the lens in the side view.
+    // Mid-turn, the pawn is bound anew: it must not stay at the lens in the side view, and it
+    // gets its own cut duration back, not the turn's.
+    const float Own = Pawn->Reality->CutDurationSeconds;
     StrikeMirror(Tutorial, 2);
     ASSERT_TRUE(Tutorial->bTurnStarted);
     ASSERT_TRUE(Tutorial->bTurning);
@@ -417,7 +419,7 @@ TEST_F(TutorialScene, RebindingListensOnceAndAPawnBoundAfterTheTurnBeganGoesStra
     EXPECT_EQ(Pawn->GetRealityMode(), ERealityMode::FirstPerson3D);
     EXPECT_FLOAT_EQ(Pawn->Reality->RealityBlend, 1.0f);
     EXPECT_FALSE(Pawn->Reality->ViewOverride.IsBound());
-    EXPECT_FLOAT_EQ(Pawn->Reality->CutDurationSeconds, Tutorial->SavedCutSeconds);
+    EXPECT_FLOAT_EQ(Pawn->Reality->CutDurationSeconds, Own);
     EXPECT_NEAR(Pawn->GetController()->GetControlRotation().Yaw, 89.9, 1e-3);
 }
 
