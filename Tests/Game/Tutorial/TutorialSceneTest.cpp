@@ -179,6 +179,8 @@ TEST_F(TutorialScene, LensViewIsFixedUntilTheSecondStrikeTurnsTheWorld)
     EXPECT_EQ(Lens.Rotation, FRotator(0.0, -90.0, 0.0));
     EXPECT_NEAR(Lens.Fov, 50.815, 1e-3);
     EXPECT_NEAR(Tutorial->GetLensFOV(), 50.815, 1e-3);
+    // The film camera's own lens, through the standing tripod (turned to face -Y).
+    EXPECT_LT(FVector::Dist(Tutorial->GetLensLocation(), FVector(0.0, 2040.0, 170.0)), 1e-6);
 
     StrikeMirror(Tutorial, 1);
     Step(10);
