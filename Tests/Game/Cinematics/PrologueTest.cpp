@@ -193,6 +193,35 @@ TEST_F(PrologueScene, ConfirmCutsASpeechLineAfterTheLockAndChoosesOnlyAfterTheLo
     EXPECT_NEAR(Prologue->GetChoicePanelAlpha(), 0.0f, 1e-6f);
 }
 
+TEST_F(PrologueScene, AnAnswerWithACryPointCarriesTheCryAndTheFightLineFollowsTheWound)
+{
+    AMorvekFlowPrologueScene* Prologue = OpenPrologue(false);
+    ASSERT_NE(Prologue, nullptr);
+    Step(2);
+    Prologue->Phase = EMorvekProloguePhase::Choice;
+    Prologue->PhaseClock = 0.0f;
+    Prologue->ChooseAnswer(0);
+    ASSERT_EQ(Prologue->Phase, EMorvekProloguePhase::Answer);
+    EXPECT_EQ(ActiveLine(), FName("Prologue.AnswerEnd"));
+    ASSERT_GT(Prologue->LineCue, 0.0f);
+    EXPECT_EQ(Prologue->SkipLine(), EMorvekProloguePhase::Answer);   // a line with a cry point runs its length
+    Step(30);
+    Prologue->SkipLine();
+    EXPECT_FLOAT_EQ(Prologue->LineEnd - Prologue->LineStart, 3.0f);
+
+    // The exchange begins DashAfterCrySeconds after the cry point, with the cry said.
+    const float Begun = SecondsUntil([&] { return Prologue->Phase == EMorvekProloguePhase::Exchange; }, 4.0f) + 31.0f * Frame;
+    EXPECT_NEAR(Begun, Prologue->LineCue + Prologue->DashAfterCrySeconds, 2.0f * Frame);
+    EXPECT_TRUE(Prologue->bCrySaid);
+    EXPECT_FALSE(Prologue->bCryPending);
+
+    ASSERT_GE(SecondsUntil([&] { return Prologue->bWounded; }, 8.0f), 0.0f);
+    ASSERT_GE(SecondsUntil([&] { return Prologue->bHoldLineSaid; }, 2.0f), 0.0f);
+    EXPECT_TRUE(Prologue->bFightLineSaid);
+    EXPECT_EQ(ActiveLine(), FName("Boss.Opening"));
+    EXPECT_NEAR(Prologue->HoldClock - Prologue->WoundTime, Prologue->HoldLineSeconds, 2.0f * Frame);
+}
+
 TEST_F(PrologueScene, AFatalBlowIsARescueThatHoldsTime)
 {
     AMorvekFlowPrologueScene* Prologue = OpenPrologue(false);
