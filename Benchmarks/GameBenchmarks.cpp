@@ -6,6 +6,9 @@
 #include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutCinematic.h"
+#include "Cinematics/MorvekBreakoutScene.h"
+#include "Cinematics/MorvekBreakoutStage.h"
 #include "Credits/MorvekCreditsHyper.h"
 #include "Credits/MorvekCreditsScene.h"
 #include "Dream/MorvekDreamCoordinates.h"
@@ -880,3 +883,31 @@ void BM_UIContractTerms(benchmark::State& State)
         State.SkipWithError("the contract did not reach its terms");
 }
 BENCHMARK(BM_UIContractTerms)->Unit(benchmark::kMicrosecond);
+
+// One frame of the breakout cinematic 5 s in, while the stars fade in (every star's custom value
+// is rewritten): the scene's tick with its stage pose, then the overlay's paint.
+void BM_BreakoutFrame(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Breakout", AMorvekGameMode::StaticClass());
+    AMorvekGameMode* Mode = Bench.World() ? Cast<AMorvekGameMode>(Bench.World()->GetAuthGameMode()) : nullptr;
+    AMorvekBreakoutScene* Scene = Mode ? Cast<AMorvekBreakoutScene>(Mode->ActiveScene.Get()) : nullptr;
+    if (!Scene || !Scene->Stage)
+    {
+        State.SkipWithError("no breakout stage");
+        return;
+    }
+    const SMorvekBreakoutCinematic Overlay(Scene);
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    for (auto _ : State)
+    {
+        Scene->Clock = 5.0f;
+        Scene->Tick(1.0f / 60.0f);
+        List.Reset();
+        benchmark::DoNotOptimize(Overlay.OnPaint(FPaintArgs(), Geometry, FSlateRect(), List, 0, FWidgetStyle(), true));
+    }
+    State.counters["elements"] = double(List.Num());
+    if (Scene->Stage->SkyBrightest <= 0.0f || Scene->Stage->SkyDimmest >= 1.0f)
+        State.SkipWithError("the stars were not fading in");
+}
+BENCHMARK(BM_BreakoutFrame)->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,8 @@
 // SMorvekBreakoutCinematic: the breakout's full-screen overlay (z-order 40). Every paint it reads
 // the scene's clock and beat times and draws what the filmed stage does not show: the black of
 // the void cracking and falling away as glass, the five-star constellation, the lavender flash at
-// the crab, the ribbons and the final fade to black. It holds
-// no clock of its own and paints nothing once the scene is gone.
+// the crab, the ribbons, the final fade to black and, once the cinematic has been seen to its end,
+// the skip hint. It holds no clock of its own and paints nothing once the scene is gone.
 
 #include "CoreMinimal.h"
 #include "Slate/LeafWidget.h"
