@@ -1,0 +1,148 @@
+// The axe moment in the real Boss scene opened with "BreakoutEntry": its phases and their time
+// dilation in both looks, what it takes over and hands back, the time-out and the black cover.
+
+#include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutEntry.h"
+#include "Cinematics/MorvekBreakoutWorldSubsystem.h"
+#include "Overlays/MorvekDissolve.h"
+#include "Player/CombatComponent.h"
+#include "Player/RealityComponent.h"
+#include "UI/MorvekUIDirector.h"
+
+#include "Support/MorvekSceneRun.h"
+
+#include "Core/CommandLine.h"
+#include "Framework/ActorIterator.h"
+#include "Framework/GameplayStatics.h"
+
+namespace
+{
+template <class T>
+T* FirstActor(UWorld* World)
+{
+    for (TActorIterator<T> It(World); It; ++It)
+        return *It;
+    return nullptr;
+}
+
+class BreakoutEntry : public FMorvekSceneRun
+{
+protected:
+    void OpenEntry(const FString& Switches = "")
+    {
+        UMorvekBreakoutWorldSubsystem::bEntrySwitchUsed = false;
+        Open("?Scene=Boss?BreakoutEntry");
+        if (!Switches.empty())
+            FCommandLine::Set(FCommandLine::Get() + " " + Switches);
+        Step();
+        Entry = FirstActor<AMorvekBreakoutEntry>(World());
+        Boss = FirstActor<AMorvekBoss>(World());
+        Dissolve = UMorvekDissolve::Get(World());
+        ASSERT_NE(Entry, nullptr);
+        ASSERT_NE(Boss, nullptr);
+        ASSERT_NE(Dissolve, nullptr);
+    }
+
+    bool StepUntilPhase(EMorvekBreakoutEntryPhase Phase, int32 Limit)
+    {
+        return StepUntil([&] { return Entry->Phase == Phase; }, Limit) > 0;
+    }
+
+    void Run(const char* Switches, bool bFog, float CutDilation);
+
+    [[nodiscard]] float Dilation() const { return UGameplayStatics::GetGlobalTimeDilation(World()); }
+
+    AMorvekBreakoutEntry* Entry = nullptr;
+    AMorvekBoss* Boss = nullptr;
+    UMorvekDissolve* Dissolve = nullptr;
+};
+}
+
+// One look from the start to Done: what it takes over, the dilation at the cut, what it hands back.
+void BreakoutEntry::Run(const char* Switches, bool bFog, float CutDilation)
+{
+    {
+        OpenEntry(Switches);
+        EXPECT_TRUE(Dissolve->bCover);   // black from the first frame
+
+        ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Windup, 120));
+        EXPECT_GE(Entry->TickCount, 3);
+        EXPECT_EQ(Entry->bFogActive, bFog);
+        AMorvekPlayerCharacter* Hero = Player();
+        ASSERT_NE(Hero, nullptr);
+        EXPECT_EQ(Hero->GetHolder(), Entry);
+        EXPECT_FALSE(Hero->bManualCutEnabled);
+        EXPECT_EQ(Hero->Reality->Mode, ERealityMode::FirstPerson3D);
+        EXPECT_FALSE(Boss->bAutoAttack || Boss->bChasePlayer || Boss->bHopAround || Boss->bForceReality);
+        EXPECT_NEAR(Entry->BossStartLocation.X - Hero->GetActorLocation().X, Entry->StandDistance, 1.0);
+        EXPECT_NEAR(FVector::Dist2D(Entry->BossFarLocation, Hero->GetActorLocation()), 2300.0, 1.0);
+        const bool bSavedAutoAttack = Entry->bSavedAutoAttack, bSavedChase = Entry->bSavedChasePlayer;
+        const bool bSavedHop = Entry->bSavedHopAround, bSavedForce = Entry->bSavedForceReality;
+        const bool bSavedCut = Entry->bSavedManualCut, bSavedThird = Entry->bSavedThirdPerson;
+
+        // An outcome from before the moment does not end the check.
+        Hero->Combat->LastOutcome = EDefenseOutcome::Perfect;
+        Hero->Combat->LastOutcomeTime = Entry->MomentStartTime - 1.0f;
+        ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Check, 600));
+        EXPECT_NEAR(Dilation(), CutDilation, 1e-4f);
+        Step();
+        EXPECT_EQ(Entry->Phase, EMorvekBreakoutEntryPhase::Check);
+        EXPECT_GT(Entry->GetApproachProgress(), 0.0f);
+
+        ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Done, 60 * 12));
+        EXPECT_FLOAT_EQ(Dilation(), 1.0f);
+        EXPECT_EQ(Hero->GetHolder(), nullptr);
+        EXPECT_EQ(Hero->bManualCutEnabled, bSavedCut);
+        EXPECT_EQ(Hero->Reality->bThirdPerson, bSavedThird);
+        EXPECT_EQ(Boss->bAutoAttack, bSavedAutoAttack);
+        EXPECT_EQ(Boss->bChasePlayer, bSavedChase);
+        EXPECT_EQ(Boss->bHopAround, bSavedHop);
+        EXPECT_EQ(Boss->bForceReality, bSavedForce);
+        EXPECT_FALSE(Hero->Reality->ViewOverride.IsBoundToObject(Entry));
+        EXPECT_FALSE(Dissolve->bCover);
+        if (AMorvekUIDirector* UI = AMorvekUIDirector::Get(World()))
+        {
+            EXPECT_FALSE(UI->bHudSuppressed);
+        }
+    }
+}
+
+TEST_F(BreakoutEntry, TheFogLookRunsThePhasesAndHandsEverythingBack)
+{
+    Run("", true, 0.085f);
+}
+
+TEST_F(BreakoutEntry, TheSlashLookRunsThePhasesAndHandsEverythingBack)
+{
+    Run("-MorvekNoBlackFog", false, 0.03f);
+}
+
+TEST_F(BreakoutEntry, WithoutABossTheMomentGivesUpAfterTwelveRealSecondsAndDropsTheCover)
+{
+    OpenEntry();
+    Boss->Destroy();
+    Step(60 * 11);
+    EXPECT_NE(Entry->Phase, EMorvekBreakoutEntryPhase::Done);
+    EXPECT_TRUE(Dissolve->bCover);
+    Step(70);
+    EXPECT_EQ(Entry->Phase, EMorvekBreakoutEntryPhase::Done);
+    EXPECT_FALSE(Dissolve->bCover);
+    EXPECT_FLOAT_EQ(Dilation(), 1.0f);
+}
+
+TEST_F(BreakoutEntry, RemovedDuringTheCheckItLeavesNoCoverAndNoSlowMotion)
+{
+    OpenEntry();
+    ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Windup, 120));
+    ASSERT_TRUE(Entry->bFogActive);
+    // A cut that comes before the fog has run its first frames keeps the cover up into the check.
+    Entry->FogFrames = -1000;
+    ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Check, 600));
+    ASSERT_TRUE(Entry->bCoverUp);
+    ASSERT_TRUE(Dissolve->bCover);
+    Entry->Destroy();
+    Step();
+    EXPECT_FALSE(Dissolve->bCover);
+    EXPECT_FLOAT_EQ(Dilation(), 1.0f);
+    EXPECT_EQ(Player()->GetHolder(), nullptr);
+}
