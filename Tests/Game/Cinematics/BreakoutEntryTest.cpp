@@ -4,6 +4,8 @@
 #include "Boss/MorvekBoss.h"
 #include "Cinematics/MorvekBreakoutEntry.h"
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
+#include "Cinematics/MorvekEndingDirector.h"
+#include "Flow/MorvekGameMode.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Player/CombatComponent.h"
 #include "Player/RealityComponent.h"
@@ -12,8 +14,15 @@
 #include "Support/MorvekSceneRun.h"
 
 #include "Core/CommandLine.h"
+#include "Core/Paths.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/GameInstance.h"
 #include "Framework/GameplayStatics.h"
+#include "Framework/URL.h"
+#include "Framework/World.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace
 {
@@ -145,4 +154,89 @@ TEST_F(BreakoutEntry, RemovedDuringTheCheckItLeavesNoCoverAndNoSlowMotion)
     EXPECT_FALSE(Dissolve->bCover);
     EXPECT_FLOAT_EQ(Dilation(), 1.0f);
     EXPECT_EQ(Player()->GetHolder(), nullptr);
+}
+
+namespace
+{
+// Worlds built by the game's own game mode in a bare game instance, with the switches given.
+class BreakoutWorldSpawns : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Saved = std::filesystem::temp_directory_path() / ("MorvekBreakoutWorldSpawns_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Saved);
+        FPaths::SetSavedDir(Saved.string());
+    }
+
+    void TearDown() override
+    {
+        EndGame();
+        FCommandLine::Set("");
+        FPaths::SetSavedDir("");
+        std::error_code Ignored;
+        std::filesystem::remove_all(Saved, Ignored);
+    }
+
+    UWorld* BeginWorld(const FString& Options, const FString& Switches = "")
+    {
+        EndGame();
+        FCommandLine::Set(Switches);
+        UMorvekBreakoutWorldSubsystem::bEntrySwitchUsed = false;
+        GameInstance = NewObject<UGameInstance>();
+        GameInstance->Init();
+        World = UWorld::CreateWorld(EWorldType::Game, GameInstance, FURL("/Game/MorvekDemo/Maps/M_Graybox" + Options));
+        GameInstance->SetWorld(World);
+        World->InitializeActorsForPlay(AMorvekGameMode::StaticClass());
+        World->BeginPlay();
+        return World;
+    }
+
+    void EndGame()
+    {
+        if (World)
+        {
+            World->DestroyWorld(EEndPlayReason::Quit);
+            GameInstance->SetWorld(nullptr);
+            World = nullptr;
+        }
+        if (GameInstance)
+        {
+            GameInstance->Shutdown();
+            GameInstance->MarkAsGarbage();
+            GameInstance = nullptr;
+        }
+        CollectGarbage();
+    }
+
+    std::filesystem::path Saved;
+    UGameInstance* GameInstance = nullptr;
+    UWorld* World = nullptr;
+};
+}
+
+TEST_F(BreakoutWorldSpawns, EveryBossWorldGetsTheEndingAndTheAxeMomentOnlyWhenAskedFor)
+{
+    const struct
+    {
+        const char* Options;
+        const char* Switches;
+        bool bEntry, bEnding;
+    } Cases[] = {
+        {"?Scene=Boss", "", false, true},
+        {"?Scene=Boss?BreakoutEntry", "", true, true},
+        {"?Scene=Boss", "-MorvekBreakoutEntry", true, true},
+        {"?Scene=Boss?BreakoutEntry", "-MorvekBossTest", true, false},
+        {"?Scene=Void?BreakoutEntry", "", false, false},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(FString(Case.Options) + " " + Case.Switches);
+        UWorld* W = BeginWorld(Case.Options, Case.Switches);
+        const auto* Spawns = GetWorldSubsystem<UMorvekBreakoutWorldSubsystem>(W);
+        ASSERT_NE(Spawns, nullptr);
+        EXPECT_EQ(Spawns->Entry != nullptr, Case.bEntry);
+        EXPECT_EQ(FirstActor<AMorvekBreakoutEntry>(W) != nullptr, Case.bEntry);
+        EXPECT_EQ(FirstActor<AMorvekEndingDirector>(W) != nullptr, Case.bEnding);
+    }
 }
