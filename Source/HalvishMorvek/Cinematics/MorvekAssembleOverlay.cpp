@@ -8,6 +8,7 @@
 
 #include "Core/Math/RandomStream.h"
 #include "Slate/SlateBrush.h"
+#include "Core/Math/MathUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,16 +18,7 @@ namespace
 {
 constexpr float TwoPi = 6.28318531f;
 
-float Clamp01(float X)
-{
-    return std::clamp(X, 0.0f, 1.0f);
-}
 
-float Smooth(float X)
-{
-    const float C = Clamp01(X);
-    return C * C * (3.0f - 2.0f * C);
-}
 
 FMorvekShardPose Identity()
 {
@@ -56,7 +48,7 @@ float SMorvekAssembleOverlay::GetFogAlpha(float U, float V, float C, float T, fl
     const float NoiseB = FMorvekOverlayPaint::ValueNoise(12.0f * U - 0.8f * T, 0.6f * T + 10.0f * V);
     const float Dx = (U - 0.5f) * Aspect, Dy = V - 0.5f;
     const float D = std::sqrt(Dx * Dx + Dy * Dy) / R;
-    return Smooth(((NoiseA - 0.5f) * 0.36f + (NoiseB - 0.5f) * 0.13f + D - K) / 0.34f);
+    return FMath::SmoothStep(0.0f, 1.0f, ((NoiseA - 0.5f) * 0.36f + (NoiseB - 0.5f) * 0.13f + D - K) / 0.34f);
 }
 
 void SMorvekAssembleOverlay::PaintFog(FMorvekOverlayPainter& Painter, float C, float T) const
@@ -131,7 +123,7 @@ FMorvekShardPose SMorvekAssembleOverlay::GetShardPose(int32 Cell, const FMorvekS
 {
     const float A = std::clamp(FlightShare, 0.05f, 0.36f);
     const float L = Cell >= 0 && Cell < int32(Landing.size()) ? Landing[size_t(Cell)] : 1.0f;
-    const float F = Clamp01((P - (L - A)) / std::max(A, 0.0001f));
+    const float F = FMath::Clamp((P - (L - A)) / std::max(A, 0.0001f), 0.0f, 1.0f);
     if (F >= 1.0f)
         return Identity();
     if (F <= 0.0f)
@@ -163,7 +155,7 @@ FMorvekShardPose SMorvekAssembleOverlay::GetShardPose(int32 Cell, const FMorvekS
     FMorvekShardPose Pose;
     Pose.Offset = FVector2f(Out * Shard.Dir.X / Aspect, Out * Shard.Dir.Y);
     Pose.Angle = (Shard.R2 - 0.5f) * Twist01;
-    Pose.Alpha = Clamp01(F / 0.14f);
+    Pose.Alpha = FMath::Clamp(F / 0.14f, 0.0f, 1.0f);
     const bool bFar = Shard.R3 <= 0.5f;
     const float S = bFar ? 0.25f + 0.3f * Shard.R1 : 1.5f + 1.3f * Shard.R1;
     Pose.Scale = 1.0f + std::min(Amount(Grow), 1.0f) * (S - 1.0f);
@@ -190,7 +182,7 @@ float SMorvekAssembleOverlay::GetCrackAlpha(const FMorvekShardEdge& Edge, float 
     const float Tau = (P - Later) * std::max(ShardsSeconds, 0.1f);
     if (Tau < 0.0f)
         return 0.0f;
-    return std::max(std::exp(-10.0f * Tau), 0.05f * (1.0f - Clamp01((P - 0.97f) / 0.03f)));
+    return std::max(std::exp(-10.0f * Tau), 0.05f * (1.0f - FMath::Clamp((P - 0.97f) / 0.03f, 0.0f, 1.0f)));
 }
 
 int32 SMorvekAssembleOverlay::OnPaint(const FPaintArgs&, const FGeometry& AllottedGeometry, const FSlateRect&,

@@ -20,6 +20,7 @@
 #include "Framework/GameplayStatics.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
+#include "Core/Math/MathUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +31,6 @@ namespace
 {
 const FName BossMusicLoop("music_boss_p1_loop");
 
-float Smooth(float X)
-{
-    const float C = std::clamp(X, 0.0f, 1.0f);
-    return C * C * (3.0f - 2.0f * C);
-}
 
 bool IsAttacking(const AMorvekBoss& Boss)
 {
@@ -191,7 +187,7 @@ void AMorvekBreakoutEntry::TickCheck()
     {
         const float P = std::min(PromptLeadSeconds, CutLeadSeconds);
         const float S = GetSecondsToImpact();
-        const float W = S < 0.0f ? 1.0f : 1.0f - Smooth((S - P) / 0.06f);
+        const float W = S < 0.0f ? 1.0f : 1.0f - FMath::SmoothStep(0.0f, 1.0f, (S - P) / 0.06f);
         V = FarTimeDilation + (Check - FarTimeDilation) * W;
         if (!bHoldReleased && (S < 0.0f || S <= P))
         {
@@ -220,8 +216,8 @@ void AMorvekBreakoutEntry::TickCheck()
 void AMorvekBreakoutEntry::TickAftermath()
 {
     const float F = std::clamp(CheckTimeDilation, 0.001f, 1.0f);
-    SetTimeDilation(F + (1.0f - F) * Smooth((PhaseSeconds - 0.12f) / 0.38f));
-    ShotWeight = 1.0f - Smooth((PhaseSeconds - 0.3f) / std::max(AftermathSeconds - 0.3f, 0.0001f));
+    SetTimeDilation(F + (1.0f - F) * FMath::SmoothStep(0.0f, 1.0f, (PhaseSeconds - 0.12f) / 0.38f));
+    ShotWeight = 1.0f - FMath::SmoothStep(0.0f, 1.0f, (PhaseSeconds - 0.3f) / std::max(AftermathSeconds - 0.3f, 0.0001f));
     if (PhaseSeconds < AftermathSeconds)
         return;
     SetTimeDilation(1.0f);

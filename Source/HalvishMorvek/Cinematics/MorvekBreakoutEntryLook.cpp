@@ -18,6 +18,7 @@
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/PlayerController.h"
+#include "Core/Math/MathUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,6 @@ namespace
 constexpr const TCHAR* BlackFogPath = TEXT("/Game/MorvekDemo/Art/VFX/M_Morvek_BlackFog.M_Morvek_BlackFog");
 constexpr double AxeUnknownZ = -50000.0;
 
-float Smooth(float X)
-{
-    const float C = std::clamp(X, 0.0f, 1.0f);
-    return C * C * (3.0f - 2.0f * C);
-}
 
 APlayerController* ControllerOf(const AMorvekPlayerCharacter* Hero)
 {
@@ -96,7 +92,7 @@ void AMorvekBreakoutEntry::UpdateFog(float RealDt)
     const float P = GetRealTimeProgress();
     const bool bBeforeCut = SecondsSinceCut < 0.0f;
 
-    const float Show = bBeforeCut ? 1.0f : 1.0f - Smooth((P - 0.1f) / 0.82f);
+    const float Show = bBeforeCut ? 1.0f : 1.0f - FMath::SmoothStep(0.0f, 1.0f, (P - 0.1f) / 0.82f);
     const FVector Ahead = Hero && Target ? HorizontalDirection(Target->GetActorLocation(), Hero->GetActorLocation()) : FVector::ZeroVector;
     SetAxeShow(1.0f + (std::max(AxeShowScale, 1.0f) - 1.0f) * Show, Ahead * double(AxeShowAheadCm * Show));
 
@@ -109,9 +105,9 @@ void AMorvekBreakoutEntry::UpdateFog(float RealDt)
     else
     {
         const float R = std::max(ColourReachAtBlowCm, 1.0f);
-        ColourRadiusValue = R * Smooth(P) * std::pow(9000.0f / R, ColourShare);
+        ColourRadiusValue = R * FMath::SmoothStep(0.0f, 1.0f, P) * std::pow(9000.0f / R, ColourShare);
         SaturationValue = ColourShare * ColourShare * ColourShare * ColourShare;
-        M = Smooth((SecondsSinceCut - FogAloneSeconds) * 1.25f);
+        M = FMath::SmoothStep(0.0f, 1.0f, (SecondsSinceCut - FogAloneSeconds) * 1.25f);
     }
     CrackLengthCm = (CrackStartCm + (CrackEndCm - CrackStartCm) * std::pow(std::clamp(P, 0.0f, 1.0f), 1.5f)) * M;
 
@@ -121,7 +117,7 @@ void AMorvekBreakoutEntry::UpdateFog(float RealDt)
     if (Controller && Controller->GetPlayerCameraManager() && Target && Size.X > 1.0 && Size.Y > 1.0)
     {
         const float X = std::clamp((P - 0.25f) / 0.65f, 0.0f, 1.0f);
-        const FVector Anchor = AxePoint + (Target->GetActorLocation() + FVector(0.0, 0.0, 90.0) - AxePoint) * double(0.8f * Smooth(X));
+        const FVector Anchor = AxePoint + (Target->GetActorLocation() + FVector(0.0, 0.0, 90.0) - AxePoint) * double(0.8f * FMath::SmoothStep(0.0f, 1.0f, X));
         const FVector Up = Controller->GetPlayerCameraManager()->GetCameraRotation().Quaternion().GetUpVector();
         FVector2D S0, S1;
         if (Controller->ProjectWorldLocationToScreen(Anchor, S0) && Controller->ProjectWorldLocationToScreen(Anchor + Up * 100.0, S1))
@@ -132,8 +128,8 @@ void AMorvekBreakoutEntry::UpdateFog(float RealDt)
     }
 
     CrackOpenValue = 3.2f * A * A + ScreenLength;
-    const float L = Smooth(P);
-    DensityValue = 1.0f - Smooth((A - 0.8f) / 0.2f);
+    const float L = FMath::SmoothStep(0.0f, 1.0f, P);
+    DensityValue = 1.0f - FMath::SmoothStep(0.0f, 1.0f, (A - 0.8f) / 0.2f);
 
     FVector2D Dir = SlashDirection;
     const double DirLength = std::sqrt(Dir.X * Dir.X + Dir.Y * Dir.Y);
@@ -153,11 +149,11 @@ void AMorvekBreakoutEntry::UpdateFog(float RealDt)
     Fog->SetScalarParameterValue("Wall", FogWallStartCm + (FogWallEndCm - FogWallStartCm) * L + 9000.0f * A * A);
     Fog->SetScalarParameterValue("WallSoft", FogWallSoftCm);
     Fog->SetScalarParameterValue("Density", DensityValue);
-    Fog->SetScalarParameterValue("Veil", (1.0f - Smooth(A / 0.7f)) * (1.0f - 0.6f * L));
+    Fog->SetScalarParameterValue("Veil", (1.0f - FMath::SmoothStep(0.0f, 1.0f, A / 0.7f)) * (1.0f - 0.6f * L));
     Fog->SetScalarParameterValue("Glow", M * FogGlow);
     Fog->SetScalarParameterValue("GlowRadius", 160.0f + 180.0f * P);
     Fog->SetScalarParameterValue("Clock", ElapsedSeconds);
-    Fog->SetScalarParameterValue("OpenLift", 1.6f * (1.0f - Smooth((P - 0.35f) / 0.6f)) * (1.0f - A));
+    Fog->SetScalarParameterValue("OpenLift", 1.6f * (1.0f - FMath::SmoothStep(0.0f, 1.0f, (P - 0.35f) / 0.6f)) * (1.0f - A));
 
     if (bCoverUp && !bBeforeCut && FogFrames >= 8)
     {
@@ -248,7 +244,7 @@ void AMorvekBreakoutEntry::UpdateColourReturn(float RealDt)
         return;
     if (AftermathClock >= 0.0f || Phase == EMorvekBreakoutEntryPhase::Done)
         ColourClock = ColourClock < 0.0f ? 0.0f : ColourClock + RealDt;
-    ColourShare = ColourClock >= 0.0f ? Smooth(ColourClock / std::max(ColorReturnSeconds, 0.0001f)) : 0.0f;
+    ColourShare = ColourClock >= 0.0f ? FMath::SmoothStep(0.0f, 1.0f, ColourClock / std::max(ColorReturnSeconds, 0.0001f)) : 0.0f;
     FPostProcessSettings& Settings = Camera->PostProcessSettings;
     if (bFogActive || ColourShare >= 1.0f)
     {

@@ -8,6 +8,7 @@
 #include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Slate/Geometry.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@
 
 namespace
 {
-float Smooth(float X)
-{
-    const float C = std::clamp(X, 0.0f, 1.0f);
-    return C * C * (3.0f - 2.0f * C);
-}
 
 FLinearColor WithAlpha(FLinearColor Colour, float Alpha)
 {
@@ -88,7 +84,7 @@ int32 SMorvekBreakoutEntryOverlay::OnPaint(const FPaintArgs&, const FGeometry& A
     FVector2D Axe;
     if (E->bFogActive && Scale > 0.0f && E->GetAxeScreenPosition(Axe))
     {
-        const float O = (1.0f - Smooth((P - 0.3f) / 0.3f)) * std::clamp(2.0f * (D - E->FogAloneSeconds), 0.0f, 1.0f) * E->DensityValue;
+        const float O = (1.0f - FMath::SmoothStep(0.0f, 1.0f, (P - 0.3f) / 0.3f)) * std::clamp(2.0f * (D - E->FogAloneSeconds), 0.0f, 1.0f) * E->DensityValue;
         if (O > 0.01f)
         {
             const float Wv = std::sin(9.0f * D);

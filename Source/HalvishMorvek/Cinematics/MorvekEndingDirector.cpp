@@ -30,6 +30,7 @@
 #include "Framework/PlayerController.h"
 #include "Framework/Components/StaticMeshActor.h"
 #include "Framework/World.h"
+#include "Core/Math/MathUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +42,6 @@ namespace
 const FName FalseVictoryMusic("music_false_victory");
 constexpr const char* DefaultMapPath = "/Game/MorvekDemo/Maps/M_Graybox";
 
-float Smooth(float X)
-{
-    const float C = std::clamp(X, 0.0f, 1.0f);
-    return C * C * (3.0f - 2.0f * C);
-}
 
 AMorvekPlayerCharacter* FirstPlayer(UWorld* World)
 {
@@ -274,7 +270,7 @@ void AMorvekEndingDirector::TickRunning(AMorvekPlayerCharacter& Player, float Ol
     UpdateCrowd();
 
     if (UPointLightComponent* Light = CheerLight.Get())
-        Light->SetIntensity(CheerLightCandelas * Smooth((ClockSeconds - CrabsSeconds) / 1.6f));
+        Light->SetIntensity(CheerLightCandelas * FMath::SmoothStep(0.0f, 1.0f, (ClockSeconds - CrabsSeconds) / 1.6f));
 
     for (size_t I = 0; I < NoteSeconds.size(); ++I)
         if (Old < NoteSeconds[I] && NoteSeconds[I] <= ClockSeconds)
@@ -368,7 +364,7 @@ void AMorvekEndingDirector::CloseUpView(FVector& Location, FRotator&, float& FOV
     AMorvekPlayerCharacter* Player = FirstPlayer(GetWorld());
     if (!Player || !Player->Reality || Player->Reality->GetShiftBlend() > 0.05f)
         return;
-    const float K = Smooth((ClockSeconds - CloseUpFromSeconds) / std::max(CloseUpRampSeconds, 0.1f));
+    const float K = FMath::SmoothStep(0.0f, 1.0f, (ClockSeconds - CloseUpFromSeconds) / std::max(CloseUpRampSeconds, 0.1f));
     const FVector PlayerAt = Player->GetActorLocation();
     const double TargetX = Boss.IsValid() ? Boss->GetActorLocation().X : PlayerAt.X;
     Location.X = FMath::Lerp(Location.X, TargetX, double(K));
@@ -414,8 +410,8 @@ void AMorvekEndingDirector::GetRibbonState(float T, float& OutIntensity, float& 
         const float Rest = EntryOr(RibbonRestIn, I, 0.1f + 0.18f * Fi);
         const float Vig = EntryOr(RibbonNoteWiggle, I, 0.35f + 0.4f * Fi);
         const float In = 1.0f - std::clamp(F / 0.16f, 0.0f, 1.0f);
-        Intensity = PreviousRest + (Dart - PreviousRest) * (1.0f - In * In * In) - (Dart - Rest) * Smooth((F - 0.24f) / 0.56f);
-        const float Q = Smooth((F - 0.2f) / 0.65f);
+        Intensity = PreviousRest + (Dart - PreviousRest) * (1.0f - In * In * In) - (Dart - Rest) * FMath::SmoothStep(0.0f, 1.0f, (F - 0.24f) / 0.56f);
+        const float Q = FMath::SmoothStep(0.0f, 1.0f, (F - 0.2f) / 0.65f);
         const float H = std::clamp(F / 0.06f, 0.0f, 1.0f);
         Wiggle = (1.0f - 0.78f * Q) * H * Vig;
         Flash = (1.0f - Q) * H;
@@ -429,12 +425,12 @@ void AMorvekEndingDirector::GetRibbonState(float T, float& OutIntensity, float& 
         const float In = 1.0f - std::clamp(2.0f * B, 0.0f, 1.0f);
         const float U = 1.0f - In * In * In;
         const float Span = std::max(std::max(BreakSeconds + 0.6f, BlackSeconds) - (BreakSeconds + 0.45f), 0.0001f);
-        const float W = Smooth((T - (BreakSeconds + 0.45f)) / Span);
+        const float W = FMath::SmoothStep(0.0f, 1.0f, (T - (BreakSeconds + 0.45f)) / Span);
         Intensity = Intensity + (RibbonBreakIn * (0.86f + 0.14f * W) - Intensity) * U
                     + 0.06f * std::sin(3.14159265f * std::clamp((B - 0.2f) / 0.9f, 0.0f, 1.0f));
         const float V = Opacity + (0.62f - Opacity) * U;
         Opacity = V + (1.0f - V) * W;
-        const float Burst = (1.0f - Smooth((B - 0.35f) / 1.55f)) * std::clamp(B / 0.08f, 0.0f, 1.0f)
+        const float Burst = (1.0f - FMath::SmoothStep(0.0f, 1.0f, (B - 0.35f) / 1.55f)) * std::clamp(B / 0.08f, 0.0f, 1.0f)
                             * (RibbonBreakWiggle - RibbonStayWiggle);
         Wiggle = std::max(Burst + U * RibbonStayWiggle, (1.0f - U) * Wiggle);
     }
@@ -442,7 +438,7 @@ void AMorvekEndingDirector::GetRibbonState(float T, float& OutIntensity, float& 
     const float X = T - BlackSeconds - LineAfterBlackSeconds;
     if (X >= 0.0f)
     {
-        const float Ln = Smooth((X - 0.3f) / std::max(std::max(RibbonLeaveSeconds, 0.6f) - 0.3f, 0.0001f));
+        const float Ln = FMath::SmoothStep(0.0f, 1.0f, (X - 0.3f) / std::max(std::max(RibbonLeaveSeconds, 0.6f) - 0.3f, 0.0001f));
         Intensity = Ln >= 1.0f ? 0.0f : Intensity + (0.12f - Intensity) * Ln;
         Opacity *= 1.0f - std::clamp(4.0f * (Ln - 0.75f), 0.0f, 1.0f);
         Wiggle = 0.5f * (1.0f - std::clamp((X - 0.05f) / 0.65f, 0.0f, 1.0f)) * std::clamp(20.0f * X, 0.0f, 1.0f)

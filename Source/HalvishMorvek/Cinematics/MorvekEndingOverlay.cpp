@@ -7,6 +7,7 @@
 #include "Overlays/MorvekPicturePlacement.h"
 
 #include "Core/Math/RandomStream.h"
+#include "Core/Math/MathUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +17,7 @@ namespace
 constexpr float Aspect = 16.0f / 9.0f;
 constexpr float Pi = 3.14159265f;
 
-float Clamp01(float X)
-{
-    return std::clamp(X, 0.0f, 1.0f);
-}
 
-float Smooth(float X)
-{
-    const float C = Clamp01(X);
-    return C * C * (3.0f - 2.0f * C);
-}
 
 float FromMiddle(const FVector2f& P)
 {
@@ -41,7 +33,7 @@ float NoteOr(const AMorvekEndingDirector& D, size_t Index)
 void PaintWarmLight(FMorvekOverlayPainter& Painter, const FMorvekOverlayImage& Dot, float E)
 {
     const float W = Painter.Size.X, H = Painter.Size.Y;
-    const float G = Smooth((E - 0.2f) / 2.4f);
+    const float G = FMath::SmoothStep(0.0f, 1.0f, (E - 0.2f) / 2.4f);
     Painter.FillScreen(FLinearColor(1.0f, 0.7f, 0.28f, 0.11f * G));
     for (int32 I = 0; I < 5; ++I)
     {
@@ -76,16 +68,16 @@ SMorvekEndingOverlay::SMorvekEndingOverlay(AMorvekEndingDirector* InDirector) : 
 FMorvekShardPose SMorvekEndingOverlay::ShardDrop(const AMorvekEndingDirector& D, const FMorvekShard& Shard, float E)
 {
     const float Dist = FromMiddle(Shard.Centre);
-    const float P = E < D.BreakSeconds ? 0.0f : Clamp01(2.0f * (E - (D.BreakSeconds + 0.22f * Dist + 0.04f + 0.14f * Shard.R1)));
-    const float L2 = Clamp01(4.0f * (E - (NoteOr(D, 1) + 0.3f * Dist)));
-    const float L3 = Clamp01(4.0f * (E - (NoteOr(D, 2) + 0.3f * Dist)));
+    const float P = E < D.BreakSeconds ? 0.0f : FMath::Clamp(2.0f * (E - (D.BreakSeconds + 0.22f * Dist + 0.04f + 0.14f * Shard.R1)), 0.0f, 1.0f);
+    const float L2 = FMath::Clamp(4.0f * (E - (NoteOr(D, 1) + 0.3f * Dist)), 0.0f, 1.0f);
+    const float L3 = FMath::Clamp(4.0f * (E - (NoteOr(D, 2) + 0.3f * Dist)), 0.0f, 1.0f);
     FMorvekShardPose Pose;
     Pose.Offset = FVector2f(0.3f * P * Shard.Dir.X / Aspect, 0.3f * P * Shard.Dir.Y + 0.55f * P * P);
     Pose.Angle = 3.2f * (Shard.R2 - 0.5f) * P;
-    Pose.Alpha = 1.0f - Clamp01((P - 0.55f) / 0.45f);
+    Pose.Alpha = 1.0f - FMath::Clamp((P - 0.55f) / 0.45f, 0.0f, 1.0f);
     Pose.Scale = 1.0f + 0.28f * P;
-    Pose.Lift = (0.315f * Smooth(L2) + 0.585f * Smooth(L3)) * (Shard.R3 - 0.5f) + 1.3f * P;
-    Pose.Tilt = (0.028f + 0.084f * Shard.R1) * Smooth(L2) + (0.052f + 0.156f * Shard.R1) * Smooth(L3) + (0.12f + 0.36f * Shard.R1) * P;
+    Pose.Lift = (0.315f * FMath::SmoothStep(0.0f, 1.0f, L2) + 0.585f * FMath::SmoothStep(0.0f, 1.0f, L3)) * (Shard.R3 - 0.5f) + 1.3f * P;
+    Pose.Tilt = (0.028f + 0.084f * Shard.R1) * FMath::SmoothStep(0.0f, 1.0f, L2) + (0.052f + 0.156f * Shard.R1) * FMath::SmoothStep(0.0f, 1.0f, L3) + (0.12f + 0.36f * Shard.R1) * P;
     Pose.TiltAxis = 2.0f * Pi * Shard.R2;
     Pose.Progress = P;
     return Pose;
@@ -101,7 +93,7 @@ float SMorvekEndingOverlay::CrackEdgeAlpha(const AMorvekEndingDirector& D, const
                          && Edge.PointB < int32(Field.Points.size());
     const FVector2f Mid = bPoints ? (Field.Points[size_t(Edge.PointA)] + Field.Points[size_t(Edge.PointB)]) * 0.5f
                                   : FVector2f(0.5f, 0.5f);
-    return Smooth(10.0f * (3.2f * (E - T) - FromMiddle(Mid)));
+    return FMath::SmoothStep(0.0f, 1.0f, 10.0f * (3.2f * (E - T) - FromMiddle(Mid)));
 }
 
 int32 SMorvekEndingOverlay::OnPaint(const FPaintArgs&, const FGeometry& AllottedGeometry, const FSlateRect&,
@@ -119,26 +111,26 @@ int32 SMorvekEndingOverlay::OnPaint(const FPaintArgs&, const FGeometry& Allotted
 
     if (E >= D->PlateSeconds)
     {
-        float K = 0.14f * Clamp01((E - D->SilenceSeconds) / 0.8f);
+        float K = 0.14f * FMath::Clamp((E - D->SilenceSeconds) / 0.8f, 0.0f, 1.0f);
         bool bBlink = false;
         for (size_t I = 0; I < D->NoteSeconds.size(); ++I)
         {
             const float Since = E - D->NoteSeconds[I];
             if (Since >= 0.0f)
-                K += 0.2f * Clamp01(Since / 0.3f);
+                K += 0.2f * FMath::Clamp(Since / 0.3f, 0.0f, 1.0f);
             bBlink = bBlink || (Since >= 0.0f && Since < 0.09f) || (I > 0 && Since > 0.17f && Since < 0.23f);
         }
         K = std::min(K, 0.85f);
 
         FMorvekPicturePlacement Placement;
-        Placement.Scale = 1.02f + 0.07f * Clamp01((E - D->PlateSeconds) / std::max(D->SilenceSeconds - D->PlateSeconds, 0.0001f));
+        Placement.Scale = 1.02f + 0.07f * FMath::Clamp((E - D->PlateSeconds) / std::max(D->SilenceSeconds - D->PlateSeconds, 0.0001f), 0.0f, 1.0f);
         if (E >= D->SilenceSeconds)
         {
-            const float Fade = 1.0f - Clamp01((E - D->SilenceSeconds) / 0.6f);
+            const float Fade = 1.0f - FMath::Clamp((E - D->SilenceSeconds) / 0.6f, 0.0f, 1.0f);
             const float Jolt = Fade * Fade;
             Placement.Offset = FVector2f(22.0f * std::sin(97.0f * E) * Jolt, 22.0f * std::cos(83.0f * E) * Jolt);
         }
-        const float A = Smooth((E - D->PlateSeconds) / 0.4f) * (bBlink ? 1.0f - 0.62f : 1.0f);
+        const float A = FMath::SmoothStep(0.0f, 1.0f, (E - D->PlateSeconds) / 0.4f) * (bBlink ? 1.0f - 0.62f : 1.0f);
         const FLinearColor Tint(1.0f - 0.44f * K, 1.0f - 0.4f * K, 1.0f - 0.1f * K, A);
 
         if (D->NotesPlayed < 2 && E < D->BreakSeconds)
@@ -172,12 +164,12 @@ int32 SMorvekEndingOverlay::OnPaint(const FPaintArgs&, const FGeometry& Allotted
                                                  FLinearColor(1.0f, 0.86f, 0.55f, 0.75f * (1.0f - K) * A * U4), true, 0.0f);
             }
         }
-        Painter.FillScreen(FLinearColor(1.0f, 0.9f, 0.62f, 0.85f * (1.0f - Clamp01((E - D->PlateSeconds) / 0.55f))));
+        Painter.FillScreen(FLinearColor(1.0f, 0.9f, 0.62f, 0.85f * (1.0f - FMath::Clamp((E - D->PlateSeconds) / 0.55f, 0.0f, 1.0f))));
         if (E >= D->BreakSeconds)
-            Painter.FillScreen(FLinearColor(0.95f, 0.92f, 1.0f, 0.8f * (1.0f - Clamp01((E - D->BreakSeconds) / 0.18f))));
+            Painter.FillScreen(FLinearColor(0.95f, 0.92f, 1.0f, 0.8f * (1.0f - FMath::Clamp((E - D->BreakSeconds) / 0.18f, 0.0f, 1.0f))));
     }
 
-    Painter.FillScreen(FLinearColor(0.0f, 0.0f, 0.0f, Clamp01((E - (D->BlackSeconds - 0.2f)) / 0.2f)));
+    Painter.FillScreen(FLinearColor(0.0f, 0.0f, 0.0f, FMath::Clamp((E - (D->BlackSeconds - 0.2f)) / 0.2f, 0.0f, 1.0f)));
 
     float Intensity = 0.0f, Opacity = 0.0f, Wiggle = 0.0f;
     D->GetRibbonState(E, Intensity, Opacity, Wiggle);

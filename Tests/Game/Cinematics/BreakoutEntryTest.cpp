@@ -11,11 +11,11 @@
 #include "Player/RealityComponent.h"
 #include "UI/MorvekUIDirector.h"
 
+#include "Support/FirstActor.h"
 #include "Support/MorvekSceneRun.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Paths.h"
-#include "Framework/ActorIterator.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameplayStatics.h"
 #include "Framework/URL.h"
@@ -26,14 +26,6 @@
 
 namespace
 {
-template <class T>
-T* FirstActor(UWorld* World)
-{
-    for (TActorIterator<T> It(World); It; ++It)
-        return *It;
-    return nullptr;
-}
-
 class BreakoutEntry : public FMorvekSceneRun
 {
 protected:

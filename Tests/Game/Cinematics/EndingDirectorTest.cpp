@@ -7,6 +7,7 @@
 #include "Cinematics/MorvekEndingOverlay.h"
 #include "Player/SwordHittable.h"
 
+#include "Support/FirstActor.h"
 #include "Support/MorvekSceneRun.h"
 #include "Support/PropTestWorld.h"
 
@@ -14,21 +15,12 @@
 #include "Slate/SlateDrawElement.h"
 #include "Slate/SlateWindowElementList.h"
 
-#include "Framework/ActorIterator.h"
 #include "Framework/Components/StaticMeshActor.h"
 
 #include <cmath>
 
 namespace
 {
-template <class T>
-T* FirstActor(UWorld* World)
-{
-    for (TActorIterator<T> It(World); It; ++It)
-        return *It;
-    return nullptr;
-}
-
 class EndingDirector : public FMorvekSceneRun
 {
 protected:
