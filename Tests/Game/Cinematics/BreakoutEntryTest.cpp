@@ -8,6 +8,7 @@
 #include "Flow/MorvekGameMode.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Player/CombatComponent.h"
+#include "Scenes/MorvekGameViewport.h"
 #include "Player/RealityComponent.h"
 #include "UI/MorvekUIDirector.h"
 
@@ -16,10 +17,14 @@
 
 #include "Core/CommandLine.h"
 #include "Core/Paths.h"
+#include "Framework/Components/EngineDevices.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameplayStatics.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/URL.h"
 #include "Framework/World.h"
+#include "Render/Renderer.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -231,4 +236,58 @@ TEST_F(BreakoutWorldSpawns, EveryBossWorldGetsTheEndingAndTheAxeMomentOnlyWhenAs
         EXPECT_EQ(FirstActor<AMorvekBreakoutEntry>(W) != nullptr, Case.bEntry);
         EXPECT_EQ(FirstActor<AMorvekEndingDirector>(W) != nullptr, Case.bEnding);
     }
+}
+
+namespace
+{
+// With a null renderer of 1920 x 1080 registered as the game viewport once the scene is open; it
+// outlives the engine.
+class BreakoutEntryOnScreen : public BreakoutEntry
+{
+protected:
+    void TearDown() override
+    {
+        BreakoutEntry::TearDown();
+        FEngineDevices::SetRenderer(nullptr);
+    }
+
+    void OpenOnScreen()
+    {
+        FRenderInitParams Params;
+        Params.Mode = ERenderMode::Null;
+        ASSERT_TRUE(Renderer.Init(Params));
+        OpenEntry();
+        FEngineDevices::SetRenderer(&Renderer);
+    }
+
+    FRenderer Renderer;
+};
+}
+
+TEST_F(BreakoutEntryOnScreen, ScreenPointsComeThroughThePlayersCamera)
+{
+    OpenOnScreen();
+    ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Windup, 120));
+    Step();
+    APlayerController* Controller = World()->GetFirstPlayerController<APlayerController>();
+    ASSERT_NE(Controller, nullptr);
+    const APlayerCameraManager* Camera = Controller->GetPlayerCameraManager();
+    ASSERT_TRUE(Camera && Camera->HasCameraCache());
+    const FIntPoint Size = FMorvekGameViewport::GetSize();
+    ASSERT_GT(Size.X, 0);
+
+    // A point on the camera's axis lands in the middle; one behind the camera does not map.
+    const FVector Ahead = Camera->GetCameraRotation().Quaternion().GetAxisX();
+    FVector2D Screen;
+    ASSERT_TRUE(Controller->ProjectWorldLocationToScreen(Camera->GetCameraLocation() + Ahead * 1000.0, Screen));
+    EXPECT_NEAR(Screen.X, 0.5 * Size.X, 0.5);
+    EXPECT_NEAR(Screen.Y, 0.5 * Size.Y, 0.5);
+    EXPECT_FALSE(Controller->ProjectWorldLocationToScreen(Camera->GetCameraLocation() - Ahead * 1000.0, Screen));
+
+    // The prompt's point, beside the player toward the boss, is on screen in the shot.
+    ASSERT_TRUE(Entry->GetCueScreenPosition(Screen));
+    EXPECT_GT(Screen.X, 0.0);
+    EXPECT_LT(Screen.X, double(Size.X));
+    EXPECT_GT(Screen.Y, 0.0);
+    EXPECT_LT(Screen.Y, double(Size.Y));
 }
