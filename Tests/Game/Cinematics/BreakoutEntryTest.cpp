@@ -3,6 +3,7 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Cinematics/MorvekBreakoutEntry.h"
+#include "Cinematics/MorvekBreakoutEntryOverlay.h"
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
 #include "Cinematics/MorvekEndingDirector.h"
 #include "Flow/MorvekGameMode.h"
@@ -25,6 +26,8 @@
 #include "Framework/URL.h"
 #include "Framework/World.h"
 #include "Render/Renderer.h"
+#include "Slate/Geometry.h"
+#include "Slate/SlateWindowElementList.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -290,4 +293,31 @@ TEST_F(BreakoutEntryOnScreen, ScreenPointsComeThroughThePlayersCamera)
     EXPECT_LT(Screen.X, double(Size.X));
     EXPECT_GT(Screen.Y, 0.0);
     EXPECT_LT(Screen.Y, double(Size.Y));
+}
+
+TEST_F(BreakoutEntry, TheOverlayPaintsOnlyFromTheCutUntilDone)
+{
+    OpenEntry("-MorvekNoBlackFog");
+    const SMorvekBreakoutEntryOverlay Overlay(Entry);
+    const FGeometry Geometry(FVector2f(1920.f, 1080.f), FSlateRenderTransform(1.f, FVector2f(0.f, 0.f)));
+    FSlateWindowElementList List;
+    const auto Paint = [&] {
+        List.Reset();
+        return Overlay.OnPaint(FPaintArgs(), Geometry, FSlateRect(), List, 10, FWidgetStyle(), true);
+    };
+
+    ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Windup, 120));
+    EXPECT_EQ(Paint(), 10);
+    EXPECT_EQ(List.Num(), 0);
+
+    // The slash look's check: the prompt's rings and label once it has faded in.
+    ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Check, 600));
+    ASSERT_TRUE(StepUntil([&] { return Entry->SecondsSinceCut > 0.35f || Entry->Phase != EMorvekBreakoutEntryPhase::Check; }, 600) > 0);
+    ASSERT_EQ(Entry->Phase, EMorvekBreakoutEntryPhase::Check);
+    EXPECT_GT(Paint(), 12);
+    EXPECT_GT(List.Num(), 2);
+
+    ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Done, 60 * 12));
+    EXPECT_EQ(Paint(), 10);
+    EXPECT_EQ(List.Num(), 0);
 }
