@@ -6,6 +6,8 @@
 #include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekAssemble.h"
+#include "Cinematics/MorvekAssembleOverlay.h"
 #include "Cinematics/MorvekBreakoutCinematic.h"
 #include "Cinematics/MorvekBreakoutScene.h"
 #include "Cinematics/MorvekBreakoutStage.h"
@@ -911,3 +913,27 @@ void BM_BreakoutFrame(benchmark::State& State)
         State.SkipWithError("the stars were not fading in");
 }
 BENCHMARK(BM_BreakoutFrame)->Unit(benchmark::kMicrosecond);
+// The assemble's overlay in the middle of its Shards phase over a 960 x 540 captured view: the
+// veil, every shard in flight or landed, two passes of crack lines.
+void BM_AssemblePaintShards(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UMorvekAssemble* Assemble = Bench.World() ? UMorvekAssemble::Get(Bench.World()) : nullptr;
+    if (!Assemble)
+    {
+        State.SkipWithError("no assemble");
+        return;
+    }
+    Assemble->Start(nullptr, FString(), 3.4f, nullptr, nullptr);
+    while (Assemble->Phase != EMorvekAssemblePhase::Closed)
+        Assemble->TickTransition(0.01f);
+    std::vector<FColor> Pixels(size_t(1920) * 1080, FColor(90, 120, 160, 255));
+    Assemble->bScreenshotPending = true;
+    Assemble->OnScreenshotCaptured(1920, 1080, Pixels);
+    while (Assemble->Phase != EMorvekAssemblePhase::Shards || Assemble->GetPhaseProgress() < 0.6f)
+        Assemble->TickTransition(0.01f);
+    Assemble->RefreshSeconds = 0.0f;
+    const SMorvekAssembleOverlay Overlay(Assemble);
+    PaintWidget(State, Overlay);
+}
+BENCHMARK(BM_AssemblePaintShards)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,9 @@
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
+#include "Framework/Components/EngineDevices.h"
+#include "Render/Renderer.h"
+#include "Render/ViewMatrices.h"
 #include "Input/EnhancedInputComponent.h"
 #include "Input/InputRouter.h"
 #include "Slate/SlateApplication.h"
@@ -100,6 +103,19 @@ void APlayerController::OnUnPossess()
 // ---- Camera -------------------------------------------------------------------------------------
 
 APlayerCameraManager* APlayerController::GetPlayerCameraManager() const { return PlayerCameraManager.Get(); }
+
+bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& OutScreen) const
+{
+    const APlayerCameraManager* Camera = PlayerCameraManager.Get();
+    const FRenderer* Renderer = FEngineDevices::GetRenderer();
+    if (!Camera || !Camera->HasCameraCache() || !Renderer)
+        return false;
+    const FIntPoint Size = Renderer->GetViewportSize();
+    if (Size.X <= 0 || Size.Y <= 0)
+        return false;
+    const FViewMatrices Matrices = ViewMatrices::Compute(Camera->GetCameraCachePOV().ToSceneView(), Size.X, Size.Y);
+    return ViewMatrices::ProjectWorldToScreen(Matrices, Size.X, Size.Y, WorldLocation, OutScreen);
+}
 
 void APlayerController::SetViewTarget(AActor* NewViewTarget, float BlendTime)
 {

@@ -103,6 +103,9 @@ public:
     [[nodiscard]] AActor* GetViewTarget() const;
     // The camera's view of the last update (the pawn's eyes before the first one).
     void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation) const override;
+    // Pixel position (origin top left, Y down) of a world point in the game viewport through the
+    // camera's last view; false without a camera update, without a viewport or behind the camera.
+    bool ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& OutScreen) const;
 
     // ---- Audio listener: where the player hears from ----
     // Attaches the listener to Component at Location (in Component's frame, turned by its

@@ -150,11 +150,6 @@ std::shared_ptr<SMorvekBreakoutCinematic> SMorvekBreakoutCinematic::Make(AMorvek
     return std::make_shared<SMorvekBreakoutCinematic>(InScene);
 }
 
-FVector2D SMorvekBreakoutCinematic::ComputeDesiredSize(float) const
-{
-    return FVector2D(1920.0, 1080.0);
-}
-
 void SMorvekBreakoutCinematic::AddShake(FVector2f& Offset, float S, float Duration, float Amplitude)
 {
     if (S < 0.0f || S >= Duration)

@@ -6,7 +6,7 @@
 // the skip hint. It holds no clock of its own and paints nothing once the scene is gone.
 
 #include "CoreMinimal.h"
-#include "Slate/LeafWidget.h"
+#include "Overlays/MorvekOverlayFrame.h"
 
 #include "Overlays/MorvekOverlayImage.h"
 #include "Overlays/MorvekShardField.h"
@@ -16,7 +16,7 @@
 
 class AMorvekBreakoutScene;
 
-class SMorvekBreakoutCinematic : public SLeafWidget
+class SMorvekBreakoutCinematic : public SMorvekOverlayFrame
 {
 public:
     explicit SMorvekBreakoutCinematic(AMorvekBreakoutScene* InScene);
@@ -25,7 +25,6 @@ public:
     int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
                   FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
                   bool bParentEnabled) const override;
-    FVector2D ComputeDesiredSize(float LayoutScaleMultiplier) const override;
 
     // Adds a decaying shake s seconds after its start (nothing outside 0 <= s < Duration).
     static void AddShake(FVector2f& Offset, float S, float Duration, float Amplitude);
