@@ -2,6 +2,7 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamJungle.h"
 #include "Dream/MorvekDreamLevel.h"
 #include "Effects/MorvekVfxDirector.h"
 #include "Flow/MorvekDialogueSubsystem.h"
@@ -9,7 +10,6 @@
 #include "Overlays/MorvekDissolve.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekPropDoor.h"
 #include "Props/MorvekPropMirror.h"
 
 #include "Core/Math/MathUtility.h"
@@ -133,6 +133,8 @@ void AMorvekDreamMirror::BeginPlay()
         Prop->MaxCaptureDistance = 2600.0f;
         Prop->FullRateDistance = 1400.0f;
     }
+    if (UWorld* World = GetWorld())
+        Jungle = World->SpawnActor<AMorvekDreamJungle>(FVector::ZeroVector, FRotator(0.0, 0.0, 0.0));
 }
 
 void AMorvekDreamMirror::EndPlay(const EEndPlayReason::Type Reason)
@@ -330,6 +332,8 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
             CraneAlpha = SmoothStep01((A - RevealSeconds - RevealHoldSeconds) / std::max(CraneSeconds, 0.0001f));
             TravelAlpha =
                 SmoothStep01((A - RevealSeconds - RevealHoldSeconds - CraneSeconds) / std::max(TravelSeconds, 0.0001f));
+            if (AMorvekDreamJungle* J = Jungle.Get(); J && TravelAlpha > 0.55f && J->FlattenTarget > 0.5f)
+                J->FlattenTarget = 0.0f;   // the flattened trees grow back
             const bool bShifting = Reality && Reality->bShifting;
             if (A >= RevealSeconds + RevealHoldSeconds + CraneSeconds + TravelSeconds && !bShifting)
             {
@@ -341,15 +345,15 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
                 if (Player->GetHolder() == this)
                     Player->SetHolder(nullptr);
                 Player->bManualCutEnabled = true;
-                if (!ExitDoor.IsValid())
-                    ShatterWithoutExit(Player);
+                if (const char* Why = FindNoExitReason())
+                    ShatterWithoutExit(Player, Why);
             }
             break;
         }
         case EMorvekMirrorBeat::Free3D:
             BeatClock += DeltaSeconds;
-            if (!ExitDoor.IsValid())
-                ShatterWithoutExit(Player);
+            if (const char* Why = FindNoExitReason())
+                ShatterWithoutExit(Player, Why);
             else if (IsExitOpen())
                 Shatter(Player);
             break;
@@ -370,17 +374,27 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
     }
 }
 
-void AMorvekDreamMirror::ShatterWithoutExit(AMorvekPlayerCharacter* Player)
+const char* AMorvekDreamMirror::FindNoExitReason() const
+{
+    const AMorvekDreamJungle* J = Jungle.Get();
+    if (!J)
+        return "no jungle";
+    if (!J->ExitDoor.IsValid())
+        return "the jungle has no exit door";
+    return nullptr;
+}
+
+void AMorvekDreamMirror::ShatterWithoutExit(AMorvekPlayerCharacter* Player, const char* Why)
 {
     // Only the jungle's door leads out of 3D; without one the hero would be held there for ever.
-    UE_LOG(LogMorvekDream, Warning, "Dream mirror: no jungle exit door to leave the 3D view by, shattering at once");
+    UE_LOG(LogMorvekDream, Warning, "Dream mirror: %s to leave the 3D view by, shattering at once", Why);
     Shatter(Player);
 }
 
 bool AMorvekDreamMirror::IsExitOpen() const
 {
-    const AMorvekPropDoor* Door = ExitDoor.Get();
-    return Door && Door->IsOpening();
+    const AMorvekDreamJungle* J = Jungle.Get();
+    return J && J->IsExitDoorOpened();
 }
 
 void AMorvekDreamMirror::Land()
@@ -408,6 +422,15 @@ void AMorvekDreamMirror::StartCameraMoment(AMorvekPlayerCharacter* Player)
     UMorvekDreamShift::PlayShift(this, 1.0f, true, true);
     if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
         Audio->SetMusicPitch(0.65f, 2.0f);
+    if (AMorvekDreamJungle* J = Jungle.Get())
+    {
+        J->OpenThreeD();
+        // The background trees near the lens flatten while the camera turns, then grow back.
+        J->FlattenTarget = J->FlattenValue = 1.0f;
+        J->RevealValue = -1.0f;
+        J->FlattenFrom = float(FilmLensLocation.X - 1500.0);
+        J->FlattenTo = float(FilmLensLocation.X + 1500.0);
+    }
     FMorvekMoments::Broadcast(FName("camera_moment"), this);
 }
 

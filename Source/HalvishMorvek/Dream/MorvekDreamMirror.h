@@ -19,8 +19,8 @@
 
 #include "Framework/Actor.h"
 
+class AMorvekDreamJungle;
 class AMorvekPlayerCharacter;
-class AMorvekPropDoor;
 class AMorvekPropMirror;
 class UBoxComponent;
 class USceneComponent;
@@ -127,9 +127,10 @@ public:
     float RevealAlpha = 0.0f;
     float CraneAlpha = 0.0f;
     float TravelAlpha = 0.0f;
-    // The way out of Free3D. Nothing places the jungle's door yet, so with none the mirror
-    // shatters as soon as the hero is free instead of holding him in 3D for ever.
-    TWeakObjectPtr<AMorvekPropDoor> ExitDoor;
+    // The dressing actors spawned at begin-play. The way out of Free3D is the jungle's exit door;
+    // without a jungle or a door the mirror shatters as soon as the hero is free instead of
+    // holding him in 3D for ever.
+    TWeakObjectPtr<AMorvekDreamJungle> Jungle;
 
     FRealityViewOverride ChainedModifier;
     TWeakObjectPtr<AMorvekPlayerCharacter> ModifiedPlayer;
@@ -145,7 +146,9 @@ private:
     void EnterFlashing();
     void UpdateRollAndShake(float DeltaSeconds);
     void UpdateGold(float SideWeight);
-    void ShatterWithoutExit(AMorvekPlayerCharacter* Player);
+    void ShatterWithoutExit(AMorvekPlayerCharacter* Player, const char* Why);
+    // Null when the hero has a way out of Free3D, else why not.
+    [[nodiscard]] const char* FindNoExitReason() const;
     [[nodiscard]] bool IsExitOpen() const;
     bool bGoldHidden = false;
 };

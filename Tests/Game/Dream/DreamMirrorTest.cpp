@@ -4,6 +4,7 @@
 
 #include "Support/DreamTestWorld.h"
 
+#include "Dream/MorvekDreamJungle.h"
 #include "Dream/MorvekDreamMirror.h"
 #include "Flow/MorvekMoments.h"
 #include "Player/RealityComponent.h"
@@ -130,7 +131,8 @@ TEST(DreamMirror, ThreeQuickHitsToppleItAwayFromTheStrikerAndTheBeatsRunToTheVoi
     const double ToFree = W.TickUntil([&] { return M.MirrorBeat >= EMorvekMirrorBeat::Free3D; }, 8.0);
     EXPECT_NEAR(ToFree, 4.5, 0.05);
     EXPECT_FLOAT_EQ(M.TravelAlpha, 1.0f);
-    // No jungle door to leave 3D by: the mirror shatters at once rather than strand the hero.
+    // This level is too small for the jungle's trick, so there is no door to leave 3D by: the
+    // mirror shatters at once rather than strand the hero.
     EXPECT_EQ(M.MirrorBeat, EMorvekMirrorBeat::Shattering);
     EXPECT_EQ(W.Count("dream_shatter"), 1);
     EXPECT_EQ(W.Player->GetHolder(), &M);
@@ -148,7 +150,8 @@ TEST(DreamMirror, InThreeDTheHeroIsFreeUntilTheExitDoorOpens)
     AMorvekDreamMirror& M = *W.Mirror;
     AMorvekPropDoor* Door = W.World->SpawnActor<AMorvekPropDoor>(FVector(0.0, 3000.0, 0.0), FRotator());
     ASSERT_NE(Door, nullptr);
-    M.ExitDoor = Door;
+    ASSERT_TRUE(M.Jungle.IsValid());
+    M.Jungle->ExitDoor = Door;   // this small level has no trick, so no door of its own
     for (int32 I = 0; I < 3; ++I)
         M.OnSwordHit(W.Player, 1.0f);
     W.TickUntil([&] { return M.MirrorBeat == EMorvekMirrorBeat::Free3D; }, 10.0);
