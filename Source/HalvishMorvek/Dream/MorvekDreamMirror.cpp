@@ -2,7 +2,9 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamBits.h"
 #include "Dream/MorvekDreamJungle.h"
+#include "Dream/MorvekDreamLoops.h"
 #include "Dream/MorvekDreamLevel.h"
 #include "Effects/MorvekVfxDirector.h"
 #include "Flow/MorvekDialogueSubsystem.h"
@@ -134,7 +136,12 @@ void AMorvekDreamMirror::BeginPlay()
         Prop->FullRateDistance = 1400.0f;
     }
     if (UWorld* World = GetWorld())
-        Jungle = World->SpawnActor<AMorvekDreamJungle>(FVector::ZeroVector, FRotator(0.0, 0.0, 0.0));
+    {
+        const FRotator Zero(0.0, 0.0, 0.0);
+        Jungle = World->SpawnActor<AMorvekDreamJungle>(FVector::ZeroVector, Zero);
+        World->SpawnActor<AMorvekDreamLoops>(FVector::ZeroVector, Zero);
+        Bits = World->SpawnActor<AMorvekDreamBits>(FVector::ZeroVector, Zero);
+    }
 }
 
 void AMorvekDreamMirror::EndPlay(const EEndPlayReason::Type Reason)
@@ -152,6 +159,18 @@ void AMorvekDreamMirror::PlayMirrorCue(FName Cue) const
 {
     if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
         Audio->PlayCueAtLocation(this, Cue, GetActorLocation() + FVector(0.0, 0.0, 220.0));
+}
+
+int32 AMorvekDreamMirror::GetShardsThrown() const
+{
+    const AMorvekDreamBits* B = Bits.Get();
+    return B ? B->EmittedCount : 0;
+}
+
+FVector2D AMorvekDreamMirror::GetDreamPx() const
+{
+    const FVector O = GetDreamOrigin(), At = GetActorLocation();
+    return FVector2D((At.X - O.X) / DreamCmPerPixel, (O.Z - At.Z) / DreamCmPerPixel);
 }
 
 float AMorvekDreamMirror::GetFallProgress() const
@@ -193,6 +212,12 @@ void AMorvekDreamMirror::OnSwordHit(AActor* Striker, float Damage)
     }
     WindowLeft = HitWindow;
     PlayMirrorCue(FName("world_mirror_crack"));
+    if (AMorvekDreamBits* B = Bits.Get())
+    {
+        // The shards leave the glass on the striker's side and fly away from him.
+        const FVector2D Px = GetDreamPx();
+        B->BurstShards(3 * Hits + 2, FVector2D(Px.X + (StrikeSide > 0 ? 9.0 : -9.0), Px.Y - 22.0), float(StrikeSide));
+    }
     FMorvekMoments::Broadcast(FName("mirror_hit"), this);
     if (Hits < 3)
         return;
@@ -404,6 +429,25 @@ void AMorvekDreamMirror::Land()
     SetShake(5.0f, 0.4f);
     PlayMirrorCue(FName("world_mirror_shatter"));
     FMorvekMoments::Broadcast(FName("mirror_land"), this);
+    if (AMorvekDreamBits* B = Bits.Get())
+    {
+        const FVector2D Px = GetDreamPx();
+        const double F = double(FallDirection);
+        B->BurstShards(22, FVector2D(Px.X + 80.0 * F, Px.Y - 8.0), float(StrikeSide));
+        static const FName Kinds[] = {FName("leaf_a"), FName("leaf_b"), FName("mote")};
+        for (int32 I = 0; I < 10; ++I)
+        {
+            const FName Kind = Kinds[std::min(int32(std::floor(3.0f * Draw01())), 2)];
+            const double X = Px.X + F * (10.0 + 90.0 * Draw01());
+            const FVector2D At(X, Px.Y - 2.0);
+            const double VX = -30.0 + 60.0 * Draw01();
+            const double VY = -40.0 + 30.0 * Draw01();
+            const float Life = 0.6f + 0.5f * Draw01();
+            const float Angle = 6.0f * Draw01();
+            const float Spin = -4.0f + 8.0f * Draw01();
+            B->Emit(Kind, At, FVector2D(VX, VY), Life, 40.0f, 2.0f, 8.0f, Angle, Spin);
+        }
+    }
     if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
         for (int32 I = 1; I <= 3; ++I)
             Vfx->PlayLandDust(GetActorLocation() + FVector(double(I * FallDirection) * 120.0, 0.0, 0.0), 1.6f);

@@ -19,6 +19,7 @@
 
 #include "Framework/Actor.h"
 
+class AMorvekDreamBits;
 class AMorvekDreamJungle;
 class AMorvekPlayerCharacter;
 class AMorvekPropMirror;
@@ -59,6 +60,10 @@ public:
 
     // 0 while standing, else the square of the elapsed share of FallSeconds (1 after landing).
     [[nodiscard]] float GetFallProgress() const;
+    // Bits of any kind the bits actor has emitted so far; 0 without it.
+    [[nodiscard]] int32 GetShardsThrown() const;
+    // The mirror's place in dream pixels (y down).
+    [[nodiscard]] FVector2D GetDreamPx() const;
 
     // ---- Tunables ---------------------------------------------------------------------------
     float HitWindow = 0.9f;
@@ -131,6 +136,7 @@ public:
     // without a jungle or a door the mirror shatters as soon as the hero is free instead of
     // holding him in 3D for ever.
     TWeakObjectPtr<AMorvekDreamJungle> Jungle;
+    TWeakObjectPtr<AMorvekDreamBits> Bits;
 
     FRealityViewOverride ChainedModifier;
     TWeakObjectPtr<AMorvekPlayerCharacter> ModifiedPlayer;
