@@ -70,11 +70,13 @@ TEST(DreamMirror, AnUnfinishedComboMendsAfterTheWindowAndAHitCountsAsTheFirstAga
     EXPECT_EQ(M.StrikeSide, -1);   // the player stands left of the mirror
     EXPECT_FLOAT_EQ(M.ShakeAmplitude, 1.4f);
     EXPECT_EQ(W.Count("mirror_hit"), 1);
+    EXPECT_EQ(M.GetShardsThrown(), 5);
     W.Tick(50);   // 0.83 s: still open
     EXPECT_EQ(M.Mends, 0);
     M.OnSwordHit(nullptr, 1.0f);   // no striker counts as the left side
     EXPECT_EQ(M.Hits, 2);
     EXPECT_FLOAT_EQ(M.ShakeAmplitude, 3.2f);
+    EXPECT_EQ(M.GetShardsThrown(), 5 + 8);
     EXPECT_GT(W.TickUntil([&] { return M.Mends > 0; }, 2.0), 0.85);
     EXPECT_EQ(M.Hits, 0);
     EXPECT_EQ(W.Count("mirror_mend"), 1);
