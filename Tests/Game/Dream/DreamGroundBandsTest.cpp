@@ -1,11 +1,16 @@
 // The ground bands: the bands file and what its loader repairs, drops and refuses, the dithered
-// fade strips, and the rasteriser's exact rounding on small hand-made data (the parallax anchors
-// and shifts, the blend bytes, the fills of the last band, the early stop of unsorted pieces).
+// fade strips, the rasteriser's exact rounding on small hand-made data (the parallax anchors and
+// shifts, the blend bytes, the fills of the last band, the early stop of unsorted pieces), and the
+// card over the shipped bands (its size, its redraws and its visibility).
 
+#include "Support/DreamTestWorld.h"
 #include "Support/PropTestContent.h"
 
+#include "Dream/MorvekDreamGroundBands.h"
 #include "Dream/MorvekGroundBandsData.h"
 #include "Dream/MorvekPixelBuffer.h"
+
+#include "Framework/Components/StaticMeshComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -279,4 +284,53 @@ TEST_F(DreamGroundBandsFile, BadNamesAndMissingPartsFailTheLoad)
     }
     EXPECT_FALSE(Data.LoadText("not json"));
     EXPECT_FALSE(Data.LoadText(R"({"bands": [{}]})"));
+}
+
+// ---- The card ---------------------------------------------------------------------------------------
+
+TEST(DreamGroundBandsCard, TheShippedBandsPaintAWindowAroundTheCameraOnlyWhenItMovesAPixel)
+{
+    FDreamTestWorld W(R"({"W": 4, "H": 2, "solid": ["....", "####"], "start": {"x": 8, "y": 16}})");
+    struct FMargin
+    {
+        int32 Margin;
+        FIntPoint Size;
+    };
+    for (const FMargin C : {FMargin{300, {992, 782}}, FMargin{-5, {480, 270}}})
+    {
+        UMorvekDreamGroundBands* Sized = NewObject<UMorvekDreamGroundBands>(W.Scene);
+        Sized->MarginPx = C.Margin;
+        FString Why;
+        ASSERT_TRUE(Sized->Build(nullptr, 48.0f, 1.0f, &Why)) << Why;
+        EXPECT_EQ(Sized->PictureSize, C.Size);
+    }
+
+    UMorvekDreamGroundBands* Card = NewObject<UMorvekDreamGroundBands>(W.Scene);
+    ASSERT_TRUE(Card->Build(nullptr, 48.0f, 1.0f));
+    ASSERT_TRUE(Card->Bands.bLoaded);
+    ASSERT_EQ(Card->Bands.Bands.size(), 3u);
+    EXPECT_DOUBLE_EQ(Card->Bands.Bands[0].F, 1.05);
+    EXPECT_DOUBLE_EQ(Card->Bands.Bands[1].F, 1.12);
+    EXPECT_DOUBLE_EQ(Card->Bands.Bands[2].F, 1.22);
+    for (const FMorvekGroundBand& B : Card->Bands.Bands)
+        EXPECT_GT(B.Rows, 0);
+    UStaticMeshComponent* Quad = Card->Quad.Get();
+    EXPECT_TRUE(Card->Build(nullptr, 48.0f, 1.0f));   // a second build changes nothing
+    EXPECT_EQ(Card->Quad.Get(), Quad);
+    EXPECT_FALSE(Quad->IsVisible());
+
+    const FVector Camera(0.0, 5000.0, 0.0);
+    Card->Update(FVector2D(10.5, 3.49), 0.001f, Camera, false);
+    EXPECT_FALSE(Quad->IsVisible());
+    EXPECT_EQ(Card->RedrawCount, 0);
+    Card->Update(FVector2D(10.5, 3.49), 0.0011f, Camera, false);
+    EXPECT_TRUE(Quad->IsVisible());
+    EXPECT_EQ(Card->RedrawCount, 1);
+    EXPECT_EQ(Card->LastCameraPixel, FIntPoint(11, 3));
+    Card->Update(FVector2D(10.9, 3.2), 1.0f, Camera, false);   // still pixel (11, 3)
+    EXPECT_EQ(Card->RedrawCount, 1);
+    EXPECT_NEAR(Quad->GetComponentScale().X, 4.0 * 608 / 100.0, 1e-9);
+    EXPECT_NEAR(Quad->GetComponentScale().Y, 4.0 * 398 / 100.0, 1e-9);
+    Card->Update(FVector2D(11.6, 3.2), 1.0f, Camera, false);
+    EXPECT_EQ(Card->RedrawCount, 2);
 }

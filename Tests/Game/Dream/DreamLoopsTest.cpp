@@ -77,9 +77,13 @@ TEST(DreamPixelBuffer, TheDrawnWaterfallLoopsEveryFourFramesAndStaysInsideItsBan
         {
             const bool bPainted = (Frames[1][size_t(Y) * 32 + size_t(X)] >> 24) != 0;
             if (X < 8 + 2 || X > 8 + 13)
+            {
                 EXPECT_FALSE(bPainted) << X << "," << Y;   // the band is 10 wide, wobbling by a pixel
+            }
             if (X >= 8 + 4 && X <= 8 + 11)
+            {
                 EXPECT_TRUE(bPainted) << X << "," << Y;
+            }
         }
     // The foam's lowest rows fall below a card of height h and are clipped, not written past it.
     std::vector<uint32> Card(32 * 17, 0u);
