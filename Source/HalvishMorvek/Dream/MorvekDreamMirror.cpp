@@ -5,6 +5,7 @@
 #include "Dream/MorvekDreamBits.h"
 #include "Dream/MorvekDreamJungle.h"
 #include "Dream/MorvekDreamLoops.h"
+#include "Dream/MorvekForestKit.h"
 #include "Dream/MorvekDreamLevel.h"
 #include "Effects/MorvekVfxDirector.h"
 #include "Flow/MorvekDialogueSubsystem.h"
@@ -12,13 +13,17 @@
 #include "Overlays/MorvekDissolve.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
+#include "Props/MorvekRuntimeMaterials.h"
 
+#include "Assets/MaterialInstanceDynamic.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/Math/Quat.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/PrimitiveComponent.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
 
@@ -48,7 +53,11 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDreamMirror, CLASS_None)
     MORVEK_PROPERTY(HoldSeconds);
     MORVEK_PROPERTY(TurnSeconds);
     MORVEK_PROPERTY(PullZoom);
+    MORVEK_PROPERTY(LadderDistance);
+    MORVEK_PROPERTY(BarEdge);
+    MORVEK_PROPERTY(LadderToeInDegrees);
     MORVEK_PROPERTY(FilmDistance);
+    MORVEK_PROPERTY(FilmLensHeight);
     MORVEK_PROPERTY(CraneOffset);
     MORVEK_PROPERTY(CranePitchDegrees);
     MORVEK_PROPERTY(GoldYaw);
@@ -56,6 +65,10 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDreamMirror, CLASS_None)
     MORVEK_PROPERTY(Root);
     MORVEK_PROPERTY(HitBox);
     MORVEK_PROPERTY(Gold);
+    MORVEK_PROPERTY(FilmCamera);
+    MORVEK_PROPERTY(BarLadders);
+    MORVEK_PROPERTY(BarTrunks);
+    MORVEK_PROPERTY(FallenCamera);
 }
 
 namespace
@@ -134,6 +147,16 @@ void AMorvekDreamMirror::BeginPlay()
         Prop->SetPartsLighting(true, true, false, false);
         Prop->MaxCaptureDistance = 2600.0f;
         Prop->FullRateDistance = 1400.0f;
+        // The film camera that was recording the side view, seen only in the gold mirror.
+        const double Yaw = double(GoldYaw) * Pi / 180.0;
+        const FVector At = Prop->GetActorLocation() + FVector(std::cos(Yaw), std::sin(Yaw), 0.0) * 300.0;
+        if (AMorvekPropActor* Camera = SpawnFilmCamera(GetWorld(), At, GoldYaw + 180.0f))
+        {
+            Camera->SetActorScale3D(FVector(2.2, 2.2, 2.2));
+            for (UPrimitiveComponent* Part : Camera->GetComponentsByClass<UPrimitiveComponent>())
+                Part->SetVisibleInSceneCaptureOnly(true);
+            FilmCamera = Camera;
+        }
     }
     if (UWorld* World = GetWorld())
     {
@@ -142,6 +165,63 @@ void AMorvekDreamMirror::BeginPlay()
         World->SpawnActor<AMorvekDreamLoops>(FVector::ZeroVector, Zero);
         Bits = World->SpawnActor<AMorvekDreamBits>(FVector::ZeroVector, Zero);
     }
+    SpawnBarLadders();
+}
+
+void AMorvekDreamMirror::SpawnBarLadders()
+{
+    UWorld* World = GetWorld();
+    if (!World)
+        return;
+    for (int32 M = -1; M <= 1; M += 2)
+    {
+        const FTransform At(FRotator(0.0, M * double(LadderToeInDegrees) + 90.0, 0.0), GetActorLocation(), FVector(1.0, 1.0, 1.0));
+        AMorvekPropLadder* Ladder = World->SpawnActorDeferred<AMorvekPropLadder>(
+            AMorvekPropLadder::StaticClass(), At, nullptr, nullptr, ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+        if (!Ladder)
+            continue;
+        Ladder->VisualSlot = FName("Tutorial.Ladder");
+        Ladder->Color = FLinearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        Ladder->Height = 300.0f;
+        Ladder->Width = 72.0f;
+        Ladder->RailDepth = 6.0f;
+        Ladder->FinishSpawning(At);
+        const FLinearColor Black(0.0f, 0.0f, 0.0f, 1.0f);
+        BarTrunks.push_back(Ladder->AddCylinder(FVector(-52.0, -14.0 * M, -460.0), 96.0f, 1480.0f, Black));
+        BarTrunks.push_back(Ladder->AddCylinder(FVector(-20.0, -90.0 * M, 150.0), 84.0f, 2700.0f, Black));
+        // Unlit and black, the ladders read as two black bars at the sides of the side view.
+        Ladder->SetPartsLighting(false, false, false, false);
+        Ladder->SetActorEnableCollision(false);
+        Ladder->SetActorHiddenInGame(true);
+        BarLadders.push_back(Ladder);
+    }
+}
+
+void AMorvekDreamMirror::DressBars()
+{
+    if (bBarsDressed)
+        return;
+    BarShare = 1.0f;
+    UMaterialInstanceDynamic* Bark = MakeSurfaceMaterial(this, TEXT("file:UI/TutorialForest/bark.png"), 150.0f,
+                                                         FLinearColor(1.1f, 1.0f, 0.92f, 1.0f), 0.9f, 0.0f);
+    for (const TObjectPtr<AMorvekPropLadder>& Ladder : BarLadders)
+        if (AMorvekPropLadder* L = Ladder.Get())
+        {
+            L->SetActorHiddenInGame(false);
+            L->SetPartsLighting(false, true, false, false);
+            L->ApplySurfaceMaterial(TEXT("dark_wood/dark_wood_diff_2k"), 110.0f, FLinearColor(0.95f, 0.9f, 0.85f, 1.0f), 0.7f);
+        }
+    if (Bark)
+        for (const TObjectPtr<UStaticMeshComponent>& Trunk : BarTrunks)
+            if (UStaticMeshComponent* T = Trunk.Get())
+                T->SetMaterial(0, Bark);
+    FilmLensLocation = FVector(CapturedViewLocation.X, FilmDistance, CapturedViewLocation.Z);
+    bBarsDressed = true;
+}
+
+AMorvekPropLadder* AMorvekDreamMirror::GetBarLadder(int32 Index) const
+{
+    return Index >= 0 && size_t(Index) < BarLadders.size() ? BarLadders[size_t(Index)].Get() : nullptr;
 }
 
 void AMorvekDreamMirror::EndPlay(const EEndPlayReason::Type Reason)
@@ -457,7 +537,7 @@ void AMorvekDreamMirror::StartCameraMoment(AMorvekPlayerCharacter* Player)
 {
     bCameraMoment = true;
     RollShare = 0.0f;
-    FilmLensLocation = FVector(CapturedViewLocation.X, FilmDistance, CapturedViewLocation.Z);
+    DressBars();
     if (URealityComponent* Reality = Player->Reality.Get())
     {
         Reality->bThirdPerson = true;

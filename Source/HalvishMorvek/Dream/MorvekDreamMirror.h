@@ -19,10 +19,15 @@
 
 #include "Framework/Actor.h"
 
+#include <vector>
+
 class AMorvekDreamBits;
 class AMorvekDreamJungle;
 class AMorvekPlayerCharacter;
+class AMorvekPropActor;
+class AMorvekPropLadder;
 class AMorvekPropMirror;
+class UStaticMeshComponent;
 class UBoxComponent;
 class USceneComponent;
 
@@ -60,6 +65,8 @@ public:
 
     // 0 while standing, else the square of the elapsed share of FallSeconds (1 after landing).
     [[nodiscard]] float GetFallProgress() const;
+    // The bar ladder at Index (0 the left one), or null.
+    [[nodiscard]] AMorvekPropLadder* GetBarLadder(int32 Index) const;
     // Bits of any kind the bits actor has emitted so far; 0 without it.
     [[nodiscard]] int32 GetShardsThrown() const;
     // The mirror's place in dream pixels (y down).
@@ -87,7 +94,11 @@ public:
     float HoldSeconds = 2.8f;   // declared for tuning; nothing reads it
     float TurnSeconds = 1.0f;   // declared for tuning; nothing reads it
     float PullZoom = 0.12f;     // declared for tuning; nothing reads it
+    float LadderDistance = 100.0f;                       // cm in front of the film lens the bars stand
+    float BarEdge = 0.75f;                               // share of the half view width, fully in
+    float LadderToeInDegrees = 24.0f;
     float FilmDistance = 2000.0f;                        // cm of the film lens from the lane plane
+    float FilmLensHeight = 170.0f;                       // cm the bars stand below the lens
     FVector CraneOffset = FVector(0.0, 560.0, 330.0);    // cm the crane moves the camera
     float CranePitchDegrees = -23.0f;
     float GoldYaw = 135.0f;
@@ -97,6 +108,10 @@ public:
     TObjectPtr<USceneComponent> Root;
     TObjectPtr<UBoxComponent> HitBox;
     TObjectPtr<AMorvekPropMirror> Gold;
+    TObjectPtr<AMorvekPropActor> FilmCamera;             // seen only in the gold mirror
+    std::vector<TObjectPtr<AMorvekPropLadder>> BarLadders;
+    std::vector<TObjectPtr<UStaticMeshComponent>> BarTrunks;
+    TObjectPtr<AMorvekPropActor> FallenCamera;           // placed at the lens after the dolly zoom
 
     // ---- State --------------------------------------------------------------------------------
     EMorvekMirrorBeat MirrorBeat = EMorvekMirrorBeat::Standing;
@@ -123,6 +138,8 @@ public:
     float RecordingLineDelay = 0.0f;
     bool bHidHeroFromGold = false;
     float BarShare = 0.0f;
+    bool bBarsDressed = false;
+    bool bFilmSetPlaced = false;
     bool bCameraMoment = false;
     bool bViewCaptured = false;
     FVector CapturedViewLocation = FVector::ZeroVector;
@@ -153,6 +170,11 @@ private:
     void UpdateRollAndShake(float DeltaSeconds);
     void UpdateGold(float SideWeight);
     void ShatterWithoutExit(AMorvekPlayerCharacter* Player, const char* Why);
+    void SpawnBarLadders();
+    void DressBars();
+    // Stands the two bars beside a view at Base whose tan(half field of view) is K.
+    void PlaceBars(const FVector& Base, double K);
+    void PlaceFilmSet();
     // Null when the hero has a way out of Free3D, else why not.
     [[nodiscard]] const char* FindNoExitReason() const;
     [[nodiscard]] bool IsExitOpen() const;

@@ -9,6 +9,7 @@
 #include "Flow/MorvekMoments.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropDoor.h"
+#include "Props/MorvekPropLadder.h"
 
 #include "Framework/CharacterMovementComponent.h"
 
@@ -130,9 +131,19 @@ TEST(DreamMirror, ThreeQuickHitsToppleItAwayFromTheStrikerAndTheBeatsRunToTheVoi
     EXPECT_FLOAT_EQ(M.ViewRoll, 0.0f);
     EXPECT_EQ(W.Player->Reality->ToMode, ERealityMode::FirstPerson3D);
     EXPECT_EQ(W.Player->GetHolder(), &M);
+    // The bars turn out to be two ladder trees; after the dolly zoom a film camera stands at the lens.
+    EXPECT_TRUE(M.bBarsDressed);
+    ASSERT_NE(M.GetBarLadder(0), nullptr);
+    ASSERT_NE(M.GetBarLadder(1), nullptr);
+    EXPECT_EQ(M.GetBarLadder(2), nullptr);
+    EXPECT_FALSE(M.GetBarLadder(0)->IsHidden());
+    EXPECT_NE(M.FilmCamera.Get(), nullptr);
     const double ToFree = W.TickUntil([&] { return M.MirrorBeat >= EMorvekMirrorBeat::Free3D; }, 8.0);
     EXPECT_NEAR(ToFree, 4.5, 0.05);
     EXPECT_FLOAT_EQ(M.TravelAlpha, 1.0f);
+    ASSERT_NE(M.FallenCamera.Get(), nullptr);
+    EXPECT_NEAR(M.FallenCamera->GetActorLocation().Z + 47.6, M.FilmLensLocation.Z, 1e-6);
+    EXPECT_NEAR(M.FallenCamera->GetActorLocation().Y, M.FilmLensLocation.Y + 46.0, 1e-6);
     // This level is too small for the jungle's trick, so there is no door to leave 3D by: the
     // mirror shatters at once rather than strand the hero.
     EXPECT_EQ(M.MirrorBeat, EMorvekMirrorBeat::Shattering);
