@@ -17,6 +17,7 @@
 #include "Dream/MorvekDreamEnemy.h"
 #include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamScene.h"
+#include "Dream/MorvekGroundBandsData.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekFlowSubsystem.h"
@@ -794,6 +795,98 @@ public:
     int32 Errors = 0;
 };
 }
+
+// ---- Dream ground bands ----------------------------------------------------------------------------
+
+namespace
+{
+// Three bands of floors, ceilings and walls across a 4000-pixel level, as the dream's file has.
+FMorvekGroundBandsData MakeBenchGroundBands()
+{
+    FMorvekGroundBandsData D;
+    FMorvekGroundSheet S;
+    S.Name = FName("rock");
+    const auto Picture = [](int32 W, int32 H) {
+        FMorvekGroundPicture P;
+        P.Width = W;
+        P.Height = H;
+        P.Pixels.resize(size_t(W) * size_t(H));
+        for (size_t I = 0; I < P.Pixels.size(); ++I)
+            P.Pixels[I] = (I % 7 == 0 ? 0x80000000u : 0xFF000000u) | uint32(I * 2654435761u & 0xFFFFFFu);
+        return P;
+    };
+    S.Floor = Picture(960, 240);
+    S.Wall = Picture(160, 576);
+    S.Pieces = Picture(256, 108);
+    S.Ceiling = S.Floor;
+    BuildFadeStrips(S.Floor, 192, 240, S.FloorFades);
+    BuildFadeStrips(S.Ceiling, 192, 240, S.CeilingFades);
+    BuildFadeStrips(S.Wall, 160, 576, S.WallFades);
+    D.Sheets.push_back(S);
+    const double Factors[3] = {1.05, 1.12, 1.22};
+    for (int32 J = 0; J < 3; ++J)
+    {
+        FMorvekGroundBand B;
+        B.F = Factors[J];
+        B.Up = 8.0;
+        B.Down = 8.0;
+        B.Rows = 60;
+        B.Cw = 16;
+        for (int32 K = 0; K < 20; ++K)
+        {
+            const double X = 200.0 * K;
+            FMorvekGroundWall W;
+            W.Face = K % 2 ? 1.0 : -1.0;
+            W.X = W.LxRest = W.Wx = X + (K % 2 ? 180.0 : 0.0);
+            W.Y0 = 100.0 + 20.0 * J;
+            W.Y1 = 320.0;
+            W.Thick = 40.0;
+            B.Walls.push_back(int32(D.Walls.size()));
+            D.Walls.push_back(W);
+            FMorvekGroundFloor F;
+            F.X0 = X;
+            F.X1 = X + 180.0;
+            F.Y = F.FloorY = 160.0 + 30.0 * J + (K % 3) * 20.0;
+            F.Depth = 90.0;
+            F.EndL = EMorvekGroundEnd::Inner;
+            F.VL = B.Walls.back();
+            B.Floors.push_back(F);
+            FMorvekGroundFloor C = F;
+            C.Y = C.FloorY = 40.0 + 10.0 * J;
+            C.EndL = EMorvekGroundEnd::None;
+            C.VL = -1;
+            B.Ceilings.push_back(C);
+            FMorvekGroundPiece P;
+            P.X = P.Wx = X + 60.0;
+            P.Floor = K;
+            P.W = 24;
+            P.H = 30;
+            B.Pieces.push_back(P);
+        }
+        D.Bands.push_back(B);
+    }
+    D.FillOrder = {0};
+    D.FillRects = {{0, 300, 4000, 200, 0}};
+    D.bLoaded = true;
+    return D;
+}
+}
+
+static void BM_DreamGroundBandsRedraw(benchmark::State& State)
+{
+    const FMorvekGroundBandsData Data = MakeBenchGroundBands();
+    std::vector<uint32> Pixels;
+    double CameraX = 900.0;
+    for (auto _ : State)
+    {
+        CameraX += 1.0;
+        const int32 Cx = int32(std::floor(CameraX + 0.5)), Cy = 180;
+        DrawGroundBands(Data, Cx, Cy, Cx - 304, Cy - 199, 608, 398, Pixels, -1);
+        benchmark::DoNotOptimize(Pixels.data());
+    }
+}
+BENCHMARK(BM_DreamGroundBandsRedraw)->Unit(benchmark::kMillisecond);
+
 
 int main(int Argc, char** Argv)
 {
