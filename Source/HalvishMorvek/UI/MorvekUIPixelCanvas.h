@@ -78,6 +78,10 @@ public:
     // The picture stretched sideways to Width: both ends kept, the middle tiled from a strip at
     // the picture's centre.
     void DrawThreeSlice(FName Name, int32 X, int32 Y, int32 Width, const FLinearColor& Colour = FLinearColor::White);
+    // A nine-part frame of W x H from the picture: its K x K corners kept, edges and middle
+    // stretched from the strips K + 4 in; nothing unless the picture is at least 3K each way and
+    // W, H are at least 2K. All pieces on one layer.
+    void DrawFrame(FName Name, int32 X, int32 Y, int32 W, int32 H, int32 K, const FLinearColor& Colour = FLinearColor::White);
     // Cell Index (wrapping both ways) of a grid of equal cells read left to right, top to bottom.
     void DrawSheetCell(FName Name, int32 CellW, int32 CellH, int32 Index, int32 X, int32 Y,
                        const FLinearColor& Colour = FLinearColor::White);
