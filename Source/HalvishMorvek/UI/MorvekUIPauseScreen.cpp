@@ -95,18 +95,20 @@ bool SMorvekUIPauseScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
 {
     UMorvekFlowSubsystem* F = Flow.Get();
     const std::shared_ptr<FMorvekUIKit> Kit = F ? F->GetUIKit() : nullptr;
-    if (!Kit || !Kit->IsKitPresent() || bBindingsOpen || (bControlsOpen && !bConfirmOpen))
+    if (!Kit || !Kit->IsKitPresent() || (bBindingsOpen && !bConfirmOpen))
         return false;
     auto* Self = const_cast<SMorvekUIPauseScreen*>(this);
     FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Painter.Geometry, 384, 216);
     const float Fade = Smooth01(float((Now - ShownAt) / 0.22));
-    const bool bDeep = bSettingsOpen && !bConfirmOpen;
+    const bool bDeep = (bSettingsOpen || bControlsOpen) && !bConfirmOpen;
     Canvas.FillRect(-1, -1, Canvas.VisibleWidth + 2, Canvas.VisibleHeight + 2,
                     FMorvekUIPainter::HexColor(0x0E0B28, Fade * (bDeep ? 0.88f : 0.7f)));
     Canvas.Opacity = Fade;
     const int32 Cx = Canvas.CanvasOffsetX + 192, Top = Canvas.CanvasOffsetY;
     if (bConfirmOpen)
         Canvas.PaintRestartConfirm(Self->ConfirmPage, Now);
+    else if (bControlsOpen)
+        Canvas.PaintControlsCard(Self->ControlsPage, Now);
     else if (bSettingsOpen)
         Canvas.PaintSettingsPage(Self->SettingsPage, Now);
     else

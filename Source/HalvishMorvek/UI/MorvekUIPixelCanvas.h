@@ -149,6 +149,9 @@ public:
     void DrawTwinkles(double Now);
     // The settings page: heading, 12 rows with values, the selected row's description, key hints.
     void PaintSettingsPage(FMorvekUIMenuPage& Page, double Now);
+    // The controls card of UI/controls.txt (two columns of up to six rows, the wide row, the
+    // note) over the page's rows.
+    void PaintControlsCard(FMorvekUIMenuPage& Page, double Now);
     // The restart question, its warning and its two rows.
     void PaintRestartConfirm(FMorvekUIMenuPage& Page, double Now);
     // First painted row of a window of Visible rows keeping Selected near its middle.

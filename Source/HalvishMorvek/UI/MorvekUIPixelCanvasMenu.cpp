@@ -203,3 +203,36 @@ void FMorvekUIPixelCanvas::PaintRestartConfirm(FMorvekUIMenuPage& Page, double N
     DrawMenuPage(Page, X, Y + 114, 14, 0, Now, 0);
     DrawKeyHints(X, Y + 204, ConfirmHints());
 }
+
+void FMorvekUIPixelCanvas::PaintControlsCard(FMorvekUIMenuPage& Page, double Now)
+{
+    constexpr int32 Cx = 192;
+    const int32 Ox = CanvasOffsetX, Oy = CanvasOffsetY;
+    static const FName Heading("logo/headings/controls"), Card("ui/frames/card_280x138");
+    DrawHeading(Heading, Ox + Cx, Oy + 6);
+    DrawPicture(Card, Ox + 52, Oy + 36);
+    const FMorvekControlsCard& Controls = FMorvekUIKit::GetControlsCard();
+    const FLinearColor Parchment = FMorvekUIPainter::Parchment(), Leader = Hex(0x2D3E7C);
+    const int32 Count = std::min(int32(Controls.Rows.size()), FMorvekControlsCard::MaxRows);
+    for (int32 I = 0; I < Count; ++I)
+    {
+        const FMorvekControlsRow& Row = Controls.Rows[size_t(I)];
+        const bool bRight = I >= 6;
+        const int32 Y = Oy + 47 + (I % 6) * 14;
+        const int32 LabelX = Ox + (bRight ? 200 : 66), KeyEdge = Ox + (bRight ? 317 : 181);
+        const int32 W = DrawShadowedText(EMorvekUIFont::SerifWhite, Row.Action, LabelX, Y, Parchment);
+        const int32 KeysStart = DrawKeyCombo(Row.Keys, KeyEdge, Y + 1);
+        for (int32 X = (LabelX + W + 4) | 1; X < KeysStart - 3; X += 2)
+            FillRect(X, Y + 8, 1, 1, Leader);
+    }
+    FillRect(Ox + 70, Oy + 136, 245, 1, Hex(0x6E5530));
+    if (!Controls.WideRow.Action.empty())
+    {
+        DrawShadowedText(EMorvekUIFont::SerifWhite, Controls.WideRow.Action, Ox + 66, Oy + 143, Parchment);
+        DrawKeyCombo(Controls.WideRow.Keys, Ox + 181, Oy + 144);
+        DrawShadowedText(EMorvekUIFont::SerifWhite, Controls.WideRow.Text, Ox + 318, Oy + 143, FMorvekUIPainter::Gold(), 1);
+    }
+    if (!Controls.Note.empty())
+        DrawShadowedText(EMorvekUIFont::SerifItalic, Controls.Note, Ox + Cx, Oy + 157, Hex(0x7D82A6), 0);
+    DrawMenuPage(Page, Ox + Cx, Oy + 177, 13, 0, Now, 0);
+}

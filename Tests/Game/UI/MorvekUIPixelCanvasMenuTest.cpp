@@ -3,6 +3,7 @@
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUISettings.h"
 
 #include "Slate/Geometry.h"
 
@@ -91,4 +92,32 @@ TEST_F(MorvekUIPixelCanvasMenu, SliderKnobFollowsTheValue)
         EXPECT_EQ(std::lround(BoxOf(E[1]).Size().X), C.Empty) << C.Value;
         EXPECT_EQ(std::lround(BoxOf(E[2]).Min.X), C.Knob) << C.Value;
     }
+}
+
+TEST_F(MorvekUIPixelCanvasMenu, LookRowSwitchesBetweenMouseAndArrowKeys)
+{
+    FMorvekUIMenuRow Row = FMorvekUISettings::MakeLookRow(Flow);
+    Flow->SetArrowKeyLook(false);
+    EXPECT_EQ(Row.GetShownLabel(), "Look: Mouse cursor");
+    Row.OnAccept();
+    EXPECT_TRUE(Flow->IsArrowKeyLook());
+    EXPECT_EQ(Row.GetShownLabel(), "Look: Arrow keys");
+    EXPECT_EQ(FMorvekUISettings::MakeLookRow(nullptr).GetShownLabel(), "Look: Mouse cursor");
+}
+
+TEST_F(MorvekUIPixelCanvasMenu, ControlsCardDrawsItsRowsAndThePageUnderIt)
+{
+    FMorvekUIKit& TheKit = MakeKit();
+    ASSERT_TRUE(TheKit.IsKitPresent());
+    FSlateWindowElementList List;
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FMorvekUIPainter Painter(List, Geometry, 0);
+    FMorvekUIPixelCanvas Canvas(&Painter, &TheKit, Geometry, 384, 216);
+    FMorvekUIMenuPage Page = PageOf(3, 2);
+    Canvas.PaintControlsCard(Page, 0.0);
+    EXPECT_GT(List.Num(), 50);
+    // The page's three rows sit under the card from row 177, 13 apart.
+    ASSERT_TRUE(Page.RowRects[0].bValid);
+    EXPECT_FLOAT_EQ(Page.RowRects[0].Min.Y, 176.f * 5.f);
+    EXPECT_FLOAT_EQ(Page.RowRects[2].Min.Y, (176.f + 26.f) * 5.f);
 }
