@@ -2,6 +2,7 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Player/CombatComponent.h"
+#include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUIDialogue.h"
 #include "UI/MorvekUIHUD.h"
 
@@ -180,4 +181,46 @@ TEST_F(MorvekUIHUD, BossBarPublishesItsRectangleAndShowsAtTheBottomFirst)
     const int32 Before = List.Num();
     Paint(*Hud, List);
     EXPECT_GE(List.Num(), Before);
+}
+
+TEST_F(MorvekUIHUD, ContractMotesKeepTheirCapAndOnlyTheWhitePhaseShakes)
+{
+    struct FCase { bool bReduced, bShake; size_t Cap; float MaxShake; };
+    for (const FCase& C : {FCase{false, true, 34, 3.5f}, FCase{true, true, 14, 1.2f}, FCase{false, false, 34, 0.f}})
+    {
+        Flow->SetReducedEffects(C.bReduced);
+        Flow->SetScreenShakeEnabled(C.bShake);
+        SMorvekUIContractScreen::FArguments Args;
+        Args.bFirstDeath = false;
+        auto Contract = std::make_shared<SMorvekUIContractScreen>(Args, Flow, nullptr);
+        for (int32 I = 0; I < 600 && Contract->GetPhaseName() != FName("Terms"); ++I)
+            Contract->Advance(1.f / 60.f);
+        ASSERT_EQ(Contract->GetPhaseName(), FName("Terms"));
+        for (int32 I = 0; I < 300; ++I)
+        {
+            Contract->Advance(1.f / 60.f);
+            ASSERT_LE(Contract->Motes.size(), C.Cap);
+        }
+        EXPECT_GT(Contract->Motes.size(), 0u);
+        EXPECT_EQ(Contract->ShakeOffset, FVector2f::ZeroVector);
+        Contract->Selected = 3;   // Renew contract: bloom, then white
+        Contract->Accept();
+        float Largest = 0.f;
+        bool bSawWhite = false;
+        for (int32 I = 0; I < 300 && Contract->GetPhaseName() != FName("Reveal"); ++I)
+        {
+            Contract->Advance(1.f / 60.f);
+            const bool bWhite = Contract->GetPhaseName() == FName("White");
+            bSawWhite |= bWhite;
+            if (!bWhite)
+                EXPECT_EQ(Contract->ShakeOffset, FVector2f::ZeroVector);
+            Largest = std::max({Largest, std::fabs(Contract->ShakeOffset.X), std::fabs(Contract->ShakeOffset.Y)});
+        }
+        EXPECT_TRUE(bSawWhite);
+        EXPECT_LE(Largest, std::round(C.MaxShake));
+        if (C.MaxShake > 0.f)
+            EXPECT_GT(Largest, 0.f);
+    }
+    Flow->SetReducedEffects(false);
+    Flow->SetScreenShakeEnabled(true);
 }
