@@ -944,6 +944,28 @@ void BM_UIHudWithBossBar(benchmark::State& State)
 }
 BENCHMARK(BM_UIHudWithBossBar)->Unit(benchmark::kMicrosecond);
 
+// The plain look: without a flow the HUD has no kit and paints boxes and engine text.
+void BM_UIHudPlainWithBossBar(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no player");
+        return;
+    }
+    for (TActorIterator<AMorvekBoss> It(World); It; ++It)
+        It->HP = It->MaxHP * 0.5f;
+    SMorvekUIHUD Hud(nullptr);
+    Hud.TrackedPlayer = Player;
+    Hud.BossBarVisibility = 1.f;
+    PaintWidget(State, Hud);
+    if (!Hud.bBossBarShown)
+        State.SkipWithError("the boss bar did not show");
+}
+BENCHMARK(BM_UIHudPlainWithBossBar)->Unit(benchmark::kMicrosecond);
+
 void BM_UITitleScreen(benchmark::State& State)
 {
     FBenchEngine Bench("?Scene=Title", AMorvekGameMode::StaticClass());

@@ -106,15 +106,17 @@ APlayerCameraManager* APlayerController::GetPlayerCameraManager() const { return
 
 bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& OutScreen) const
 {
-    const APlayerCameraManager* Camera = PlayerCameraManager.Get();
     const FRenderer* Renderer = FEngineDevices::GetRenderer();
-    if (!Camera || !Camera->HasCameraCache() || !Renderer)
+    return Renderer && ProjectWorldLocationToScreen(WorldLocation, Renderer->GetViewportSize(), OutScreen);
+}
+
+bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocation, const FIntPoint& ViewportSize, FVector2D& OutScreen) const
+{
+    const APlayerCameraManager* Camera = PlayerCameraManager.Get();
+    if (!Camera || !Camera->HasCameraCache() || ViewportSize.X <= 0 || ViewportSize.Y <= 0)
         return false;
-    const FIntPoint Size = Renderer->GetViewportSize();
-    if (Size.X <= 0 || Size.Y <= 0)
-        return false;
-    const FViewMatrices Matrices = ViewMatrices::Compute(Camera->GetCameraCachePOV().ToSceneView(), Size.X, Size.Y);
-    return ViewMatrices::ProjectWorldToScreen(Matrices, Size.X, Size.Y, WorldLocation, OutScreen);
+    const FViewMatrices Matrices = ViewMatrices::Compute(Camera->GetCameraCachePOV().ToSceneView(), ViewportSize.X, ViewportSize.Y);
+    return ViewMatrices::ProjectWorldToScreen(Matrices, ViewportSize.X, ViewportSize.Y, WorldLocation, OutScreen);
 }
 
 void APlayerController::SetViewTarget(AActor* NewViewTarget, float BlendTime)
