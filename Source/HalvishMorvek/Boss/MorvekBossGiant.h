@@ -16,6 +16,9 @@ public:
     TWeakObjectPtr<AMorvekBoss> Boss;
     FString FormName;
     int32 WarmCount = 0;
+    bool bShown = false;
+    bool bStaggered = false;      // shrinking back into the boss
+    bool bDissolving = false;     // the dining room dissolves away
 
     // Takes the boss and the form to show ("Mother", ...).
     void SetupForm(AMorvekBoss* InBoss, const FString& Form);

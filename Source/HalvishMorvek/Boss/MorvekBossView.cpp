@@ -5,6 +5,7 @@
 
 #include "Boss/MorvekAttackShapes.h"
 #include "Boss/MorvekAttackTarget.h"
+#include "Boss/MorvekBossSprite.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -16,6 +17,7 @@
 #include "Framework/Controller.h"
 #include "Framework/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -297,4 +299,75 @@ void AMorvekBoss::PlayDreamShift()
 {
     EmitFightEvent(TEXT("DreamShift"));
     UMorvekDreamShift::PlayShiftWithCrack(this, 1.0f);
+}
+
+// ---- Animation timeline ----
+
+bool AMorvekBoss::GetAnimTimeline(FMorvekBossAnimTimeline& Out, bool bWholeAttack) const
+{
+    if (State != EBossState::Windup && State != EBossState::Active && State != EBossState::Recovery)
+        return false;
+    const FAttackTiming& Row = CurrentAttack;
+    const bool bShieldRow = Str::EqualsIgnoreCase(Row.Kind, "ShellShield") || Str::EqualsIgnoreCase(Row.Kind, "Hazard");
+    const float End = bShieldRow ? Row.WindupSeconds : AttackEndSeconds;
+    float T = End + StateSeconds;
+    if (State == EBossState::Windup || (State == EBossState::Active && !bShieldRow))
+        T = std::min(AttackClock, End);
+    else if (State == EBossState::Active)
+        T = End;
+
+    Out.AttackId = Row.AttackID;
+    float S = 0.0f;
+    float E = End + Row.RecoverySeconds;
+    size_t HitBegin = 0;
+    size_t HitEnd = Row.Hits.size();
+    if (!bWholeAttack && !Row.Segments.empty())
+    {
+        size_t Index = 0;
+        for (size_t I = 1; I < Row.Segments.size(); ++I)
+            if (Row.Segments[I].StartSeconds <= T)
+                Index = I;
+        const FAttackSegment& Segment = Row.Segments[Index];
+        Out.AttackId = Segment.AttackID;
+        S = Segment.StartSeconds;
+        if (Index + 1 < Row.Segments.size())
+            E = Row.Segments[Index + 1].StartSeconds;
+        HitBegin = size_t(std::clamp(Segment.FirstHit, 0, int32(Row.Hits.size())));
+        HitEnd = size_t(std::clamp(Segment.FirstHit + std::max(Segment.HitCount, 0), int32(HitBegin), int32(Row.Hits.size())));
+    }
+    Out.TimeSeconds = T - S;
+    Out.LengthSeconds = std::max(E - S, 0.0001f);
+    Out.HitTimes.clear();
+    Out.TelegraphStartSeconds = 0.0f;
+    Out.TelegraphProgress = 0.0f;
+    Out.bOverhead = false;
+
+    if (bShieldRow)
+    {
+        Out.HitTimes.push_back(Row.WindupSeconds);
+        if (State == EBossState::Windup)
+            Out.TelegraphProgress = std::clamp(AttackClock / std::max(Row.WindupSeconds, 0.0001f), 0.0f, 1.0f);
+        else if (bShieldUp || State == EBossState::Active)
+            Out.TelegraphProgress = 1.0f;
+        Out.bOverhead = Str::EqualsIgnoreCase(Row.Kind, "Hazard");
+        return true;
+    }
+    for (size_t I = HitBegin; I < HitEnd; ++I)
+        if (!Str::EqualsIgnoreCase(Row.Hits[I].Motion, "None") && !Row.Hits[I].Feint)
+            Out.HitTimes.push_back(Row.Hits[I].TimeSeconds - S);
+    if (Row.ReflectionLeadSeconds > 0.0f && !Row.Hits.empty() && S <= 0.0f)
+        Out.TelegraphStartSeconds = Row.Hits[0].TimeSeconds - Row.Hits[0].TelegraphSeconds;
+    if (State != EBossState::Recovery)
+        for (size_t I = 0; I < Row.Hits.size(); ++I)
+        {
+            const FAttackHit& Hit = Row.Hits[I];
+            if (I >= HitStates.size() || HitStates[I].bStarted || Hit.TimeSeconds - Hit.TelegraphSeconds > AttackClock ||
+                Str::EqualsIgnoreCase(Hit.Follow, "Umbrella"))
+                continue;
+            Out.TelegraphProgress =
+                std::clamp((AttackClock - (Hit.TimeSeconds - Hit.TelegraphSeconds)) / std::max(Hit.TelegraphSeconds, 0.0001f), 0.0f, 1.0f);
+            Out.bOverhead = Str::EqualsIgnoreCase(Hit.Motion, "Overhead");
+            break;
+        }
+    return true;
 }
