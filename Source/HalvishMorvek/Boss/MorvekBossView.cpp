@@ -10,11 +10,15 @@
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Scenes/MorvekGameViewport.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/CapsuleComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/Controller.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
 #include <algorithm>
@@ -370,4 +374,46 @@ bool AMorvekBoss::GetAnimTimeline(FMorvekBossAnimTimeline& Out, bool bWholeAttac
             break;
         }
     return true;
+}
+
+// ---- The snap cut's line ----
+
+void AMorvekBoss::MeasureCutLine(AMorvekPlayerCharacter* Player)
+{
+    const APlayerController* Controller = Player ? Cast<APlayerController>(Player->GetController()) : nullptr;
+    const APlayerCameraManager* Manager = Controller ? Controller->GetPlayerCameraManager() : nullptr;
+    if (!Manager || !FMorvekGameViewport::Exists())
+        return;
+    const FMinimalViewInfo& View = Manager->GetCameraCachePOV();
+    FVector Axe, Hand;
+    FVector2D AxeShares, HandShares;
+    const UMorvekBossSprite* Sprite = Cast<UMorvekBossSprite>(FindComponentByClass(UMorvekBossSprite::StaticClass()));
+    if (Sprite && Sprite->GetWeaponSegment(Axe, Hand) && FMorvekGameViewport::ProjectToShares(View, Axe, AxeShares) &&
+        FMorvekGameViewport::ProjectToShares(View, Hand, HandShares))
+    {
+        CutLineStart = AxeShares;
+        CutLineEnd = HandShares;
+        bCutLineStart = bCutLineEnd = true;
+        return;
+    }
+    if (bCutLineStart || !PhantomAxeMesh)
+        return;
+    std::vector<UStaticMeshComponent*> Meshes;
+    GetComponents(Meshes);
+    double Highest = -1e30;
+    for (const UStaticMeshComponent* Mesh : Meshes)
+    {
+        if (!Mesh || Mesh->GetStaticMesh() != PhantomAxeMesh.Get() || !Mesh->IsVisible())
+            continue;
+        FVector Min, Max;
+        Mesh->GetLocalBounds(Min, Max);
+        const FVector Centre = Mesh->GetComponentTransform().TransformPosition((Min + Max) * 0.5);
+        FVector2D Shares;
+        if (Centre.Z > Highest && FMorvekGameViewport::ProjectToShares(View, Centre, Shares))
+        {
+            Highest = Centre.Z;
+            CutLineStart = Shares;
+            bCutLineStart = true;
+        }
+    }
 }

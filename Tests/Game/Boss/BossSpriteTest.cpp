@@ -5,6 +5,7 @@
 #include "Boss/MorvekBossSprite.h"
 #include "Boss/MorvekBossSpriteData.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Support/MorvekFxTestSupport.h"
 #include "Support/PlayerTestTypes.h"
 
 #include "Assets/AssetPaths.h"
@@ -439,4 +440,29 @@ TEST(BossSpriteDrawing, CrabLegsGrowCountAndHang)
     W.Boss->bLegsOut = false;
     W.Tick();
     EXPECT_TRUE(W.Sprite->Legs.empty());
+}
+
+TEST(BossSpriteDrawing, TheSnapCutRunsFromHerDrawnAxeToHerHand)
+{
+    FMorvekFxViewport Viewport;
+    FSpriteWorld W;
+    ASSERT_TRUE(W.Sprite && W.Sprite->bReady);
+    FAttackTiming Row = TwoHits(0.9f, 1.2f);
+    Row.SnapCut = true;
+    Row.SnapReality = "Side2D";
+    Row.SnapSeconds = 0.2f;
+    W.Boss->StartAttack(Row);
+    EXPECT_FALSE(W.Boss->bCutLineStart);
+    W.TickUntil([&] { return W.Boss->bSnapDone; }, 200);
+    ASSERT_TRUE(W.Boss->bSnapDone);
+    ASSERT_TRUE(W.Boss->bCutLineStart);
+    EXPECT_TRUE(W.Boss->bCutLineEnd);
+    FVector Axe, Hand;
+    ASSERT_TRUE(W.Sprite->GetWeaponSegment(Axe, Hand));
+    // The boss stands right of the player, who is in the middle of the view.
+    EXPECT_GT(W.Boss->CutLineStart.X, 0.5);
+    EXPECT_LT(W.Boss->CutLineStart.X, 1.0);
+    EXPECT_GT(W.Boss->CutLineStart.Y, 0.0);
+    EXPECT_LT(W.Boss->CutLineStart.Y, 1.0);
+    EXPECT_NE(W.Boss->CutLineStart, W.Boss->CutLineEnd);
 }
