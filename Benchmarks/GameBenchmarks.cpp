@@ -341,6 +341,17 @@ void BM_FrameDreamEnemiesAwake(benchmark::State& State)
     State.counters["enemies"] = Enemies;
 }
 BENCHMARK(BM_FrameDreamEnemiesAwake)->Unit(benchmark::kMicrosecond);
+
+// The boss of the scene (the last spawned), or null.
+AMorvekBoss* FindLastBoss(UWorld* World)
+{
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            Boss = Candidate;
+    return Boss;
+}
+
 // A game-thread frame of the boss scene, no rendering, with the boss mid-row drawing every kind of
 // warning (fan, disc, ring, thrown axes), her umbrella top out with its brood, a dome raised, the
 // effects field busy and the arena's wave running. Target: 1 ms.
@@ -348,10 +359,7 @@ void BM_BossFightFrame(benchmark::State& State)
 {
     FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
     UWorld* World = Bench.World();
-    AMorvekBoss* Boss = nullptr;
-    if (World)
-        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
-            Boss = Candidate;
+    AMorvekBoss* Boss = FindLastBoss(World);
     if (!Boss)
     {
         State.SkipWithError("no boss");
@@ -411,10 +419,7 @@ void BM_BossSpriteTick(benchmark::State& State)
 {
     FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
     UWorld* World = Bench.World();
-    AMorvekBoss* Boss = nullptr;
-    if (World)
-        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
-            Boss = Candidate;
+    AMorvekBoss* Boss = FindLastBoss(World);
     AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
     UMorvekBossSprite* Sprite = Boss ? Cast<UMorvekBossSprite>(Boss->FindComponentByClass(UMorvekBossSprite::StaticClass())) : nullptr;
     if (!Sprite || !Sprite->bReady || !Player || !Player->Reality)

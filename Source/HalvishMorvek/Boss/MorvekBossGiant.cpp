@@ -8,6 +8,7 @@
 #include "Props/MorvekVisuals.h"
 #include "Props/MorvekVisualSlot.h"
 #include "Scenes/MorvekDiningRoom.h"
+#include "Scenes/MorvekGameViewport.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -16,8 +17,11 @@
 #include "Core/Math/RotationMatrix.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraComponent.h"
+#include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/Components/PointLightComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
 #include <algorithm>
@@ -77,8 +81,7 @@ UStaticMeshComponent* MakeShapePart(AMorvekBossGiant& Giant, const char* Name, c
 
 float Smooth(float X)
 {
-    const float T = std::clamp(X, 0.0f, 1.0f);
-    return T * T * (3.0f - 2.0f * T);
+    return FMath::SmoothStep(0.0f, 1.0f, X);
 }
 
 FVector LevelForward(const AActor& Actor)
@@ -309,6 +312,8 @@ void AMorvekBossGiant::Tick(float DeltaSeconds)
         return;
     }
     const FVector Aim(Target.X, Target.Y, FeetZ + WeaponImpactHeight);
+    if (Row.SnapCut && Owner->bCutLineStart && PlaceSnapCutWeapon(*Owner, Aim, Hand, Clock, Impact))
+        return;
     FVector D = Aim - Hand;
     const double Distance = D.Size();
     const FVector Dir = Distance >= 1.0 ? D / Distance : FVector(0.0, 0.0, -1.0);
@@ -320,6 +325,35 @@ void AMorvekBossGiant::Tick(float DeltaSeconds)
     const FVector MovedHand = Hand + Lean;
     WeaponTip = MovedHand + Dir * Length;
     PlaceWeapon(MovedHand, WeaponTip, WeaponScale * Grow);
+}
+
+bool AMorvekBossGiant::PlaceSnapCutWeapon(const AMorvekBoss& InBoss, const FVector& Aim, const FVector& Hand, float Clock, float Impact)
+{
+    const UWorld* World = GetWorld();
+    const APlayerController* Controller = World ? World->GetFirstPlayerController<APlayerController>() : nullptr;
+    const APlayerCameraManager* Manager = Controller ? Controller->GetPlayerCameraManager() : nullptr;
+    FVector Eye, Sight;
+    if (!Manager || !FMorvekGameViewport::Exists() || !FMorvekGameViewport::DeprojectShares(Manager->GetCameraCachePOV(), InBoss.CutLineStart, Eye, Sight))
+        return false;
+    const float Snap = InBoss.CurrentAttack.SnapSeconds;
+    const double P = FMath::Square(std::clamp((Clock - Snap) / std::max(Impact - Snap, 0.0001f), 0.0f, 1.0f));
+    const double Reach = WeaponLengthCm * WeaponScale;
+    FVector Lean = Aim - Hand;
+    const double LeanLength = std::min(std::max(Lean.Size() - Reach, 0.0), double(MaxLeanCm));
+    Lean = Lean.GetSafeNormal() * LeanLength;
+    const FVector MovedHand = Hand + Lean * P;
+    SetActorLocation(GetActorLocation() + Lean * P);
+    // From where her 2D axe was on the screen, at the hand's distance, toward the blow.
+    const FVector StartTip = Eye + Sight.GetSafeNormal() * (MovedHand - Eye).Size();
+    const FVector From = StartTip - MovedHand;
+    const FVector To = Aim - MovedHand;
+    const FQuat Turn = FQuat::Slerp(FQuat::Identity, FQuat::FindBetweenNormals(From.GetSafeNormal(), To.GetSafeNormal()), P);
+    const FVector Dir = Turn.RotateVector(From.GetSafeNormal());
+    const double Length = FMath::Lerp(From.Size(), To.Size(), P);
+    WeaponTip = MovedHand + Dir * Length;
+    const double Scale = std::clamp(Length / std::max(double(WeaponLengthCm), 1.0), 0.25 * WeaponScale, 3.0 * WeaponScale);
+    PlaceWeapon(MovedHand, WeaponTip, float(Scale));
+    return true;
 }
 
 void AMorvekBossGiant::PlaceWeapon(const FVector& Upper, const FVector& Tip, float Scale)

@@ -107,6 +107,7 @@ public:
 
 private:
     void PlaceWeapon(const FVector& Upper, const FVector& Tip, float Scale);
-    FVector ShapeWeaponTip;                    // unused with a slot weapon
+    // The dining weapon of a snap cut; false when there is no line of sight to start it from.
+    bool PlaceSnapCutWeapon(const AMorvekBoss& InBoss, const FVector& Aim, const FVector& Hand, float Clock, float Impact);
     bool bWeaponIsShape = false;
 };

@@ -78,11 +78,6 @@ double Snap(double V, double CmPerPixel)
 {
     return std::floor(V / CmPerPixel + 0.5) * CmPerPixel;
 }
-
-bool IsTopOut(const AMorvekBoss& Boss)
-{
-    return Boss.TopState.State == 2 || Boss.TopState.State == 3;
-}
 }
 
 UMorvekBossSprite::UMorvekBossSprite()

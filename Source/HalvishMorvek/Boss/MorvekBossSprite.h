@@ -35,7 +35,7 @@ struct FMorvekBossAnimTimeline
     FString AttackId;
     float TimeSeconds = 0.0f;             // into the segment
     float LengthSeconds = 0.0001f;        // at least 0.0001
-    std::vector<float> HitTimes;          // segment clock times of its visible blows
+    std::vector<float> HitTimes;          // segment clock times of its visible blows (cleared, not freed)
     float TelegraphStartSeconds = 0.0f;   // 0 unless the row has a reflection lead
     float TelegraphProgress = 0.0f;       // 0..1
     bool bOverhead = false;
@@ -132,6 +132,7 @@ public:
     bool bCurrentOnStrikeFrame = false;
     float CurrentLiftPixels = 0.0f;
     FString CurrentSourceLabel;
+    FMorvekBossAnimTimeline Timeline;     // kept, so its hit times are not allocated every tick
 
     // ---- Legs ----
     float LegsGrow = 0.0f;                // 0..1, how far the legs are out
@@ -181,6 +182,9 @@ public:
     // ---- Legs (MorvekBossSpriteLegs.cpp) ----
     int32 DrawLegs(AMorvekBoss& Boss, int32 FirstCard, float DeltaSeconds);
     int32 DrawLegSegment(int32 Index, const FString& Row, float StartX, float StartZ, float AngleRadians, float ExtraDepthCm);
+
+    // Her umbrella top is out of her hands (thrown, roaming or coming back).
+    [[nodiscard]] static bool IsTopOut(const AMorvekBoss& Boss);
 
 private:
     [[nodiscard]] bool IsLegsOut() const;

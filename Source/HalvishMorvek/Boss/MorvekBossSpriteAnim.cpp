@@ -34,11 +34,6 @@ FString BaseValue(const FMorvekBossSpriteData& Data, const char* Key)
     const auto It = Data.Base.find(Key);
     return It == Data.Base.end() ? FString() : It->second;
 }
-
-bool IsTopOut(const AMorvekBoss& Boss)
-{
-    return Boss.TopState.State == 2 || Boss.TopState.State == 3;
-}
 }
 
 void UMorvekBossSprite::RefreshRowCache(int32 AttackDataLoadCount)
@@ -102,7 +97,6 @@ void UMorvekBossSprite::Choose(AMorvekBoss& Boss, float Dt, FMorvekBossSpriteCho
             return;
         }
 
-    FMorvekBossAnimTimeline Timeline;
     if (Boss.GetAnimTimeline(Timeline, false))
     {
         UMorvekAttackData* AttackData = UMorvekAttackData::Get(&Boss);
@@ -285,6 +279,11 @@ bool UMorvekBossSprite::PickAttackFrame(const FAttackTiming& Row, float A, float
         Frame = ClampFrame(Step.Frames[size_t(std::clamp(Frame, 0, E - 1))], *Anim);
     Out.Frame = ClampFrame(Frame, *Anim);
     return true;
+}
+
+bool UMorvekBossSprite::IsTopOut(const AMorvekBoss& Boss)
+{
+    return Boss.TopState.State == 2 || Boss.TopState.State == 3;
 }
 
 bool UMorvekBossSprite::IsLegsOut() const

@@ -30,6 +30,16 @@ bool FMorvekGameViewport::ProjectToShares(const FMinimalViewInfo& View, const FV
     return true;
 }
 
+bool FMorvekGameViewport::DeprojectShares(const FMinimalViewInfo& View, const FVector2D& Shares, FVector& OutOrigin, FVector& OutDirection)
+{
+    const FIntPoint Size = GetSize();
+    if (Size.X <= 0 || Size.Y <= 0)
+        return false;
+    const FViewMatrices Matrices = ViewMatrices::Compute(View.ToSceneView(), Size.X, Size.Y);
+    ViewMatrices::DeprojectScreenToWorld(Matrices, Size.X, Size.Y, FVector2D(Shares.X * Size.X, Shares.Y * Size.Y), OutOrigin, OutDirection);
+    return OutDirection.SizeSquared() > 1e-8;
+}
+
 void FMorvekGameViewport::AddOverlay(const std::shared_ptr<SWidget>& Widget, int32 ZOrder)
 {
     if (Widget)

@@ -6,9 +6,14 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Scenes/MorvekDiningRoom.h"
+#include "Scenes/MorvekGameViewport.h"
+#include "Support/MorvekFxTestSupport.h"
 #include "Support/PlayerTestTypes.h"
 
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/World.h"
 
@@ -177,4 +182,34 @@ TEST(BossGiant, SameFormKeepsItsPartsAndWarmingSpawnsAPreloadRoom)
     for (AMorvekDiningRoom* Room : TActorRange<AMorvekDiningRoom>(W.World))
         Rooms += Room ? 1 : 0;
     EXPECT_EQ(Rooms, 0);
+}
+
+TEST(BossGiant, ASnapCutWeaponSetsOffFromTheCutLineAndLandsOnTheBlow)
+{
+    FMorvekFxViewport Viewport;
+    FGiantWorld W;
+    FAttackTiming Row = GiantRow("Dining");
+    Row.SnapCut = true;
+    W.Boss->StartAttack(Row);
+    W.Boss->CutLineStart = FVector2D(0.7, 0.3);
+    W.Boss->bCutLineStart = true;
+    W.RunClockTo(0.62f);
+    AMorvekBossGiant* Giant = W.Boss->Giant;
+    ASSERT_TRUE(Giant && Giant->bShown);
+    EXPECT_TRUE(Giant->bArenaHidden);            // a snap cut shows the room at full size at once
+    W.Tick();                                    // the view settles on the room
+    const FVector Early = Giant->WeaponTip;
+    // It sets off where her 2D axe was on the screen.
+    const APlayerCameraManager* Manager = W.Controller ? W.Controller->GetPlayerCameraManager() : nullptr;
+    ASSERT_NE(Manager, nullptr);
+    FVector2D OnScreen;
+    ASSERT_TRUE(FMorvekGameViewport::ProjectToShares(Manager->GetCameraCachePOV(), Early, OnScreen));
+    EXPECT_NEAR(OnScreen.X, 0.7, 0.02);
+    EXPECT_NEAR(OnScreen.Y, 0.3, 0.02);
+    W.RunClockTo(1.4f);
+    const FVector Aim = W.Boss->GetHitCenter(0);
+    EXPECT_NEAR(Giant->WeaponTip.X, Aim.X, 5.0);
+    EXPECT_NEAR(Giant->WeaponTip.Y, Aim.Y, 5.0);
+    EXPECT_NEAR(Giant->WeaponTip.Z, W.Boss->GetFeetZ() + Giant->WeaponImpactHeight, 5.0);
+    EXPECT_GT((Early - Giant->WeaponTip).Size(), 10.0);
 }
