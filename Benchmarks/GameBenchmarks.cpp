@@ -6,6 +6,7 @@
 #include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossSprite.h"
 #include "Cinematics/MorvekAssemble.h"
 #include "Cinematics/MorvekAssembleOverlay.h"
 #include "Cinematics/MorvekBreakoutCinematic.h"
@@ -376,6 +377,17 @@ void BM_FrameDreamEnemiesAwake(benchmark::State& State)
     State.counters["enemies"] = Enemies;
 }
 BENCHMARK(BM_FrameDreamEnemiesAwake)->Unit(benchmark::kMicrosecond);
+
+// The boss of the scene (the last spawned), or null.
+AMorvekBoss* FindLastBoss(UWorld* World)
+{
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            Boss = Candidate;
+    return Boss;
+}
+
 // A game-thread frame of the boss scene, no rendering, with the boss mid-row drawing every kind of
 // warning (fan, disc, ring, thrown axes), her umbrella top out with its brood, a dome raised, the
 // effects field busy and the arena's wave running. Target: 1 ms.
@@ -383,10 +395,7 @@ void BM_BossFightFrame(benchmark::State& State)
 {
     FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
     UWorld* World = Bench.World();
-    AMorvekBoss* Boss = nullptr;
-    if (World)
-        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
-            Boss = Candidate;
+    AMorvekBoss* Boss = FindLastBoss(World);
     if (!Boss)
     {
         State.SkipWithError("no boss");
@@ -437,6 +446,64 @@ void BM_BossFightFrame(benchmark::State& State)
         State.SkipWithError("the row ended while timing");
 }
 BENCHMARK(BM_BossFightFrame)->Unit(benchmark::kMicrosecond);
+
+// The boss sprite's own game-thread work in one frame: the choice, her body, eight crab legs and
+// two thrown axes in flight as cards, with their render-scene updates (null renderer). Arg 0: the
+// side view; 1: mid-cut (the cards fade); 2: the 3D view (the cards hide). Only the sprite's tick
+// is timed; the rest of the frame runs with the timer paused. Target: 0.1 ms.
+void BM_BossSpriteTick(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekBoss* Boss = FindLastBoss(World);
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    UMorvekBossSprite* Sprite = Boss ? Cast<UMorvekBossSprite>(Boss->FindComponentByClass(UMorvekBossSprite::StaticClass())) : nullptr;
+    if (!Sprite || !Sprite->bReady || !Player || !Player->Reality)
+    {
+        State.SkipWithError("no boss sprite with its sheets");
+        return;
+    }
+    Boss->bAutoAttack = false;
+    Boss->SetLegsOut(true);
+    FAttackTiming Row;
+    Row.AttackID = "bench_sprite";
+    for (const char* Axe : {"AxeRight", "AxeLeft"})
+    {
+        FAttackHit Hit;
+        Hit.TimeSeconds = 0.3f;
+        Hit.TelegraphSeconds = 0.3f;
+        Hit.DamageHP = 0.0f;
+        Hit.Weapon = Axe;
+        Hit.Projectile = Axe;
+        Hit.TravelCm = 900.0f;
+        Hit.TravelSeconds = 600.0f;
+        Row.Hits.push_back(Hit);
+    }
+    FAttackHit Late;
+    Late.TimeSeconds = 900.0f;
+    Late.Weapon = "AxeRight";
+    Row.Hits.push_back(Late);
+    Boss->StartAttack(Row);
+    const int32 View = int32(State.range(0));
+    if (View == 2)
+        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    for (int32 I = 0; I < 100; ++I)
+        Bench.Engine->Tick();
+    Sprite->SetComponentTickEnabled(false);
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        Bench.Engine->Tick();
+        if (!Boss->IsAttacking() && Boss->GetState() != EBossState::Recovery)
+            Boss->StartAttack(Row);
+        if (View == 1)
+            Player->Reality->RealityBlend = 0.3f;
+        State.ResumeTiming();
+        Sprite->TickComponent(0.01f, LEVELTICK_All, nullptr);
+    }
+    State.counters["cards"] = double(Sprite->CountVisibleCards());
+}
+BENCHMARK(BM_BossSpriteTick)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A game-thread frame of the boss arena with the player in 3D and the four hazards asked for again
 // as each ends. Arg 1: the arena's director, hazards and flat view tick; arg 0: they stand still,
