@@ -20,6 +20,9 @@
 #include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekGroundBandsData.h"
 #include "Effects/MorvekVfxField.h"
+#include "Figures/MorvekBossVisual.h"
+#include "Figures/MorvekPlayerSprite.h"
+#include "Figures/MorvekPlayerVisual.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
@@ -42,6 +45,7 @@
 #include "Framework/Actor.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
@@ -537,6 +541,67 @@ void BM_FrameBossArena(benchmark::State& State)
     }
 }
 BENCHMARK(BM_FrameBossArena)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The figures' game-thread share of a boss-arena frame: the player's sprite and 3D figure, the
+// boss's figure (legs out, mid-attack with an axe in flight), their poses and the render-scene
+// updates they send, ticked once each. Arg: 0 the side view, 1 mid-cut, 2 3D. Target: 0.1 ms.
+void BM_FiguresFrame(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            if (!Candidate->bHarmless)
+                Boss = Candidate;
+    auto* PlayerVisual = Player ? Player->FindComponentByClass<UMorvekPlayerVisual>() : nullptr;
+    auto* BossVisual = Boss ? Boss->FindComponentByClass<UMorvekBossVisual>() : nullptr;
+    if (!PlayerVisual || !PlayerVisual->bReady || !BossVisual || !BossVisual->bReady || !Player->Reality)
+    {
+        State.SkipWithError("no figures (content not found?)");
+        return;
+    }
+    Boss->bAutoAttack = false;
+    Boss->SetLegsOut(true);
+    FAttackTiming Row;
+    Row.AttackID = "bench";
+    FAttackHit Swing;
+    Swing.Shape = "Fan";
+    Swing.TimeSeconds = 900.0f;
+    Swing.TelegraphSeconds = 900.0f;
+    Swing.DamageHP = 0.0f;
+    Row.Hits.push_back(Swing);
+    FAttackHit Thrown = Swing;
+    Thrown.TimeSeconds = 0.2f;
+    Thrown.TelegraphSeconds = 0.2f;
+    Thrown.Projectile = "AxeRight";
+    Thrown.TravelCm = 900.0f;
+    Thrown.TravelSeconds = 600.0f;
+    Thrown.TravelReturn = true;
+    Row.Hits.push_back(Thrown);
+    Boss->StartAttack(Row);
+    const int64 Mode = State.range(0);
+    Player->Reality->SetModeImmediate(Mode == 2 ? ERealityMode::FirstPerson3D : ERealityMode::Side2D);
+    for (int32 I = 0; I < 60; ++I)   // the axe out, the legs up
+        Bench.Engine->Tick();
+    if (Mode == 1 && Player->Reality->RequestShift(ERealityMode::FirstPerson3D))
+        for (int32 I = 0; I < 200 && Player->Reality->GetShiftBlend() < 0.5f; ++I)   // the cut half way
+            Bench.Engine->Tick();
+    const float Dt = 0.01f;
+    for (auto _ : State)
+    {
+        if (Player->Sprite)
+            Player->Sprite->TickComponent(Dt, LEVELTICK_All, nullptr);
+        PlayerVisual->TickComponent(Dt, LEVELTICK_All, nullptr);
+        PlayerVisual->Body->TickAnimationAndRefresh(Dt);
+        BossVisual->TickComponent(Dt, LEVELTICK_All, nullptr);
+        BossVisual->Body->TickAnimationAndRefresh(Dt);
+    }
+    if (!Boss->IsProjectileTravelling("AxeRight"))
+        State.SkipWithError("the axe was not in flight");
+}
+BENCHMARK(BM_FiguresFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // ---- The boss arena drawn offscreen at 1920 x 1080 --------------------------------------------
 // The engine's renderer draws the arena scene (after two seconds of play in 3D, claws out) from the

@@ -37,6 +37,27 @@ void MaterialMain(inout FMaterialInputs M)
     return D;
 });
 
+// The skinned figures: each solid's colour is one cell of the figure palette (its UVs point at it).
+const FMaterialRegistration Figure([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Figures/M_MorvekFigure");
+    D.Parameters = {FMaterialParameterInfo::Texture("BaseColorTexture", EMaterialDefaultTexture::White),
+                    FMaterialParameterInfo::Scalar("RoughnessFactor", 0.65f),
+                    FMaterialParameterInfo::Scalar("MetallicFactor", 0.0f)};
+    D.FragmentSource = R"(
+uniform sampler2D P_BaseColorTexture;
+uniform float P_RoughnessFactor;
+uniform float P_MetallicFactor;
+void MaterialMain(inout FMaterialInputs M)
+{
+    M.BaseColor = texture(P_BaseColorTexture, M.UV).rgb;
+    M.Roughness = P_RoughnessFactor;
+    M.Metallic = P_MetallicFactor;
+}
+)";
+    return D;
+});
+
 // A texture laid on in world space, one repeat every TileSize cm, from the three axis planes
 // blended by the normal, so scaled parts keep the same grain.
 const FMaterialRegistration TutorialSurface([] {
