@@ -606,6 +606,7 @@ void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View
     glUniform4fv(P.Loc("uLightDirection"), GLShaderSources::MaxLights, View.LightDirection);
     glUniform4fv(P.Loc("uLightColor"), GLShaderSources::MaxLights, View.LightColor);
     glUniform4fv(P.Loc("uLightSpot"), GLShaderSources::MaxLights, View.LightSpot);
+    P.Set1i("uNumLocalLights", View.Options.NumLocalLights);
     glActiveTexture(GL_TEXTURE0 + ShadowTextureUnit);
     glBindTexture(GL_TEXTURE_2D, View.Options.bShadow ? ShadowMap : ShadowPlaceholder);
     glActiveTexture(GL_TEXTURE0);
@@ -831,7 +832,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
                 continue;
             glUseProgram(Program->Program.Id);
             SetViewUniforms(Program->Program, View, Scene);
-            Program->UploadedLights.fill(nullptr);
+            Program->UploadedLocalCount = -1;
             if (Item.Definition->bTwoSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -849,7 +850,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             CurrentMaterial = Item.Material.get();
             CurrentRevision = Item.Material->GetRevision();
         }
-        if (View.bPerDrawLights)
+        if (View.Options.NumLocalLights > 0)
             PickItemLights(Item, *Program, View);
         DrawItem(Item, *Program, View);
     }

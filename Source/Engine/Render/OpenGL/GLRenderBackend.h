@@ -54,6 +54,12 @@ struct FGLProgram
 {
     GLuint Id = 0;
     std::unordered_map<std::string, GLint> Locations;
+    // Where the first local light slot's arrays start, looked up once per first slot.
+    struct FLightSlotLocations
+    {
+        int32 First = -1;
+        GLint Position = -1, Direction = -1, Colour = -1, Spot = -1;
+    } LocalSlots;
 
     GLint Loc(const char* Name)
     {
@@ -88,8 +94,9 @@ struct FMaterialProgram
     FGLProgram Program;
     std::vector<GLint> ParameterLocations;   // parallel to the definition's Parameters
     bool bFailed = false;
-    // The local lights last uploaded into this program's slots when lights are picked per draw.
+    // The local lights last uploaded into this program's slots (they are picked per draw).
     std::array<const void*, GLShaderSources::MaxLights> UploadedLights{};
+    int32 UploadedLocalCount = -1;
 };
 
 // ---- Targets ----------------------------------------------------------------------------------
@@ -218,16 +225,15 @@ private:
         float LightColor[GLShaderSources::MaxLights * 4] = {};
         float LightSpot[GLShaderSources::MaxLights * 4] = {};
         FVector SunDirection = FVector(0.0, 0.0, 1.0);
-        // More local lights than slots: each draw takes the ones nearest its bounds.
+        // Every visible local light, nearest the camera first; each draw takes those reaching it.
         std::vector<const FLightDesc*> LocalLights;
         int32 FirstLocalSlot = 0;
-        bool bPerDrawLights = false;
     };
     void PickLights(FViewState& View) const;
     // One light's four uniform vectors.
     static void FillLightSlot(float* Position, float* Direction, float* Colour, float* Spot, const FLightDesc& Light);
-    // Fills the local slots with the lights nearest the item's bounds and uploads them when they
-    // differ from what the program holds.
+    // Fills the local slots with the lights reaching the item's bounds and uploads them (and their
+    // count) when they differ from what the program holds.
     void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
 
     void UploadTextures();

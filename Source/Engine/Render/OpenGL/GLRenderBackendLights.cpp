@@ -51,7 +51,6 @@ void FOpenGLRenderBackend::PickLights(FViewState& View) const
         FillLightSlot(View.LightPosition + I * 4, View.LightDirection + I * 4, View.LightColor + I * 4, View.LightSpot + I * 4, L);
     }
     View.FirstLocalSlot = View.Options.NumDirectionalLights;
-    View.bPerDrawLights = static_cast<int32>(View.LocalLights.size()) > View.Options.NumLocalLights;
     View.Options.bShadow = View.ShadowLight && View.Options.NumDirectionalLights > 0 && Picked[0].Light == View.ShadowLight;
     View.Options.bFog = View.Scene->GetHeightFog().bEnabled;
     View.Options.bAmbient = View.Scene->GetSky().bSkyLight;
@@ -92,41 +91,47 @@ void FOpenGLRenderBackend::FillLightSlot(float* Pos, float* Dir, float* Col, flo
 
 void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const
 {
-    // The local lights whose reach comes nearest the item's bounding sphere, nearest first.
+    // The local lights whose reach touches the item's bounding sphere, in the view's order
+    // (nearest the camera first) while slots last; the rest add nothing to its pixels.
     const int32 Slots = View.Options.NumLocalLights;
-    std::array<std::pair<double, const FLightDesc*>, GLShaderSources::MaxLights> Best{};
+    std::array<const FLightDesc*, GLShaderSources::MaxLights> Reaching{};
     int32 Count = 0;
     for (const FLightDesc* L : View.LocalLights)
     {
-        const double Gap = std::max((L->Location - Item.BoundsCentre).Size() - Item.BoundsRadius - L->AttenuationRadius, 0.0);
-        if (Count == Slots && Gap >= Best[size_t(Count - 1)].first)
-            continue;
-        int32 At = Count < Slots ? Count++ : Count - 1;
-        while (At > 0 && Best[size_t(At - 1)].first > Gap)
-        {
-            Best[size_t(At)] = Best[size_t(At - 1)];
-            --At;
-        }
-        Best[size_t(At)] = {Gap, L};
+        if (Count == Slots)
+            break;
+        const double Reach = Item.BoundsRadius + std::max<double>(L->AttenuationRadius, 1.0);
+        if ((L->Location - Item.BoundsCentre).SizeSquared() < Reach * Reach)
+            Reaching[size_t(Count++)] = L;
     }
-    bool bSame = true;
-    for (int32 I = 0; I < Slots; ++I)
-        bSame &= Program.UploadedLights[size_t(I)] == Best[size_t(I)].second;
-    if (bSame)
+    if (Count == Program.UploadedLocalCount &&
+        std::equal(Reaching.begin(), Reaching.begin() + Count, Program.UploadedLights.begin()))
         return;
     float Position[GLShaderSources::MaxLights * 4];
     float Direction[GLShaderSources::MaxLights * 4];
     float Colour[GLShaderSources::MaxLights * 4];
     float Spot[GLShaderSources::MaxLights * 4];
-    for (int32 I = 0; I < Slots; ++I)
+    for (int32 I = 0; I < Count; ++I)
     {
-        Program.UploadedLights[size_t(I)] = Best[size_t(I)].second;
-        FillLightSlot(Position + I * 4, Direction + I * 4, Colour + I * 4, Spot + I * 4, *Best[size_t(I)].second);
+        Program.UploadedLights[size_t(I)] = Reaching[size_t(I)];
+        FillLightSlot(Position + I * 4, Direction + I * 4, Colour + I * 4, Spot + I * 4, *Reaching[size_t(I)]);
     }
-    const std::string First = "[" + std::to_string(View.FirstLocalSlot) + "]";
-    glUniform4fv(Program.Program.Loc(("uLightPosition" + First).c_str()), Slots, Position);
-    glUniform4fv(Program.Program.Loc(("uLightDirection" + First).c_str()), Slots, Direction);
-    glUniform4fv(Program.Program.Loc(("uLightColor" + First).c_str()), Slots, Colour);
-    glUniform4fv(Program.Program.Loc(("uLightSpot" + First).c_str()), Slots, Spot);
+    Program.UploadedLocalCount = Count;
+    glUniform1i(Program.Program.Loc("uNumLocalLights"), Count);
+    if (Count == 0)
+        return;
+    FGLProgram::FLightSlotLocations& Slot = Program.Program.LocalSlots;
+    if (Slot.First != View.FirstLocalSlot)
+    {
+        const std::string First = "[" + std::to_string(View.FirstLocalSlot) + "]";
+        Slot.First = View.FirstLocalSlot;
+        Slot.Position = Program.Program.Loc(("uLightPosition" + First).c_str());
+        Slot.Direction = Program.Program.Loc(("uLightDirection" + First).c_str());
+        Slot.Colour = Program.Program.Loc(("uLightColor" + First).c_str());
+        Slot.Spot = Program.Program.Loc(("uLightSpot" + First).c_str());
+    }
+    glUniform4fv(Slot.Position, Count, Position);
+    glUniform4fv(Slot.Direction, Count, Direction);
+    glUniform4fv(Slot.Colour, Count, Colour);
+    glUniform4fv(Slot.Spot, Count, Spot);
 }
-
