@@ -32,6 +32,7 @@ struct FFinalPostProcessSettings;
 
 inline constexpr GLuint AttribPosition = 0, AttribNormal = 1, AttribUV = 2, AttribColor = 3;
 inline constexpr GLuint AttribWorld0 = 4, AttribCustom0 = 7, AttribCustom1 = 8;
+inline constexpr GLuint AttribBoneIndices = 9, AttribBoneWeights = 10;
 inline constexpr int32 InstanceFloats = 18;   // three matrix columns and six custom floats
 inline constexpr int32 ShadowTextureUnit = 15;   // material textures count up from 0
 inline constexpr int32 ShadowMapResolution = 2048;
@@ -127,6 +128,7 @@ struct FGLMesh
     GLuint Vao = 0;
     GLuint Vbo = 0;
     GLuint Ibo = 0;
+    GLuint SkinVbo = 0;   // skinned meshes: four bone numbers and four weights a vertex
 
     void Release()
     {
@@ -136,7 +138,9 @@ struct FGLMesh
             glDeleteBuffers(1, &Vbo);
         if (Ibo)
             glDeleteBuffers(1, &Ibo);
-        Vao = Vbo = Ibo = 0;
+        if (SkinVbo)
+            glDeleteBuffers(1, &SkinVbo);
+        Vao = Vbo = Ibo = SkinVbo = 0;
     }
 };
 
@@ -201,6 +205,8 @@ private:
     std::vector<float> InstanceScratch;
     int32 DrawCalls = 0;
     int64 Triangles = 0;
+    int32 SkinnedDraws = 0;
+    int32 SkinnedBones = 0;
     uint64 FrameCounter = 0;
     bool bCustomDepthHasContent = false;
     int32 ReportedGLErrors = 0;
@@ -240,13 +246,16 @@ private:
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
     FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
-                                     const GLShaderSources::FMeshShaderOptions& Options);
+                                     const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition);
     void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
                   const FLinearColor& Clear);
     void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
+    // The primitive's palette into the skinned program's uBones (identity bones without one).
+    void UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program);
+    std::vector<float> PaletteScratch;
     void DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode);
     void DrawShadowMap(const FRenderViewRecord& ViewRecord, FViewState& View);
     void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
