@@ -29,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -328,6 +329,7 @@ struct FBareProgram
     GLuint Id = 0;
     // The first local light slot's arrays and the per-draw uniforms, looked up once.
     GLint LocalPosition = -1, LocalDirection = -1, LocalColour = -1, LocalSpot = -1, NumLocal = -1, Channels = -1, Stencil = -1;
+    GLint Bones = -1;
     GLint Loc(const char* Name) const { return glGetUniformLocation(Id, Name); }
 };
 
@@ -520,9 +522,9 @@ void BM_BossArena_BareGL(benchmark::State& State)
     BloomB.Make(W / 8, H / 8, GL_RGBA16F, false);
     Output.Make(W, H, GL_SRGB8_ALPHA8, false);
     Copy.Make(W, H, GL_RGBA16F, false);
-    std::map<std::pair<const FMaterialDefinition*, EBarePass>, FBareProgram> Programs;
-    auto GetProgram = [&](const FMaterialDefinition* D, EBarePass Pass) -> FBareProgram& {
-        FBareProgram& P = Programs[{D, Pass}];
+    std::map<std::tuple<const FMaterialDefinition*, EBarePass, bool>, FBareProgram> Programs;
+    auto GetProgram = [&](const FMaterialDefinition* D, EBarePass Pass, bool bSkinned) -> FBareProgram& {
+        FBareProgram& P = Programs[{D, Pass, bSkinned}];
         if (P.Id)
             return P;
         const bool bDepthOnly = Pass != EBarePass::Colour;
@@ -532,7 +534,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
             Used = Options;
         else if (!bDepthOnly)
             Used.bFog = Options.bFog;
-        P.Id = BareCompile(GLShaderSources::MakeMeshVertexShader(*D, bDepthOnly), GLShaderSources::MakeMeshFragmentShader(*D, bDepthOnly, Used));
+        P.Id = BareCompile(GLShaderSources::MakeMeshVertexShader(*D, bDepthOnly, bSkinned), GLShaderSources::MakeMeshFragmentShader(*D, bDepthOnly, Used));
         glUseProgram(P.Id);
         BareMatrix(P.Loc("uViewProjection"), Pass == EBarePass::Shadow ? LightViewProjection : Matrices.ViewProjection);
         glUniform3f(P.Loc("uCameraPosition"), float(Eye.X), float(Eye.Y), float(Eye.Z));
@@ -566,6 +568,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
         P.NumLocal = P.Loc("uNumLocalLights");
         P.Channels = P.Loc("uPrimitiveChannels");
         P.Stencil = P.Loc("uCustomStencil");
+        P.Bones = P.Loc("uBones");
         return P;
     };
     // A material's parameters as the shader's P_ uniforms; textures read the white texel.
@@ -615,7 +618,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
     // primitives, a buffer of three matrix columns and six custom floats an instance.
     struct FBareMesh
     {
-        GLuint Vao = 0, Vbo = 0, Ibo = 0, InstanceVbo = 0;
+        GLuint Vao = 0, Vbo = 0, Ibo = 0, InstanceVbo = 0, SkinVbo = 0;
         int32 Instances = 0;
     };
     std::unordered_map<FPrimitiveHandle, FBareMesh> Meshes;
@@ -654,6 +657,23 @@ void BM_BossArena_BareGL(benchmark::State& State)
         glGenBuffers(1, &M.Ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Mesh.Indices.size() * 4), Mesh.Indices.data(), GL_STATIC_DRAW);
+        if (Mesh.IsSkinned())
+        {
+            std::vector<float> Skin;
+            for (const FSkinInfluence& Influence : Mesh.Skin)
+            {
+                for (uint8 Bone : Influence.Bones)
+                    Skin.push_back(float(Bone));
+                Skin.insert(Skin.end(), Influence.Weights, Influence.Weights + 4);
+            }
+            glGenBuffers(1, &M.SkinVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, M.SkinVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Skin.size() * 4), Skin.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(9);
+            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, 32, nullptr);
+            glEnableVertexAttribArray(10);
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, 32, (void*)16);
+        }
         if (Info.Desc.Kind == EPrimitiveKind::InstancedMesh)
         {
             std::vector<float> Data;
@@ -696,16 +716,26 @@ void BM_BossArena_BareGL(benchmark::State& State)
         float Stencil;
         std::vector<FBareParameter> Params;
         FBareLights Lights;
+        std::vector<float> Bones;   // skinned: three matrix columns a bone
     };
     auto MakeDraw = [&](const FMeshDrawItem& Item, EBarePass Pass) {
         const FPrimitiveDesc& Desc = Item.Info->Desc;
         const FBareMesh& Mesh = GetMesh(Item);
         const FMeshSection& Section = Desc.Mesh->Sections[size_t(Item.Section)];
-        FBareDraw D{&GetProgram(Item.Definition, Pass), Mesh.Vao, GLsizei(Section.NumIndices), size_t(Section.FirstIndex) * 4,
+        const bool bSkinned = Desc.Kind == EPrimitiveKind::SkinnedMesh && Desc.Mesh->IsSkinned();
+        FBareDraw D{&GetProgram(Item.Definition, Pass, bSkinned), Mesh.Vao, GLsizei(Section.NumIndices), size_t(Section.FirstIndex) * 4,
                     Desc.Kind == EPrimitiveKind::InstancedMesh ? Mesh.Instances : 0, {}, Item.Pass, Item.Definition->bTwoSided,
                     Item.Definition->BlendMode == EMaterialBlendMode::Additive, false, Desc.LightingChannels,
                     CustomDepthMode >= 3 ? float(Desc.CustomDepthStencilValue) : 0.0f, {}, {}};
         D.Params = Parameters(*D.Program, *Item.Material);
+        for (size_t B = 0; bSkinned && B < size_t(MaxSkinBones); ++B)
+        {
+            const FMatrix& Bone = B < Item.Info->BonePalette.size() ? Item.Info->BonePalette[B] : FMatrix::Identity;
+            if (Item.Info->BonePalette.empty() || B < Item.Info->BonePalette.size())
+                for (int32 C = 0; C < 3; ++C)
+                    for (int32 R = 0; R < 4; ++R)
+                        D.Bones.push_back(float(Bone.M[R][C]));
+        }
         for (int32 C = 0; C < 3; ++C)
             for (int32 R = 0; R < 4; ++R)
                 D.World[C * 4 + R] = float(Desc.LocalToWorld.M[R][C]);
@@ -847,6 +877,8 @@ void BM_BossArena_BareGL(benchmark::State& State)
             else
                 glUniform1f(D.Program->Stencil, D.Stencil);
             SetParameters(D.Params);
+            if (!D.Bones.empty())
+                glUniform4fv(D.Program->Bones, GLsizei(D.Bones.size() / 4), D.Bones.data());
             glBindVertexArray(D.Vao);
             if (D.Instances > 0)
                 glDrawElementsInstanced(GL_TRIANGLES, D.Count, GL_UNSIGNED_INT, (void*)D.First, D.Instances);
@@ -981,6 +1013,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
         glDeleteBuffers(1, &M.Vbo);
         glDeleteBuffers(1, &M.Ibo);
         glDeleteBuffers(1, &M.InstanceVbo);
+        glDeleteBuffers(1, &M.SkinVbo);
         glDeleteVertexArrays(1, &M.Vao);
     }
     for (const auto& [Key, P] : Programs)

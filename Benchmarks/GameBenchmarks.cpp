@@ -20,10 +20,10 @@
 #include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekGroundBandsData.h"
 #include "Effects/MorvekVfxField.h"
-#include "Effects/MorvekVfxParticle.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Figures/MorvekPlayerSprite.h"
 #include "Figures/MorvekPlayerVisual.h"
+#include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/CombatComponent.h"
@@ -45,14 +45,13 @@
 #include "Framework/Actor.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/MinimalViewInfo.h"
-#include "Framework/Components/RenderSceneSubsystem.h"
 #include "Framework/Components/SkeletalMeshComponent.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
-#include "GameBenchEngine.h"
 #include "Input/Keys.h"
 #include "Render/MeshData.h"
 #include "Render/Renderer.h"
@@ -60,6 +59,8 @@
 #include "Render/ViewMatrices.h"
 #include "Slate/Geometry.h"
 #include "Slate/SlateWindowElementList.h"
+
+#include "GameBenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -544,234 +545,6 @@ void BM_FiguresFrame(benchmark::State& State)
         State.SkipWithError("the axe was not in flight");
 }
 BENCHMARK(BM_FiguresFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-
-// ---- The boss arena drawn offscreen at 1920 x 1080 --------------------------------------------
-// The engine's renderer draws the arena scene (after two seconds of play in 3D, claws out) from the
-// player's camera; the bare program draws the same view's visible primitives (meshes, transforms,
-// blending) with one plain shader in the same context. Target: the engine within 1.3x.
-
-FRenderer* ArenaRenderer()
-{
-    static FRenderer* Renderer = [] {
-        auto* R = new FRenderer();
-        FRenderInitParams Params;
-        Params.Mode = ERenderMode::Offscreen;
-        Params.ResX = 1920;
-        Params.ResY = 1080;
-        R->Init(Params);
-        return R;
-    }();
-    return Renderer->IsNullRender() ? nullptr : Renderer;
-}
-
-struct FArenaView
-{
-    FRenderScene* Scene = nullptr;
-    FSceneView View;
-};
-
-bool PrepareArena(FBenchEngine& Bench, FArenaView& Out)
-{
-    UWorld* World = Bench.World();
-    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
-    AMorvekArenaHazards* Hazards = AMorvekArenaHazards::Find(World);
-    URenderSceneSubsystem* Scenes = World ? World->GetSubsystem<URenderSceneSubsystem>() : nullptr;
-    if (!Player || !Hazards || !Scenes)
-        return false;
-    if (Player->Reality)
-        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
-    Hazards->SetClawsOut(true);
-    for (int32 I = 0; I < 200; ++I)
-        Bench.Engine->Tick();
-    FMinimalViewInfo Info;
-    Scenes->GetView(Info);
-    Out.Scene = &Scenes->GetScene();
-    Out.View = Info.ToSceneView();
-    return true;
-}
-
-void BM_BossArena_Engine(benchmark::State& State)
-{
-    FRenderer* Renderer = ArenaRenderer();
-    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
-    FArenaView Arena;
-    if (!Renderer || !PrepareArena(Bench, Arena))
-    {
-        State.SkipWithError("no OpenGL context or no boss arena");
-        return;
-    }
-    Renderer->GetOverlays().Reset();
-    Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);   // shaders compile on the first frame
-    glFinish();
-    for (auto _ : State)
-    {
-        Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);
-        glFinish();
-    }
-    State.counters["Draws"] = double(Renderer->GetLastFrame().Stats.DrawCalls);
-    State.counters["Triangles"] = double(Renderer->GetLastFrame().Stats.Triangles);
-}
-BENCHMARK(BM_BossArena_Engine)->Unit(benchmark::kMillisecond);
-
-void BM_BossArena_BareGL(benchmark::State& State)
-{
-    FRenderer* Renderer = ArenaRenderer();
-    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
-    FArenaView Arena;
-    if (!Renderer || !PrepareArena(Bench, Arena))
-    {
-        State.SkipWithError("no OpenGL context or no boss arena");
-        return;
-    }
-    constexpr int32 W = 1920, H = 1080;
-    const FViewMatrices Matrices = ViewMatrices::Compute(Arena.View, W, H);
-    const FViewDrawList List = SceneDrawList::Build(*Arena.Scene, Arena.View, Matrices);
-
-    auto Compile = [](const char* VS, const char* FS) {
-        auto Make = [](GLenum Type, const char* Source) {
-            const GLuint S = glCreateShader(Type);
-            glShaderSource(S, 1, &Source, nullptr);
-            glCompileShader(S);
-            return S;
-        };
-        const GLuint P = glCreateProgram();
-        const GLuint V = Make(GL_VERTEX_SHADER, VS), F = Make(GL_FRAGMENT_SHADER, FS);
-        glAttachShader(P, V);
-        glAttachShader(P, F);
-        glLinkProgram(P);
-        glDeleteShader(V);
-        glDeleteShader(F);
-        return P;
-    };
-    const GLuint Program = Compile(R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); })",
-                                   R"(#version 330 core
-uniform vec4 uColor;
-out vec4 oColor;
-void main() { oColor = uColor; })");
-
-    // One buffer pair per mesh, uploaded once.
-    struct FBareMesh
-    {
-        GLuint Vao = 0, Vbo = 0, Ibo = 0;
-    };
-    std::unordered_map<const FMeshData*, FBareMesh> Meshes;
-    struct FBareDraw
-    {
-        const FBareMesh* Mesh;
-        GLsizei Count;
-        size_t First;
-        std::vector<std::array<float, 16>> Models;
-        bool bBlend;
-    };
-    auto ToFloats = [](const FMatrix& M) {
-        std::array<float, 16> F;
-        for (int32 R = 0; R < 4; ++R)
-            for (int32 C = 0; C < 4; ++C)
-                F[size_t(R * 4 + C)] = float(M.M[R][C]);
-        return F;
-    };
-    std::vector<FBareDraw> Draws;
-    for (const FMeshDrawItem& Item : List.Items)
-    {
-        const FMeshData* Mesh = Item.Info->Desc.Mesh.get();
-        FBareMesh& Bare = Meshes[Mesh];
-        if (!Bare.Vao)
-        {
-            glGenVertexArrays(1, &Bare.Vao);
-            glBindVertexArray(Bare.Vao);
-            glGenBuffers(1, &Bare.Vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, Bare.Vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Mesh->Positions.size() * sizeof(FVector3f)), Mesh->Positions.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FVector3f), nullptr);
-            glGenBuffers(1, &Bare.Ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Bare.Ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Mesh->Indices.size() * 4), Mesh->Indices.data(), GL_STATIC_DRAW);
-        }
-        const FMeshSection& Section = Mesh->Sections[size_t(Item.Section)];
-        FBareDraw Draw{&Bare, GLsizei(Section.NumIndices), size_t(Section.FirstIndex) * 4, {}, Item.Pass != EMeshDrawPass::Opaque};
-        if (Item.Info->Desc.Kind == EPrimitiveKind::InstancedMesh)
-        {
-            for (const FMeshInstance& Instance : Item.Info->Instances)
-                if (!SceneDrawList::IsInstanceParked(Instance.Transform))
-                    Draw.Models.push_back(ToFloats(Instance.Transform * Item.Info->Desc.LocalToWorld));
-        }
-        else
-            Draw.Models.push_back(ToFloats(Item.Info->Desc.LocalToWorld));
-        Draws.push_back(std::move(Draw));
-    }
-    GLuint Fbo, Color, Depth;
-    glGenTextures(1, &Color);
-    glBindTexture(GL_TEXTURE_2D, Color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glGenTextures(1, &Depth);
-    glBindTexture(GL_TEXTURE_2D, Depth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glGenFramebuffers(1, &Fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
-    const std::array<float, 16> ViewProj = ToFloats(Matrices.ViewProjection);
-    const GLint ModelLoc = glGetUniformLocation(Program, "uModel");
-    const GLint ViewProjLoc = glGetUniformLocation(Program, "uViewProj");
-    const GLint ColorLoc = glGetUniformLocation(Program, "uColor");
-    auto Frame = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
-        glViewport(0, 0, W, H);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_GREATER);
-        glClearDepth(0.0);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(Program);
-        glUniformMatrix4fv(ViewProjLoc, 1, GL_FALSE, ViewProj.data());
-        for (const FBareDraw& D : Draws)
-        {
-            if (D.bBlend)
-            {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            }
-            else
-            {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-            }
-            glUniform4f(ColorLoc, 0.5f, 0.4f, 0.6f, D.bBlend ? 0.3f : 1.0f);
-            glBindVertexArray(D.Mesh->Vao);
-            for (const std::array<float, 16>& Model : D.Models)
-            {
-                glUniformMatrix4fv(ModelLoc, 1, GL_FALSE, Model.data());
-                glDrawElements(GL_TRIANGLES, D.Count, GL_UNSIGNED_INT, (void*)D.First);
-            }
-        }
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        glFinish();
-    };
-    Frame();
-    for (auto _ : State)
-        Frame();
-    State.counters["Draws"] = double(Draws.size());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &Fbo);
-    glDeleteTextures(1, &Color);
-    glDeleteTextures(1, &Depth);
-    for (auto& [Mesh, Bare] : Meshes)
-    {
-        glDeleteBuffers(1, &Bare.Vbo);
-        glDeleteBuffers(1, &Bare.Ibo);
-        glDeleteVertexArrays(1, &Bare.Vao);
-    }
-    glDeleteProgram(Program);
-    glBindVertexArray(0);
-}
-BENCHMARK(BM_BossArena_BareGL)->Unit(benchmark::kMillisecond);
 }
 
 // The UI kit's per-frame cost: the shipped kit on a 1920 x 1080 canvas. After the first frame no
