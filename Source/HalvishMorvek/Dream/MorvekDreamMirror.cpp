@@ -5,6 +5,7 @@
 #include "Dream/MorvekDreamBits.h"
 #include "Dream/MorvekDreamJungle.h"
 #include "Dream/MorvekDreamLoops.h"
+#include "Dream/MorvekDreamSigns.h"
 #include "Dream/MorvekForestKit.h"
 #include "Dream/MorvekDreamLevel.h"
 #include "Effects/MorvekVfxDirector.h"
@@ -163,6 +164,7 @@ void AMorvekDreamMirror::BeginPlay()
         const FRotator Zero(0.0, 0.0, 0.0);
         Jungle = World->SpawnActor<AMorvekDreamJungle>(FVector::ZeroVector, Zero);
         World->SpawnActor<AMorvekDreamLoops>(FVector::ZeroVector, Zero);
+        World->SpawnActor<AMorvekDreamSigns>(FVector::ZeroVector, Zero);
         Bits = World->SpawnActor<AMorvekDreamBits>(FVector::ZeroVector, Zero);
     }
     SpawnBarLadders();
