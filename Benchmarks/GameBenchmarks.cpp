@@ -20,10 +20,10 @@
 #include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekGroundBandsData.h"
 #include "Effects/MorvekVfxField.h"
+#include "Effects/MorvekVfxParticle.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Figures/MorvekPlayerSprite.h"
 #include "Figures/MorvekPlayerVisual.h"
-#include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/CombatComponent.h"
@@ -45,13 +45,14 @@
 #include "Framework/Actor.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/MinimalViewInfo.h"
-#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
+#include "GameBenchEngine.h"
 #include "Input/Keys.h"
 #include "Render/MeshData.h"
 #include "Render/Renderer.h"
@@ -65,6 +66,7 @@
 #define EGL_NO_X11
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <cstdio>
@@ -74,66 +76,6 @@
 
 namespace
 {
-// One engine for the life of a benchmark; saves go to a private temporary folder.
-class FBenchEngine
-{
-public:
-    FBenchEngine(const FString& URL, UClass* GameMode)
-    {
-        Root = (std::filesystem::temp_directory_path() / ("MorvekGameBench_" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(Root);
-        FPaths::SetSavedDir(Root);
-        SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
-        FGameMapsSettings::Get().GlobalDefaultGameMode = GameMode;
-        FCommandLine::Set(URL);
-        FApp::ResetClock();
-        Engine = NewObject<UGameEngine>();
-        FEngineStartupOptions Options;
-        Options.bNullRender = true;
-        Options.bNoSound = true;
-        Options.FixedFPS = 100.0;
-        Options.URL = URL;
-        bStarted = Engine->Init(Options);
-        // Let the scene build and the pawn arrive before timing.
-        for (int32 I = 0; bStarted && I < 10; ++I)
-            Engine->Tick();
-    }
-
-    ~FBenchEngine()
-    {
-        if (bStarted)
-            Engine->Shutdown();
-        Engine->MarkAsGarbage();
-        CollectGarbage();
-        FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
-        FCommandLine::Set("");
-        FPaths::SetSavedDir("");
-        FApp::ResetClock();
-        std::filesystem::remove_all(Root);
-    }
-
-    UWorld* World() const { return bStarted ? Engine->GetWorld() : nullptr; }
-
-    // A game frame that loaded no sound for any cue ran without the game's content (it was not
-    // found) and measured less work than the game does: that run is an error, not a figure.
-    void RequireCueSounds(benchmark::State& State) const
-    {
-        const UMorvekAudio* Audio = bStarted ? UMorvekAudio::Get(Engine->GetGameInstance()) : nullptr;
-        int32 Loaded = 0;
-        if (Audio)
-            for (const auto& [Path, Sound] : Audio->LoadedSounds)
-                Loaded += Sound ? 1 : 0;
-        if (Loaded == 0)
-            State.SkipWithError("no cue loaded a sound: the game's content was not found");
-    }
-
-    UGameEngine* Engine = nullptr;
-    bool bStarted = false;
-
-private:
-    FString Root;
-    UClass* SavedGameMode = nullptr;
-};
 
 void BM_FrameEmptyWorld(benchmark::State& State)
 {
@@ -1028,6 +970,7 @@ int main(int Argc, char** Argv)
     FErrorCountingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
                                                           : benchmark::ConsoleReporter::OO_None);
     benchmark::RunSpecifiedBenchmarks(&Reporter);
+    ReleaseArenaRenderBench();
     benchmark::Shutdown();
     if (Reporter.Errors > 0)
         std::fprintf(stderr, "%d benchmark(s) failed\n", Reporter.Errors);

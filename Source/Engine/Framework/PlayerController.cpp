@@ -1,5 +1,6 @@
 #include "Framework/PlayerController.h"
 
+#include "Framework/Components/EngineDevices.h"
 #include "Framework/EnhancedInputLocalPlayerSubsystem.h"
 #include "Framework/FrameworkLog.h"
 #include "Framework/GameplayStatics.h"
@@ -8,11 +9,10 @@
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
-#include "Framework/Components/EngineDevices.h"
-#include "Render/Renderer.h"
-#include "Render/ViewMatrices.h"
 #include "Input/EnhancedInputComponent.h"
 #include "Input/InputRouter.h"
+#include "Render/Renderer.h"
+#include "Render/ViewMatrices.h"
 #include "Slate/SlateApplication.h"
 
 #include <algorithm>

@@ -190,6 +190,7 @@ uniform vec4 uLightDirection[MAX_LIGHTS];   // xyz where it shines, w attenuatio
 uniform vec4 uLightColor[MAX_LIGHTS];       // rgb colour * intensity, w falloff exponent (< 0: inverse square)
 uniform vec4 uLightSpot[MAX_LIGHTS];        // cos outer, cos inner, channel mask, source radius
 uniform int uPrimitiveChannels;
+uniform int uNumLocalLights;   // local slots in use for this draw, at most NUM_LOCAL_LIGHTS
 uniform vec3 uAmbientUpper;
 uniform vec3 uAmbientLower;
 uniform vec4 uFogA;   // density per cm, falloff per cm, height, max opacity
@@ -262,8 +263,9 @@ vec3 Reflect(vec3 N, vec3 V, vec3 L, vec3 Diffuse, vec3 Specular, float Shinines
     return NdotL * (Diffuse / PI + Specular * Spec);
 }
 
-// Lights are uploaded directional first; the counts are fixed per program variant, so the
-// loops have constant bounds and no per-light branches.
+// Lights are uploaded directional first. The directional count is fixed per program variant;
+// each draw uploads only the local lights that reach it, so a draw far from every lamp pays for
+// none of them (a light out of reach adds exactly zero).
 vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roughness)
 {
     vec3 Sum = vec3(0.0);
@@ -281,7 +283,7 @@ vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roug
     }
 #endif
 #if NUM_LOCAL_LIGHTS > 0
-    for (int I = NUM_DIR_LIGHTS; I < NUM_DIR_LIGHTS + NUM_LOCAL_LIGHTS; ++I)
+    for (int I = NUM_DIR_LIGHTS; I < NUM_DIR_LIGHTS + min(uNumLocalLights, NUM_LOCAL_LIGHTS); ++I)
     {
         vec3 D = uLightPosition[I].xyz - P;
         float Dist2 = dot(D, D);
