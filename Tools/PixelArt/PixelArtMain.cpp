@@ -40,6 +40,10 @@
 //                                between letters, 6 for a space; prints each letter's columns;
 //                                the sheet is then cut or widened to the word's width
 //   text X Y SET C TEXT...       SET's glyphs in colour C from (X, Y), one pixel between glyphs
+//   glyphrow X Y CW SET CHARSET  on the current sheet: the characters of CHARSET in SET's glyphs,
+//                                white, each left-aligned at the top of its CW-wide cell, the
+//                                cells side by side from (X, Y) (a character without a glyph
+//                                leaves its cell clear)
 //   keycap TEXT...               on the current sheet: a light keycap 9 pixels high around the
 //                                tiny glyphs of TEXT (glyph set "tiny", 5 rows)
 // Exit code 1 on the first malformed line (file and line number reported).
@@ -332,6 +336,26 @@ private:
             while (Words >> Word)
                 Text += (Text.empty() ? "" : " ") + Word;
             DrawGlyphText(Sets[Set], Text, X, Y, P);
+            return true;
+        }
+        if (Command == "glyphrow")
+        {
+            int X = 0, Y = 0, CW = 0;
+            std::string Set, Chars;
+            if (!(Words >> X >> Y >> CW >> Set >> Chars) || CW <= 0 || !Sets.count(Set) || !Charsets.count(Chars))
+                return Fail("glyphrow X Y CW SET CHARSET");
+            const FImagePixel White{255, 255, 255, 255};
+            const std::u32string& Codes = Charsets[Chars];
+            for (size_t I = 0; I < Codes.size(); ++I)
+            {
+                const auto It = Sets[Set].Glyphs.find(Codes[I]);
+                if (It == Sets[Set].Glyphs.end())
+                    continue;
+                for (int GY = 0; GY < Sets[Set].Height; ++GY)
+                    for (int GX = 0; GX < std::min(It->second.Width, CW); ++GX)
+                        if (It->second.Lit(GX, GY))
+                            Put(X + int(I) * CW + GX, Y + GY, White);
+            }
             return true;
         }
         if (Command == "keycap")

@@ -4,7 +4,10 @@
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamBits.h"
 #include "Dream/MorvekDreamJungle.h"
+#include "Dream/MorvekDreamGroundBands.h"
 #include "Dream/MorvekDreamLoops.h"
+#include "Dream/MorvekPixelBuffer.h"
+#include "Dream/MorvekDreamSigns.h"
 #include "Dream/MorvekForestKit.h"
 #include "Dream/MorvekDreamLevel.h"
 #include "Effects/MorvekVfxDirector.h"
@@ -17,8 +20,13 @@
 #include "Props/MorvekPropMirror.h"
 #include "Props/MorvekRuntimeMaterials.h"
 
+#include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/MaterialInterface.h"
+#include "Assets/StaticMesh.h"
+#include "Assets/Texture2D.h"
 #include "Core/Math/MathUtility.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Quat.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
@@ -63,7 +71,10 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDreamMirror, CLASS_None)
     MORVEK_PROPERTY(GoldYaw);
     MORVEK_PROPERTY(GoldBehindLane);
     MORVEK_PROPERTY(Root);
+    MORVEK_PROPERTY(Card);
     MORVEK_PROPERTY(HitBox);
+    MORVEK_PROPERTY(CardMaterial);
+    MORVEK_PROPERTY(Picture);
     MORVEK_PROPERTY(Gold);
     MORVEK_PROPERTY(FilmCamera);
     MORVEK_PROPERTY(BarLadders);
@@ -126,6 +137,19 @@ AMorvekDreamMirror::AMorvekDreamMirror()
     PrimaryActorTick.bCanEverTick = true;
     Root = CreateDefaultSubobject<USceneComponent>("Root");
     SetRootComponent(Root);
+    Card = CreateDefaultSubobject<UStaticMeshComponent>("Card");
+    Card->SetupAttachment(Root);
+    Card->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Card->SetGenerateOverlapEvents(false);
+    Card->SetCastShadow(false);
+    Card->SetReceivesDecals(false);
+    Card->SetUsingAbsoluteLocation(true);
+    Card->SetUsingAbsoluteRotation(true);
+    Card->SetUsingAbsoluteScale(true);
+    Card->SetRenderCustomDepth(true);
+    Card->SetCustomDepthStencilValue(7);
+    Card->SetLightingChannels(false, false, true);
+    Card->SetVisibility(false);
     HitBox = CreateDefaultSubobject<UBoxComponent>("HitBox");
     HitBox->SetupAttachment(Root);
     HitBox->SetBoxExtent(FVector(96.0, 160.0, 212.0), false);
@@ -139,6 +163,7 @@ AMorvekDreamMirror::AMorvekDreamMirror()
 void AMorvekDreamMirror::BeginPlay()
 {
     Super::BeginPlay();
+    LoadPictures();
     const FVector Here = GetActorLocation();
     Gold = SpawnMirrorPropRotated(GetWorld(), Here - FVector(0.0, GoldBehindLane, 0.0), FRotator(0.0, GoldYaw, 0.0));
     if (AMorvekPropMirror* Prop = Gold.Get())
@@ -163,6 +188,7 @@ void AMorvekDreamMirror::BeginPlay()
         const FRotator Zero(0.0, 0.0, 0.0);
         Jungle = World->SpawnActor<AMorvekDreamJungle>(FVector::ZeroVector, Zero);
         World->SpawnActor<AMorvekDreamLoops>(FVector::ZeroVector, Zero);
+        World->SpawnActor<AMorvekDreamSigns>(FVector::ZeroVector, Zero);
         Bits = World->SpawnActor<AMorvekDreamBits>(FVector::ZeroVector, Zero);
     }
     SpawnBarLadders();
@@ -340,7 +366,10 @@ void AMorvekDreamMirror::Tick(float DeltaSeconds)
     else if (MirrorBeat != EMorvekMirrorBeat::Finished)
         StepBeats(Player, DeltaSeconds);
     UpdateRollAndShake(DeltaSeconds);
-    UpdateGold(AMorvekPlayerCharacter::GetSideViewWeight(this));
+    const float SideWeight = AMorvekPlayerCharacter::GetSideViewWeight(this);
+    DrawPicture(Player);
+    UpdateCard(SideWeight);
+    UpdateGold(SideWeight);
 }
 
 void AMorvekDreamMirror::BindModifier(AMorvekPlayerCharacter* Player)
@@ -607,10 +636,13 @@ void AMorvekDreamMirror::UpdateRollAndShake(float DeltaSeconds)
 
 void AMorvekDreamMirror::UpdateGold(float SideWeight)
 {
-    (void)SideWeight;   // with no picture card the prop stands in the side view too
     AMorvekPropMirror* Prop = Gold.Get();
     if (!Prop)
         return;
+    // In the side view the picture card stands for it; without pictures the prop always shows.
+    const bool bHidden = bPicturesLoaded && SideWeight > 0.5f;
+    if (Prop->IsHidden() != bHidden)
+        Prop->SetActorHiddenInGame(bHidden);
     Prop->SetCrackStage(MirrorBeat != EMorvekMirrorBeat::Standing ? 2 : std::min(Hits, 2));
     const double F = double(FallDirection);
     const double T = F * double(GetFallProgress()) * Pi / 2.0;
@@ -620,4 +652,110 @@ void AMorvekDreamMirror::UpdateGold(float SideWeight)
     const FQuat Tilt(FVector(0.0, 1.0, 0.0), T);
     const FQuat Yaw(FRotator(0.0, GoldYaw, 0.0));
     Prop->SetActorLocationAndRotation(Pivot + Tilt.RotateVector(FVector(-100.0 * F, 0.0, 0.0)), Tilt * Yaw);
+}
+
+void AMorvekDreamMirror::LoadPictures()
+{
+    struct FNeed
+    {
+        const char* Path;
+        int32 W, H;
+        std::vector<uint32>* Out;
+    };
+    const FNeed Needs[] = {{"UI/Dream/mirror.png", 192, 336, &FramePixels},
+                           {"UI/Dream/mirror_cam.png", 48, 32, &CameraPixels},
+                           {"UI/Dream/mirror_glass.png", 64, 100, &GlassPixels}};
+    bPicturesLoaded = false;
+    for (const FNeed& N : Needs)
+    {
+        FMorvekPixelBuffer Buffer;
+        if (!Buffer.LoadPng(N.Path, N.W, N.H))
+        {
+            UE_LOG(LogMorvekDream, Warning, "Dream mirror: %s is missing or not %d x %d; the gold mirror shows instead", N.Path, N.W,
+                   N.H);
+            return;
+        }
+        *N.Out = std::move(Buffer.Pixels);
+    }
+    UMaterialInterface* Sprite = LoadObject<UMaterialInterface>(nullptr, MorvekMaterialPaths::PlayerSprite, nullptr, LOAD_NoWarn);
+    UStaticMesh* Plane = LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Plane.Plane");
+    FMorvekPixelBuffer Blank(64, 112);
+    UTexture2D* Texture = Sprite && Plane ? MakePixelTexture(Blank, this) : nullptr;
+    if (!Texture)
+        return;
+    Picture = Texture;
+    CanvasPixels = Blank.Pixels;
+    CardMaterial = UMaterialInstanceDynamic::Create(Sprite, this);
+    CardMaterial->SetTextureParameterValue(FName("Sheet"), Texture);
+    CardMaterial->SetVectorParameterValue(FName("SheetSize"), FLinearColor(64.0f, 112.0f, 0.0f, 0.0f));
+    CardMaterial->SetVectorParameterValue(FName("Frame"), FLinearColor(0.0f, 0.0f, 1.0f, 1.0f));
+    CardMaterial->SetScalarParameterValue(FName("Flip"), 0.0f);
+    CardMaterial->SetScalarParameterValue(FName("Flat"), 0.0f);
+    CardMaterial->SetScalarParameterValue(FName("Fade"), 1.0f);
+    CardMaterial->SetScalarParameterValue(FName("SelfLight"), 1.0f);
+    CardMaterial->SetVectorParameterValue(FName("Tint"), FLinearColor(1.0f, 1.0f, 1.0f, 1.0f));
+    Card->SetStaticMesh(Plane);
+    Card->SetMaterial(0, CardMaterial);
+    bPicturesLoaded = true;
+}
+
+void AMorvekDreamMirror::DrawPicture(const AMorvekPlayerCharacter* Player)
+{
+    if (!bPicturesLoaded || !Picture.Get() || !Player)
+        return;
+    const auto N = [](double V) { return int32(std::floor(V + 0.5)); };
+    const double E = std::clamp((Player->GetActorLocation().X - GetActorLocation().X) / 4.0, -160.0, 160.0);
+    const int32 G = N(-0.06 * E), H = N(36.0 - 0.12 * E) - 12, L = int32(std::floor(1.6 * TotalSeconds)) % 2;
+    if (G == DrawnGlassShift && H == DrawnCameraShift && L == DrawnCameraFrame && Hits == DrawnHits && StrikeSide == DrawnSide)
+        return;
+    DrawnGlassShift = G;
+    DrawnCameraShift = H;
+    DrawnCameraFrame = L;
+    DrawnHits = Hits;
+    DrawnSide = StrikeSide;
+    const auto Sheet = [this](int32 X, int32 Y) { return FramePixels[size_t(Y) * 192 + size_t(X)]; };
+    const auto Over = [](uint32& D, uint32 S) { BlendPixelOver(D, S); };
+    for (int32 I = 0; I < 112; ++I)
+        for (int32 J = 0; J < 64; ++J)
+        {
+            uint32 P = 0u;
+            const bool bArch = I < 35 && (I - 34.5) * (I - 34.5) + (J - 31.5) * (J - 31.5) > 324.0;
+            if (J >= 14 && J <= 49 && I >= 17 && I <= 109 && !bArch)
+            {
+                if (J - G >= 0 && J - G <= 63 && I >= 13)
+                    Over(P, GlassPixels[size_t(I - 13) * 64 + size_t(J - G)]);
+                if (J - H >= 0 && J - H <= 23 && I >= 77 && I <= 108)
+                    Over(P, CameraPixels[size_t(I - 77) * 48 + size_t(24 * L + J - H)]);
+                Over(P, Sheet(J, 112 + I));
+            }
+            if (Hits >= 1)
+                Over(P, Sheet(64 * std::min(Hits - 1, 2) + (StrikeSide > 0 ? 63 - J : J), 224 + I));
+            Over(P, Sheet(J, I));
+            CanvasPixels[size_t(I) * 64 + size_t(J)] = P;
+        }
+    UploadPixels(Picture.Get(), CanvasPixels, 64, 112);
+}
+
+void AMorvekDreamMirror::UpdateCard(float SideWeight)
+{
+    UStaticMeshComponent* Plane = Card.Get();
+    if (!Plane)
+        return;
+    const bool bShown = bPicturesLoaded && SideWeight > 0.5f;
+    if (Plane->IsVisible() != bShown)
+        Plane->SetVisibility(bShown);
+    if (!bShown)
+        return;
+    const double F = double(FallDirection);
+    const double T = F * double(GetFallProgress()) * Pi / 2.0;
+    const FVector Here = GetActorLocation();
+    // The card turns about a hinge on its bottom edge, 100 cm from its centre on the fall side.
+    const FVector XAxis(std::cos(T), 0.0, -std::sin(T)), YAxis(-std::sin(T), 0.0, -std::cos(T));
+    const FMatrix Basis(XAxis, YAxis, FVector::CrossProduct(XAxis, YAxis), FVector::ZeroVector);
+    Plane->SetWorldLocationAndRotation(FVector(Here.X + 100.0 * F - 100.0 * F * std::cos(T) + 224.0 * std::sin(T), Here.Y - 20.0,
+                                               Here.Z + 100.0 * F * std::sin(T) + 224.0 * std::cos(T)),
+                                       Basis.Rotator());
+    Plane->SetWorldScale3D(FVector(2.56, 4.48, 1.0));
+    if (UMaterialInstanceDynamic* M = CardMaterial.Get())
+        M->SetScalarParameterValue(FName("Flat"), 0.7f * std::clamp(MendFlash / 0.35f, 0.0f, 1.0f));
 }

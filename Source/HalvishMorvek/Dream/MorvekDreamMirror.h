@@ -27,7 +27,9 @@ class AMorvekPlayerCharacter;
 class AMorvekPropActor;
 class AMorvekPropLadder;
 class AMorvekPropMirror;
+class UMaterialInstanceDynamic;
 class UStaticMeshComponent;
+class UTexture2D;
 class UBoxComponent;
 class USceneComponent;
 
@@ -106,7 +108,10 @@ public:
 
     // ---- Parts --------------------------------------------------------------------------------
     TObjectPtr<USceneComponent> Root;
+    TObjectPtr<UStaticMeshComponent> Card;               // the side view's picture card
     TObjectPtr<UBoxComponent> HitBox;
+    TObjectPtr<UMaterialInstanceDynamic> CardMaterial;
+    TObjectPtr<UTexture2D> Picture;                      // 64 x 112
     TObjectPtr<AMorvekPropMirror> Gold;
     TObjectPtr<AMorvekPropActor> FilmCamera;             // seen only in the gold mirror
     std::vector<TObjectPtr<AMorvekPropLadder>> BarLadders;
@@ -139,6 +144,18 @@ public:
     bool bHidHeroFromGold = false;
     float BarShare = 0.0f;
     bool bBarsDressed = false;
+    // The picture: frame sheet (192 x 336: frame, light layer, three crack cells), the film
+    // camera's two frames (48 x 32) and what the glass shows (64 x 100), composed into 64 x 112.
+    std::vector<uint32> FramePixels;
+    std::vector<uint32> CameraPixels;
+    std::vector<uint32> GlassPixels;
+    std::vector<uint32> CanvasPixels;
+    bool bPicturesLoaded = false;
+    int32 DrawnGlassShift = 2147483647;
+    int32 DrawnCameraShift = 2147483647;
+    int32 DrawnCameraFrame = -1;
+    int32 DrawnHits = -1;
+    int32 DrawnSide = 0;
     bool bFilmSetPlaced = false;
     bool bCameraMoment = false;
     bool bViewCaptured = false;
@@ -171,6 +188,9 @@ private:
     void UpdateGold(float SideWeight);
     void ShatterWithoutExit(AMorvekPlayerCharacter* Player, const char* Why);
     void SpawnBarLadders();
+    void LoadPictures();
+    void DrawPicture(const AMorvekPlayerCharacter* Player);
+    void UpdateCard(float SideWeight);
     void DressBars();
     // Stands the two bars beside a view at Base whose tan(half field of view) is K.
     void PlaceBars(const FVector& Base, double K);

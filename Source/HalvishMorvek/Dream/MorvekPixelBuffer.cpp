@@ -79,6 +79,21 @@ void FMorvekPixelBuffer::Put(int32 X, int32 Y, uint8 R, uint8 G, uint8 B)
     PutPixel(Pixels, Width, Height, X, Y, PackBgra(R, G, B, 255));
 }
 
+void BlendPixelOver(uint32& D, uint32 S)
+{
+    if ((S >> 24) == 0)
+        return;
+    const double M = double(S >> 24) / 255.0;
+    const double O = double(D >> 24) / 255.0 * (1.0 - M);
+    uint32 Out = uint32(Nearest(255.0 * (M + O))) << 24;
+    for (int32 Shift = 0; Shift < 24; Shift += 8)
+    {
+        const double SC = double((S >> Shift) & 255u), DC = double((D >> Shift) & 255u);
+        Out |= uint32(Nearest((SC * M + DC * O) / (M + O))) << Shift;
+    }
+    D = Out;
+}
+
 void BlitOver(std::vector<uint32>& Dest, int32 DestWidth, int32 DestHeight, const std::vector<uint32>& Source,
               int32 SourceWidth, int32 SourceX, int32 SourceY, int32 Width, int32 Height, int32 DestX, int32 DestY)
 {
@@ -91,19 +106,7 @@ void BlitOver(std::vector<uint32>& Dest, int32 DestWidth, int32 DestHeight, cons
             const size_t From = size_t(SourceY + J) * size_t(SourceWidth) + size_t(SourceX + I);
             if (From >= Source.size())
                 continue;
-            const uint32 S = Source[From];
-            if ((S >> 24) == 0)
-                continue;
-            uint32& D = Dest[size_t(Y) * size_t(DestWidth) + size_t(X)];
-            const double M = double(S >> 24) / 255.0;
-            const double O = double(D >> 24) / 255.0 * (1.0 - M);
-            uint32 Out = uint32(Nearest(255.0 * (M + O))) << 24;
-            for (int32 Shift = 0; Shift < 24; Shift += 8)
-            {
-                const double SC = double((S >> Shift) & 255u), DC = double((D >> Shift) & 255u);
-                Out |= uint32(Nearest((SC * M + DC * O) / (M + O))) << Shift;
-            }
-            D = Out;
+            BlendPixelOver(Dest[size_t(Y) * size_t(DestWidth) + size_t(X)], Source[From]);
         }
 }
 

@@ -35,6 +35,9 @@ struct FMorvekPixelBuffer
     return uint32(B) | (uint32(G) << 8) | (uint32(R) << 16) | (uint32(A) << 24);
 }
 
+// Straight-alpha "over" of one pixel: a clear source leaves the destination as it is; colours
+// are the alpha-weighted mean, rounded to nearest.
+void BlendPixelOver(uint32& Dest, uint32 Source);
 // Straight-alpha "over" of the Width x Height rectangle of Source at (SourceX, SourceY) onto
 // Dest at (DestX, DestY); clear source pixels leave the destination as it is. The source
 // rectangle must lie inside the source.

@@ -232,23 +232,34 @@ TEST(DreamJungle, TheDressingHidesInTheSideViewAndStandsAtFullSizeIn3D)
         EXPECT_NEAR(G.Actor->GetActorScale3D().Z, G.BaseScale.Z, 1e-6);
 }
 
-TEST(ForestKit, VinesSplitPast420AndPlatformsAlwaysHaveARisingVine)
+TEST(ForestKit, VinesSplitPast420AndPlatformsCollide)
 {
     FDreamTestWorld W(JungleLevel());
     W.BeginPlay();
     struct FVineCase
     {
         float Length;
-        size_t Pieces;   // without the vine mesh: one fallback box of the whole length
-        double BoxHeight;
+        size_t Pieces;   // vine meshes: one up to 420 cm, two beyond
+        double PieceScale;
     };
-    for (const FVineCase C : {FVineCase{420.0f, 1, 420.0}, FVineCase{421.0f, 1, 421.0}})
+    for (const FVineCase C : {FVineCase{420.0f, 1, 420.0 / 95.0}, FVineCase{421.0f, 2, 421.0 / 184.0}})
     {
         AMorvekPropActor* Vine = SpawnForestVine(W.World, FVector(10.0, 0.0, 500.0), C.Length, 0.0f, 0.0f);
         ASSERT_NE(Vine, nullptr);
-        ASSERT_EQ(Vine->Parts.size(), C.Pieces);
-        EXPECT_NEAR(Vine->Parts[0]->GetRelativeScale3D().Z * 100.0, C.BoxHeight, 1e-3);
         EXPECT_TRUE(Vine->Swings.empty());   // sway 0: still
+        if (!Vine->Parts.empty())
+        {
+            // Without the vine mesh: one fallback box of the whole length.
+            EXPECT_NEAR(Vine->Parts[0]->GetRelativeScale3D().Z * 100.0, C.Length, 1e-3);
+            continue;
+        }
+        std::vector<UStaticMeshComponent*> Pieces = Vine->GetComponentsByClass<UStaticMeshComponent>();
+        ASSERT_EQ(Pieces.size(), C.Pieces);
+        for (UStaticMeshComponent* Piece : Pieces)
+            EXPECT_NEAR(Piece->GetAttachParent()->GetRelativeScale3D().X, C.PieceScale, 1e-6);
+        if (C.Pieces == 2)
+            EXPECT_NEAR(std::abs(Pieces[1]->GetAttachParent()->GetRelativeLocation().Z - Pieces[0]->GetAttachParent()->GetRelativeLocation().Z),
+                        89.0 * C.PieceScale, 1e-6);
     }
     AMorvekPropActor* Swaying = SpawnForestVine(W.World, FVector(10.0, 0.0, 500.0), 200.0f, 3.0f, 0.0f);
     ASSERT_NE(Swaying, nullptr);

@@ -1,0 +1,458 @@
+#include "Dream/MorvekDreamSigns.h"
+
+#include "Dream/MorvekDreamBoulder.h"
+#include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamEnemy.h"
+#include "Dream/MorvekDreamLeafCrab.h"
+#include "Dream/MorvekDreamLevel.h"
+#include "Dream/MorvekDreamScene.h"
+#include "Dream/MorvekDreamWakeOverlay.h"
+#include "Dream/MorvekSignPainter.h"
+#include "Flow/MorvekMoments.h"
+#include "Player/GhostHealthComponent.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Props/MorvekRuntimeMaterials.h"
+#include "Scenes/MorvekGameViewport.h"
+
+#include "Assets/LoadObject.h"
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/MaterialInterface.h"
+#include "Assets/StaticMesh.h"
+#include "Assets/Texture2D.h"
+#include "Core/FileHelper.h"
+#include "Core/Strings.h"
+#include "Framework/ActorIterator.h"
+#include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
+#include "Framework/SceneComponent.h"
+#include "Framework/World.h"
+#include "Json/Json.h"
+
+#include <cmath>
+
+MORVEK_IMPLEMENT_CLASS(AMorvekDreamSigns, CLASS_None)
+{
+    MORVEK_PROPERTY(Root);
+    MORVEK_PROPERTY(Textures);
+    MORVEK_PROPERTY(Materials);
+}
+
+namespace
+{
+const char* const PlanePath = "/Engine/BasicShapes/Plane.Plane";
+const char* const LightMaterialPath = "/Game/MorvekDemo/Dream/M_Dream_Light.M_Dream_Light";
+const char* const LevelFile = "Data/dream_tutorial.json";
+
+struct FMorvekSignDef
+{
+    const char* Id;
+    const char* Title;
+    const char* Body;
+    int32 Icon;
+    const char* Keys;
+};
+const FMorvekSignDef SignDefs[] = {
+    {"wake", "Wake up", "Move to wake up", 5, "left,right"},
+    {"move", "Move", "Hold {jump} to jump higher", 8, "left,right"},
+    {"ghost", "Ghost damage", "Amber heals back unless hit again", 6, ""},
+    {"attack", "Attack", "Or the left mouse button", 0, "attack"},
+    {"pogo", "Strike from above", "In the air, strike its cap as you come down", 9, "attack"},
+    {"parry", "Parry", "Tap just as it strikes", 1, "parry"},
+    {"dash", "Dash", "Pass through the charge", 3, "dash"},
+    {"ranged", "Full moon", "Let the light out: it breaks the boulder", 2, "ability"},
+    {"grant", "A warm light", "gathers in your blade", 2, ""},
+    {"walljump", "Wall jump", "On a wall, press {jump} again", 4, ""},
+    {"leaf", "Parry the claw", "Tap as it lands", 1, "parry"},
+    {"heal", "Heal", "Amber comes back by itself while unhit", 6, ""},
+};
+
+double NumberOr(const FJsonValue& Object, const char* Key, double Default)
+{
+    const FJsonValue* V = FJson::Find(Object, Key);
+    return V && V->is_number() ? V->get<double>() : Default;
+}
+
+FString TextOf(const FJsonValue& Object, const char* Key)
+{
+    const FJsonValue* V = FJson::Find(Object, Key);
+    return V && V->is_string() ? V->get<FString>() : FString();
+}
+
+void SetPlaneVisible(UStaticMeshComponent* Plane, bool bVisible)
+{
+    if (Plane && Plane->IsVisible() != bVisible)
+        Plane->SetVisibility(bVisible, true);
+}
+
+// The point Centre pulled toward the camera until it stands at world Y = Target; the share u.
+double PullShare(double Target, const FVector& Centre, const FVector& Camera)
+{
+    const double D = Camera.Y - Centre.Y;
+    if (std::abs(D) <= 1.0)
+        return 0.0;
+    const double U = (Target - Centre.Y) / D;
+    return U > 0.0 ? std::min(U, 0.9) : 0.0;
+}
+}
+
+AMorvekDreamSigns::AMorvekDreamSigns()
+{
+    PrimaryActorTick.bCanEverTick = true;
+    PrimaryActorTick.TickGroup = TG_PostPhysics;
+    Root = CreateDefaultSubobject<USceneComponent>("Root");
+    SetRootComponent(Root);
+}
+
+void AMorvekDreamSigns::BeginPlay()
+{
+    Super::BeginPlay();
+    if (FMorvekGameViewport::Exists())
+    {
+        WakeOverlay = std::make_shared<SMorvekDreamWakeOverlay>(this);
+        WakeOverlay->SetVisibility(EVisibility::HitTestInvisible);
+        FMorvekGameViewport::AddOverlay(WakeOverlay, SMorvekDreamWakeOverlay::ZOrder);
+    }
+    MomentHandle = FMorvekMoments::Get().AddUObject(this, &AMorvekDreamSigns::OnMoment);
+}
+
+void AMorvekDreamSigns::EndPlay(const EEndPlayReason::Type Reason)
+{
+    if (WakeOverlay)
+        FMorvekGameViewport::RemoveOverlay(WakeOverlay);
+    WakeOverlay.reset();
+    if (MomentHandle.IsValid())
+    {
+        FMorvekMoments::Get().Remove(MomentHandle);
+        MomentHandle.Reset();
+    }
+    Super::EndPlay(Reason);
+}
+
+void AMorvekDreamSigns::OnMoment(FName Moment, UObject* Source)
+{
+    (void)Source;
+    if (Moment == FName("super_granted") && GetWorld())
+        SuperGrantSeconds = float(GetWorld()->GetTimeSeconds());
+}
+
+float AMorvekDreamSigns::GetSignShownFraction(FName Id) const
+{
+    for (const FMorvekDreamSign& Sign : Signs)
+        if (Sign.Id == Id)
+            return Sign.Shown;
+    return -1.0f;
+}
+
+UStaticMeshComponent* AMorvekDreamSigns::MakeSignPlane(const FMorvekPixelBuffer& Buffer, double Offset, UMaterialInterface* Sprite,
+                                                       UStaticMesh* Plane, UMaterialInstanceDynamic*& OutMaterial)
+{
+    UTexture2D* Texture = MakePixelTexture(Buffer, this);
+    if (!Texture)
+        return nullptr;
+    Textures.push_back(Texture);
+    UStaticMeshComponent* Card = NewObject<UStaticMeshComponent>(this);
+    Card->SetMobility(EComponentMobility::Movable);
+    Card->SetupAttachment(Root.Get());
+    Card->SetStaticMesh(Plane);
+    Card->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Card->SetCastShadow(false);
+    Card->SetRenderCustomDepth(true);
+    Card->SetCustomDepthStencilValue(7);
+    Card->SetLightingChannels(false, false, true);
+    Card->RegisterComponent();
+    Card->SetRelativeRotation(FRotator(0.0, 0.0, 90.0));
+    Card->SetRelativeLocation(FVector(0.0, Offset, 0.0));
+    Card->SetRelativeScale3D(FVector(Buffer.Width * 0.04, Buffer.Height * 0.04, 1.0));
+    Card->SetVisibility(false, true);
+    UMaterialInstanceDynamic* Material = UMaterialInstanceDynamic::Create(Sprite, Card);
+    Material->SetTextureParameterValue(FName("Sheet"), Texture);
+    Material->SetVectorParameterValue(FName("SheetSize"), FLinearColor(float(Buffer.Width), float(Buffer.Height), 0.0f, 0.0f));
+    Material->SetVectorParameterValue(FName("Frame"), FLinearColor(0.0f, 0.0f, 1.0f, 1.0f));
+    Material->SetScalarParameterValue(FName("Flip"), 0.0f);
+    Material->SetScalarParameterValue(FName("Flat"), 0.0f);
+    Material->SetScalarParameterValue(FName("Fade"), 0.0f);
+    Material->SetScalarParameterValue(FName("SelfLight"), 1.0f);
+    Material->SetVectorParameterValue(FName("Tint"), FLinearColor(1.0f, 1.0f, 1.0f, 1.0f));
+    Card->SetMaterial(0, Material);
+    Materials.push_back(Material);
+    OutMaterial = Material;
+    return Card;
+}
+
+void AMorvekDreamSigns::BuildSigns(const FString& LevelJson)
+{
+    bBuilt = true;
+    FMorvekSignPainter Painter;
+    FString Why;
+    if (!Painter.LoadPainterImages(&Why))
+    {
+        UE_LOG(LogMorvekDream, Warning, "Dream signs: %s; no signs are built", Why.c_str());
+        return;
+    }
+    FJsonValue Level;
+    if (!FJson::Parse(LevelJson, Level, "dream signs") || !Level.is_object())
+        return;
+    const FJsonValue* Entries = FJson::Find(Level, "signs");
+    UMaterialInterface* Sprite = LoadObject<UMaterialInterface>(nullptr, MorvekMaterialPaths::PlayerSprite, nullptr, LOAD_NoWarn);
+    UMaterialInterface* LightParent = LoadObject<UMaterialInterface>(nullptr, LightMaterialPath, nullptr, LOAD_NoWarn);
+    UStaticMesh* Plane = LoadObject<UStaticMesh>(nullptr, PlanePath);
+    if (!Entries || !Entries->is_array() || !Sprite || !Plane)
+        return;
+    for (const FJsonValue& E : *Entries)
+    {
+        if (!E.is_object() || !FJson::Find(E, "x"))
+            continue;
+        const FString Id = TextOf(E, "id");
+        const FMorvekSignDef* Def = nullptr;
+        for (const FMorvekSignDef& D : SignDefs)
+            if (!Def && Str::EqualsIgnoreCase(Id, D.Id))
+                Def = &D;
+        if (!Def)
+            continue;
+        const FMorvekPixelBuffer Painted = Painter.PaintSignBuffer(Def->Title, Def->Keys, Def->Body, Def->Icon, 1);
+        FMorvekPixelBuffer BodyLayer = Painted, LightLayer(Painted.Width, Painted.Height);
+        for (size_t I = 0; I < Painted.Pixels.size(); ++I)
+        {
+            const uint32 A = Painted.Pixels[I] >> 24;
+            if (A >= 250)
+                continue;
+            BodyLayer.Pixels[I] = 0u;
+            if (A >= 128)
+                LightLayer.Pixels[I] = Painted.Pixels[I] | 0xFF000000u;
+        }
+        FMorvekDreamSign Sign;
+        UMaterialInstanceDynamic* M = nullptr;
+        Sign.Body = MakeSignPlane(BodyLayer, 52.0, Sprite, Plane, M);
+        Sign.BodyMaterial = M;
+        M = nullptr;
+        Sign.Light = MakeSignPlane(LightLayer, 51.0, Sprite, Plane, M);
+        Sign.LightMaterial = M;
+        const int32 W = Painted.Width, H = Painted.Height;
+        if (LightParent)
+        {
+            FMorvekPixelBuffer Glow(W + 12, H + 12);
+            Painter.PaintSignFrame(Glow, 1);
+            for (uint32& P : Glow.Pixels)
+            {
+                const double A = double(P >> 24) / 255.0;
+                uint32 Out = 0xFF000000u;
+                for (int32 Shift = 0; Shift < 24; Shift += 8)
+                    Out |= uint32(std::floor(double((P >> Shift) & 255u) * A + 0.5)) << Shift;
+                P = Out;
+            }
+            if (UTexture2D* GlowTexture = MakePixelTexture(Glow, this))
+            {
+                Textures.push_back(GlowTexture);
+                UStaticMeshComponent* Card = NewObject<UStaticMeshComponent>(this);
+                Card->SetMobility(EComponentMobility::Movable);
+                Card->SetupAttachment(Root.Get());
+                Card->SetStaticMesh(Plane);
+                Card->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+                Card->SetCastShadow(false);
+                Card->SetLightingChannels(false, false, true);
+                Card->RegisterComponent();
+                Card->SetRelativeRotation(FRotator(0.0, 0.0, 90.0));
+                Card->SetRelativeLocation(FVector(0.0, 50.0, 0.0));
+                Card->SetRelativeScale3D(FVector((W + 12) * 0.04, (H + 12) * 0.04, 1.0));
+                Card->SetVisibility(false, true);
+                UMaterialInstanceDynamic* GlowMaterial = UMaterialInstanceDynamic::Create(LightParent, Card);
+                GlowMaterial->SetTextureParameterValue(FName("Tex"), GlowTexture);
+                GlowMaterial->SetVectorParameterValue(FName("TexSize"), FLinearColor(float((W + 12) * 4), float((H + 12) * 4), 0.0f, 0.0f));
+                GlowMaterial->SetScalarParameterValue(FName("Strength"), 0.0f);
+                Card->SetMaterial(0, GlowMaterial);
+                Materials.push_back(GlowMaterial);
+                Sign.Glow = Card;
+                Sign.GlowMaterial = GlowMaterial;
+            }
+        }
+        Sign.Id = FName(Id);
+        Sign.PositionPx = FVector2D(NumberOr(E, "x", 0.0), NumberOr(E, "y", 0.0));
+        Sign.RadiusPx = float(NumberOr(E, "radius", 140.0));
+        Sign.bShowAlways = Str::EqualsIgnoreCase(TextOf(E, "show"), "always");
+        Sign.WidthPx = W;
+        Sign.HeightPx = H;
+        Sign.Phase = 1.7f * float(Signs.size());
+        Signs.push_back(Sign);
+    }
+    UE_LOG(LogMorvekDream, Display, "Dream signs built: %d", int32(Signs.size()));
+}
+
+bool AMorvekDreamSigns::AreNearbyEnemiesDown(const FMorvekDreamSign& Sign) const
+{
+    const FVector O = GetDreamOrigin();
+    int32 Counted = 0;
+    for (AMorvekDreamEnemy* Enemy : TActorRange<AMorvekDreamEnemy>(GetWorld()))
+    {
+        if (!Enemy || Cast<AMorvekDreamLeafCrab>(Enemy))
+            continue;
+        if (std::abs((Enemy->HomeLocation.X - O.X) / 4.0 - Sign.PositionPx.X) >= Sign.RadiusPx)
+            continue;
+        ++Counted;
+        if (!Enemy->bDying && !Enemy->bDead)
+            return false;
+    }
+    return Counted > 0;
+}
+
+bool AMorvekDreamSigns::IsAnyBoulderBroken() const
+{
+    for (AMorvekDreamBoulder* Boulder : TActorRange<AMorvekDreamBoulder>(GetWorld()))
+        if (Boulder && Boulder->bBroken)
+            return true;
+    return false;
+}
+
+void AMorvekDreamSigns::UpdateSignProgress(FMorvekDreamSign& Sign, double Px, bool& bShow)
+{
+    const FString& Id = Sign.Id.ToString();
+    const auto Is = [&Id](const char* Name) { return Str::EqualsIgnoreCase(Id, Name); };
+    const auto Done = [&Sign](bool bNow) { Sign.bDone = Sign.bDone || bNow; };
+    if (Is("attack") || Is("pogo") || Is("parry"))
+        Done(AreNearbyEnemiesDown(Sign));
+    else if (Is("dash"))
+        Done(Px > 2048.0 || AreNearbyEnemiesDown(Sign));
+    else if (Is("ranged"))
+        Done(IsAnyBoulderBroken());
+    else if (Is("grant"))
+    {
+        const double Now = GetWorld()->GetTimeSeconds();
+        bShow = SuperGrantSeconds >= 0.0f && Now < double(SuperGrantSeconds) + 3.2;
+        Done(SuperGrantSeconds >= 0.0f && Now >= double(SuperGrantSeconds) + 3.2);
+    }
+    else if (Is("ghost"))
+    {
+        if (const AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(this))
+            if (const UGhostHealthComponent* Health = Player->Health.Get(); Health && Health->GhostHP > 0.01f)
+                Sign.bGhostSeen = true;
+        bShow = Sign.bGhostSeen;
+        Done(Px > 914.0);
+    }
+    else if (Is("walljump"))
+    {
+        bShow = IsAnyBoulderBroken();
+        Done(Px > 2432.0);
+    }
+    else if (Is("leaf"))
+        for (AMorvekDreamLeafCrab* Leaf : TActorRange<AMorvekDreamLeafCrab>(GetWorld()))
+            if (Leaf && Leaf->IsCleared())
+                Done(true);
+}
+
+void AMorvekDreamSigns::Tick(float DeltaSeconds)
+{
+    Super::Tick(DeltaSeconds);
+    if (!bBuilt)
+    {
+        for (AMorvekDreamScene* Scene : TActorRange<AMorvekDreamScene>(GetWorld()))
+        {
+            if (Scene && Scene->bLevelLoaded)
+            {
+                FString Json;
+                const FString File = FindPictureFile(LevelFile);
+                if (!File.empty() && FFileHelper::LoadFileToString(Json, File))
+                    BuildSigns(Json);
+                bBuilt = true;
+            }
+            break;
+        }
+        if (!bBuilt)
+            return;
+    }
+    SignSeconds += DeltaSeconds;
+    const AMorvekPlayerCharacter* Pawn = AMorvekPlayerCharacter::Get(this);
+    if (!Pawn)
+        return;
+    const FVector L = Pawn->GetActorLocation();
+    if (!bStartKnown)
+    {
+        StartLocation = L;
+        bStartKnown = true;
+    }
+    bPlayerMoved = bPlayerMoved || FVector::DistSquared(L, StartLocation) > 1024.0;
+
+    const float SideWeight = AMorvekPlayerCharacter::GetSideViewWeight(this);
+    // The assemble transition does not exist in this build, so it never runs here.
+    float E = SideWeight > 0.5f ? 1.0f : 0.0f;
+    if (bPlayerMoved)
+    {
+        WakeProgress = std::min(1.0f, WakeProgress + DeltaSeconds / 1.5f);
+        if (WakeProgress >= 1.0f)
+            E = 0.0f;
+    }
+    if (E > 0.0f)
+        E = std::min(WakeStrength + DeltaSeconds / 0.7f, E);
+    WakeStrength = WakeProgress >= 1.0f ? 0.0f : E;
+
+    const FVector O = GetDreamOrigin();
+    const double Px = (L.X - O.X) * 0.25, Py = (O.Z - L.Z) * 0.25;
+    const bool bSide = SideWeight > 0.5f;
+    FVector Camera(0.0, 100000.0, 0.0);
+    if (const APlayerController* PC = GetWorld()->GetFirstPlayerController<APlayerController>())
+        if (const APlayerCameraManager* Manager = PC->GetPlayerCameraManager())
+            Camera = Manager->GetCameraLocation();
+    if (Signs.empty())
+        return;
+
+    float Always = 0.0f;
+    bool bAnyAlways = false;
+    for (const FMorvekDreamSign& S : Signs)
+        if (S.bShowAlways)
+        {
+            bAnyAlways = true;
+            Always = std::max(Always, S.Shown);
+        }
+    if (!bPlayerMoved)
+        Always = bAnyAlways ? 1.0f : 0.0f;
+
+    for (FMorvekDreamSign& S : Signs)
+    {
+        UStaticMeshComponent* Body = S.Body.Get();
+        UMaterialInstanceDynamic* BodyMaterial = S.BodyMaterial.Get();
+        if (!Body || !BodyMaterial)
+            continue;
+        const double R = S.bInRange ? S.RadiusPx * 1.15 : S.RadiusPx;
+        const double DX = Px - S.PositionPx.X, DY = Py - S.PositionPx.Y;
+        S.bInRange = std::sqrt(DX * DX + DY * DY * 1.5625) < R;
+        bool bShow = true;
+        UpdateSignProgress(S, Px, bShow);
+        const bool bUp = !S.bDone && bShow && (S.bShowAlways ? !bPlayerMoved : S.bInRange && Always < 0.02f);
+        const float Target = bUp ? 1.0f : 0.0f, Step = (bUp ? 2.4f : 3.0f) * DeltaSeconds;
+        S.Shown = (S.Shown - Target) * (S.Shown - Target) < 1e-8f ? Target : S.Shown + std::clamp(Target - S.Shown, -Step, Step);
+        const bool bVisible = bSide && S.Shown > 0.01f;
+        SetPlaneVisible(Body, bVisible);
+        SetPlaneVisible(S.Glow.Get(), bVisible);
+        SetPlaneVisible(S.Light.Get(), bVisible);
+        if (!bVisible)
+            continue;
+        const double K = S.Phase + SignSeconds;
+        const int32 W = S.WidthPx, H = S.HeightPx;
+        const double Left = std::floor(S.PositionPx.X - W / 2.0 + 0.5);
+        const double Top = std::floor(S.PositionPx.Y - H / 2.0 + 2.0 * std::sin(1.6 * K) + 0.6 * std::sin(0.7 * K) +
+                                      4.0 * (1.0 - S.Shown) * (1.0 - S.Shown) + 0.5);
+        const FVector Centre = DreamPixelToWorld(float(Left + W / 2.0), float(Top + H / 2.0), 0.0f);
+        const auto Place = [&](UStaticMeshComponent* Plane, double T, double PW, double PH) {
+            const double U = PullShare(T, Centre, Camera);
+            Plane->SetWorldLocation(Centre + (Camera - Centre) * U);
+            Plane->SetWorldScale3D(FVector(PW * 0.04 * (1.0 - U), PH * 0.04 * (1.0 - U), 1.0));
+        };
+        Place(Body, 52.0, W, H);
+        BodyMaterial->SetScalarParameterValue(FName("Fade"), S.Shown);
+        if (UStaticMeshComponent* Light = S.Light.Get(); Light && S.LightMaterial.Get())
+        {
+            Place(Light, 51.0, W, H);
+            S.LightMaterial->SetScalarParameterValue(FName("Fade"), 0.8f * S.Shown);
+        }
+        if (UStaticMeshComponent* Glow = S.Glow.Get(); Glow && S.GlowMaterial.Get())
+        {
+            Place(Glow, 50.0, W + 12, H + 12);
+            const FVector Corner = DreamPixelToWorld(float(Left - 6.0), float(Top - 6.0), 0.0f);
+            const double U = PullShare(50.0, Corner, Camera);
+            const FVector Pulled = Corner + (Camera - Corner) * U;
+            S.GlowMaterial->SetVectorParameterValue(FName("TexOrigin"), FLinearColor(float(Pulled.X), float(Pulled.Y), float(Pulled.Z), 0.0f));
+            S.GlowMaterial->SetVectorParameterValue(FName("TexSize"),
+                                                    FLinearColor(float((W + 12) * 4 * (1.0 - U)), float((H + 12) * 4 * (1.0 - U)), 0.0f, 0.0f));
+            S.GlowMaterial->SetScalarParameterValue(FName("Strength"), float((0.55 + 0.25 * std::sin(2.1 * K)) * S.Shown));
+        }
+    }
+}
