@@ -19,9 +19,10 @@ FLinearColor Lerp(const FLinearColor& A, const FLinearColor& B, double T)
     return FLinearColor(A.R + (B.R - A.R) * K, A.G + (B.G - A.G) * K, A.B + (B.B - A.B) * K, 1.0f);
 }
 
+// NaN (from a point that could not be placed) counts as 0.
 uint8 ToByte(double V)
 {
-    return uint8(std::clamp(V, 0.0, 1.0) * 255.0 + 0.5);
+    return V > 0.0 ? uint8(std::min(V, 1.0) * 255.0 + 0.5) : uint8(0);
 }
 
 bool IsFinite(const FVector& P)
@@ -78,7 +79,7 @@ FMorvekHyperMeshWriter::FMorvekHyperMeshWriter(FMeshData& InMesh, bool bInFull, 
 
 int32 FMorvekHyperMeshWriter::AddVertex(const FVector& P, const FLinearColor& Colour, float Brightness)
 {
-    const FColor Packed(ToByte(Colour.R), ToByte(Colour.G), ToByte(Colour.B), ToByte(std::sqrt(std::clamp(Brightness, 0.0f, 1.0f))));
+    const FColor Packed(ToByte(Colour.R), ToByte(Colour.G), ToByte(Colour.B), ToByte(Brightness > 0.0f ? std::sqrt(std::min(Brightness, 1.0f)) : 0.0f));
     const int32 Index = Count++;
     if (bFull)
     {
