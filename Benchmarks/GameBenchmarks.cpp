@@ -9,6 +9,8 @@
 #include "Cinematics/MorvekBreakoutCinematic.h"
 #include "Cinematics/MorvekBreakoutScene.h"
 #include "Cinematics/MorvekBreakoutStage.h"
+#include "Credits/MorvekCreditsHyper.h"
+#include "Credits/MorvekCreditsScene.h"
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamEnemy.h"
 #include "Dream/MorvekDreamLeafCrab.h"
@@ -308,6 +310,34 @@ void BM_VoidSweep(benchmark::State& State)
     State.counters["reactions"] = double(Hits->Reactions.size());
 }
 BENCHMARK(BM_VoidSweep)->Unit(benchmark::kMicrosecond);
+
+// The credits' five four-dimensional objects rewritten in full view (positions and colours of
+// every vertex, no culling), as a frame of the open 3D credits does. Target: 0.5 ms a frame.
+void BM_CreditsHyperRewriteAll(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Credits", AMorvekGameMode::StaticClass());
+    AMorvekCreditsScene* Credits = nullptr;
+    for (TActorIterator<AMorvekCreditsScene> It(Bench.World()); Bench.World() && It; ++It)
+        Credits = *It;
+    AMorvekCreditsHyper* Hyper = Credits ? Credits->Hyper.Get() : nullptr;
+    if (!Hyper || Hyper->Entries.size() != 5)
+    {
+        State.SkipWithError("no hyper objects");
+        return;
+    }
+    FMorvekHyperView View;
+    View.Eye = FVector(0.0, -3000.0, 800.0);
+    View.CellTangent = 0.0008f;
+    View.Reveal = 1.0f;
+    for (auto _ : State)
+    {
+        View.Time += 1.0f / 60.0f;
+        benchmark::DoNotOptimize(Hyper->UpdateMeshes(View, 90.0f, FVector(1.0, 0.0, 0.0), true));
+    }
+    State.counters["vertices"] = double(Hyper->Entries[0].VertexCount + Hyper->Entries[1].VertexCount + Hyper->Entries[2].VertexCount +
+                                        Hyper->Entries[3].VertexCount + Hyper->Entries[4].VertexCount);
+}
+BENCHMARK(BM_CreditsHyperRewriteAll)->Unit(benchmark::kMicrosecond);
 
 // A game-thread frame of the dream level with every enemy awake: the crabs chase the player, who
 // stands among them, and the leaf crab is woken. No enemy sleeps far from the player, so each one

@@ -40,3 +40,9 @@ namespace VoidFramePictures
 [[nodiscard]] FPicture MoonWindow(int32_t Width, int32_t Height);
 [[nodiscard]] FPicture LampRoom(int32_t Width, int32_t Height);
 }
+
+namespace ForestPictures
+{
+// The tutorial stage's painted backdrop behind the set: a misty forest with a bright clearing, 16:9.
+[[nodiscard]] FPicture Backdrop(int32_t Width, int32_t Height);
+}

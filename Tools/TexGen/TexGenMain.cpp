@@ -51,6 +51,7 @@ std::vector<FJob> MakeJobs()
         {"UI/TutorialForest/leaves.png", Tile(Forest, Leaves)},
         {"UI/TutorialForest/grass.png", Tile(Forest, Grass)},
         {"UI/TutorialForest/earth.png", Tile(Forest, Earth)},
+        {"UI/TutorialForest/backdrop.png", [] { return ForestPictures::Backdrop(1024, 576); }},
         {"UI/Breakout/ribbons.png", [] { return OverlayPictures::Ribbons(512); }},
         {"UI/Ending/victory_crowd.png", [] { return OverlayPictures::VictoryCrowd(1280, 720); }},
         {"UI/VoidFrames/frame_01_seaside.png", [] { return VoidFramePictures::Seaside(512, 288); }},

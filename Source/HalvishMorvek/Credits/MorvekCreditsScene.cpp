@@ -1,6 +1,7 @@
 #include "Credits/MorvekCreditsScene.h"
 
 #include "Credits/MorvekCreditWord.h"
+#include "Credits/MorvekCreditsHyper.h"
 
 #include "Audio/MorvekAudio.h"
 #include "Effects/MorvekVfxConfig.h"
@@ -55,6 +56,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekCreditsScene, CLASS_None)
     MORVEK_PROPERTY(FallbackNextScene);
     MORVEK_PROPERTY(Words);
     MORVEK_PROPERTY(Seam);
+    MORVEK_PROPERTY(Hyper);
 }
 
 AMorvekCreditsScene::AMorvekCreditsScene()
@@ -158,6 +160,9 @@ FTransform AMorvekCreditsScene::BuildScene()
     Always.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
     if (World)
     {
+        Hyper = World->SpawnActor<AMorvekCreditsHyper>(FVector::ZeroVector, FRotator(0.0, 0.0, 0.0), Always);
+        if (AMorvekCreditsHyper* Objects = Hyper)
+            Objects->Setup(FVector(Origin.X, Origin.Y, 0.0), Length);
         Seam = World->SpawnActor<ACutSeam>(FVector(Origin.X + 430.0, Origin.Y, Origin.Z + 30.0), FRotator(0.0, 0.0, 0.0), Always);
         if (ADirectionalLight* Sun = World->SpawnActor<ADirectionalLight>(FVector(0.0, 0.0, 3000.0), FRotator(-38.0, -68.0, 0.0), Always))
             if (UDirectionalLightComponent* Light = Sun->GetComponent())
@@ -168,7 +173,8 @@ FTransform AMorvekCreditsScene::BuildScene()
             }
     }
 
-    UE_LOG(LogMorvekCredits, Display, "Built scene Credits: blocks=%d words=%d hyper=%d seam=%d", BlockCount, int32(Words.size()), 0,
+    UE_LOG(LogMorvekCredits, Display, "Built scene Credits: blocks=%d words=%d hyper=%d seam=%d", BlockCount, int32(Words.size()),
+           Hyper ? int32(Hyper->Entries.size()) : 0,
            Seam ? 1 : 0);
     return FTransform(FQuat::Identity, Origin);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ACutSeam;
+class AMorvekCreditsHyper;
 class AMorvekCreditWord;
 class AMorvekPropActor;
 
@@ -43,6 +44,7 @@ public:
     FName FallbackNextScene = FName("Title");
     std::vector<TObjectPtr<AMorvekCreditWord>> Words;
     TObjectPtr<ACutSeam> Seam;
+    TObjectPtr<AMorvekCreditsHyper> Hyper;
 
     FVector Origin = FVector(0.0, 0.0, 100.0);
     float EndX = 0.0f;

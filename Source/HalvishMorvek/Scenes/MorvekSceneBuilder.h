@@ -7,6 +7,7 @@
 
 #include "CoreMinimal.h"
 #include "Framework/Actor.h"
+#include "Framework/World.h"
 
 class AMorvekSceneBuilder : public AActor
 {
@@ -20,4 +21,15 @@ public:
     [[nodiscard]] virtual bool WantsPlayerPawn() const { return true; }
     // True once the scene has handed over to the next one (its travel has begun).
     [[nodiscard]] virtual bool HasCompletedScene() const { return false; }
+
+protected:
+    // Spawns T at At, never refused for overlaps, waiting for FinishSpawning (so its properties
+    // can be set first). Null without a world.
+    template <class T>
+    static T* SpawnDeferred(UWorld* World, const FTransform& At)
+    {
+        return World ? World->SpawnActorDeferred<T>(T::StaticClass(), At, nullptr, nullptr,
+                                                    ESpawnActorCollisionHandlingMethod::AlwaysSpawn)
+                     : nullptr;
+    }
 };

@@ -149,6 +149,46 @@ TEST_F(CreditsScene, LetterLandingsSettleOrBounce)
     EXPECT_NEAR(Word->Pieces[1].Velocity.Z, 84.0, 1e-6);
 }
 
+TEST_F(CreditsScene, CuttingABlocksBottomRowLetsTheRowAboveSettleInItsPlace)
+{
+    AMorvekCreditsScene* Credits = OpenCredits();
+    ASSERT_NE(Credits, nullptr);
+    AMorvekPlayerCharacter* Pawn = Player();
+    ASSERT_NE(Pawn, nullptr);
+    ASSERT_FALSE(Credits->RowHeights.empty());
+    const std::vector<float>& Heights = Credits->RowHeights[0];
+    ASSERT_GE(Heights.size(), 2u) << "the title block has a row above its first";
+    std::vector<AMorvekCreditWord*> Bottom, Above;
+    float Latest = 0.0f;
+    for (AMorvekCreditWord* Word : Credits->Words)
+        if (Word && Word->BlockIndex == 0)
+        {
+            (Word->RowIndex == 0 ? Bottom : Above).push_back(Word);
+            Latest = std::max(Latest, Word->DropStart + Word->DropSeconds + Word->ReadSeconds);
+        }
+    ASSERT_FALSE(Bottom.empty());
+    ASSERT_FALSE(Above.empty());
+    Step(int32(Latest * 60.0f) + 5);
+
+    for (AMorvekCreditWord* Word : Bottom)
+    {
+        ASSERT_TRUE(Word->IsCuttable());
+        Word->OnSwordHit(Pawn, 1.0f);
+    }
+    Step(2);
+    const float Drop = Heights[1] - Heights[0];
+    for (const AMorvekCreditWord* Word : Above)
+        if (Word->RowIndex == 1)
+            EXPECT_FLOAT_EQ(Word->TargetZ, Heights[0]) << Word->Text;
+    Step(60 * 6);
+    for (const AMorvekCreditWord* Word : Above)
+    {
+        const float Expected = Heights[size_t(Word->RowIndex)] - Drop;
+        EXPECT_FLOAT_EQ(float(Word->RestLocation.Z), Expected) << Word->Text << ": settled, snapped to its new row";
+        EXPECT_NEAR(Word->GetActorLocation().Z, Expected, 1e-3) << Word->Text;
+    }
+}
+
 TEST_F(CreditsScene, ExitReachesEnding)
 {
     AMorvekCreditsScene* Credits = OpenCredits();

@@ -172,3 +172,57 @@ TEST_F(VoidScene, ExitReachesBreakout)
         60 * 20);
     EXPECT_GT(Frames, 0) << "the flow is at " << CurrentScene().ToString();
 }
+
+TEST_F(VoidScene, DishTapsCycleTheirThreeNotesOnlyWithinEarshot)
+{
+    AMorvekVoidScene* Void = OpenVoid();
+    ASSERT_NE(Void, nullptr);
+    AMorvekPlayerCharacter* Pawn = Player();
+    ASSERT_NE(Pawn, nullptr);
+
+    // Far from the table the taps' clock runs, but no note is played.
+    Pawn->PlaceAt(Void->DiningSpot + FVector(0.0, -Void->SoundRange - 400.0, 92.0), 1.0f);
+    Void->DishAccumulator = 0.0f;
+    Step(int32(std::ceil(Void->DishTapSeconds * 60.0f)) + 1);
+    EXPECT_EQ(Void->DishNote, 0);
+
+    Pawn->PlaceAt(Void->DiningSpot + FVector(0.0, -300.0, 92.0), 1.0f);
+    const int32 TapFrames = int32(std::ceil(Void->DishTapSeconds * 60.0f));
+    for (const int32 Expected : {1, 2, 3, 1})
+    {
+        Step(TapFrames);
+        EXPECT_EQ(Void->DishNote, Expected);
+    }
+}
+
+TEST_F(VoidScene, TheChildsLineReArmsOnlyOnceThePlayerHasWalkedWellAway)
+{
+    AMorvekVoidScene* Void = OpenVoid();
+    ASSERT_NE(Void, nullptr);
+    AMorvekPlayerCharacter* Pawn = Player();
+    ASSERT_NE(Pawn, nullptr);
+    const FVector Near = Void->NurserySpot + FVector(0.0, -Void->ChildLineDistance + 100.0, 92.0);
+    const FVector Close = Void->NurserySpot + FVector(0.0, -Void->ChildLineDistance - 300.0, 92.0);   // within the 450 cm margin
+    const FVector Away = Void->NurserySpot + FVector(0.0, -Void->ChildLineDistance - 600.0, 92.0);
+
+    Pawn->PlaceAt(Near, 1.0f);
+    Step(2);
+    EXPECT_EQ(Void->ChildLines, 1);
+    EXPECT_FALSE(Void->bChildArmed);
+
+    // Stepping back a little and in again says nothing more: the line waits for a real leave.
+    Pawn->PlaceAt(Close, 1.0f);
+    Step(2);
+    EXPECT_FALSE(Void->bChildArmed);
+    Pawn->PlaceAt(Near, 1.0f);
+    Step(2);
+    EXPECT_EQ(Void->ChildLines, 1);
+
+    // Walking well away re-arms it; once the first line has finished, coming back says it again.
+    Pawn->PlaceAt(Away, 1.0f);
+    Step(2);
+    EXPECT_TRUE(Void->bChildArmed);
+    Step(60 * 12);
+    Pawn->PlaceAt(Near, 1.0f);
+    EXPECT_GT(StepUntil([&] { return Void->ChildLines == 2; }, 60 * 2), 0);
+}
