@@ -20,10 +20,10 @@
 #include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekGroundBandsData.h"
 #include "Effects/MorvekVfxField.h"
+#include "Effects/MorvekVfxParticle.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Figures/MorvekPlayerSprite.h"
 #include "Figures/MorvekPlayerVisual.h"
-#include "Effects/MorvekVfxParticle.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/CombatComponent.h"
@@ -45,13 +45,14 @@
 #include "Framework/Actor.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/MinimalViewInfo.h"
-#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
+#include "GameBenchEngine.h"
 #include "Input/Keys.h"
 #include "Render/MeshData.h"
 #include "Render/Renderer.h"
@@ -59,8 +60,6 @@
 #include "Render/ViewMatrices.h"
 #include "Slate/Geometry.h"
 #include "Slate/SlateWindowElementList.h"
-
-#include "GameBenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
