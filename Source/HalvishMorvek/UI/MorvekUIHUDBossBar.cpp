@@ -11,6 +11,7 @@
 #include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Core/Strings.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CapsuleComponent.h"
@@ -24,17 +25,6 @@ namespace
 {
 constexpr int32 BarWidth = 182;
 constexpr int32 BarFill = 166;
-
-int32 Near(float X)
-{
-    return int32(std::floor(X + 0.5f));
-}
-
-float Smooth01(float X)
-{
-    X = std::clamp(X, 0.f, 1.f);
-    return X * X * (3.f - 2.f * X);
-}
 
 FLinearColor Hex(int32 Rgb, float A = 1.f)
 {
@@ -67,8 +57,8 @@ FBossBarPictures PicturesFor(const FString& Name)
 
 void SMorvekUIHUD::BossBarPixels(float Share, float TrailShare, int32& OutFilled, int32& OutTrailEnd)
 {
-    OutFilled = Share > 0.f ? std::clamp(Near(float(BarFill) * Share), 1, BarFill) : 0;
-    OutTrailEnd = std::max(OutFilled, std::min(Near(float(BarFill) * TrailShare), BarFill));
+    OutFilled = Share > 0.f ? std::clamp(FMath::RoundToInt(float(BarFill) * Share), 1, BarFill) : 0;
+    OutTrailEnd = std::max(OutFilled, std::min(FMath::RoundToInt(float(BarFill) * TrailShare), BarFill));
 }
 
 bool SMorvekUIHUD::FindBossActor(float Dt, AMorvekBoss*& OutBoss, float& OutShare) const
@@ -113,7 +103,7 @@ float SMorvekUIHUD::StepBossBarBlend(float Dt) const
     const float Diff = Target - BossBarTopBlend;
     const float Step = BossBarMoveRate * Dt;
     BossBarTopBlend = Diff * Diff < 1e-8f ? Target : BossBarTopBlend + std::clamp(Diff, -Step, Step);
-    return Smooth01(std::fabs(2.f * BossBarTopBlend - 1.f) * 1.5f);
+    return FMath::SmoothStep(0.f, 1.f, std::fabs(2.f * BossBarTopBlend - 1.f) * 1.5f);
 }
 
 void SMorvekUIHUD::UpdateBossBarTop(const FMorvekUIPixelCanvas& Canvas, const AMorvekBoss& Boss, double Now, int32 BarTopRow) const
@@ -204,7 +194,7 @@ void SMorvekUIHUD::PaintBossBar(FMorvekUIPixelCanvas& Canvas, double Now, float 
     Boss->GetPhaseThresholds(Thresholds);
     for (float P : Thresholds)
     {
-        const int32 K = std::clamp(Near(float(BarFill) * P), 1, BarFill - 1);
+        const int32 K = std::clamp(FMath::RoundToInt(float(BarFill) * P), 1, BarFill - 1);
         const FLinearColor& C = A > P ? Gold : Ink;
         Canvas.FillRect(X + 8 + K, Y + 12, 1, 7, C);
         Canvas.FillRect(X + 7 + K, Y + 12, 3, 1, C);
@@ -215,7 +205,7 @@ void SMorvekUIHUD::PaintBossBar(FMorvekUIPixelCanvas& Canvas, double Now, float 
     const float Pulse = 0.8f + 0.2f * std::sin(float(std::fmod(Now, 100.0)) * 14.f);
     const float Q = bStaggered ? 1.f : std::clamp(Boss->Posture, 0.f, 1.f);
     Canvas.FillRect(Cx - 60, Y + 20, 120, 1, Ink);
-    const int32 K = Near(60.f * Q);
+    const int32 K = FMath::RoundToInt(60.f * Q);
     if (K > 0)
         Canvas.FillRect(Cx - K, Y + 20, 2 * K, 1, bStaggered ? Hex(0xFFF4D0, Pulse) : Gold);
     if (bStaggered)
@@ -249,13 +239,13 @@ FBox2f SMorvekUIHUD::PaintWebBossBar(FMorvekUIPixelCanvas& Canvas, const FMorvek
 
     const int32 H5 = Canvas.VisibleHeight, Cx = Canvas.VisibleWidth / 2;
     const int32 U = int32(std::ceil((float(HudTop + 40) * Small.UnitsPerArtPixel + Small.LocalOriginY - Canvas.LocalOriginY) / Canvas.UnitsPerArtPixel)) - 239;
-    const float T = Smooth01(S);
-    const int32 V = (bTop ? U : H5 - 270) + Near(8.f * (1.f - T));
+    const float T = FMath::SmoothStep(0.f, 1.f, S);
+    const int32 V = (bTop ? U : H5 - 270) + FMath::RoundToInt(8.f * (1.f - T));
     WebBarBottom = float(U + 265) * Canvas.UnitsPerArtPixel + Canvas.LocalOriginY;
     Canvas.Opacity = T;
     Canvas.DrawPicture(Frame, Cx - 223, V + 253);
     Canvas.DrawPicture(Empty, Cx - 220, V + 256);
-    const int32 J = std::min(Near(440.f * A), 440), K = std::max(J, std::min(Near(440.f * WebTrailShare), 440));
+    const int32 J = std::min(FMath::RoundToInt(440.f * A), 440), K = std::max(J, std::min(FMath::RoundToInt(440.f * WebTrailShare), 440));
     if (J < K)
         Canvas.DrawSubPicture(Drain, FIntRect(J, 0, K, 6), Cx - 220 + J, V + 256);
     const double Tau = std::max(Now - WebBarStartTime, 0.0);
@@ -284,7 +274,7 @@ FBox2f SMorvekUIHUD::PaintWebBossBar(FMorvekUIPixelCanvas& Canvas, const FMorvek
         Thresholds = {2.f / 3.f, 1.f / 3.f};
     for (float P : Thresholds)
     {
-        const int32 R = std::clamp(Near(440.f * P), 4, 436);
+        const int32 R = std::clamp(FMath::RoundToInt(440.f * P), 4, 436);
         Canvas.DrawPicture(R - 1 < J ? GemLit : GemDim, Cx + R - 224, V + 255);
     }
     Canvas.DrawPicture(Crescent, Cx - 231, V + 255);
@@ -325,8 +315,8 @@ void SMorvekUIHUD::PaintParryPrompt(FMorvekUIPixelCanvas& Canvas, const AMorvekB
     if (PC->ProjectWorldLocationToScreen(Point, FIntPoint(int32(ScreenSize.X), int32(ScreenSize.Y)), Screen))
     {
         const float Scale = std::max(PaintScale, 0.0001f);
-        X = Near((float(Screen.X) / Scale - Canvas.LocalOriginX) / Canvas.UnitsPerArtPixel);
-        Y = Near((float(Screen.Y) / Scale - Canvas.LocalOriginY) / Canvas.UnitsPerArtPixel) + 20;
+        X = FMath::RoundToInt((float(Screen.X) / Scale - Canvas.LocalOriginX) / Canvas.UnitsPerArtPixel);
+        Y = FMath::RoundToInt((float(Screen.Y) / Scale - Canvas.LocalOriginY) / Canvas.UnitsPerArtPixel) + 20;
     }
     Y = std::max(std::min(Y, H - 54), 30);
     const int32 Tw = Canvas.MeasureText(EMorvekUIFont::SerifWhite, "PARRY");
@@ -346,7 +336,7 @@ void SMorvekUIHUD::PaintBossStateFallback(FMorvekUIPainter& Painter, const FVect
     if (!FindBossActor(Dt, Boss, A))
         return;
     const float B = ShiftBlendOf(TrackedPlayer.Get());
-    const float F = Smooth01(std::fabs(2.f * B - 1.f) * 1.5f);
+    const float F = FMath::SmoothStep(0.f, 1.f, std::fabs(2.f * B - 1.f) * 1.5f);
     const float Base = Painter.Opacity;
     Painter.Opacity = Base * BossBarVisibility * F;
     const float Wl = Size.X;
