@@ -8,8 +8,10 @@
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
-#include "Input/EnhancedInputComponent.h"
+#include "Framework/Components/EngineDevices.h"
+#include "Render/Renderer.h"
 #include "Render/ViewMatrices.h"
+#include "Input/EnhancedInputComponent.h"
 #include "Input/InputRouter.h"
 #include "Slate/SlateApplication.h"
 
@@ -101,6 +103,12 @@ void APlayerController::OnUnPossess()
 // ---- Camera -------------------------------------------------------------------------------------
 
 APlayerCameraManager* APlayerController::GetPlayerCameraManager() const { return PlayerCameraManager.Get(); }
+
+bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& OutScreen) const
+{
+    const FRenderer* Renderer = FEngineDevices::GetRenderer();
+    return Renderer && ProjectWorldLocationToScreen(WorldLocation, Renderer->GetViewportSize(), OutScreen);
+}
 
 bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocation, const FIntPoint& ViewportSize, FVector2D& OutScreen) const
 {

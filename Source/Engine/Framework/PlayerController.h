@@ -109,6 +109,8 @@ public:
     // through the camera manager's view of the last update, the way the renderer projects it.
     // False behind the camera, without a camera manager or before its first update.
     bool ProjectWorldLocationToScreen(const FVector& WorldLocation, const FIntPoint& ViewportSize, FVector2D& OutScreen) const;
+    // The same in the game viewport; false without one.
+    bool ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& OutScreen) const;
 
     // ---- Audio listener: where the player hears from ----
     // Attaches the listener to Component at Location (in Component's frame, turned by its

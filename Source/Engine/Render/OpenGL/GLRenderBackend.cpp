@@ -33,6 +33,7 @@ namespace
 {
 constexpr GLuint AttribPosition = 0, AttribNormal = 1, AttribUV = 2, AttribColor = 3;
 constexpr GLuint AttribWorld0 = 4, AttribCustom0 = 7, AttribCustom1 = 8;
+constexpr GLuint AttribBoneIndices = 9, AttribBoneWeights = 10;
 constexpr int32 InstanceFloats = 18;   // three matrix columns and six custom floats
 constexpr int32 ShadowTextureUnit = 15;   // material textures count up from 0
 constexpr int32 ShadowMapResolution = 2048;
@@ -217,6 +218,7 @@ struct FGLMesh
     GLuint Vao = 0;
     GLuint Vbo = 0;
     GLuint Ibo = 0;
+    GLuint SkinVbo = 0;   // skinned meshes: four bone numbers and four weights a vertex
 
     void Release()
     {
@@ -226,7 +228,9 @@ struct FGLMesh
             glDeleteBuffers(1, &Vbo);
         if (Ibo)
             glDeleteBuffers(1, &Ibo);
-        Vao = Vbo = Ibo = 0;
+        if (SkinVbo)
+            glDeleteBuffers(1, &SkinVbo);
+        Vao = Vbo = Ibo = SkinVbo = 0;
     }
 };
 
@@ -313,6 +317,25 @@ void UploadMesh(FGLMesh& Out, const FMeshData& Mesh, GLenum Usage)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Out.Ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, Mesh.Indices.size() * sizeof(uint32), Mesh.Indices.data(), GL_STATIC_DRAW);
     SetupMeshAttributes(Out.Vbo, Out.Ibo);
+    if (Mesh.IsSkinned())
+    {
+        std::vector<float> Skin;
+        Skin.reserve(Mesh.Skin.size() * 8);
+        for (const FSkinInfluence& Influence : Mesh.Skin)
+        {
+            for (uint8 Bone : Influence.Bones)
+                Skin.push_back(float(Bone));
+            Skin.insert(Skin.end(), Influence.Weights, Influence.Weights + 4);
+        }
+        if (!Out.SkinVbo)
+            glGenBuffers(1, &Out.SkinVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, Out.SkinVbo);
+        glBufferData(GL_ARRAY_BUFFER, Skin.size() * sizeof(float), Skin.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(AttribBoneIndices);
+        glVertexAttribPointer(AttribBoneIndices, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(AttribBoneWeights);
+        glVertexAttribPointer(AttribBoneWeights, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), (void*)(4 * sizeof(float)));
+    }
     glBindVertexArray(0);
 }
 
@@ -379,6 +402,8 @@ private:
     std::vector<float> InstanceScratch;
     int32 DrawCalls = 0;
     int64 Triangles = 0;
+    int32 SkinnedDraws = 0;
+    int32 SkinnedBones = 0;
     uint64 FrameCounter = 0;
     bool bCustomDepthHasContent = false;
     int32 ReportedGLErrors = 0;
@@ -419,13 +444,16 @@ private:
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
     FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
-                                     const GLShaderSources::FMeshShaderOptions& Options);
+                                     const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition);
     void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
                   const FLinearColor& Clear);
     void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
+    // The primitive's palette into the skinned program's uBones (identity bones without one).
+    void UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program);
+    std::vector<float> PaletteScratch;
     void DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode);
     void DrawShadowMap(const FRenderViewRecord& ViewRecord, FViewState& View);
     void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
@@ -681,7 +709,7 @@ FGLMesh* FOpenGLRenderBackend::GetMesh(const std::shared_ptr<const FMeshData>& M
 }
 
 FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
-                                                       const GLShaderSources::FMeshShaderOptions& Options)
+                                                       const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned)
 {
     const bool bLit = !bCustomDepth && Definition->ShadingModel != EMaterialShadingModel::Unlit &&
                       Definition->ShadingModel != EMaterialShadingModel::Additive;
@@ -691,13 +719,13 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
         Used = Options;
     else if (!bCustomDepth)
         Used.bFog = Options.bFog;
-    const auto Key = std::make_tuple(Definition, bCustomDepth, Used.Key());
+    const auto Key = std::make_tuple(Definition, bCustomDepth, Used.Key() | (bSkinned ? 1u << 20 : 0u));
     auto It = MeshPrograms.find(Key);
     if (It != MeshPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
     FMaterialProgram& Program = MeshPrograms[Key];
     const FString Name = Definition->Path.ToString();
-    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth),
+    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth, bSkinned),
                                      GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth, Used), Name.c_str());
     if (!Program.Program.Id)
     {
@@ -1087,6 +1115,8 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
         glVertexAttrib4fv(AttribWorld0 + 2, Cols + 8);
         glVertexAttrib4f(AttribCustom0, 0.0f, 0.0f, 0.0f, 0.0f);
         glVertexAttrib4f(AttribCustom1, 0.0f, 0.0f, 0.0f, 0.0f);
+        if (Desc.Kind == EPrimitiveKind::SkinnedMesh)
+            UploadBonePalette(Info, Program);
     }
     if (Instances <= 0)
         return;
@@ -1102,6 +1132,20 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
         glDrawElements(GL_TRIANGLES, GLsizei(Section.NumIndices), GL_UNSIGNED_INT, Offset);
     ++DrawCalls;
     Triangles += int64(Section.NumIndices / 3) * Instances;
+}
+
+void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program)
+{
+    const GLint Location = Program.Program.Loc("uBones");
+    if (Location < 0)
+        return;
+    const size_t Bones = Info.BonePalette.empty() ? size_t(MaxSkinBones) : Info.BonePalette.size();
+    PaletteScratch.resize(Bones * 12);
+    for (size_t B = 0; B < Bones; ++B)
+        MatrixColumns(Info.BonePalette.empty() ? FMatrix::Identity : Info.BonePalette[B], &PaletteScratch[B * 12]);
+    glUniform4fv(Location, GLsizei(Bones * 3), PaletteScratch.data());
+    ++SkinnedDraws;
+    SkinnedBones += static_cast<int32>(Info.BonePalette.size());
 }
 
 void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width,
@@ -1158,6 +1202,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     FMaterialProgram* Program = nullptr;
     EMeshDrawPass CurrentPass = EMeshDrawPass::Opaque;
     bool bFirst = true;
+    bool bCurrentSkinned = false;
     for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
     {
         if (bFirst || Item.Pass != CurrentPass)
@@ -1178,10 +1223,12 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             }
             CurrentMaterial = nullptr;
         }
-        if (Item.Definition != CurrentDefinition)
+        const bool bSkinned = Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
+        if (Item.Definition != CurrentDefinition || bSkinned != bCurrentSkinned)
         {
-            Program = GetMeshProgram(Item.Definition, false, View.Options);
+            Program = GetMeshProgram(Item.Definition, false, View.Options, bSkinned);
             CurrentDefinition = Item.Definition;
+            bCurrentSkinned = bSkinned;
             CurrentMaterial = nullptr;
             if (!Program)
                 continue;
@@ -1234,7 +1281,8 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
     {
         if (Item.Pass == EMeshDrawPass::MeshOverlay || !Item.Info->Desc.bRenderCustomDepth)
             continue;
-        FMaterialProgram* Program = GetMeshProgram(Item.Definition, true, View.Options);
+        FMaterialProgram* Program =
+            GetMeshProgram(Item.Definition, true, View.Options, Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
         if (!Program)
             continue;
         glUseProgram(Program->Program.Id);
@@ -1334,7 +1382,8 @@ void FOpenGLRenderBackend::DrawShadowMap(const FRenderViewRecord& ViewRecord, FV
             Item.Definition = Item.Material->GetDefinition();
             if (Item.Definition->IsTranslucent())
                 continue;
-            FMaterialProgram* Program = GetMeshProgram(Item.Definition, true, View.Options);
+            FMaterialProgram* Program =
+                GetMeshProgram(Item.Definition, true, View.Options, Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
             if (!Program)
                 continue;
             glUseProgram(Program->Program.Id);
@@ -1623,6 +1672,8 @@ void FOpenGLRenderBackend::ReadOutput(FImage& Out)
 void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record)
 {
     DrawCalls = 0;
+    SkinnedDraws = 0;
+    SkinnedBones = 0;
     Triangles = 0;
     const int32 Timer = static_cast<int32>(FrameCounter % 3);
     if (bTimerIssued[Timer])
@@ -1696,6 +1747,8 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
     glEndQuery(GL_TIME_ELAPSED);
     Record.Stats.DrawCalls = DrawCalls;
     Record.Stats.Triangles = Triangles;
+    Record.Stats.SkinnedDraws = SkinnedDraws;
+    Record.Stats.SkinnedBones = SkinnedBones;
     Record.Stats.GpuMilliseconds = LastGpuMilliseconds;
     // A GL error means a fault in this file; report the first few, then stay quiet.
     for (GLenum Error = glGetError(); Error != GL_NO_ERROR; Error = glGetError())
