@@ -10,6 +10,7 @@
 #include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Core/PlatformTime.h"
 #include "Core/Strings.h"
 #include "Framework/GameplayStatics.h"
@@ -823,11 +824,6 @@ namespace
 {
 constexpr int32 ContractW = 480, ContractH = 270;
 
-int32 Nearest(float X)
-{
-    return int32(std::floor(X + 0.5f));
-}
-
 FLinearColor Contract(int32 Rgb, float A = 1.f)
 {
     return FMorvekUIPainter::HexColor(Rgb, A);
@@ -864,19 +860,6 @@ std::vector<FString> WrapContract(const FMorvekUIPixelCanvas& Canvas, EMorvekUIF
     if (!Current.empty())
         Lines.push_back(std::move(Current));
     return Lines;
-}
-
-// Byte length of the first Letters code points of S.
-size_t PrefixBytesOf(const FString& S, int32 Letters)
-{
-    size_t I = 0;
-    for (int32 N = 0; I < S.size() && N < Letters; ++N)
-    {
-        ++I;
-        while (I < S.size() && (static_cast<unsigned char>(S[I]) & 0xC0) == 0x80)
-            ++I;
-    }
-    return I;
 }
 
 // Coverage of an iris cell: D is 0 in the middle, 1 at an edge's middle.
@@ -932,7 +915,7 @@ void SMorvekUIContractScreen::AdvanceShake()
     const UMorvekFlowSubsystem* F = Flow.Get();
     const float E = !F ? 3.5f : !F->IsScreenShakeEnabled() ? 0.f : F->IsReducedEffects() ? 1.2f : 3.5f;
     const float A = E * (1.f - 0.6f * PhaseProgress);
-    ShakeOffset = FVector2f(float(Nearest(PictureRandom.FRandRange(-A, A))), float(Nearest(PictureRandom.FRandRange(-A, A))));
+    ShakeOffset = FVector2f(float(FMath::RoundToInt(PictureRandom.FRandRange(-A, A))), float(FMath::RoundToInt(PictureRandom.FRandRange(-A, A))));
 }
 
 void SMorvekUIContractScreen::PaintLotus(FMorvekUIPixelCanvas& Canvas, float X, float Y, int32 Size, float Opacity, bool bWhite) const
@@ -954,7 +937,7 @@ void SMorvekUIContractScreen::PaintLotus(FMorvekUIPixelCanvas& Canvas, float X, 
         if (D > 0.005f)
         {
             const auto Profile = [D](float P) { return P < 0.45f ? D * (1.f - 1.4444f * P) : D * (0.35f - 0.6364f * (P - 0.45f)); };
-            const int32 Cx = Ox + Nearest(X), Cy = Oy + Nearest(Y - 18.f * float(Size));
+            const int32 Cx = Ox + FMath::RoundToInt(X), Cy = Oy + FMath::RoundToInt(Y - 18.f * float(Size));
             for (int32 N = 16; N >= 1; --N)
             {
                 const float A = Profile(float(N) / 16.f - 1.f / 32.f) - (N == 16 ? 0.f : Profile(float(N) / 16.f + 1.f / 32.f));
@@ -964,7 +947,7 @@ void SMorvekUIContractScreen::PaintLotus(FMorvekUIPixelCanvas& Canvas, float X, 
                 for (int32 W = -R - ((-R) & 1 ? 1 : 0); W < R; W += 2)
                 {
                     const float Inside = float(R * R - (W + 1) * (W + 1));
-                    const int32 Half = Inside > 0.f ? Nearest(std::sqrt(Inside)) : 0;
+                    const int32 Half = Inside > 0.f ? FMath::RoundToInt(std::sqrt(Inside)) : 0;
                     if (Half > 0)
                         Canvas.FillRect(Cx - Half, Cy + W, 2 * Half, 2, FLinearColor(1.f, 1.f, 1.f, A));
                 }
@@ -975,7 +958,7 @@ void SMorvekUIContractScreen::PaintLotus(FMorvekUIPixelCanvas& Canvas, float X, 
     const FName& Picture = bWhite ? White : LotusPicture();
     const std::shared_ptr<FSlateBrush> Brush =
         Canvas.Kit ? Canvas.Kit->GetSubBrush(Picture, 64 * Column, 48 * Row, 64 * Column + 64, 48 * Row + 48) : nullptr;
-    Canvas.DrawBrush(Brush.get(), float(Ox + Nearest(X) - 32 * Size), float(Oy + Nearest(Y) - 44 * Size), float(64 * Size), float(48 * Size),
+    Canvas.DrawBrush(Brush.get(), float(Ox + FMath::RoundToInt(X) - 32 * Size), float(Oy + FMath::RoundToInt(Y) - 44 * Size), float(64 * Size), float(48 * Size),
                      FLinearColor(1.f, 1.f, 1.f, Opacity));
 }
 
@@ -988,9 +971,9 @@ void SMorvekUIContractScreen::PaintMotes(FMorvekUIPixelCanvas& Canvas) const
         if (A <= 0.f)
             continue;
         if (M.bSparkle)
-            Canvas.DrawSheetCell(IconsPicture(), 16, 16, 5, Ox + Nearest(M.X) - 8, Oy + Nearest(M.Y) - 8, FLinearColor(1.f, 1.f, 1.f, A));
+            Canvas.DrawSheetCell(IconsPicture(), 16, 16, 5, Ox + FMath::RoundToInt(M.X) - 8, Oy + FMath::RoundToInt(M.Y) - 8, FLinearColor(1.f, 1.f, 1.f, A));
         else
-            Canvas.FillRect(Ox + Nearest(M.X), Oy + Nearest(M.Y), 1, 1, FLinearColor(1.f, 1.f, 1.f, A));
+            Canvas.FillRect(Ox + FMath::RoundToInt(M.X), Oy + FMath::RoundToInt(M.Y), 1, 1, FLinearColor(1.f, 1.f, 1.f, A));
     }
 }
 
@@ -1009,7 +992,7 @@ void SMorvekUIContractScreen::PaintLine(FMorvekUIPixelCanvas& Canvas) const
     const int32 Size = bBig ? 2 : 1;
     const std::vector<FString> Lines = WrapContract(Canvas, Font, Line.Text, bWarning ? 260 : bBig ? 420 : 380, Size);
     const int32 N = int32(Lines.size());
-    const int32 Top = bWarning ? Nearest(97.f + 6.f * (1.f - Smooth01(WarnShown))) + 52 : bBig ? 192 - (N - 1) * 20 / 2 : 52;
+    const int32 Top = bWarning ? FMath::RoundToInt(97.f + 6.f * (1.f - Smooth01(WarnShown))) + 52 : bBig ? 192 - (N - 1) * 20 / 2 : 52;
     const int32 Pitch = bBig ? 20 : 11;
     const FLinearColor Ink = bWarning ? Contract(0xF2F2F6, Opacity) : FLinearColor(1.f, 1.f, 1.f, Opacity);
     int32 Left = Line.Typed;
@@ -1033,7 +1016,7 @@ void SMorvekUIContractScreen::PaintLine(FMorvekUIPixelCanvas& Canvas) const
             bCursorDrawn = true;
             if (!Line.bTyped || int32(std::floor(2.4f * TotalTime)) % 2 == 0)
             {
-                const int32 Drawn = Canvas.MeasureText(Font, Lines[size_t(I)].substr(0, PrefixBytesOf(Lines[size_t(I)], Shown))) * Size;
+                const int32 Drawn = Canvas.MeasureText(Font, FirstLetters(Lines[size_t(I)], Shown)) * Size;
                 Canvas.FillRect(X + Drawn + Size, Y + 1 + (bBig ? 1 : 0), bBig ? 6 : 3, bBig ? 14 : 7, FLinearColor(1.f, 1.f, 1.f, Opacity));
             }
         }
@@ -1048,8 +1031,8 @@ void SMorvekUIContractScreen::PaintTerms(FMorvekUIPixelCanvas& Canvas) const
         return;
     const float Base = Canvas.Opacity;
     Canvas.Opacity = Base * T;
-    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY + Nearest(8.f * (1.f - T));
-    const int32 Bob = Nearest(std::sin(6.f * TotalTime));
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY + FMath::RoundToInt(8.f * (1.f - T));
+    const int32 Bob = FMath::RoundToInt(std::sin(6.f * TotalTime));
     const FLinearColor White = FLinearColor::White, Grey = Contract(0x8A8C98), Pale = Contract(0xC6C8D2), Dark = Contract(0x55575F);
     const EMorvekUIFont Large = EMorvekUIFont::ContractLarge, Small = EMorvekUIFont::ContractSmall;
     const auto Rect = [&](int32 Index, int32 X0, int32 Y0, int32 X1, int32 Y1) {
@@ -1119,7 +1102,7 @@ void SMorvekUIContractScreen::PaintTerms(FMorvekUIPixelCanvas& Canvas) const
     const int32 F = D + 16;
     const char* Labels[2] = {"RENEW CONTRACT", "QUIT"};
     const int32 W0 = Canvas.MeasureText(Large, Labels[0]) + 20, W1 = Canvas.MeasureText(Large, Labels[1]) + 20;
-    int32 X = Nearest(240.f - float(W0 + 26 + W1) / 2.f);
+    int32 X = FMath::RoundToInt(240.f - float(W0 + 26 + W1) / 2.f);
     for (int32 K = 0; K < 2; ++K)
     {
         const int32 W = K == 0 ? W0 : W1;
@@ -1167,7 +1150,7 @@ void SMorvekUIContractScreen::PaintWarning(FMorvekUIPixelCanvas& Canvas) const
     Canvas.Opacity = Base * W;
     const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
     Canvas.FillRect(-1, -1, Canvas.VisibleWidth + 2, Canvas.VisibleHeight + 2, FLinearColor(0.f, 0.f, 0.f, 0.82f));
-    const int32 V = Nearest(97.f + 6.f * (1.f - W));
+    const int32 V = FMath::RoundToInt(97.f + 6.f * (1.f - W));
     const FLinearColor White = FLinearColor::White, Faint(1.f, 1.f, 1.f, 0.35f), Pale = Contract(0xC6C8D2);
     const auto Outline = [&](int32 X, int32 Y, int32 Wd, int32 Ht, const FLinearColor& C) {
         Canvas.FillRect(Ox + X, Oy + Y, Wd, 1, C);
@@ -1191,9 +1174,9 @@ void SMorvekUIContractScreen::PaintWarning(FMorvekUIPixelCanvas& Canvas) const
         PaintLine(Canvas);
     const char* Labels[2] = {"STAY", "ABANDON"};
     const int32 W0 = Canvas.MeasureText(Large, Labels[0]) + 22, W1 = Canvas.MeasureText(Large, Labels[1]) + 22;
-    int32 X = Nearest(240.f - float(W0 + 30 + W1) / 2.f);
+    int32 X = FMath::RoundToInt(240.f - float(W0 + 30 + W1) / 2.f);
     const int32 Y = V + 88;
-    const int32 Bob = Nearest(std::sin(6.f * TotalTime));
+    const int32 Bob = FMath::RoundToInt(std::sin(6.f * TotalTime));
     for (int32 K = 0; K < 2; ++K)
     {
         const int32 Wd = K == 0 ? W0 : W1;
@@ -1256,7 +1239,7 @@ bool SMorvekUIContractScreen::PaintKitScreen(FMorvekUIPainter& Painter) const
     {
         const float S = std::max(float(Canvas.GetCellRows()) / 135.f, float(Canvas.GetCellColumns()) / 240.f);
         const float Radius = S * 175.f * Smooth01(PhaseProgress) + 4.f;
-        const float Cx = float(Ox + 240) / 2.f, Cy = float(Oy + Nearest(LotusY) - 36) / 2.f;
+        const float Cx = float(Ox + 240) / 2.f, Cy = float(Oy + FMath::RoundToInt(LotusY) - 36) / 2.f;
         Canvas.FillDithered(White, [&](int32 X, int32 Y) {
             const float Dx = float(X) - Cx, Dy = float(Y) - Cy;
             return (Radius - std::sqrt(1.3225f * Dy * Dy + Dx * Dx)) / 28.f;

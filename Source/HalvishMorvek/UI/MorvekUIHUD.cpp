@@ -8,6 +8,7 @@
 #include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Core/PlatformTime.h"
 #include "Framework/World.h"
 #include "Slate/Geometry.h"
@@ -21,17 +22,6 @@ namespace
 {
 constexpr int32 CanvasWidth = 384;
 constexpr int32 CanvasHeight = 216;
-
-int32 Near(float X)
-{
-    return int32(std::floor(X + 0.5f));
-}
-
-float Smooth01(float X)
-{
-    X = std::clamp(X, 0.f, 1.f);
-    return X * X * (3.f - 2.f * X);
-}
 
 FLinearColor Hex(int32 Rgb, float A = 1.f)
 {
@@ -95,8 +85,8 @@ void SMorvekUIHUD::ShowToast(const FString& Text, double Now)
 void SMorvekUIHUD::HealthBarPixels(float MaxHP, float SecureHP, float GhostHP, bool bDead, int32& OutFilled, int32& OutGhostEnd)
 {
     const float M = std::max(MaxHP, 1.f);
-    OutFilled = (bDead || SecureHP <= 0.f) ? 0 : std::clamp(Near(80.f * SecureHP / M), 1, 80);
-    OutGhostEnd = bDead ? 0 : std::max(OutFilled, std::min(Near(80.f * (SecureHP + GhostHP) / M), 80));
+    OutFilled = (bDead || SecureHP <= 0.f) ? 0 : std::clamp(FMath::RoundToInt(80.f * SecureHP / M), 1, 80);
+    OutGhostEnd = bDead ? 0 : std::max(OutFilled, std::min(FMath::RoundToInt(80.f * (SecureHP + GhostHP) / M), 80));
 }
 
 float SMorvekUIHUD::ToastAlpha(double A)
@@ -104,7 +94,7 @@ float SMorvekUIHUD::ToastAlpha(double A)
     if (A < 0.0 || A >= 2.2)
         return 0.f;
     const float Af = float(A);
-    return (1.f - Smooth01((Af - 1.6f) * 1.6667f)) * std::min(Af * 8.3333f, 1.f);
+    return (1.f - FMath::SmoothStep(0.f, 1.f, (Af - 1.6f) * 1.6667f)) * std::min(Af * 8.3333f, 1.f);
 }
 
 int32 SMorvekUIHUD::MoonGaugeIndex(float Gauge)
@@ -275,7 +265,7 @@ void SMorvekUIHUD::PaintPlayerStateFallback(FMorvekUIPainter& Painter, double No
     const bool bDead = Health->bDead;
     UpdateStruckTime(S, Now);
     const float Flash = std::pow(1.f - std::clamp(float(Now - StruckTime) * 3.3333f, 0.f, 1.f), 2.f);
-    const int32 N = std::clamp(Near(M), 1, 20);
+    const int32 N = std::clamp(FMath::RoundToInt(M), 1, 20);
     const float Seg = M / float(N);
     const float Pulse = std::sin(float(std::fmod(Now, 100.0)) * 5.f);
 

@@ -121,6 +121,10 @@ private:
     void UpdateBossBarTop(const FMorvekUIPixelCanvas& Canvas, const AMorvekBoss& Boss, double Now, int32 BarTopLocal) const;
     void PaintBossStateFallback(FMorvekUIPainter& Painter, const FVector2f& Size, double Now, float Dt) const;
     void PaintParryPrompt(FMorvekUIPixelCanvas& Canvas, const AMorvekBoss& Boss, double Now) const;
+    // The web bar on a 480 x 270 canvas (the 384 canvas Small gives its place under the player
+    // cluster); returns the bar's rectangle in local units.
+    FBox2f PaintWebBossBar(FMorvekUIPixelCanvas& Canvas, const FMorvekUIPixelCanvas& Small, const AMorvekBoss& Boss, float Share, bool bTop,
+                           float Strength, double Now, float Dt, bool bOurLettering) const;
 
     // ---- MorvekUIHUDCombat.cpp ----
     void PaintOutcomeWord(FMorvekUIPainter& Painter, const FVector2f& Size, float WorldTime) const;

@@ -11,6 +11,7 @@
 #include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Core/Strings.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CapsuleComponent.h"
@@ -24,17 +25,6 @@ namespace
 {
 constexpr int32 BarWidth = 182;
 constexpr int32 BarFill = 166;
-
-int32 Near(float X)
-{
-    return int32(std::floor(X + 0.5f));
-}
-
-float Smooth01(float X)
-{
-    X = std::clamp(X, 0.f, 1.f);
-    return X * X * (3.f - 2.f * X);
-}
 
 FLinearColor Hex(int32 Rgb, float A = 1.f)
 {
@@ -67,8 +57,8 @@ FBossBarPictures PicturesFor(const FString& Name)
 
 void SMorvekUIHUD::BossBarPixels(float Share, float TrailShare, int32& OutFilled, int32& OutTrailEnd)
 {
-    OutFilled = Share > 0.f ? std::clamp(Near(float(BarFill) * Share), 1, BarFill) : 0;
-    OutTrailEnd = std::max(OutFilled, std::min(Near(float(BarFill) * TrailShare), BarFill));
+    OutFilled = Share > 0.f ? std::clamp(FMath::RoundToInt(float(BarFill) * Share), 1, BarFill) : 0;
+    OutTrailEnd = std::max(OutFilled, std::min(FMath::RoundToInt(float(BarFill) * TrailShare), BarFill));
 }
 
 bool SMorvekUIHUD::FindBossActor(float Dt, AMorvekBoss*& OutBoss, float& OutShare) const
@@ -113,7 +103,7 @@ float SMorvekUIHUD::StepBossBarBlend(float Dt) const
     const float Diff = Target - BossBarTopBlend;
     const float Step = BossBarMoveRate * Dt;
     BossBarTopBlend = Diff * Diff < 1e-8f ? Target : BossBarTopBlend + std::clamp(Diff, -Step, Step);
-    return Smooth01(std::fabs(2.f * BossBarTopBlend - 1.f) * 1.5f);
+    return FMath::SmoothStep(0.f, 1.f, std::fabs(2.f * BossBarTopBlend - 1.f) * 1.5f);
 }
 
 void SMorvekUIHUD::UpdateBossBarTop(const FMorvekUIPixelCanvas& Canvas, const AMorvekBoss& Boss, double Now, int32 BarTopRow) const
@@ -158,6 +148,21 @@ void SMorvekUIHUD::PaintBossBar(FMorvekUIPixelCanvas& Canvas, double Now, float 
         return;
     const int32 W = Canvas.VisibleWidth, H = Canvas.VisibleHeight;
     const int32 BottomY = H - BossBarBottomMargin - 22;
+    const UMorvekFlowSubsystem* Flow = FlowService.Get();
+    const int32 Style = Flow ? Flow->GetBossBarStyle() : 0;
+    if (Style == 1 || Style == 2)
+    {
+        FMorvekUIPixelCanvas Web(Canvas.Painter, Canvas.Kit, Canvas.Painter->Geometry, 480, 270);
+        // The web bar's top in the 384 canvas's rows, for the same overlap test.
+        const float WebTop = Web.ToLocal(0.f, float(Web.VisibleHeight - 31)).Y;
+        UpdateBossBarTop(Canvas, *Boss, Now, int32(std::floor((WebTop - Canvas.LocalOriginY) / Canvas.UnitsPerArtPixel)));
+        const float Strength = StepBossBarBlend(Dt);
+        WebBarBottom = 0.f;
+        BossBarRect = PaintWebBossBar(Web, Canvas, *Boss, A, BossBarTopBlend >= 0.5f, Strength * BossBarVisibility, Now, Dt, Style == 2);
+        bBossBarShown = Strength * BossBarVisibility > 0.5f;
+        PaintParryPrompt(Canvas, *Boss, Now);
+        return;
+    }
     UpdateBossBarTop(Canvas, *Boss, Now, BottomY - 11);
     const float Strength = StepBossBarBlend(Dt);
     WebBarBottom = 0.f;
@@ -189,7 +194,7 @@ void SMorvekUIHUD::PaintBossBar(FMorvekUIPixelCanvas& Canvas, double Now, float 
     Boss->GetPhaseThresholds(Thresholds);
     for (float P : Thresholds)
     {
-        const int32 K = std::clamp(Near(float(BarFill) * P), 1, BarFill - 1);
+        const int32 K = std::clamp(FMath::RoundToInt(float(BarFill) * P), 1, BarFill - 1);
         const FLinearColor& C = A > P ? Gold : Ink;
         Canvas.FillRect(X + 8 + K, Y + 12, 1, 7, C);
         Canvas.FillRect(X + 7 + K, Y + 12, 3, 1, C);
@@ -200,7 +205,7 @@ void SMorvekUIHUD::PaintBossBar(FMorvekUIPixelCanvas& Canvas, double Now, float 
     const float Pulse = 0.8f + 0.2f * std::sin(float(std::fmod(Now, 100.0)) * 14.f);
     const float Q = bStaggered ? 1.f : std::clamp(Boss->Posture, 0.f, 1.f);
     Canvas.FillRect(Cx - 60, Y + 20, 120, 1, Ink);
-    const int32 K = Near(60.f * Q);
+    const int32 K = FMath::RoundToInt(60.f * Q);
     if (K > 0)
         Canvas.FillRect(Cx - K, Y + 20, 2 * K, 1, bStaggered ? Hex(0xFFF4D0, Pulse) : Gold);
     if (bStaggered)
@@ -213,6 +218,85 @@ void SMorvekUIHUD::PaintBossBar(FMorvekUIPixelCanvas& Canvas, double Now, float 
     BossBarRect = FBox2f(Canvas.ToLocal(float(X), float(TopRow)), Canvas.ToLocal(float(X + BarWidth), float(TopRow + 33)));
     bBossBarShown = Shown > 0.5f;
     PaintParryPrompt(Canvas, *Boss, Now);
+}
+
+FBox2f SMorvekUIHUD::PaintWebBossBar(FMorvekUIPixelCanvas& Canvas, const FMorvekUIPixelCanvas& Small, const AMorvekBoss& Boss, float A,
+                                     bool bTop, float S, double Now, float Dt, bool bOurLettering) const
+{
+    static const FName Frame("hud/web_boss_bar/frame_full"), Empty("hud/web_boss_bar/fill_empty"), Drain("hud/web_boss_bar/drain"),
+        Fill("hud/web_boss_bar/fill"), Shimmer("hud/web_boss_bar/fill_shimmer"), Specks("hud/web_boss_bar/fill_specks"),
+        GemLit("hud/web_boss_bar/gem_lit"), GemDim("hud/web_boss_bar/gem_dim"), Crescent("hud/web_boss_bar/crescent"),
+        Sparkle("hud/web_boss_bar/sparkle"), Rule("hud/web_boss_bar/title_rule"), RuleBlank("hud/web_boss_bar/title_rule_blank");
+    if (WebBarStartTime < 0.0)
+        WebBarStartTime = Now;
+    if (A < WebLastHealth - 0.0001f)
+        WebDrainHoldTime = Now + 0.45;
+    if (A >= WebTrailShare)
+        WebTrailShare = A;
+    else if (Now >= WebDrainHoldTime)
+        WebTrailShare = std::max(WebTrailShare - 0.45f * Dt, A);
+    WebLastHealth = A;
+
+    const int32 H5 = Canvas.VisibleHeight, Cx = Canvas.VisibleWidth / 2;
+    const int32 U = int32(std::ceil((float(HudTop + 40) * Small.UnitsPerArtPixel + Small.LocalOriginY - Canvas.LocalOriginY) / Canvas.UnitsPerArtPixel)) - 239;
+    const float T = FMath::SmoothStep(0.f, 1.f, S);
+    const int32 V = (bTop ? U : H5 - 270) + FMath::RoundToInt(8.f * (1.f - T));
+    WebBarBottom = float(U + 265) * Canvas.UnitsPerArtPixel + Canvas.LocalOriginY;
+    Canvas.Opacity = T;
+    Canvas.DrawPicture(Frame, Cx - 223, V + 253);
+    Canvas.DrawPicture(Empty, Cx - 220, V + 256);
+    const int32 J = std::min(FMath::RoundToInt(440.f * A), 440), K = std::max(J, std::min(FMath::RoundToInt(440.f * WebTrailShare), 440));
+    if (J < K)
+        Canvas.DrawSubPicture(Drain, FIntRect(J, 0, K, 6), Cx - 220 + J, V + 256);
+    const double Tau = std::max(Now - WebBarStartTime, 0.0);
+    // The frame of a sheet's table for Tau; null when the table has none.
+    const auto FrameOf = [Tau](FName Sheet) -> const FIntRect* {
+        const FMorvekSheetFrames& Table = FMorvekUIKit::GetSheetFrames(Sheet);
+        if (Table.Frames.empty() || Table.TotalSeconds <= 0.0)
+            return nullptr;
+        const double At = std::fmod(Tau, Table.TotalSeconds);
+        for (size_t I = 0; I < Table.Frames.size(); ++I)
+            if (Table.FrameEnds[I] > At)
+                return &Table.Frames[I];
+        return &Table.Frames.back();
+    };
+    if (J > 0)
+    {
+        Canvas.DrawSubPicture(Fill, FIntRect(0, 0, J, 6), Cx - 220, V + 256);
+        static const FName ShimmerKey("fill_shimmer"), SpecksKey("fill_specks");
+        for (const auto& [Sheet, Key] : {std::pair{Shimmer, ShimmerKey}, std::pair{Specks, SpecksKey}})
+            if (const FIntRect* R = FrameOf(Key))
+                Canvas.DrawSubPicture(Sheet, FIntRect(R->Min.X, R->Min.Y, R->Min.X + J, R->Max.Y), Cx - 220, V + 256);
+    }
+    std::vector<float> Thresholds;
+    Boss.GetPhaseThresholds(Thresholds);
+    if (Thresholds.empty())
+        Thresholds = {2.f / 3.f, 1.f / 3.f};
+    for (float P : Thresholds)
+    {
+        const int32 R = std::clamp(FMath::RoundToInt(440.f * P), 4, 436);
+        Canvas.DrawPicture(R - 1 < J ? GemLit : GemDim, Cx + R - 224, V + 255);
+    }
+    Canvas.DrawPicture(Crescent, Cx - 231, V + 255);
+    static const FName SparkleKey("sparkle");
+    if (const FIntRect* R = FrameOf(SparkleKey); R && R->Width() > 0 && R->Height() > 0)
+        Canvas.DrawSubPicture(Sparkle, *R, Cx + 223, V + 255);
+    const int32 Yt = V + 239;
+    if (!bOurLettering)
+        Canvas.DrawPicture(Rule, Cx - 220, Yt);
+    else
+    {
+        const FString Name = Str::ToUpper(BossName);
+        const int32 Tw = Canvas.MeasureText(EMorvekUIFont::SerifWhite, Name);
+        const int32 G = Name.empty() ? 0 : std::clamp((Tw - 104) / 2, 0, 50);
+        Canvas.DrawSubPicture(RuleBlank, FIntRect(0, 0, 100, 11), Cx - 220, Yt);
+        Canvas.DrawSubPicture(RuleBlank, FIntRect(100 + G, 0, 168, 11), Cx - 120, Yt);
+        Canvas.DrawSubPicture(RuleBlank, FIntRect(271, 0, 341 - G, 11), Cx + 51 + G, Yt);
+        Canvas.DrawSubPicture(RuleBlank, FIntRect(341, 0, 441, 11), Cx + 121, Yt);
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, Name, Cx, Yt, Hex(0xF2C86A), 0);
+    }
+    Canvas.Opacity = 1.f;
+    return FBox2f(Canvas.ToLocal(float(Cx - 231), float(Yt)), Canvas.ToLocal(float(Cx + 232), float(Yt + 26)));
 }
 
 void SMorvekUIHUD::PaintParryPrompt(FMorvekUIPixelCanvas& Canvas, const AMorvekBoss& Boss, double Now) const
@@ -231,8 +315,8 @@ void SMorvekUIHUD::PaintParryPrompt(FMorvekUIPixelCanvas& Canvas, const AMorvekB
     if (PC->ProjectWorldLocationToScreen(Point, FIntPoint(int32(ScreenSize.X), int32(ScreenSize.Y)), Screen))
     {
         const float Scale = std::max(PaintScale, 0.0001f);
-        X = Near((float(Screen.X) / Scale - Canvas.LocalOriginX) / Canvas.UnitsPerArtPixel);
-        Y = Near((float(Screen.Y) / Scale - Canvas.LocalOriginY) / Canvas.UnitsPerArtPixel) + 20;
+        X = FMath::RoundToInt((float(Screen.X) / Scale - Canvas.LocalOriginX) / Canvas.UnitsPerArtPixel);
+        Y = FMath::RoundToInt((float(Screen.Y) / Scale - Canvas.LocalOriginY) / Canvas.UnitsPerArtPixel) + 20;
     }
     Y = std::max(std::min(Y, H - 54), 30);
     const int32 Tw = Canvas.MeasureText(EMorvekUIFont::SerifWhite, "PARRY");
@@ -252,7 +336,7 @@ void SMorvekUIHUD::PaintBossStateFallback(FMorvekUIPainter& Painter, const FVect
     if (!FindBossActor(Dt, Boss, A))
         return;
     const float B = ShiftBlendOf(TrackedPlayer.Get());
-    const float F = Smooth01(std::fabs(2.f * B - 1.f) * 1.5f);
+    const float F = FMath::SmoothStep(0.f, 1.f, std::fabs(2.f * B - 1.f) * 1.5f);
     const float Base = Painter.Opacity;
     Painter.Opacity = Base * BossBarVisibility * F;
     const float Wl = Size.X;

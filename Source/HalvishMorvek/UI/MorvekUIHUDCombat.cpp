@@ -12,6 +12,7 @@
 #include "UI/MorvekPixelArt.h"
 #include "UI/MorvekUIPainter.h"
 
+#include "Core/Math/MathUtility.h"
 #include "Slate/SlateFontInfo.h"
 
 #include <algorithm>
@@ -19,12 +20,6 @@
 
 namespace
 {
-float Smooth01(float X)
-{
-    X = std::clamp(X, 0.f, 1.f);
-    return X * X * (3.f - 2.f * X);
-}
-
 FLinearColor Hex(int32 Rgb, float A = 1.f)
 {
     return FMorvekUIPainter::HexColor(Rgb, A);
@@ -40,7 +35,7 @@ float SMorvekUIHUD::OutcomeWordStrength(float T, float D)
 {
     if (T < 0.f || T >= D || D <= 0.f)
         return 0.f;
-    return (1.f - Smooth01((T - 0.55f * D) / (0.45f * D))) * std::min(20.f * T, 1.f);
+    return (1.f - FMath::SmoothStep(0.f, 1.f, (T - 0.55f * D) / (0.45f * D))) * std::min(20.f * T, 1.f);
 }
 
 float SMorvekUIHUD::ShakeAmplitude(EDefenseOutcome Outcome, float T)
@@ -104,7 +99,7 @@ void SMorvekUIHUD::PaintOutcomeWord(FMorvekUIPainter& Painter, const FVector2f& 
     {
         if (!bReduced)
             Painter.FillBox(FVector2f::ZeroVector, Size, Hex(0xECEEF6, 0.16f * (1.f - std::clamp(5.5556f * T, 0.f, 1.f))));
-        Painter.DrawEdgeFade(Size, Hex(0xF6E2A8, 0.34f * (1.f - Smooth01(2.f * T))), 0.16f * Hl);
+        Painter.DrawEdgeFade(Size, Hex(0xF6E2A8, 0.34f * (1.f - FMath::SmoothStep(0.f, 1.f, 2.f * T))), 0.16f * Hl);
         Painter.DrawGlowBand(C, FVector2f(520.f, 74.f), Shade.CopyWithNewOpacity(0.5f * B));
         const float Q = std::clamp(3.3333f * T, 0.f, 1.f);
         const float Sweep = (1.f - std::pow(1.f - Q, 3.f)) * 480.f - 240.f;
@@ -118,7 +113,7 @@ void SMorvekUIHUD::PaintOutcomeWord(FMorvekUIPainter& Painter, const FVector2f& 
         Painter.Opacity = Base * B;
         const FLinearColor White = FLinearColor::White, Pale = Hex(0xF6E2A8);
         static const FSlateFontInfo Font = FMorvekUIPainter::GameFont(44.f, 380);
-        const FVector2f Word = DrawOutcomeText(Painter, C, "PERFECT", 1.f, Font, White + (Pale - White) * Smooth01(Q));
+        const FVector2f Word = DrawOutcomeText(Painter, C, "PERFECT", 1.f, Font, White + (Pale - White) * FMath::SmoothStep(0.f, 1.f, Q));
         for (float Side : {-1.f, 1.f})
         {
             const float Inner = C.X + Side * (Word.X * 0.5f + 34.f);
@@ -130,7 +125,7 @@ void SMorvekUIHUD::PaintOutcomeWord(FMorvekUIPainter& Painter, const FVector2f& 
     }
     case EDefenseOutcome::Guarded:
     {
-        Painter.DrawEdgeFade(Size, Hex(0x9DBBFF, 0.2f * (1.f - Smooth01(2.5f * T))), 0.12f * Hl);
+        Painter.DrawEdgeFade(Size, Hex(0x9DBBFF, 0.2f * (1.f - FMath::SmoothStep(0.f, 1.f, 2.5f * T))), 0.12f * Hl);
         Painter.DrawGlowBand(C, FVector2f(360.f, 62.f), Shade.CopyWithNewOpacity(0.5f * B));
         Painter.Opacity = Base * B;
         static const FSlateFontInfo Font = FMorvekUIPainter::EngineFont(30.f, FName("Medium"), 560);
@@ -152,7 +147,7 @@ void SMorvekUIHUD::PaintOutcomeWord(FMorvekUIPainter& Painter, const FVector2f& 
         break;
     }
     case EDefenseOutcome::Hit:
-        Painter.DrawEdgeFade(Size, Hex(0xC01E38, 0.3f * (1.f - Smooth01(2.857f * T))), 0.18f * Hl);
+        Painter.DrawEdgeFade(Size, Hex(0xC01E38, 0.3f * (1.f - FMath::SmoothStep(0.f, 1.f, 2.857f * T))), 0.18f * Hl);
         break;
     default:
         break;

@@ -224,3 +224,32 @@ TEST_F(MorvekUIHUD, ContractMotesKeepTheirCapAndOnlyTheWhitePhaseShakes)
     Flow->SetReducedEffects(false);
     Flow->SetScreenShakeEnabled(true);
 }
+
+TEST_F(MorvekUIHUD, WebBossBarPublishesItsBottomAndTheDrainWaits)
+{
+    auto Hud = std::make_shared<SMorvekUIHUD>(Flow);
+    Hud->TrackedPlayer = Player;
+    AMorvekBoss* Boss = nullptr;
+    for (TActorIterator<AMorvekBoss> It(World()); It; ++It)
+        Boss = *It;
+    ASSERT_NE(Boss, nullptr);
+    Boss->HP = Boss->MaxHP * 0.6f;
+    Hud->BossBarVisibility = 1.f;
+    Flow->SetBossBarStyle(1);
+    FSlateWindowElementList List;
+    Paint(*Hud, List);
+    EXPECT_TRUE(Hud->bBossBarShown);
+    EXPECT_GT(Hud->WebBarBottom, 0.f);
+    EXPECT_NEAR(Hud->BossBarRect.Max.X - Hud->BossBarRect.Min.X, 463.f * 4.f, 1e-3f);   // 480 columns over 1920 units
+    Boss->HP = Boss->MaxHP * 0.5f;
+    Paint(*Hud, List);
+    EXPECT_FLOAT_EQ(Hud->WebTrailShare, 1.f);   // the drain holds for 0.45 s after each hit
+    EXPECT_FLOAT_EQ(Hud->WebLastHealth, 0.5f);
+    Hud->WebDrainHoldTime = 0.0;
+    Hud->LastPaintTime = FPlatformTime::Seconds() - 0.1;   // a frame of 0.1 s
+    Paint(*Hud, List);
+    EXPECT_NEAR(Hud->WebTrailShare, 1.f - 0.045f, 1e-3f);   // 0.45 of the bar a second
+    Flow->SetBossBarStyle(0);
+    Paint(*Hud, List);
+    EXPECT_FLOAT_EQ(Hud->WebBarBottom, 0.f);   // our bar clears it
+}
