@@ -6,12 +6,19 @@
 #include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossSprite.h"
+#include "Cinematics/MorvekAssemble.h"
+#include "Cinematics/MorvekAssembleOverlay.h"
+#include "Cinematics/MorvekBreakoutCinematic.h"
+#include "Cinematics/MorvekBreakoutScene.h"
+#include "Cinematics/MorvekBreakoutStage.h"
 #include "Credits/MorvekCreditsHyper.h"
 #include "Credits/MorvekCreditsScene.h"
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamEnemy.h"
 #include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamScene.h"
+#include "Dream/MorvekGroundBandsData.h"
 #include "Effects/MorvekVfxField.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Figures/MorvekPlayerSprite.h"
@@ -374,6 +381,17 @@ void BM_FrameDreamEnemiesAwake(benchmark::State& State)
     State.counters["enemies"] = Enemies;
 }
 BENCHMARK(BM_FrameDreamEnemiesAwake)->Unit(benchmark::kMicrosecond);
+
+// The boss of the scene (the last spawned), or null.
+AMorvekBoss* FindLastBoss(UWorld* World)
+{
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            Boss = Candidate;
+    return Boss;
+}
+
 // A game-thread frame of the boss scene, no rendering, with the boss mid-row drawing every kind of
 // warning (fan, disc, ring, thrown axes), her umbrella top out with its brood, a dome raised, the
 // effects field busy and the arena's wave running. Target: 1 ms.
@@ -381,10 +399,7 @@ void BM_BossFightFrame(benchmark::State& State)
 {
     FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
     UWorld* World = Bench.World();
-    AMorvekBoss* Boss = nullptr;
-    if (World)
-        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
-            Boss = Candidate;
+    AMorvekBoss* Boss = FindLastBoss(World);
     if (!Boss)
     {
         State.SkipWithError("no boss");
@@ -435,6 +450,64 @@ void BM_BossFightFrame(benchmark::State& State)
         State.SkipWithError("the row ended while timing");
 }
 BENCHMARK(BM_BossFightFrame)->Unit(benchmark::kMicrosecond);
+
+// The boss sprite's own game-thread work in one frame: the choice, her body, eight crab legs and
+// two thrown axes in flight as cards, with their render-scene updates (null renderer). Arg 0: the
+// side view; 1: mid-cut (the cards fade); 2: the 3D view (the cards hide). Only the sprite's tick
+// is timed; the rest of the frame runs with the timer paused. Target: 0.1 ms.
+void BM_BossSpriteTick(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekBoss* Boss = FindLastBoss(World);
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    UMorvekBossSprite* Sprite = Boss ? Cast<UMorvekBossSprite>(Boss->FindComponentByClass(UMorvekBossSprite::StaticClass())) : nullptr;
+    if (!Sprite || !Sprite->bReady || !Player || !Player->Reality)
+    {
+        State.SkipWithError("no boss sprite with its sheets");
+        return;
+    }
+    Boss->bAutoAttack = false;
+    Boss->SetLegsOut(true);
+    FAttackTiming Row;
+    Row.AttackID = "bench_sprite";
+    for (const char* Axe : {"AxeRight", "AxeLeft"})
+    {
+        FAttackHit Hit;
+        Hit.TimeSeconds = 0.3f;
+        Hit.TelegraphSeconds = 0.3f;
+        Hit.DamageHP = 0.0f;
+        Hit.Weapon = Axe;
+        Hit.Projectile = Axe;
+        Hit.TravelCm = 900.0f;
+        Hit.TravelSeconds = 600.0f;
+        Row.Hits.push_back(Hit);
+    }
+    FAttackHit Late;
+    Late.TimeSeconds = 900.0f;
+    Late.Weapon = "AxeRight";
+    Row.Hits.push_back(Late);
+    Boss->StartAttack(Row);
+    const int32 View = int32(State.range(0));
+    if (View == 2)
+        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    for (int32 I = 0; I < 100; ++I)
+        Bench.Engine->Tick();
+    Sprite->SetComponentTickEnabled(false);
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        Bench.Engine->Tick();
+        if (!Boss->IsAttacking() && Boss->GetState() != EBossState::Recovery)
+            Boss->StartAttack(Row);
+        if (View == 1)
+            Player->Reality->RealityBlend = 0.3f;
+        State.ResumeTiming();
+        Sprite->TickComponent(0.01f, LEVELTICK_All, nullptr);
+    }
+    State.counters["cards"] = double(Sprite->CountVisibleCards());
+}
+BENCHMARK(BM_BossSpriteTick)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A game-thread frame of the boss arena with the player in 3D and the four hazards asked for again
 // as each ends. Arg 1: the arena's director, hazards and flat view tick; arg 0: they stand still,
@@ -855,6 +928,98 @@ public:
 };
 }
 
+// ---- Dream ground bands ----------------------------------------------------------------------------
+
+namespace
+{
+// Three bands of floors, ceilings and walls across a 4000-pixel level, as the dream's file has.
+FMorvekGroundBandsData MakeBenchGroundBands()
+{
+    FMorvekGroundBandsData D;
+    FMorvekGroundSheet S;
+    S.Name = FName("rock");
+    const auto Picture = [](int32 W, int32 H) {
+        FMorvekGroundPicture P;
+        P.Width = W;
+        P.Height = H;
+        P.Pixels.resize(size_t(W) * size_t(H));
+        for (size_t I = 0; I < P.Pixels.size(); ++I)
+            P.Pixels[I] = (I % 7 == 0 ? 0x80000000u : 0xFF000000u) | uint32(I * 2654435761u & 0xFFFFFFu);
+        return P;
+    };
+    S.Floor = Picture(960, 240);
+    S.Wall = Picture(160, 576);
+    S.Pieces = Picture(256, 108);
+    S.Ceiling = S.Floor;
+    BuildFadeStrips(S.Floor, 192, 240, S.FloorFades);
+    BuildFadeStrips(S.Ceiling, 192, 240, S.CeilingFades);
+    BuildFadeStrips(S.Wall, 160, 576, S.WallFades);
+    D.Sheets.push_back(S);
+    const double Factors[3] = {1.05, 1.12, 1.22};
+    for (int32 J = 0; J < 3; ++J)
+    {
+        FMorvekGroundBand B;
+        B.F = Factors[J];
+        B.Up = 8.0;
+        B.Down = 8.0;
+        B.Rows = 60;
+        B.Cw = 16;
+        for (int32 K = 0; K < 20; ++K)
+        {
+            const double X = 200.0 * K;
+            FMorvekGroundWall W;
+            W.Face = K % 2 ? 1.0 : -1.0;
+            W.X = W.LxRest = W.Wx = X + (K % 2 ? 180.0 : 0.0);
+            W.Y0 = 100.0 + 20.0 * J;
+            W.Y1 = 320.0;
+            W.Thick = 40.0;
+            B.Walls.push_back(int32(D.Walls.size()));
+            D.Walls.push_back(W);
+            FMorvekGroundFloor F;
+            F.X0 = X;
+            F.X1 = X + 180.0;
+            F.Y = F.FloorY = 160.0 + 30.0 * J + (K % 3) * 20.0;
+            F.Depth = 90.0;
+            F.EndL = EMorvekGroundEnd::Inner;
+            F.VL = B.Walls.back();
+            B.Floors.push_back(F);
+            FMorvekGroundFloor C = F;
+            C.Y = C.FloorY = 40.0 + 10.0 * J;
+            C.EndL = EMorvekGroundEnd::None;
+            C.VL = -1;
+            B.Ceilings.push_back(C);
+            FMorvekGroundPiece P;
+            P.X = P.Wx = X + 60.0;
+            P.Floor = K;
+            P.W = 24;
+            P.H = 30;
+            B.Pieces.push_back(P);
+        }
+        D.Bands.push_back(B);
+    }
+    D.FillOrder = {0};
+    D.FillRects = {{0, 300, 4000, 200, 0}};
+    D.bLoaded = true;
+    return D;
+}
+}
+
+static void BM_DreamGroundBandsRedraw(benchmark::State& State)
+{
+    const FMorvekGroundBandsData Data = MakeBenchGroundBands();
+    std::vector<uint32> Pixels;
+    double CameraX = 900.0;
+    for (auto _ : State)
+    {
+        CameraX += 1.0;
+        const int32 Cx = int32(std::floor(CameraX + 0.5)), Cy = 180;
+        DrawGroundBands(Data, Cx, Cy, Cx - 304, Cy - 199, 608, 398, Pixels, -1);
+        benchmark::DoNotOptimize(Pixels.data());
+    }
+}
+BENCHMARK(BM_DreamGroundBandsRedraw)->Unit(benchmark::kMillisecond);
+
+
 int main(int Argc, char** Argv)
 {
     benchmark::Initialize(&Argc, Argv);
@@ -911,6 +1076,28 @@ void BM_UIHudWithBossBar(benchmark::State& State)
 }
 BENCHMARK(BM_UIHudWithBossBar)->Unit(benchmark::kMicrosecond);
 
+// The plain look: without a flow the HUD has no kit and paints boxes and engine text.
+void BM_UIHudPlainWithBossBar(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no player");
+        return;
+    }
+    for (TActorIterator<AMorvekBoss> It(World); It; ++It)
+        It->HP = It->MaxHP * 0.5f;
+    SMorvekUIHUD Hud(nullptr);
+    Hud.TrackedPlayer = Player;
+    Hud.BossBarVisibility = 1.f;
+    PaintWidget(State, Hud);
+    if (!Hud.bBossBarShown)
+        State.SkipWithError("the boss bar did not show");
+}
+BENCHMARK(BM_UIHudPlainWithBossBar)->Unit(benchmark::kMicrosecond);
+
 void BM_UITitleScreen(benchmark::State& State)
 {
     FBenchEngine Bench("?Scene=Title", AMorvekGameMode::StaticClass());
@@ -945,3 +1132,55 @@ void BM_UIContractTerms(benchmark::State& State)
         State.SkipWithError("the contract did not reach its terms");
 }
 BENCHMARK(BM_UIContractTerms)->Unit(benchmark::kMicrosecond);
+
+// One frame of the breakout cinematic 5 s in, while the stars fade in (every star's custom value
+// is rewritten): the scene's tick with its stage pose, then the overlay's paint.
+void BM_BreakoutFrame(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Breakout", AMorvekGameMode::StaticClass());
+    AMorvekGameMode* Mode = Bench.World() ? Cast<AMorvekGameMode>(Bench.World()->GetAuthGameMode()) : nullptr;
+    AMorvekBreakoutScene* Scene = Mode ? Cast<AMorvekBreakoutScene>(Mode->ActiveScene.Get()) : nullptr;
+    if (!Scene || !Scene->Stage)
+    {
+        State.SkipWithError("no breakout stage");
+        return;
+    }
+    const SMorvekBreakoutCinematic Overlay(Scene);
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    for (auto _ : State)
+    {
+        Scene->Clock = 5.0f;
+        Scene->Tick(1.0f / 60.0f);
+        List.Reset();
+        benchmark::DoNotOptimize(Overlay.OnPaint(FPaintArgs(), Geometry, FSlateRect(), List, 0, FWidgetStyle(), true));
+    }
+    State.counters["elements"] = double(List.Num());
+    if (Scene->Stage->SkyBrightest <= 0.0f || Scene->Stage->SkyDimmest >= 1.0f)
+        State.SkipWithError("the stars were not fading in");
+}
+BENCHMARK(BM_BreakoutFrame)->Unit(benchmark::kMicrosecond);
+// The assemble's overlay in the middle of its Shards phase over a 960 x 540 captured view: the
+// veil, every shard in flight or landed, two passes of crack lines.
+void BM_AssemblePaintShards(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UMorvekAssemble* Assemble = Bench.World() ? UMorvekAssemble::Get(Bench.World()) : nullptr;
+    if (!Assemble)
+    {
+        State.SkipWithError("no assemble");
+        return;
+    }
+    Assemble->Start(nullptr, FString(), 3.4f, nullptr, nullptr);
+    while (Assemble->Phase != EMorvekAssemblePhase::Closed)
+        Assemble->TickTransition(0.01f);
+    std::vector<FColor> Pixels(size_t(1920) * 1080, FColor(90, 120, 160, 255));
+    Assemble->bScreenshotPending = true;
+    Assemble->OnScreenshotCaptured(1920, 1080, Pixels);
+    while (Assemble->Phase != EMorvekAssemblePhase::Shards || Assemble->GetPhaseProgress() < 0.6f)
+        Assemble->TickTransition(0.01f);
+    Assemble->RefreshSeconds = 0.0f;
+    const SMorvekAssembleOverlay Overlay(Assemble);
+    PaintWidget(State, Overlay);
+}
+BENCHMARK(BM_AssemblePaintShards)->Unit(benchmark::kMicrosecond);

@@ -15,6 +15,12 @@
 //   copy SX SY W H DX DY         copies an area, clear pixels included
 //   recolor X Y W H FROM TO      swaps one colour for another inside an area
 //   flip X Y W H                 mirrors an area left to right
+// Parts, so that a frame is a pose rather than a grid of pixels:
+//   part NAME PX PY              the lines that follow, up to a blank line, are rows of colour
+//                                names of the part NAME, whose pivot is (PX, PY) in those rows
+//   stamp NAME X Y DEG [SX [SY]] paints the part with its pivot at (X, Y), scaled by SX and SY
+//                                (SY defaults to SX; -1 mirrors) and turned DEG degrees clockwise;
+//                                nearest pixel, '.' leaves a pixel as it is
 // Glyph blocks and what is built from them (characters are one UTF-8 character or U+XXXX):
 //   glyphs SET H                 starts the glyph set SET; each block that follows is a line
 //                                "char C" and H rows under it ('#' lit); a block's width is its
@@ -110,6 +116,14 @@ struct FGlyph
     }
 };
 
+// A named picture stamped at an angle: colour names by rows, with the pivot it turns about.
+struct FPart
+{
+    double PX = 0.0;
+    double PY = 0.0;
+    std::vector<std::string> Rows;
+};
+
 struct FGlyphSet
 {
     int Height = 0;
@@ -173,6 +187,14 @@ public:
             {
                 if (!Charset(Line))
                     return false;
+                continue;
+            }
+            if (PartRows)
+            {
+                if (Line.empty())
+                    PartRows = false;
+                else
+                    Parts[PartName].Rows.push_back(Line);
                 continue;
             }
             if (Rows)
@@ -286,6 +308,15 @@ private:
         }
         if (Command == "fontsheet")
             return FontSheet(Words);
+        if (Command == "part")
+        {
+            FPart Part;
+            if (!(Words >> PartName >> Part.PX >> Part.PY))
+                return Fail("part NAME PX PY");
+            Parts[PartName] = Part;
+            PartRows = true;
+            return true;
+        }
         if (Sheet.Path.empty())
             return Fail("'" + Command + "' before any sheet");
         if (Command == "heading")
@@ -378,6 +409,8 @@ private:
                         Put(I, J, P);
             return true;
         }
+        if (Command == "stamp")
+            return Stamp(Words);
         if (Command == "copy")
         {
             int SX, SY, W, H, DX, DY;
@@ -449,6 +482,68 @@ private:
                 W = std::max(W, int(Last) + 1);
         }
         return W;
+    }
+
+    bool Stamp(std::istringstream& Words)
+    {
+        std::string Name;
+        double X = 0, Y = 0, Degrees = 0;
+        if (!(Words >> Name >> X >> Y >> Degrees))
+            return Fail("stamp NAME X Y DEG [SX [SY]]");
+        double SX = 1.0;
+        double SY = 0.0;
+        if (Words >> SX)
+        {
+            if (!(Words >> SY))
+                SY = SX;
+        }
+        else
+            SX = SY = 1.0;
+        const auto It = Parts.find(Name);
+        if (It == Parts.end())
+            return Fail("unknown part '" + Name + "'");
+        if (std::fabs(SX) < 1e-6 || std::fabs(SY) < 1e-6)
+            return Fail("stamp scale 0");
+        const FPart& Part = It->second;
+        int W = 0;
+        for (const std::string& Row : Part.Rows)
+            W = std::max(W, int(Row.size()));
+        const int H = int(Part.Rows.size());
+        const double C = std::cos(Degrees * 3.14159265358979 / 180.0);
+        const double S = std::sin(Degrees * 3.14159265358979 / 180.0);
+        // The part's corners on the sheet bound the pixels to visit.
+        double MinX = 1e9, MinY = 1e9, MaxX = -1e9, MaxY = -1e9;
+        for (const double U : {0.0, double(W)})
+            for (const double V : {0.0, double(H)})
+            {
+                const double LX = (U - Part.PX) * SX;
+                const double LY = (V - Part.PY) * SY;
+                const double DX = X + LX * C - LY * S;
+                const double DY = Y + LX * S + LY * C;
+                MinX = std::min(MinX, DX), MaxX = std::max(MaxX, DX);
+                MinY = std::min(MinY, DY), MaxY = std::max(MaxY, DY);
+            }
+        for (int J = int(std::floor(MinY)); J <= int(std::ceil(MaxY)); ++J)
+            for (int I = int(std::floor(MinX)); I <= int(std::ceil(MaxX)); ++I)
+            {
+                const double DX = I + 0.5 - X;
+                const double DY = J + 0.5 - Y;
+                const double U = (DX * C + DY * S) / SX + Part.PX;
+                const double V = (-DX * S + DY * C) / SY + Part.PY;
+                const int SU = int(std::floor(U));
+                const int SV = int(std::floor(V));
+                if (SV < 0 || SV >= H || SU < 0 || SU >= int(Part.Rows[size_t(SV)].size()))
+                    continue;
+                const char Name2 = Part.Rows[size_t(SV)][size_t(SU)];
+                if (Name2 == '.' || Name2 == ' ')
+                    continue;
+                FImagePixel P;
+                if (!Colour(Name2, P))
+                    return false;
+                if (I >= 0 && J >= 0 && I < Sheet.Image.Width && J < Sheet.Image.Height)
+                    Put(I, J, P);
+            }
+        return true;
     }
 
     bool FontSheet(std::istringstream& Words)
@@ -640,6 +735,9 @@ private:
     std::map<char, FImagePixel> Colours;
     FSheet Sheet;
     bool Rows = false;
+    bool PartRows = false;
+    std::string PartName;
+    std::map<std::string, FPart> Parts;
     int RowX = 0;
     int RowY = 0;
 };

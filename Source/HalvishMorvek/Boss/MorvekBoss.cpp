@@ -32,6 +32,7 @@ DEFINE_LOG_CATEGORY(LogMorvekBoss);
 MORVEK_IMPLEMENT_CLASS(AMorvekBoss, CLASS_None)
 {
     MORVEK_PROPERTY(Capsule);
+    MORVEK_PROPERTY(ShapeBody);
     MORVEK_PROPERTY(BodyMesh);
     MORVEK_PROPERTY(AxeRightPivot);
     MORVEK_PROPERTY(AxeRightMesh);
@@ -220,18 +221,22 @@ AMorvekBoss::AMorvekBoss()
     Capsule->SetGenerateOverlapEvents(false);
     SetRootComponent(Capsule);
 
-    BodyMesh = MakeShapeMesh(*this, "BodyMesh", Basic.Cylinder, Capsule);
+    // Her shape body: the 3D figure the side view's sprite fades out and hides.
+    ShapeBody = CreateDefaultSubobject<USceneComponent>("BossShapeBody");
+    ShapeBody->SetupAttachment(Capsule);
+
+    BodyMesh = MakeShapeMesh(*this, "BodyMesh", Basic.Cylinder, ShapeBody);
     BodyMesh->SetRelativeScale3D(FVector(1.4, 1.4, 3.0));
 
     AxeRightPivot = CreateDefaultSubobject<USceneComponent>("AxeRightPivot");
-    AxeRightPivot->SetupAttachment(Capsule);
+    AxeRightPivot->SetupAttachment(ShapeBody);
     AxeRightPivot->SetRelativeLocation(FVector(60, 75, 60));
     AxeRightMesh = MakeShapeMesh(*this, "AxeRightMesh", Basic.Cube, AxeRightPivot);
     AxeRightMesh->SetRelativeLocation(FVector(0, 0, 150));
     AxeRightMesh->SetRelativeScale3D(FVector(0.5, 0.25, 2.8));
 
     AxeLeftPivot = CreateDefaultSubobject<USceneComponent>("AxeLeftPivot");
-    AxeLeftPivot->SetupAttachment(Capsule);
+    AxeLeftPivot->SetupAttachment(ShapeBody);
     AxeLeftPivot->SetRelativeLocation(FVector(60, -75, 60));
     AxeLeftMesh = MakeShapeMesh(*this, "AxeLeftMesh", Basic.Cube, AxeLeftPivot);
     AxeLeftMesh->SetRelativeLocation(FVector(0, 0, 150));

@@ -48,6 +48,7 @@ class UMorvekAttackShapes;
 class USceneComponent;
 class UStaticMesh;
 class UStaticMeshComponent;
+struct FMorvekBossAnimTimeline;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogMorvekBoss);
 
@@ -125,6 +126,7 @@ public:
 
     // ---- Components ----
     TObjectPtr<UCapsuleComponent> Capsule;
+    TObjectPtr<USceneComponent> ShapeBody;     // "BossShapeBody": body and held axes
     TObjectPtr<UStaticMeshComponent> BodyMesh;
     TObjectPtr<USceneComponent> AxeRightPivot;
     TObjectPtr<UStaticMeshComponent> AxeRightMesh;
@@ -450,6 +452,12 @@ public:
     void ApplyViewOverride(FVector& Location, FRotator& Rotation, float& FOV);
     [[nodiscard]] FRotator GetAxeSwingPose(const FString& Weapon, float Clock) const;
     void UpdatePartVisuals();
+    // The snap cut's line on the screen: her 2D axe to her hand while the sprite draws, else the
+    // highest visible 3D axe as its start.
+    void MeasureCutLine(AMorvekPlayerCharacter* Player);
+    // The attack segment her pictures follow: false outside Windup, Active and Recovery. With
+    // bWholeAttack a sequence row counts as one segment. Declared in Boss/MorvekBossSprite.h.
+    bool GetAnimTimeline(FMorvekBossAnimTimeline& Out, bool bWholeAttack) const;
 
     // ---- Cues, fight events, lines (MorvekBossCues.cpp) ----
     void FireRowCues();

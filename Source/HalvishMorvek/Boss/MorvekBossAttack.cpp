@@ -84,6 +84,7 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
             ForceRealityTarget = Str::EqualsIgnoreCase(Row.SnapReality, "Side2D") ? ERealityMode::Side2D : ERealityMode::FirstPerson3D;
             if (Row.SnapCut)
             {
+                MeasureCutLine(Player);
                 if (Player && Player->Reality)
                     Player->Reality->SetModeImmediate(ForceRealityTarget);
                 PlayDreamShift();

@@ -292,6 +292,7 @@ void AMorvekBoss::StartAttack(const FAttackTiming& Row)
     MoveStates.assign(CurrentAttack.Moves.size(), FBossMoveRun());
 
     bSnapDone = bSnapCrackDone = bLegsCrackDone = bTopLaunched = false;
+    bCutLineStart = bCutLineEnd = false;
     bHazardRequested = bShieldHazardStarted = bHazardThenUsed = bDomeRaised = bDomeBroken = false;
     NextLegsFlicker = 0;
     UE_LOG(LogMorvekBoss, Log, "Attack %s started", CurrentAttack.AttackID.c_str());

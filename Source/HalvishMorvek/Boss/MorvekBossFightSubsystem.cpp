@@ -82,7 +82,7 @@ void UMorvekBossFightSubsystem::Tick(float DeltaSeconds)
     if (AMorvekBoss* Running = Boss.Get(); Running && Running->IsAttacking() && Running->AttackSerial != LastAttackSerial)
     {
         AMorvekBossSupperStage* Stage = SupperStage.Get();
-        if (!Stage || Stage->HasFinished())
+        if (!Stage || Stage->HasEnded())
         {
             LastAttackSerial = Running->AttackSerial;
             AMorvekPlayerCharacter* Player = FirstPlayer(World);
@@ -111,8 +111,8 @@ void UMorvekBossFightSubsystem::Tick(float DeltaSeconds)
 
 void UMorvekBossFightSubsystem::BeginFight(AMorvekBoss* NewBoss)
 {
-    if (AMorvekBossSupperStage* Stage = SupperStage.Get(); Stage && !Stage->HasFinished())
-        Stage->Finish();
+    if (AMorvekBossSupperStage* Stage = SupperStage.Get(); Stage && !Stage->HasEnded())
+        Stage->End();
     if (AMorvekBoss* Previous = Boss.Get(); Previous && DefeatBinding.IsValid())
         Previous->OnDefeated.Remove(DefeatBinding);
     DefeatBinding = FDelegateHandle();
@@ -178,5 +178,5 @@ float UMorvekBossFightSubsystem::GetSecondsSinceBossDefeat() const
 AMorvekBossSupperStage* UMorvekBossFightSubsystem::GetSupperStage() const
 {
     AMorvekBossSupperStage* Stage = SupperStage.Get();
-    return Stage && !Stage->HasFinished() ? Stage : nullptr;
+    return Stage && !Stage->HasEnded() ? Stage : nullptr;
 }

@@ -1,11 +1,25 @@
 #pragma once
-// AMorvekBossGiant: the boss's giant form. For now a stand-in that is never shown: the boss and
-// the fight subsystem set it up and warm it, and it answers that it is hidden.
+// AMorvekBossGiant: the towering form that delivers rows with a Giant. From the row's SnapSeconds
+// until it leaves Windup and Active the giant shows behind the boss, grows, and drives its weapon
+// down onto the blow's target so that the tip lands on the blow's impact. With GiantWorld
+// "Dining" the fight is carried into a dining room that grows around the boss (the arena hides
+// once it is half grown) and the giant stands on the room's floor.
+//
+// The form's parts come from the visual slots "Boss.Giant.<form>" (+ ".Anim", ".Weapon"). The
+// engine has no skinned figures yet, so the body is a figure of basic shapes (with a "RightHand"
+// point) and a form without a ".Weapon" slot holds a bar of the basic cube; the clip timing is
+// kept for the skinned body to play. Lengths in cm, times in seconds. Game thread only.
 
 #include "CoreMinimal.h"
 #include "Framework/Actor.h"
+#include "Render/PostProcessSettings.h"
 
 class AMorvekBoss;
+class AMorvekDiningRoom;
+class UStaticMeshComponent;
+class USceneComponent;
+struct FAttackHit;
+struct FAttackTiming;
 
 class AMorvekBossGiant : public AActor
 {
@@ -13,13 +27,87 @@ class AMorvekBossGiant : public AActor
 public:
     AMorvekBossGiant();
 
+    // ---- Tuning (reflected) ----
+    float WarmSeconds = 2.5f;
+    float WarmDepthCm = 60000.0f;
+    float WorldGrowSeconds = 0.9f;
+    float TableEdgeBehindBossCm = 300.0f;
+    float StandBeyondEdgeCm = 1500.0f;
+    float RoomFloorBelowTableCm = 1920.0f;
+    float WeaponReachSeconds = 0.5f;
+    float MaxLeanCm = 1100.0f;
+    float WorldStartScale = 0.03f;
+    float WorldFlash = 0.5f;
+    float BackCm = 430.0f;
+    float GrowSeconds = 0.5f;
+    float WeaponHoverHeight = 560.0f;
+    float WeaponReadyHeight = 330.0f;
+    float WeaponImpactHeight = 95.0f;
+    float WeaponLean = 0.5f;
+    float WeaponStabSeconds = 0.14f;
+
+    // ---- Components (reflected) ----
+    TObjectPtr<USceneComponent> Root;
+    TObjectPtr<USceneComponent> Body;          // the shape figure, scaled by the form
+    TObjectPtr<USceneComponent> RightHand;     // the weapon's hand socket on the shape figure
+    TObjectPtr<UStaticMeshComponent> Weapon;   // absolute transform
+    TObjectPtr<AMorvekDiningRoom> Room;
+
+    // ---- State ----
     TWeakObjectPtr<AMorvekBoss> Boss;
     FString FormName;
     int32 WarmCount = 0;
+    bool bHasBody = false;                     // the form has a body to show
+    FVector FormScale = FVector(1.0, 1.0, 1.0);
+    float WeaponScale = 1.0f;
+    float WeaponLengthCm = 100.0f;
+    float WeaponTwistDegrees = 0.0f;
+    FVector WeaponTip = FVector::ZeroVector;
+    float StabStartHeight = -1.0f;
+    float ShownSeconds = 0.0f;
+    bool bShown = false;
+    bool bStaggered = false;                   // shrinking back into the boss
+    bool bDissolving = false;                  // the dining room dissolves away
+    bool bArenaHidden = false;
+    bool bWorldEntered = false;
+    FVector RoomStartPoint = FVector::ZeroVector;
+    FVector RoomEndPoint = FVector::ZeroVector;
+    FVector StartLocation = FVector::ZeroVector;
+    FVector TargetLocation = FVector::ZeroVector;
+    FRotator WorldRotation = FRotator::ZeroRotator;
+    FPostProcessSettings SavedPostProcess;
+    float SavedSideNearClipMargin = 0.0f;
+    float SavedSidePivotHeight = 0.0f;
 
-    // Takes the boss and the form to show ("Mother", ...).
+    // Takes the boss and the form of a row ("Mother", ...); the same form again loads nothing.
     void SetupForm(AMorvekBoss* InBoss, const FString& Form);
-    // Would stand a hidden copy of the named world below the giant; counts the request.
+    // Spawns a short-lived copy of the named world far below, so its assets are loaded in time.
     void WarmDiningWorld(const FString& World);
-    [[nodiscard]] bool IsShown() const { return false; }
+    [[nodiscard]] bool IsShown() const { return bShown; }
+    // The world location of the body's spine: the actor raised 500 cm (the shape body has no bones).
+    [[nodiscard]] FVector GetSpineLocation() const;
+
+    void Tick(float DeltaSeconds) override;
+    void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
+
+    void EnterDiningWorld(AMorvekBoss& InBoss);
+    void ExitDiningWorld(bool bFlash);
+    // Share 0..1 of the room's growth; the arena hides from 0.5.
+    void SetWorldGrow(float Share);
+    void SetArenaHidden(bool bHidden);
+    void Reset();
+
+    // ---- The timings, public for tests ----
+    // The giant's blow: the first hit at or after SnapSeconds that strikes; null when none.
+    [[nodiscard]] static const FAttackHit* FindGiantBlow(const FAttackTiming& Row);
+    // Seconds into the clip at attack clock Clock for a blow at Impact.
+    [[nodiscard]] static float GetClipSeconds(float Clock, float Impact, float ClipStart, float ClipStrike, float ClipEnd, float ClipLength);
+    // The arena weapon tip's height above her feet; StabStart is kept across ticks (-1: not taken).
+    [[nodiscard]] float GetArenaTipHeight(float Clock, float Impact, float SnapSeconds, float LastHeight, float& StabStart) const;
+
+private:
+    void PlaceWeapon(const FVector& Upper, const FVector& Tip, float Scale);
+    // The dining weapon of a snap cut; false when there is no line of sight to start it from.
+    bool PlaceSnapCutWeapon(const AMorvekBoss& InBoss, const FVector& Aim, const FVector& Hand, float Clock, float Impact);
+    bool bWeaponIsShape = false;
 };

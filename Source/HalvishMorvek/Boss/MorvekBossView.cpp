@@ -5,17 +5,23 @@
 
 #include "Boss/MorvekAttackShapes.h"
 #include "Boss/MorvekAttackTarget.h"
+#include "Boss/MorvekBossSprite.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Scenes/MorvekGameViewport.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/CapsuleComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/Controller.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -297,4 +303,117 @@ void AMorvekBoss::PlayDreamShift()
 {
     EmitFightEvent(TEXT("DreamShift"));
     UMorvekDreamShift::PlayShiftWithCrack(this, 1.0f);
+}
+
+// ---- Animation timeline ----
+
+bool AMorvekBoss::GetAnimTimeline(FMorvekBossAnimTimeline& Out, bool bWholeAttack) const
+{
+    if (State != EBossState::Windup && State != EBossState::Active && State != EBossState::Recovery)
+        return false;
+    const FAttackTiming& Row = CurrentAttack;
+    const bool bShieldRow = Str::EqualsIgnoreCase(Row.Kind, "ShellShield") || Str::EqualsIgnoreCase(Row.Kind, "Hazard");
+    const float End = bShieldRow ? Row.WindupSeconds : AttackEndSeconds;
+    float T = End + StateSeconds;
+    if (State == EBossState::Windup || (State == EBossState::Active && !bShieldRow))
+        T = std::min(AttackClock, End);
+    else if (State == EBossState::Active)
+        T = End;
+
+    Out.AttackId = Row.AttackID;
+    float S = 0.0f;
+    float E = End + Row.RecoverySeconds;
+    size_t HitBegin = 0;
+    size_t HitEnd = Row.Hits.size();
+    if (!bWholeAttack && !Row.Segments.empty())
+    {
+        size_t Index = 0;
+        for (size_t I = 1; I < Row.Segments.size(); ++I)
+            if (Row.Segments[I].StartSeconds <= T)
+                Index = I;
+        const FAttackSegment& Segment = Row.Segments[Index];
+        Out.AttackId = Segment.AttackID;
+        S = Segment.StartSeconds;
+        if (Index + 1 < Row.Segments.size())
+            E = Row.Segments[Index + 1].StartSeconds;
+        HitBegin = size_t(std::clamp(Segment.FirstHit, 0, int32(Row.Hits.size())));
+        HitEnd = size_t(std::clamp(Segment.FirstHit + std::max(Segment.HitCount, 0), int32(HitBegin), int32(Row.Hits.size())));
+    }
+    Out.TimeSeconds = T - S;
+    Out.LengthSeconds = std::max(E - S, 0.0001f);
+    Out.HitTimes.clear();
+    Out.TelegraphStartSeconds = 0.0f;
+    Out.TelegraphProgress = 0.0f;
+    Out.bOverhead = false;
+
+    if (bShieldRow)
+    {
+        Out.HitTimes.push_back(Row.WindupSeconds);
+        if (State == EBossState::Windup)
+            Out.TelegraphProgress = std::clamp(AttackClock / std::max(Row.WindupSeconds, 0.0001f), 0.0f, 1.0f);
+        else if (bShieldUp || State == EBossState::Active)
+            Out.TelegraphProgress = 1.0f;
+        Out.bOverhead = Str::EqualsIgnoreCase(Row.Kind, "Hazard");
+        return true;
+    }
+    for (size_t I = HitBegin; I < HitEnd; ++I)
+        if (!Str::EqualsIgnoreCase(Row.Hits[I].Motion, "None") && !Row.Hits[I].Feint)
+            Out.HitTimes.push_back(Row.Hits[I].TimeSeconds - S);
+    if (Row.ReflectionLeadSeconds > 0.0f && !Row.Hits.empty() && S <= 0.0f)
+        Out.TelegraphStartSeconds = Row.Hits[0].TimeSeconds - Row.Hits[0].TelegraphSeconds;
+    if (State != EBossState::Recovery)
+        for (size_t I = 0; I < Row.Hits.size(); ++I)
+        {
+            const FAttackHit& Hit = Row.Hits[I];
+            if (I >= HitStates.size() || HitStates[I].bStarted || Hit.TimeSeconds - Hit.TelegraphSeconds > AttackClock ||
+                Str::EqualsIgnoreCase(Hit.Follow, "Umbrella"))
+                continue;
+            Out.TelegraphProgress =
+                std::clamp((AttackClock - (Hit.TimeSeconds - Hit.TelegraphSeconds)) / std::max(Hit.TelegraphSeconds, 0.0001f), 0.0f, 1.0f);
+            Out.bOverhead = Str::EqualsIgnoreCase(Hit.Motion, "Overhead");
+            break;
+        }
+    return true;
+}
+
+// ---- The snap cut's line ----
+
+void AMorvekBoss::MeasureCutLine(AMorvekPlayerCharacter* Player)
+{
+    const APlayerController* Controller = Player ? Cast<APlayerController>(Player->GetController()) : nullptr;
+    const APlayerCameraManager* Manager = Controller ? Controller->GetPlayerCameraManager() : nullptr;
+    if (!Manager || !FMorvekGameViewport::Exists())
+        return;
+    const FMinimalViewInfo& View = Manager->GetCameraCachePOV();
+    FVector Axe, Hand;
+    FVector2D AxeShares, HandShares;
+    const UMorvekBossSprite* Sprite = Cast<UMorvekBossSprite>(FindComponentByClass(UMorvekBossSprite::StaticClass()));
+    if (Sprite && Sprite->GetWeaponSegment(Axe, Hand) && FMorvekGameViewport::ProjectToShares(View, Axe, AxeShares) &&
+        FMorvekGameViewport::ProjectToShares(View, Hand, HandShares))
+    {
+        CutLineStart = AxeShares;
+        CutLineEnd = HandShares;
+        bCutLineStart = bCutLineEnd = true;
+        return;
+    }
+    if (bCutLineStart || !PhantomAxeMesh)
+        return;
+    std::vector<UStaticMeshComponent*> Meshes;
+    GetComponents(Meshes);
+    double Highest = -1e30;
+    for (const UStaticMeshComponent* Mesh : Meshes)
+    {
+        if (!Mesh || Mesh->GetStaticMesh() != PhantomAxeMesh.Get() || !Mesh->IsVisible())
+            continue;
+        FVector Min, Max;
+        Mesh->GetLocalBounds(Min, Max);
+        const FVector Centre = Mesh->GetComponentTransform().TransformPosition((Min + Max) * 0.5);
+        FVector2D Shares;
+        if (Centre.Z > Highest && FMorvekGameViewport::ProjectToShares(View, Centre, Shares))
+        {
+            Highest = Centre.Z;
+            CutLineStart = Shares;
+            bCutLineStart = true;
+        }
+    }
 }

@@ -1,0 +1,128 @@
+// The shipped boss sprite: every animation her states and attacks name resolves to frames whose
+// cells lie inside pages (generated at build time) that load, with the strike frame and weapon
+// points the fallback blows need, and the prop sheets with the rows the drawing asks for.
+
+#include "Boss/MorvekBossSpriteData.h"
+
+#include "Assets/AssetPaths.h"
+#include "Assets/LoadObject.h"
+#include "Assets/Texture2D.h"
+#include "Core/FileHelper.h"
+#include "Core/Paths.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+FString ReadData(const char* Name)
+{
+    FString Text;
+    EXPECT_TRUE(FFileHelper::LoadFileToString(Text, FPaths::Combine(FPaths::ProjectContentDir(), Name))) << Name;
+    return Text;
+}
+
+UTexture2D* LoadTexture(const FString& Path)
+{
+    return LoadObject<UTexture2D>(nullptr, Path, nullptr, LOAD_Quiet);
+}
+}
+
+TEST(BossSpriteContent, EveryNamedAnimationHasFramesInsideItsPage)
+{
+#ifdef MORVEK_GENERATED_CONTENT_DIR
+    FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
+#endif
+    ASSERT_TRUE(LoadBossSpriteDataFromText(ReadData("Data/boss_sprite.json"), ReadData("Data/boss_sprite_frames.json")));
+    const FMorvekBossSpriteCache& Cache = GetBossSpriteCache();
+    EXPECT_EQ(Cache.Data.CmPerPixel, 4.0f);
+
+    std::vector<UTexture2D*> Pages;
+    for (const FString& Path : Cache.Frames.Pages)
+    {
+        Pages.push_back(LoadTexture(Path));
+        ASSERT_NE(Pages.back(), nullptr) << Path;
+    }
+
+    // The state keys with their defaults, then what the generated blows and the data name.
+    struct FWanted
+    {
+        const char* Name;
+        int32 MinFrames;
+    };
+    const FWanted Wanted[] = {{"fall", 8},     {"defeated", 1},   {"stagger", 1},   {"float_up", 1},    {"float", 3},
+                              {"hop_air", 10}, {"hop_land", 1},   {"leap", 2},      {"dash", 2},        {"dash_ready", 1},
+                              {"walk", 2},     {"walk_bare", 2},  {"idle", 1},      {"idle_bare", 1},   {"idle_noaxes", 1},
+                              {"sweep_a1", 2}, {"sweep_recover", 1}};
+    for (const FWanted& W : Wanted)
+    {
+        const FMorvekBossSpriteAnim* Anim = FindBossSpriteAnim(W.Name);
+        ASSERT_NE(Anim, nullptr) << W.Name;
+        EXPECT_GE(Anim->Frames, W.MinFrames) << W.Name;
+    }
+    EXPECT_EQ(FindBossSpriteAnim("fall")->Frames, 8);
+    EXPECT_EQ(FindBossSpriteAnim("hop_air")->Frames, 10);
+
+    std::vector<FString> Named;
+    for (const auto& [Key, Name] : Cache.Data.Base)
+        Named.push_back(Name);
+    for (const auto& [Key, Name] : Cache.Data.BaseLegs)
+        Named.push_back(Name);
+    for (const auto& [Id, Attack] : Cache.Data.Attacks)
+        for (const FMorvekBossSpriteStep& Step : Attack.Steps)
+            Named.push_back(Step.Anim);
+    for (const FString& Name : Named)
+        EXPECT_NE(FindBossSpriteAnim(Name), nullptr) << Name;
+
+    for (const FMorvekBossSpriteAnim& Anim : Cache.Frames.Animations)
+    {
+        ASSERT_EQ(int32(Anim.Cells.size()), Anim.Frames) << Anim.Name;
+        EXPECT_EQ(Anim.Points.size(), Anim.Cells.size()) << Anim.Name;
+        for (const FMorvekBossSpriteCell& Cell : Anim.Cells)
+        {
+            ASSERT_GE(Cell.Page, 0) << Anim.Name;
+            ASSERT_LT(size_t(Cell.Page), Pages.size()) << Anim.Name;
+            const UTexture2D* Page = Pages[size_t(Cell.Page)];
+            EXPECT_GT(Cell.W, 0) << Anim.Name;
+            EXPECT_GT(Cell.H, 0) << Anim.Name;
+            EXPECT_GE(Cell.X, 0) << Anim.Name;
+            EXPECT_GE(Cell.Y, 0) << Anim.Name;
+            EXPECT_LE(Cell.X + Cell.W, Page->GetSizeX()) << Anim.Name;
+            EXPECT_LE(Cell.Y + Cell.H, Page->GetSizeY()) << Anim.Name;
+        }
+    }
+
+    // The fallback blow strikes on a frame that knows where her axe is.
+    const FMorvekBossSpriteAnim* Sweep = FindBossSpriteAnim("sweep_a1");
+    const auto Strike = Cache.Data.StrikeFrames.find("sweep_a1");
+    ASSERT_NE(Strike, Cache.Data.StrikeFrames.end());
+    ASSERT_GE(Strike->second, 0);
+    ASSERT_LT(Strike->second, Sweep->Frames);
+    EXPECT_TRUE(Sweep->Points[size_t(Strike->second)].HasWeapon());
+
+    struct FPropRows
+    {
+        const FMorvekBossSpriteProp& Prop;
+        std::vector<const char*> Rows;
+    };
+    const FPropRows Props[] = {{Cache.Data.Axe, {"spin"}},
+                               {Cache.Data.Umbrella, {"spin_tip", "dome_spin"}},
+                               {Cache.Data.Leg, {"thigh", "thigh_far", "shin", "shin_far"}}};
+    for (const FPropRows& P : Props)
+    {
+        const UTexture2D* Sheet = LoadTexture(P.Prop.Sheet);
+        ASSERT_NE(Sheet, nullptr) << P.Prop.Sheet;
+        ASSERT_GT(P.Prop.CellWidth, 0) << P.Prop.Sheet;
+        for (const char* Row : P.Rows)
+        {
+            const int32 Index = P.Prop.FindRow(Row);
+            ASSERT_NE(Index, INDEX_NONE) << Row;
+            EXPECT_LE((Index + 1) * P.Prop.CellHeight, Sheet->GetSizeY()) << Row;
+            EXPECT_LE(P.Prop.CountFrames(Row) * P.Prop.CellWidth, Sheet->GetSizeX()) << Row;
+        }
+    }
+    // The segments run right from the joint: a cell holds the longer of thigh and shin.
+    EXPECT_GE(Cache.Data.Leg.CellWidth - Cache.Data.Leg.AnchorX, int32(std::max(Cache.Data.LegUpper, Cache.Data.LegLower)));
+    EXPECT_EQ(Cache.Data.LegUpper, 52.0f);
+    EXPECT_EQ(Cache.Data.LegLower, 70.0f);
+    GetBossSpriteCache().bLoadTried = false;
+}

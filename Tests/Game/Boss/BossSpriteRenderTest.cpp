@@ -1,0 +1,87 @@
+// The boss scene photographed offscreen in the side view: the boss draws as pixel-art cards, and
+// with her crab legs out the legs add to the picture around her. Set MORVEK_FX_SHOTS to a folder
+// to keep the pictures.
+#include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossSprite.h"
+#include "Flow/MorvekGameMode.h"
+#include "Support/MorvekFlowTestFixture.h"
+#include "Support/MorvekFxTestSupport.h"
+
+#include "Framework/ActorIterator.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
+#include "Image/ImageLoader.h"
+#include "Slate/SlateApplication.h"
+
+#include <cstdlib>
+
+namespace
+{
+class BossSpriteRender : public FMorvekFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        FMorvekFlowTest::SetUp();
+        FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+        Offscreen = std::make_unique<FMorvekFxOffscreen>(960, 540);
+        if (!Offscreen->Ok())
+            GTEST_SKIP() << "no offscreen GL";
+    }
+    void TearDown() override
+    {
+        FMorvekFlowTest::TearDown();
+        Offscreen.reset();
+    }
+
+    FImage Shoot(const char* Name)
+    {
+        FRenderer& Renderer = Offscreen->Renderer;
+        Renderer.GetOverlays().Reset();
+        URenderSceneSubsystem* Scene = World()->GetSubsystem<URenderSceneSubsystem>();
+        FMinimalViewInfo ViewInfo;
+        Scene->GetView(ViewInfo);
+        const FSceneView View = ViewInfo.ToSceneView();
+        FImage Shot;
+        for (int32 Draw = 0; Draw < 16 && Shot.Width == 0; ++Draw)
+            Shot = RenderShot(Renderer, &View, false, &Scene->GetScene(), World()->GetTimeSeconds());
+        if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
+            FImageLoader::WritePNG(FString(Dir) + "/" + Name + ".png", Shot);
+        return Shot;
+    }
+
+    std::unique_ptr<FMorvekFxOffscreen> Offscreen;
+};
+}
+
+TEST_F(BossSpriteRender, TheSideViewShowsHerCardsAndHerLegs)
+{
+    Start("M_Graybox?Scene=Boss");
+    Step(60);
+    AMorvekBoss* Boss = nullptr;
+    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
+        Boss = Candidate;
+    ASSERT_NE(Boss, nullptr);
+    Boss->bAutoAttack = false;
+    Step(120);
+    const UMorvekBossSprite* Sprite = Cast<UMorvekBossSprite>(Boss->FindComponentByClass(UMorvekBossSprite::StaticClass()));
+    ASSERT_NE(Sprite, nullptr);
+    ASSERT_TRUE(Sprite->IsDrawingFrame());
+    const FImage Plain = Shoot("boss_sprite_side");
+
+    Boss->SetLegsOut(true);
+    Step(60);
+    EXPECT_GE(Sprite->CountVisibleCards(), 17);
+    const FImage Legs = Shoot("boss_sprite_legs");
+    ASSERT_EQ(Plain.Width, Legs.Width);
+    ASSERT_GT(Plain.Width, 0);
+    int64 Changed = 0;
+    for (int32 Y = 0; Y < Plain.Height; ++Y)
+        for (int32 X = 0; X < Plain.Width; ++X)
+        {
+            const FImagePixel A = Plain.GetPixel(X, Y), B = Legs.GetPixel(X, Y);
+            Changed += std::abs(int32(A.R) - B.R) + std::abs(int32(A.G) - B.G) + std::abs(int32(A.B) - B.B) > 24 ? 1 : 0;
+        }
+    // Eight legs of 122 art pixels each show as more than a sliver of the picture.
+    EXPECT_GT(Changed, 2000);
+    Stop();
+}
