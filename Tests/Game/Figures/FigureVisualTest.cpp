@@ -192,7 +192,7 @@ TEST(BossVisualTest, TimeWarpPutsEachStrikeOnAHit)
              FCase{{0.5f, 1.0f}, 0.0f, 2.0f, 0.5f, 0.7f},
          })
     {
-        FMorvekBossAttackSpan Span;
+        FMorvekBossAnimTimeline Span;
         Span.HitTimes = C.Hits;
         Span.TelegraphStartSeconds = C.TelegraphStart;
         Span.LengthSeconds = C.Length;
@@ -202,7 +202,7 @@ TEST(BossVisualTest, TimeWarpPutsEachStrikeOnAHit)
     // A clip without strikes spreads the hits evenly between its start and end.
     FMorvekClip Plain;
     Plain.End = 1.0f;
-    FMorvekBossAttackSpan Span;
+    FMorvekBossAnimTimeline Span;
     Span.HitTimes = {1.0f};
     Span.LengthSeconds = 2.0f;
     Span.TimeSeconds = 1.0f;
