@@ -39,10 +39,6 @@ UPointLightComponent* MakeLight(AActor& Owner, USceneComponent* Root, const char
     return Light;
 }
 
-bool IsShieldOrHazard(const FAttackTiming& Row)
-{
-    return Str::EqualsIgnoreCase(Row.Kind, "ShellShield") || Str::EqualsIgnoreCase(Row.Kind, "Hazard");
-}
 }
 
 MORVEK_IMPLEMENT_CLASS(UMorvekBossVisual, CLASS_None)
@@ -262,53 +258,7 @@ const FMorvekClip* UMorvekBossVisual::FindOrLoadAttackClip(const FString& Attack
 
 // ---- The attack clock --------------------------------------------------------------------------
 
-bool UMorvekBossVisual::GetAttackSpan(const AMorvekBoss& Boss, FMorvekBossAttackSpan& Out)
-{
-    const EBossState State = Boss.State;
-    if (State != EBossState::Windup && State != EBossState::Active && State != EBossState::Recovery)
-        return false;
-    const FAttackTiming& Row = Boss.CurrentAttack;
-    const bool bShield = IsShieldOrHazard(Row);
-    const float End = bShield ? Row.WindupSeconds : Boss.AttackEndSeconds;
-    float T = End + Boss.StateSeconds;
-    if (State == EBossState::Windup)
-        T = std::min(Boss.AttackClock, End);
-    else if (State == EBossState::Active)
-        T = bShield ? End : std::min(Boss.AttackClock, End);
-    Out = FMorvekBossAttackSpan();
-    Out.AttackId = Row.AttackID;
-    Out.TimeSeconds = T;
-    Out.LengthSeconds = std::max(End + Row.RecoverySeconds, 0.0001f);
-    if (bShield)
-    {
-        Out.HitTimes = {Row.WindupSeconds};
-        Out.TelegraphProgress = State == EBossState::Windup ? std::clamp(Boss.AttackClock / std::max(Row.WindupSeconds, 0.0001f), 0.0f, 1.0f)
-                                : (Boss.bShieldUp || State == EBossState::Active) ? 1.0f
-                                                                                 : 0.0f;
-        Out.bOverhead = Str::EqualsIgnoreCase(Row.Kind, "Hazard");
-        return true;
-    }
-    for (const FAttackHit& Hit : Row.Hits)
-        if (!Str::EqualsIgnoreCase(Hit.Motion, "None") && !Hit.Feint)
-            Out.HitTimes.push_back(Hit.TimeSeconds);
-    if (Row.ReflectionLeadSeconds > 0.0f && !Row.Hits.empty())
-        Out.TelegraphStartSeconds = Row.Hits.front().TimeSeconds - Row.Hits.front().TelegraphSeconds;
-    if (State != EBossState::Recovery)
-        for (size_t I = 0; I < Row.Hits.size() && I < Boss.HitStates.size(); ++I)
-        {
-            const FAttackHit& Hit = Row.Hits[I];
-            if (Boss.HitStates[I].bStarted || Hit.TimeSeconds - Hit.TelegraphSeconds > Boss.AttackClock ||
-                Str::EqualsIgnoreCase(Hit.Follow, "Umbrella"))
-                continue;
-            Out.TelegraphProgress = std::clamp((Boss.AttackClock - (Hit.TimeSeconds - Hit.TelegraphSeconds)) /
-                                                   std::max(Hit.TelegraphSeconds, 0.0001f), 0.0f, 1.0f);
-            Out.bOverhead = Str::EqualsIgnoreCase(Hit.Motion, "Overhead");
-            break;
-        }
-    return true;
-}
-
-float UMorvekBossVisual::WarpClipTime(const FMorvekBossAttackSpan& Span, const FMorvekClip& Clip)
+float UMorvekBossVisual::WarpClipTime(const FMorvekBossAnimTimeline& Span, const FMorvekClip& Clip)
 {
     // Anchors (timeline time, clip time): the telegraph start on the clip's start, each hit on a
     // strike of the clip (missing strikes spread evenly toward the end), the end on the end.

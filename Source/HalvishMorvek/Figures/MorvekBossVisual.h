@@ -9,6 +9,7 @@
 // values hold still while the player's view shifts between 2D and 3D. Without the "Boss.Figure"
 // slot she keeps her shape body and this does nothing.
 
+#include "Boss/MorvekBossSprite.h"
 #include "Figures/MorvekFigureVisual.h"
 #include "Player/AttackTiming.h"
 
@@ -19,19 +20,6 @@ class AMorvekPlayerCharacter;
 class UMaterialInstanceDynamic;
 class UPointLightComponent;
 class USceneComponent;
-
-// The running attack cut into the segment the figure follows (the whole attack): times on its
-// own clock, s.
-struct FMorvekBossAttackSpan
-{
-    FString AttackId;
-    float TimeSeconds = 0.0f;
-    float LengthSeconds = 0.0001f;
-    std::vector<float> HitTimes;
-    float TelegraphStartSeconds = 0.0f;
-    float TelegraphProgress = 0.0f;
-    bool bOverhead = false;
-};
 
 class UMorvekBossVisual : public UMorvekFigureVisual
 {
@@ -144,10 +132,8 @@ public:
 
     // The attack id's clip ("Boss.Anim." + id), loaded on first use; null when it has no animation.
     const FMorvekClip* FindOrLoadAttackClip(const FString& AttackId);
-    // The running attack as one segment; false outside Windup, Active and Recovery.
-    [[nodiscard]] static bool GetAttackSpan(const AMorvekBoss& Boss, FMorvekBossAttackSpan& Out);
-    // The clip time that puts each strike of Clip on the span's hits.
-    [[nodiscard]] static float WarpClipTime(const FMorvekBossAttackSpan& Span, const FMorvekClip& Clip);
+    // The clip time that puts each strike of Clip on a hit of the timeline.
+    [[nodiscard]] static float WarpClipTime(const FMorvekBossAnimTimeline& Timeline, const FMorvekClip& Clip);
 
 private:
     struct FFrame
@@ -160,8 +146,7 @@ private:
         bool bShown = false;
         float F = 1.0f;
         FVector ToCamera = FVector(1.0, 0.0, 0.0);
-        bool bHaveSpan = false;
-        FMorvekBossAttackSpan Span;
+        bool bHaveTimeline = false;   // Timeline holds this frame's answer
     };
     void BuildLegs(USceneComponent& Root);
     void BuildUmbrella();
@@ -175,4 +160,6 @@ private:
     void UpdateAxes(FFrame& Frame);
     void UpdateAxeGlow(FFrame& Frame);
     void UpdateLegs(FFrame& Frame);
+
+    FMorvekBossAnimTimeline Timeline;   // kept, so its hit list is not made anew each frame
 };

@@ -116,17 +116,17 @@ void UMorvekBossVisual::PoseBody(FFrame& Frame)
     case EBossState::Recovery:
     {
         const FMorvekClip* Row = FindOrLoadAttackClip(Boss.CurrentAttack.AttackID);
-        Frame.bHaveSpan = GetAttackSpan(Boss, Frame.Span);
-        if (!Frame.bHaveSpan)
+        Frame.bHaveTimeline = Boss.GetAnimTimeline(Timeline, Row != nullptr);
+        if (!Frame.bHaveTimeline)
             return;   // keeps last frame's pose
-        const FMorvekClip* Clip = FindOrLoadAttackClip(Frame.Span.AttackId);
-        if (Frame.Span.TimeSeconds < Frame.Span.TelegraphStartSeconds || (Frame.Span.HitTimes.empty() && !Row && !Clip))
+        const FMorvekClip* Clip = FindOrLoadAttackClip(Timeline.AttackId);
+        if (Timeline.TimeSeconds < Timeline.TelegraphStartSeconds || (Timeline.HitTimes.empty() && !Clip))
         {
             PlayClip(FName("Idle"), Idle, 1.0f, true);
             return;
         }
         const FMorvekClip& C = Clip ? *Clip : DefaultAttack;
-        ShowClipFrame(FName(Frame.Span.AttackId), C, WarpClipTime(Frame.Span, C));
+        ShowClipFrame(FName(Timeline.AttackId), C, WarpClipTime(Timeline, C));
         return;
     }
     case EBossState::Staggered: ShowClipFrame(FName("Stagger"), Stagger, std::min(StateSeconds + Stagger.Start, Stagger.End)); return;
@@ -288,13 +288,13 @@ void UMorvekBossVisual::AimHeadAndArms(FFrame& Frame)
 
 void UMorvekBossVisual::UpdateStrikeLift(FFrame& Frame)
 {
-    const float P = Frame.bHaveSpan ? Frame.Span.TelegraphProgress : 0.0f;
+    const float P = Frame.bHaveTimeline ? Timeline.TelegraphProgress : 0.0f;
     const float Diff = P - StrikeLift;
     if (Diff * Diff < 1e-8f)
         StrikeLift = P;
     else
         StrikeLift += Diff * std::min(Frame.Dt * (Diff > 0.0f ? 6.0f : 14.0f), 1.0f);
-    const bool bOverhead = Frame.bHaveSpan && Frame.Span.bOverhead && P > 0.0f;
+    const bool bOverhead = Frame.bHaveTimeline && Timeline.bOverhead && P > 0.0f;
     OverheadBlend = MorvekBlendToward(OverheadBlend, bOverhead ? 1.0f : 0.0f, bOverhead ? 5.0f : 7.0f, Frame.Dt);
 }
 
@@ -366,7 +366,7 @@ void UMorvekBossVisual::UpdateAxes(FFrame& Frame)
 
 void UMorvekBossVisual::UpdateAxeGlow(FFrame& Frame)
 {
-    const float G = Frame.bHaveSpan ? Frame.Span.TelegraphProgress : 0.0f;
+    const float G = Frame.bHaveTimeline ? Timeline.TelegraphProgress : 0.0f;
     const bool bOn = AxeGlow && G > 0.01f && !Frame.bGiant;
     if (bOn)
     {

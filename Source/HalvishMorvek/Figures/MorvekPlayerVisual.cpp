@@ -125,6 +125,7 @@ void UMorvekPlayerVisual::BeginPlay()
 
     // The shape body goes; the figure alone is drawn. The first-person sword stays.
     UMorvekVisuals* Visuals = UMorvekVisuals::Get(this);
+    UStaticMeshComponent* FirstPersonSword = nullptr;
     for (UStaticMeshComponent* Mesh : Player->GetComponentsByClass<UStaticMeshComponent>())
     {
         if (Mesh == Player->Sprite.Get() || (Player->Sprite && Mesh->GetAttachParent() == Player->Sprite.Get()))
@@ -134,6 +135,7 @@ void UMorvekPlayerVisual::BeginPlay()
             FMorvekVisualSlot Entry;
             if (Visuals && Visuals->FindSlot(FName("Player.SwordFirstPerson"), Entry))
                 Visuals->LoadSlotMesh(Mesh, FName("Player.SwordFirstPerson"));
+            FirstPersonSword = Mesh;
             continue;
         }
         Mesh->SetStaticMesh(nullptr);
@@ -177,6 +179,7 @@ void UMorvekPlayerVisual::BeginPlay()
             FadeParts.push_back(std::move(Part));
         }
     }
+    SetupFirstPersonArm(FirstPersonSword);
 }
 
 // ---- Each frame --------------------------------------------------------------------------------
@@ -209,7 +212,11 @@ void UMorvekPlayerVisual::UpdateFirstPerson(AMorvekPlayerCharacter& Player)
     {
         bFirstPersonView = bFirst;
         ForEachPrimitive(Body.Get(), [bFirst](UPrimitiveComponent& P) { P.SetOwnerNoSee(bFirst); });
+        if (FirstPersonArm)
+            FirstPersonArm->SetVisibility(bFirst, true);
     }
+    if (bFirst && FirstPersonArm)
+        SolveFirstPersonArm(&Player);
 }
 
 void UMorvekPlayerVisual::UpdateFade(AMorvekPlayerCharacter& Player)

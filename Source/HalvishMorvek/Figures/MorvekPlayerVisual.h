@@ -67,6 +67,29 @@ public:
     bool bFirstPersonView = false;
     FName LastPoseName;   // the pose shown this frame (read by tests)
 
+    // ---- First-person arm (MorvekPlayerVisualArm.cpp) ----
+    FVector GripOffset = FVector::ZeroVector;    // cm, the first-person sword's grip in its pivot's space
+    float UpperArmLength = 0.0f;                 // cm, reference "RightArm" to "RightForeArm"
+    float ForeArmLength = 0.0f;                  // cm, reference "RightForeArm" to "RightHand"
+    float ArmRefScale = 1.0f;
+    float ArmViewScale = 0.0f;                   // 0: not measured yet
+    float ArmScale = 0.5f;
+    FVector UpperArmRestDir = FVector(1.0, 0.0, 0.0);
+    FVector ForeArmRestDir = FVector(1.0, 0.0, 0.0);
+    FVector RestDown = FVector(0.0, 0.0, -1.0);
+    FQuat ArmRestRotation = FQuat::Identity;
+    FQuat ForeArmRestRotation = FQuat::Identity;
+    FQuat HandRestRotation = FQuat::Identity;
+
+    // Builds the first-person arm from the Body's mesh around SwordMesh's grip (none: no sword).
+    void SetupFirstPersonArm(UStaticMeshComponent* SwordMesh);
+    // Puts the palm on the first-person sword's grip, the elbow toward its pole (first person only).
+    void SolveFirstPersonArm(AMorvekPlayerCharacter* Player);
+    // A bone's world rotation pointing RestDir along NewDir, with TwistShare of the roll that turns
+    // its rest "down" toward the roll reference; ArmWorld is the arm component's world rotation.
+    [[nodiscard]] FQuat ArmBoneRotation(const FVector& RestDir, const FQuat& RestRotation, const FVector& NewDir, float TwistShare,
+                                        const FQuat& ArmWorld, const FVector& RollReference) const;
+
     void BeginPlay() override;
     void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
 

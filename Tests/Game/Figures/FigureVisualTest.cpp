@@ -16,6 +16,7 @@
 
 #include "Anim/AnimSequence.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/PoseableMeshComponent.h"
 #include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/PlayerController.h"
@@ -91,6 +92,9 @@ TEST_F(FigureVisualTest, ThePlayerFigureReplacesTheShapeBody)
     ASSERT_NE(Visual->HandSword, nullptr);
     EXPECT_EQ(Visual->HandSword->GetAttachSocketName(), FName("RightHand"));
     EXPECT_EQ(Visual->FadeParts.size(), 2u);
+    ASSERT_NE(Visual->FirstPersonArm, nullptr);
+    EXPECT_FALSE(Visual->FirstPersonArm->IsVisible()) << "the arm shows in first person only";
+    EXPECT_GT(Visual->UpperArmLength, 0.0f);
     for (UStaticMeshComponent* Mesh : Player->GetComponentsByClass<UStaticMeshComponent>())
     {
         const bool bKept = Mesh == Player->Sprite.Get() || Mesh->GetAttachParent() == Player->Sprite.Get() ||
@@ -105,6 +109,25 @@ TEST_F(FigureVisualTest, ThePlayerFigureReplacesTheShapeBody)
     // The hand sword hangs from the hand bone.
     const FVector Hand = Visual->Body->GetBoneLocation(FName("RightHand"));
     EXPECT_LT((Visual->HandSword->GetComponentLocation() - Hand).Size(), 20.0);
+}
+
+TEST(FirstPersonArmTest, HandRollIsSharedOverTheArm)
+{
+    auto* Visual = NewObject<UMorvekPlayerVisual>();
+    const FVector Rest(0.0, 0.0, -1.0), Along(1.0, 0.0, 0.0);
+    Visual->RestDown = FVector(1.0, 0.0, 0.0);
+    // The roll reference already lies where the bone's "down" turns to: only the extra roll acts.
+    const FQuat Swing = FQuat::FindBetweenVectors(Rest, Along);
+    const FVector Reference = Swing.RotateVector(Visual->RestDown);
+    for (const auto& [Share, Degrees] : {std::pair{0.35f, 31.5}, std::pair{0.8f, 72.0}, std::pair{1.0f, 90.0}})
+    {
+        Visual->FirstPersonHandRoll = 0.0f;
+        const FQuat Plain = Visual->ArmBoneRotation(Rest, FQuat::Identity, Along, Share, FQuat::Identity, Reference);
+        Visual->FirstPersonHandRoll = 90.0f;
+        const FQuat Rolled = Visual->ArmBoneRotation(Rest, FQuat::Identity, Along, Share, FQuat::Identity, Reference);
+        EXPECT_NEAR(Plain.AngularDistance(Rolled) * 180.0 / 3.14159265358979, Degrees, 1e-4) << Share;
+        EXPECT_NEAR(FVector::DotProduct(Rolled.RotateVector(Rest), Along), 1.0, 1e-9) << "the bone still points along";
+    }
 }
 
 TEST(PoseBlendInstanceTest, OnlyANewNameOrAnimationIsAPoseSwitch)
@@ -169,7 +192,7 @@ TEST(BossVisualTest, TimeWarpPutsEachStrikeOnAHit)
              FCase{{0.5f, 1.0f}, 0.0f, 2.0f, 0.5f, 0.7f},
          })
     {
-        FMorvekBossAttackSpan Span;
+        FMorvekBossAnimTimeline Span;
         Span.HitTimes = C.Hits;
         Span.TelegraphStartSeconds = C.TelegraphStart;
         Span.LengthSeconds = C.Length;
@@ -179,7 +202,7 @@ TEST(BossVisualTest, TimeWarpPutsEachStrikeOnAHit)
     // A clip without strikes spreads the hits evenly between its start and end.
     FMorvekClip Plain;
     Plain.End = 1.0f;
-    FMorvekBossAttackSpan Span;
+    FMorvekBossAnimTimeline Span;
     Span.HitTimes = {1.0f};
     Span.LengthSeconds = 2.0f;
     Span.TimeSeconds = 1.0f;
