@@ -7,14 +7,23 @@
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossSprite.h"
+#include "Cinematics/MorvekAssemble.h"
+#include "Cinematics/MorvekAssembleOverlay.h"
+#include "Cinematics/MorvekBreakoutCinematic.h"
+#include "Cinematics/MorvekBreakoutScene.h"
+#include "Cinematics/MorvekBreakoutStage.h"
 #include "Credits/MorvekCreditsHyper.h"
 #include "Credits/MorvekCreditsScene.h"
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamEnemy.h"
 #include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamScene.h"
+#include "Dream/MorvekGroundBandsData.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
+#include "Figures/MorvekBossVisual.h"
+#include "Figures/MorvekPlayerSprite.h"
+#include "Figures/MorvekPlayerVisual.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekGameMode.h"
 #include "Player/CombatComponent.h"
@@ -37,11 +46,13 @@
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
 #include "Framework/GameModeBase.h"
 #include "Framework/World.h"
+#include "GameBenchEngine.h"
 #include "Input/Keys.h"
 #include "Render/MeshData.h"
 #include "Render/Renderer.h"
@@ -55,6 +66,7 @@
 #define EGL_NO_X11
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <cstdio>
@@ -64,66 +76,6 @@
 
 namespace
 {
-// One engine for the life of a benchmark; saves go to a private temporary folder.
-class FBenchEngine
-{
-public:
-    FBenchEngine(const FString& URL, UClass* GameMode)
-    {
-        Root = (std::filesystem::temp_directory_path() / ("MorvekGameBench_" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(Root);
-        FPaths::SetSavedDir(Root);
-        SavedGameMode = FGameMapsSettings::Get().GlobalDefaultGameMode;
-        FGameMapsSettings::Get().GlobalDefaultGameMode = GameMode;
-        FCommandLine::Set(URL);
-        FApp::ResetClock();
-        Engine = NewObject<UGameEngine>();
-        FEngineStartupOptions Options;
-        Options.bNullRender = true;
-        Options.bNoSound = true;
-        Options.FixedFPS = 100.0;
-        Options.URL = URL;
-        bStarted = Engine->Init(Options);
-        // Let the scene build and the pawn arrive before timing.
-        for (int32 I = 0; bStarted && I < 10; ++I)
-            Engine->Tick();
-    }
-
-    ~FBenchEngine()
-    {
-        if (bStarted)
-            Engine->Shutdown();
-        Engine->MarkAsGarbage();
-        CollectGarbage();
-        FGameMapsSettings::Get().GlobalDefaultGameMode = SavedGameMode;
-        FCommandLine::Set("");
-        FPaths::SetSavedDir("");
-        FApp::ResetClock();
-        std::filesystem::remove_all(Root);
-    }
-
-    UWorld* World() const { return bStarted ? Engine->GetWorld() : nullptr; }
-
-    // A game frame that loaded no sound for any cue ran without the game's content (it was not
-    // found) and measured less work than the game does: that run is an error, not a figure.
-    void RequireCueSounds(benchmark::State& State) const
-    {
-        const UMorvekAudio* Audio = bStarted ? UMorvekAudio::Get(Engine->GetGameInstance()) : nullptr;
-        int32 Loaded = 0;
-        if (Audio)
-            for (const auto& [Path, Sound] : Audio->LoadedSounds)
-                Loaded += Sound ? 1 : 0;
-        if (Loaded == 0)
-            State.SkipWithError("no cue loaded a sound: the game's content was not found");
-    }
-
-    UGameEngine* Engine = nullptr;
-    bool bStarted = false;
-
-private:
-    FString Root;
-    UClass* SavedGameMode = nullptr;
-};
 
 void BM_FrameEmptyWorld(benchmark::State& State)
 {
@@ -533,6 +485,67 @@ void BM_FrameBossArena(benchmark::State& State)
 }
 BENCHMARK(BM_FrameBossArena)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The figures' game-thread share of a boss-arena frame: the player's sprite and 3D figure, the
+// boss's figure (legs out, mid-attack with an axe in flight), their poses and the render-scene
+// updates they send, ticked once each. Arg: 0 the side view, 1 mid-cut, 2 3D. Target: 0.1 ms.
+void BM_FiguresFrame(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Boss", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            if (!Candidate->bHarmless)
+                Boss = Candidate;
+    auto* PlayerVisual = Player ? Player->FindComponentByClass<UMorvekPlayerVisual>() : nullptr;
+    auto* BossVisual = Boss ? Boss->FindComponentByClass<UMorvekBossVisual>() : nullptr;
+    if (!PlayerVisual || !PlayerVisual->bReady || !BossVisual || !BossVisual->bReady || !Player->Reality)
+    {
+        State.SkipWithError("no figures (content not found?)");
+        return;
+    }
+    Boss->bAutoAttack = false;
+    Boss->SetLegsOut(true);
+    FAttackTiming Row;
+    Row.AttackID = "bench";
+    FAttackHit Swing;
+    Swing.Shape = "Fan";
+    Swing.TimeSeconds = 900.0f;
+    Swing.TelegraphSeconds = 900.0f;
+    Swing.DamageHP = 0.0f;
+    Row.Hits.push_back(Swing);
+    FAttackHit Thrown = Swing;
+    Thrown.TimeSeconds = 0.2f;
+    Thrown.TelegraphSeconds = 0.2f;
+    Thrown.Projectile = "AxeRight";
+    Thrown.TravelCm = 900.0f;
+    Thrown.TravelSeconds = 600.0f;
+    Thrown.TravelReturn = true;
+    Row.Hits.push_back(Thrown);
+    Boss->StartAttack(Row);
+    const int64 Mode = State.range(0);
+    Player->Reality->SetModeImmediate(Mode == 2 ? ERealityMode::FirstPerson3D : ERealityMode::Side2D);
+    for (int32 I = 0; I < 60; ++I)   // the axe out, the legs up
+        Bench.Engine->Tick();
+    if (Mode == 1 && Player->Reality->RequestShift(ERealityMode::FirstPerson3D))
+        for (int32 I = 0; I < 200 && Player->Reality->GetShiftBlend() < 0.5f; ++I)   // the cut half way
+            Bench.Engine->Tick();
+    const float Dt = 0.01f;
+    for (auto _ : State)
+    {
+        if (Player->Sprite)
+            Player->Sprite->TickComponent(Dt, LEVELTICK_All, nullptr);
+        PlayerVisual->TickComponent(Dt, LEVELTICK_All, nullptr);
+        PlayerVisual->Body->TickAnimationAndRefresh(Dt);
+        BossVisual->TickComponent(Dt, LEVELTICK_All, nullptr);
+        BossVisual->Body->TickAnimationAndRefresh(Dt);
+    }
+    if (!Boss->IsProjectileTravelling("AxeRight"))
+        State.SkipWithError("the axe was not in flight");
+}
+BENCHMARK(BM_FiguresFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // ---- The boss arena drawn offscreen at 1920 x 1080 --------------------------------------------
 // The engine's renderer draws the arena scene (after two seconds of play in 3D, claws out) from the
 // player's camera; the bare program draws the same view's visible primitives (meshes, transforms,
@@ -858,6 +871,98 @@ public:
 };
 }
 
+// ---- Dream ground bands ----------------------------------------------------------------------------
+
+namespace
+{
+// Three bands of floors, ceilings and walls across a 4000-pixel level, as the dream's file has.
+FMorvekGroundBandsData MakeBenchGroundBands()
+{
+    FMorvekGroundBandsData D;
+    FMorvekGroundSheet S;
+    S.Name = FName("rock");
+    const auto Picture = [](int32 W, int32 H) {
+        FMorvekGroundPicture P;
+        P.Width = W;
+        P.Height = H;
+        P.Pixels.resize(size_t(W) * size_t(H));
+        for (size_t I = 0; I < P.Pixels.size(); ++I)
+            P.Pixels[I] = (I % 7 == 0 ? 0x80000000u : 0xFF000000u) | uint32(I * 2654435761u & 0xFFFFFFu);
+        return P;
+    };
+    S.Floor = Picture(960, 240);
+    S.Wall = Picture(160, 576);
+    S.Pieces = Picture(256, 108);
+    S.Ceiling = S.Floor;
+    BuildFadeStrips(S.Floor, 192, 240, S.FloorFades);
+    BuildFadeStrips(S.Ceiling, 192, 240, S.CeilingFades);
+    BuildFadeStrips(S.Wall, 160, 576, S.WallFades);
+    D.Sheets.push_back(S);
+    const double Factors[3] = {1.05, 1.12, 1.22};
+    for (int32 J = 0; J < 3; ++J)
+    {
+        FMorvekGroundBand B;
+        B.F = Factors[J];
+        B.Up = 8.0;
+        B.Down = 8.0;
+        B.Rows = 60;
+        B.Cw = 16;
+        for (int32 K = 0; K < 20; ++K)
+        {
+            const double X = 200.0 * K;
+            FMorvekGroundWall W;
+            W.Face = K % 2 ? 1.0 : -1.0;
+            W.X = W.LxRest = W.Wx = X + (K % 2 ? 180.0 : 0.0);
+            W.Y0 = 100.0 + 20.0 * J;
+            W.Y1 = 320.0;
+            W.Thick = 40.0;
+            B.Walls.push_back(int32(D.Walls.size()));
+            D.Walls.push_back(W);
+            FMorvekGroundFloor F;
+            F.X0 = X;
+            F.X1 = X + 180.0;
+            F.Y = F.FloorY = 160.0 + 30.0 * J + (K % 3) * 20.0;
+            F.Depth = 90.0;
+            F.EndL = EMorvekGroundEnd::Inner;
+            F.VL = B.Walls.back();
+            B.Floors.push_back(F);
+            FMorvekGroundFloor C = F;
+            C.Y = C.FloorY = 40.0 + 10.0 * J;
+            C.EndL = EMorvekGroundEnd::None;
+            C.VL = -1;
+            B.Ceilings.push_back(C);
+            FMorvekGroundPiece P;
+            P.X = P.Wx = X + 60.0;
+            P.Floor = K;
+            P.W = 24;
+            P.H = 30;
+            B.Pieces.push_back(P);
+        }
+        D.Bands.push_back(B);
+    }
+    D.FillOrder = {0};
+    D.FillRects = {{0, 300, 4000, 200, 0}};
+    D.bLoaded = true;
+    return D;
+}
+}
+
+static void BM_DreamGroundBandsRedraw(benchmark::State& State)
+{
+    const FMorvekGroundBandsData Data = MakeBenchGroundBands();
+    std::vector<uint32> Pixels;
+    double CameraX = 900.0;
+    for (auto _ : State)
+    {
+        CameraX += 1.0;
+        const int32 Cx = int32(std::floor(CameraX + 0.5)), Cy = 180;
+        DrawGroundBands(Data, Cx, Cy, Cx - 304, Cy - 199, 608, 398, Pixels, -1);
+        benchmark::DoNotOptimize(Pixels.data());
+    }
+}
+BENCHMARK(BM_DreamGroundBandsRedraw)->Unit(benchmark::kMillisecond);
+
+
 int main(int Argc, char** Argv)
 {
     benchmark::Initialize(&Argc, Argv);
@@ -866,6 +971,7 @@ int main(int Argc, char** Argv)
     FErrorCountingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
                                                           : benchmark::ConsoleReporter::OO_None);
     benchmark::RunSpecifiedBenchmarks(&Reporter);
+    ReleaseArenaRenderBench();
     benchmark::Shutdown();
     if (Reporter.Errors > 0)
         std::fprintf(stderr, "%d benchmark(s) failed\n", Reporter.Errors);
@@ -914,6 +1020,28 @@ void BM_UIHudWithBossBar(benchmark::State& State)
 }
 BENCHMARK(BM_UIHudWithBossBar)->Unit(benchmark::kMicrosecond);
 
+// The plain look: without a flow the HUD has no kit and paints boxes and engine text.
+void BM_UIHudPlainWithBossBar(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    if (!Player)
+    {
+        State.SkipWithError("no player");
+        return;
+    }
+    for (TActorIterator<AMorvekBoss> It(World); It; ++It)
+        It->HP = It->MaxHP * 0.5f;
+    SMorvekUIHUD Hud(nullptr);
+    Hud.TrackedPlayer = Player;
+    Hud.BossBarVisibility = 1.f;
+    PaintWidget(State, Hud);
+    if (!Hud.bBossBarShown)
+        State.SkipWithError("the boss bar did not show");
+}
+BENCHMARK(BM_UIHudPlainWithBossBar)->Unit(benchmark::kMicrosecond);
+
 void BM_UITitleScreen(benchmark::State& State)
 {
     FBenchEngine Bench("?Scene=Title", AMorvekGameMode::StaticClass());
@@ -948,3 +1076,55 @@ void BM_UIContractTerms(benchmark::State& State)
         State.SkipWithError("the contract did not reach its terms");
 }
 BENCHMARK(BM_UIContractTerms)->Unit(benchmark::kMicrosecond);
+
+// One frame of the breakout cinematic 5 s in, while the stars fade in (every star's custom value
+// is rewritten): the scene's tick with its stage pose, then the overlay's paint.
+void BM_BreakoutFrame(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Breakout", AMorvekGameMode::StaticClass());
+    AMorvekGameMode* Mode = Bench.World() ? Cast<AMorvekGameMode>(Bench.World()->GetAuthGameMode()) : nullptr;
+    AMorvekBreakoutScene* Scene = Mode ? Cast<AMorvekBreakoutScene>(Mode->ActiveScene.Get()) : nullptr;
+    if (!Scene || !Scene->Stage)
+    {
+        State.SkipWithError("no breakout stage");
+        return;
+    }
+    const SMorvekBreakoutCinematic Overlay(Scene);
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FSlateWindowElementList List;
+    for (auto _ : State)
+    {
+        Scene->Clock = 5.0f;
+        Scene->Tick(1.0f / 60.0f);
+        List.Reset();
+        benchmark::DoNotOptimize(Overlay.OnPaint(FPaintArgs(), Geometry, FSlateRect(), List, 0, FWidgetStyle(), true));
+    }
+    State.counters["elements"] = double(List.Num());
+    if (Scene->Stage->SkyBrightest <= 0.0f || Scene->Stage->SkyDimmest >= 1.0f)
+        State.SkipWithError("the stars were not fading in");
+}
+BENCHMARK(BM_BreakoutFrame)->Unit(benchmark::kMicrosecond);
+// The assemble's overlay in the middle of its Shards phase over a 960 x 540 captured view: the
+// veil, every shard in flight or landed, two passes of crack lines.
+void BM_AssemblePaintShards(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Graybox", AMorvekGameMode::StaticClass());
+    UMorvekAssemble* Assemble = Bench.World() ? UMorvekAssemble::Get(Bench.World()) : nullptr;
+    if (!Assemble)
+    {
+        State.SkipWithError("no assemble");
+        return;
+    }
+    Assemble->Start(nullptr, FString(), 3.4f, nullptr, nullptr);
+    while (Assemble->Phase != EMorvekAssemblePhase::Closed)
+        Assemble->TickTransition(0.01f);
+    std::vector<FColor> Pixels(size_t(1920) * 1080, FColor(90, 120, 160, 255));
+    Assemble->bScreenshotPending = true;
+    Assemble->OnScreenshotCaptured(1920, 1080, Pixels);
+    while (Assemble->Phase != EMorvekAssemblePhase::Shards || Assemble->GetPhaseProgress() < 0.6f)
+        Assemble->TickTransition(0.01f);
+    Assemble->RefreshSeconds = 0.0f;
+    const SMorvekAssembleOverlay Overlay(Assemble);
+    PaintWidget(State, Overlay);
+}
+BENCHMARK(BM_AssemblePaintShards)->Unit(benchmark::kMicrosecond);

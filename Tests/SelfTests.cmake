@@ -7,3 +7,19 @@ if(TARGET HalvishMorvek)
            COMMAND sh -c "rm -rf '${MORVEK_BOSS_FIGHT_SAVED}' && '$<TARGET_FILE:HalvishMorvek>' '?Scene=Boss' -NullRender -FixedFPS=60 -QuitAfter=300 -NoSound -MorvekBossFightScripted -SavedDir='${MORVEK_BOSS_FIGHT_SAVED}' && cat '${MORVEK_BOSS_FIGHT_SAVED}/SelfTests/BossFightScripted.txt' && grep -q '^PASS' '${MORVEK_BOSS_FIGHT_SAVED}/SelfTests/BossFightScripted.txt'")
   set_tests_properties(BossFightScripted PROPERTIES TIMEOUT 600)
 endif()
+
+# The figure shots: the gray-box room and the boss scene in the side view and in 3D, offscreen;
+# each run checks what the render scene draws of the figures and leaves its picture in Tests/.
+if(TARGET HalvishMorvek)
+  foreach(SHOT "graybox_2d;?Graybox;2D;" "graybox_3d;?Graybox;3D;" "boss_2d;?Scene=Boss;2D;" "boss_3d;?Scene=Boss;3D;-Arena2DOff")
+    list(GET SHOT 0 SHOT_NAME)
+    list(GET SHOT 1 SHOT_URL)
+    list(GET SHOT 2 SHOT_MODE)
+    list(GET SHOT 3 SHOT_EXTRA)
+    set(SHOT_SAVED ${CMAKE_CURRENT_BINARY_DIR}/FigureShots_${SHOT_NAME})
+    set(SHOT_FILE ${CMAKE_CURRENT_BINARY_DIR}/figures_${SHOT_NAME}.png)
+    add_test(NAME FigureShots_${SHOT_NAME}
+             COMMAND sh -c "rm -rf '${SHOT_SAVED}' '${SHOT_FILE}' && '$<TARGET_FILE:HalvishMorvek>' '${SHOT_URL}' ${SHOT_EXTRA} -Offscreen -ResX=640 -ResY=360 -FixedFPS=60 -QuitAfter=3 -NoSound -MorvekFigureShots=${SHOT_MODE} -SavedDir='${SHOT_SAVED}' -Screenshot='${SHOT_FILE}' && cat '${SHOT_SAVED}/SelfTests/FigureShots.txt' && grep -q '^PASS' '${SHOT_SAVED}/SelfTests/FigureShots.txt' && test -s '${SHOT_FILE}'")
+    set_tests_properties(FigureShots_${SHOT_NAME} PROPERTIES TIMEOUT 300)
+  endforeach()
+endif()

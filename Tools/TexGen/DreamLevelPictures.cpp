@@ -149,6 +149,162 @@ FCanvas Terrain(const FGrid& G, bool bBare)
     return Canvas;
 }
 
+// ---- Ground bands ------------------------------------------------------------------------------
+// The bands file and its one sheet, derived from the grid: floors on the edges open above,
+// ceilings on those open below, walls on the vertical faces, and dark fill inside the masses.
+// Band 0 (f 1.05) carries the walls, band 1 (f 1.12) the floors, band 2 (f 1.22) the ceilings.
+
+// The floor strip of band J: grass above the line (row 12), earth below it; 80 rows a band.
+FCanvas BandFloorSheet()
+{
+    FCanvas Canvas(960, 240);
+    const FRgb Soil = Hex(0x4f3828), Dark = Hex(0x2a1c14), Grass = Hex(0x5f9a3c), Light = Hex(0x9bd05a);
+    for (int32_t J = 0; J < 3; ++J)
+        for (int32_t Y = 0; Y < 80; ++Y)
+            for (int32_t X = 0; X < Canvas.Width; ++X)
+            {
+                const int32_t Tip = 12 - int32_t(Noise01(uint32_t(X), uint32_t(J), 21) * 4.0f);
+                if (Y < Tip)
+                    continue;
+                FRgb Col;
+                if (Y < 16)
+                    Col = Y == Tip && X % 3 != 0 ? Light : Grass;
+                else
+                {
+                    const float N = Noise01(uint32_t(X / 3), uint32_t(Y / 3), 7 + J);
+                    Col = Mix(Soil, Dark, Clamp01(float(Y - 16) / 60.0f) * 0.8f + N * 0.2f);
+                    if (Noise01(uint32_t(X / 7), uint32_t(Y / 5), 13 + J) > 0.88f)
+                        Col = Mix(Col, Hex(0x6a665c), 0.6f);
+                }
+                Canvas.At(X, 80 * J + Y) = {Col * (1.0f - 0.08f * float(J)), 1.0f};
+            }
+    return Canvas;
+}
+
+// Wall strips, 192 rows a band: rock with a mossy lip on the open side (12 columns at each edge).
+FCanvas BandWallSheet()
+{
+    FCanvas Canvas(160, 576);
+    const FRgb Rock = Hex(0x4a4238), Deep = Hex(0x2a231d), Moss = Hex(0x4f8a34);
+    for (int32_t Y = 0; Y < Canvas.Height; ++Y)
+        for (int32_t X = 0; X < Canvas.Width; ++X)
+        {
+            const int32_t Edge = std::min(X, Canvas.Width - 1 - X);
+            const float N = Noise01(uint32_t(X / 3), uint32_t(Y / 4), 31);
+            FRgb Col = Mix(Rock, Deep, Clamp01(float(Edge) / 60.0f) * 0.7f + N * 0.25f);
+            if (Edge < 3)
+                Col = Moss * (0.8f + 0.2f * N);
+            Canvas.At(X, Y) = {Col, Edge < 1 && N < 0.4f ? 0.0f : 1.0f};
+        }
+    return Canvas;
+}
+
+FJson BandsFile(const FGrid& G)
+{
+    const int32_t T = G.Tile;
+    FJson Floors = FJson::array(), Ceilings = FJson::array(), Walls = FJson::array(), Rects = FJson::array();
+    const auto Surface = [&](int32_t C0, int32_t C1, int32_t Y, int32_t Depth) {
+        return FJson{{"x0", C0 * T}, {"x1", (C1 + 1) * T}, {"y", Y}, {"floorY", Y}, {"depth", Depth}, {"mat", "rock"},
+                     {"endL", "join"}, {"endR", "join"}};
+    };
+    for (int32_t R = 1; R < G.H; ++R)
+        for (int32_t C = 0; C < G.W;)
+        {
+            if (!G.Solid(C, R) || G.Solid(C, R - 1))
+            {
+                ++C;
+                continue;
+            }
+            int32_t E = C;
+            while (E + 1 < G.W && G.Solid(E + 1, R) && !G.Solid(E + 1, R - 1))
+                ++E;
+            Floors.push_back(Surface(C, E, R * T, 48));
+            C = E + 1;
+        }
+    for (int32_t R = 0; R + 1 < G.H; ++R)
+        for (int32_t C = 0; C < G.W;)
+        {
+            if (!G.Solid(C, R) || G.Solid(C, R + 1))
+            {
+                ++C;
+                continue;
+            }
+            int32_t E = C;
+            while (E + 1 < G.W && G.Solid(E + 1, R) && !G.Solid(E + 1, R + 1))
+                ++E;
+            Ceilings.push_back(Surface(C, E, (R + 1) * T, 24));
+            C = E + 1;
+        }
+    for (int32_t C = 0; C + 1 < G.W; ++C)
+        for (int32_t R = 0; R < G.H;)
+        {
+            const bool bLeft = G.Solid(C, R), bRight = G.Solid(C + 1, R);
+            if (bLeft == bRight)
+            {
+                ++R;
+                continue;
+            }
+            int32_t E = R;
+            while (E + 1 < G.H && G.Solid(C, E + 1) == bLeft && G.Solid(C + 1, E + 1) == bRight)
+                ++E;
+            const int32_t X = (C + 1) * T;
+            Walls.push_back(FJson{{"face", bLeft ? 1 : -1}, {"x", X}, {"wx", X}, {"y0", R * T}, {"y1", (E + 1) * T}, {"thick", 14},
+                                  {"mat", "rock"}});
+            R = E + 1;
+        }
+    // Fill only well inside the masses, where no slab or wall side reaches.
+    const auto Inside = [&](int32_t C, int32_t R) {
+        for (int32_t DR = -2; DR <= 2; ++DR)
+            for (int32_t DC = -2; DC <= 2; ++DC)
+                if (!G.Solid(C + DC, R + DR))
+                    return false;
+        return true;
+    };
+    for (int32_t R = 0; R < G.H; ++R)
+        for (int32_t C = 0; C < G.W;)
+        {
+            if (!Inside(C, R))
+            {
+                ++C;
+                continue;
+            }
+            int32_t E = C;
+            while (E + 1 < G.W && Inside(E + 1, R))
+                ++E;
+            Rects.push_back(FJson::array({C * T, R * T, (E - C + 1) * T, T, "rock"}));
+            C = E + 1;
+        }
+    FJson WallIndices = FJson::array();
+    for (size_t I = 0; I < Walls.size(); ++I)
+        WallIndices.push_back(int32_t(I));
+    const auto Band = [](double F, int32_t Rows) {
+        return FJson{{"f", F}, {"up", 6}, {"down", 6}, {"P", 128}, {"rows", Rows}, {"top", 0}};
+    };
+    FJson B0 = Band(1.05, 24), B1 = Band(1.12, 36), B2 = Band(1.22, 20);
+    B0["walls"] = WallIndices;
+    B1["floors"] = Floors;
+    B2["ceilings"] = Ceilings;
+    return FJson{{"sheets", {{"rock", {{"floor", "DreamBands/rock_floor.png"}, {"wall", "DreamBands/rock_wall.png"},
+                                       {"pieces", "DreamBands/rock_pieces.png"}}}}},
+                 {"walls", Walls},
+                 {"bands", FJson::array({B0, B1, B2})},
+                 {"fill", {{"dark", {{"rock", "#2a1c14"}}}, {"order", {"rock"}}, {"rects", Rects}}}};
+}
+
+bool WriteGroundBands(const FGrid& G, const std::filesystem::path& Out, int32_t& Count)
+{
+    const std::filesystem::path Data = Out / "Data";
+    std::error_code Ignored;
+    std::filesystem::create_directories(Data / "DreamBands", Ignored);
+    if (!Write(BandFloorSheet(), Data / "DreamBands/rock_floor.png") || !Write(BandWallSheet(), Data / "DreamBands/rock_wall.png") ||
+        !Write(FCanvas(256, 108), Data / "DreamBands/rock_pieces.png"))
+        return false;
+    std::ofstream File(Data / "dream_ground_bands.json", std::ios::trunc);
+    File << BandsFile(G).dump(1) << "\n";
+    Count += 4;
+    return bool(File);
+}
+
 // Dark rock silhouettes behind the level, rising a little above the ground line.
 FCanvas Back(const FGrid& G)
 {
@@ -311,6 +467,11 @@ bool DrawDreamLevelPictures(const std::string& LevelFile, const std::string& Out
     const FJson& Layers = LayersIt != Level.end() && LayersIt->is_object() ? *LayersIt : Empty;
     Emit(Member(Layers, "terrain"), Terrain(G, false));
     Emit(Member(Layers, "terrain_bare"), Terrain(G, true));
+    if (!Member(Layers, "terrain_bare").empty() && !WriteGroundBands(G, Out, OutCount))
+    {
+        std::fprintf(stderr, "TexGen: cannot write the dream's ground bands\n");
+        bOk = false;
+    }
     Emit(Member(Layers, "back"), Back(G));
     Emit(Member(Layers, "light"), Light(G));
     const auto Sets = Level.find("fillSets");

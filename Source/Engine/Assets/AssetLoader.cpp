@@ -1,7 +1,11 @@
 #include "Assets/AssetLoader.h"
 
 #include "Assets/AssetPaths.h"
+#include "Anim/AnimSequence.h"
+#include "Anim/FigureFile.h"
 #include "Assets/AssetsLog.h"
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/SkeletalMesh.h"
 #include "Assets/Material.h"
 #include "Assets/Package.h"
 #include "Assets/SoundWave.h"
@@ -38,6 +42,8 @@ UClass* ClassOfFile(const FString& File)
     {
     case EContentFileType::Texture: return UTexture2D::StaticClass();
     case EContentFileType::Sound: return USoundWave::StaticClass();
+    case EContentFileType::SkeletalMesh: return USkeletalMesh::StaticClass();
+    case EContentFileType::AnimSequence: return UAnimSequence::StaticClass();
     case EContentFileType::None: break;
     }
     return nullptr;
@@ -199,6 +205,41 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
         USoundWave* Sound = NewObject<USoundWave>(MakePackage(), ShortName());
         Sound->SetSoundData(std::move(Data));
         return Sound;
+    }
+    case EContentFileType::SkeletalMesh:
+    {
+        FigureFile::FSkeletalMeshFile Figure;
+        if (!FigureFile::ReadSkeletalMesh(File, Figure))
+            return nullptr;
+        USkeletalMesh* Mesh = NewObject<USkeletalMesh>(MakePackage(), ShortName());
+        // The figure's material: its parent with the figure's texture as "BaseColorTexture".
+        std::vector<FStaticMaterial> Materials(Figure.Mesh.SlotNames.size());
+        auto* Parent = Cast<UMaterialInterface>(LoadAsset(Figure.MaterialPath.empty() ? DefaultMaterialPath : Figure.MaterialPath));
+        if (!Parent)
+            Parent = Cast<UMaterialInterface>(LoadAsset(DefaultMaterialPath));
+        UMaterialInterface* Material = Parent;
+        if (Parent && !Figure.TexturePath.empty())
+        {
+            UMaterialInstanceDynamic* Instance = UMaterialInstanceDynamic::Create(Parent, Mesh, FName("FigureMaterial"));
+            Instance->SetTextureParameterValue("BaseColorTexture", Cast<UTexture>(LoadAsset(Figure.TexturePath)));
+            Material = Instance;
+        }
+        for (FStaticMaterial& Slot : Materials)
+            Slot.MaterialInterface = Material;
+        auto MeshData = std::make_shared<FMeshData>(std::move(Figure.Mesh));
+        MeshData->Name = FName(ObjectPath);
+        Mesh->SetMesh(std::move(Figure.Skeleton), std::move(MeshData), std::move(Materials));
+        return Mesh;
+    }
+    case EContentFileType::AnimSequence:
+    {
+        float Length = 0.0f;
+        std::vector<FBoneAnimTrack> Tracks;
+        if (!FigureFile::ReadAnimation(File, Length, Tracks))
+            return nullptr;
+        UAnimSequence* Anim = NewObject<UAnimSequence>(MakePackage(), ShortName());
+        Anim->SetTracks(Length, std::move(Tracks));
+        return Anim;
     }
     case EContentFileType::None: break;
     }

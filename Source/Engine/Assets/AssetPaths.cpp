@@ -10,12 +10,14 @@
 namespace
 {
 // Extensions in search order; the first existing file of a package wins.
-constexpr std::array<std::pair<std::string_view, EContentFileType>, 5> ContentExtensions = {{
+constexpr std::array<std::pair<std::string_view, EContentFileType>, 7> ContentExtensions = {{
     {"png", EContentFileType::Texture},
     {"jpg", EContentFileType::Texture},
     {"jpeg", EContentFileType::Texture},
     {"wav", EContentFileType::Sound},
     {"ogg", EContentFileType::Sound},
+    {"skmesh", EContentFileType::SkeletalMesh},
+    {"skanim", EContentFileType::AnimSequence},
 }};
 
 // Characters that never appear in a package name (the '.' of the object name is handled apart).

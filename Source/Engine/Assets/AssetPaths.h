@@ -9,7 +9,8 @@
 // content root (the project's Content/ first, then the build's generated Content/ when it
 // exists, then the roots added with AddContentRoot, in the order added):
 //     "/Game/MorvekDemo/A/B/Name.Name"  ->  "<root>/A/B/Name.<ext>"
-// with <ext> tried in the order png, jpg, jpeg (textures), wav, ogg (sounds). Folder and file
+// with <ext> tried in the order png, jpg, jpeg (textures), wav, ogg (sounds), skmesh, skanim
+// (figure meshes and clips, see Anim/FigureFile.h). Folder and file
 // names match without regard to case when no exact match exists. Other "/Game/..." paths and
 // "/Engine/..." paths name only assets built in code. A path with an empty, "." or ".." segment
 // or any character that cannot appear in a package name is refused, so nothing named by an
@@ -20,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-enum class EContentFileType : uint8 { None, Texture, Sound };
+enum class EContentFileType : uint8 { None, Texture, Sound, SkeletalMesh, AnimSequence };
 
 class FAssetPaths
 {

@@ -1,6 +1,7 @@
 #include "Framework/Character.h"
 
 #include "Framework/Components/CapsuleComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 
 MORVEK_IMPLEMENT_CLASS(ACharacter, CLASS_None)
 {
@@ -17,6 +18,9 @@ ACharacter::ACharacter()
     // The capsule never counts as a step for other characters.
     CapsuleComponent->CanCharacterStepUpOn = ECB_No;
     SetRootComponent(CapsuleComponent);
+    // The figure's skinned mesh; draws nothing until a mesh is set.
+    Mesh = CreateDefaultSubobject<USkeletalMeshComponent>(FName("CharacterMesh0"));
+    Mesh->SetupAttachment(CapsuleComponent);
     CharacterMovement = CreateDefaultSubobject<UCharacterMovementComponent>(FName("CharMoveComp"));
     CharacterMovement->SetUpdatedComponent(CapsuleComponent);
     bUseControllerRotationPitch = false;

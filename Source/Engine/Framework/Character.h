@@ -1,6 +1,7 @@
 #pragma once
 // ACharacter: a pawn that walks: an upright capsule (the root, 34 x 88 cm unless changed) moved by
-// a UCharacterMovementComponent, with jumping.
+// a UCharacterMovementComponent, with jumping, and a skeletal mesh on the capsule (Mesh, empty
+// until a figure is given to it).
 //
 // Jumping: Jump() asks for a jump, which the movement component makes at its next update when
 // CanJump (on the ground or falling, and fewer than JumpMaxCount jumps since the last landing);
@@ -12,6 +13,7 @@
 #include "Framework/Pawn.h"
 
 class UCapsuleComponent;
+class USkeletalMeshComponent;
 
 class ACharacter : public APawn
 {
@@ -21,6 +23,7 @@ public:
 
     [[nodiscard]] UCapsuleComponent* GetCapsuleComponent() const { return CapsuleComponent; }
     [[nodiscard]] UCharacterMovementComponent* GetCharacterMovement() const { return CharacterMovement; }
+    [[nodiscard]] USkeletalMeshComponent* GetMesh() const { return Mesh; }
     [[nodiscard]] FVector GetVelocity() const override;
 
     // ---- Jumping ----
@@ -61,6 +64,7 @@ public:
 protected:
     UCapsuleComponent* CapsuleComponent = nullptr;
     UCharacterMovementComponent* CharacterMovement = nullptr;
+    USkeletalMeshComponent* Mesh = nullptr;
 
 private:
     bool bWasJumping = false;

@@ -1,5 +1,6 @@
 #include "Framework/PlayerController.h"
 
+#include "Framework/Components/EngineDevices.h"
 #include "Framework/EnhancedInputLocalPlayerSubsystem.h"
 #include "Framework/FrameworkLog.h"
 #include "Framework/GameplayStatics.h"
@@ -10,6 +11,8 @@
 #include "Framework/World.h"
 #include "Input/EnhancedInputComponent.h"
 #include "Input/InputRouter.h"
+#include "Render/Renderer.h"
+#include "Render/ViewMatrices.h"
 #include "Slate/SlateApplication.h"
 
 #include <algorithm>
@@ -100,6 +103,21 @@ void APlayerController::OnUnPossess()
 // ---- Camera -------------------------------------------------------------------------------------
 
 APlayerCameraManager* APlayerController::GetPlayerCameraManager() const { return PlayerCameraManager.Get(); }
+
+bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& OutScreen) const
+{
+    const FRenderer* Renderer = FEngineDevices::GetRenderer();
+    return Renderer && ProjectWorldLocationToScreen(WorldLocation, Renderer->GetViewportSize(), OutScreen);
+}
+
+bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocation, const FIntPoint& ViewportSize, FVector2D& OutScreen) const
+{
+    const APlayerCameraManager* Camera = PlayerCameraManager.Get();
+    if (!Camera || !Camera->HasCameraCache() || ViewportSize.X <= 0 || ViewportSize.Y <= 0)
+        return false;
+    const FViewMatrices Matrices = ViewMatrices::Compute(Camera->GetCameraCachePOV().ToSceneView(), ViewportSize.X, ViewportSize.Y);
+    return ViewMatrices::ProjectWorldToScreen(Matrices, ViewportSize.X, ViewportSize.Y, WorldLocation, OutScreen);
+}
 
 void APlayerController::SetViewTarget(AActor* NewViewTarget, float BlendTime)
 {

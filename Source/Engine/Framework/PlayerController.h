@@ -13,8 +13,10 @@
 // 2.5 degrees down (InputYawScale / InputPitchScale), so "AddPitchInput(-y)" looks up for an
 // upward mouse or stick y.
 
+#include "Core/Math/IntPoint.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Vector.h"
+#include "Core/Math/Vector2D.h"
 #include "Framework/Controller.h"
 #include "Input/Key.h"
 
@@ -103,6 +105,12 @@ public:
     [[nodiscard]] AActor* GetViewTarget() const;
     // The camera's view of the last update (the pawn's eyes before the first one).
     void GetPlayerViewPoint(FVector& OutLocation, FRotator& OutRotation) const override;
+    // Pixel position (origin top-left, Y down) of a world point in a viewport of ViewportSize pixels,
+    // through the camera manager's view of the last update, the way the renderer projects it.
+    // False behind the camera, without a camera manager or before its first update.
+    bool ProjectWorldLocationToScreen(const FVector& WorldLocation, const FIntPoint& ViewportSize, FVector2D& OutScreen) const;
+    // The same in the game viewport; false without one.
+    bool ProjectWorldLocationToScreen(const FVector& WorldLocation, FVector2D& OutScreen) const;
 
     // ---- Audio listener: where the player hears from ----
     // Attaches the listener to Component at Location (in Component's frame, turned by its

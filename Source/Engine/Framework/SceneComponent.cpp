@@ -78,6 +78,13 @@ void USceneComponent::UpdateComponentToWorld(EUpdateTransformFlags Flags)
             C->UpdateComponentToWorld(EUpdateTransformFlags::PropagateFromParent);
 }
 
+void USceneComponent::UpdateSocketChildTransforms()
+{
+    for (const TObjectPtr<USceneComponent>& Child : AttachChildren)
+        if (USceneComponent* C = Child.Get(); C && !C->AttachSocketName.IsNone())
+            C->UpdateComponentToWorld(EUpdateTransformFlags::PropagateFromParent);
+}
+
 void USceneComponent::SetRelativeTransformInternal(const FVector& Location, const FRotator& Rotation, const FVector& Scale)
 {
     RelativeLocation = Location;

@@ -174,6 +174,10 @@ protected:
     FVector RelativeScale3D = FVector::OneVector;
     bool bVisible = true;
 
+    // For components whose sockets move on their own (posed bones): the children attached at a
+    // socket recompute their world transforms.
+    void UpdateSocketChildTransforms();
+
 private:
     // Recomputes the world transform from the relative one and the parent, then the children's.
     void UpdateComponentToWorld(EUpdateTransformFlags Flags = EUpdateTransformFlags::None);

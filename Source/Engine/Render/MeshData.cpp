@@ -54,7 +54,7 @@ bool FMeshData::IsValid() const
 {
     const size_t N = Positions.size();
     if ((!Normals.empty() && Normals.size() != N) || (!UVs.empty() && UVs.size() != N) ||
-        (!Colors.empty() && Colors.size() != N))
+        (!Colors.empty() && Colors.size() != N) || (!Skin.empty() && Skin.size() != N))
     {
         UE_LOG(LogRender, Warning, "Mesh %s: vertex streams differ in length", Name.ToString().c_str());
         return false;

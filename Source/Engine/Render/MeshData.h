@@ -16,6 +16,14 @@
 
 #include <vector>
 
+// Up to four bones that move one vertex of a skinned mesh, weights summing to 1 (unused
+// entries weigh 0). Bone numbers index the skinned primitive's bone palette.
+struct FSkinInfluence
+{
+    uint8 Bones[4] = {0, 0, 0, 0};
+    float Weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+};
+
 struct FMeshSection
 {
     int32 MaterialSlot = 0;
@@ -38,6 +46,7 @@ struct FMeshData
     std::vector<FVector3f> Normals;
     std::vector<FVector2f> UVs;
     std::vector<FColor> Colors;        // 8-bit; shaders read byte / 255 (no decoding); empty means white
+    std::vector<FSkinInfluence> Skin;  // skinned meshes only: one per vertex, else empty
     std::vector<uint32> Indices;
     std::vector<FMeshSection> Sections;
     std::vector<FName> SlotNames;     // one per material slot
@@ -51,6 +60,7 @@ struct FMeshData
     [[nodiscard]] int32 GetNumMaterialSlots() const { return static_cast<int32>(SlotNames.size()); }
     // Slot index of a name (case-insensitive), or INDEX_NONE.
     [[nodiscard]] int32 FindMaterialSlot(FName SlotName) const;
+    [[nodiscard]] bool IsSkinned() const { return !Skin.empty(); }
 
     // Recomputes Bounds from Positions (a box around the vertices; radius to the farthest vertex).
     void ComputeBounds();

@@ -38,6 +38,11 @@ public:
             {
                 ++Record.Stats.DrawCalls;
                 Record.Stats.Triangles += int64(Item.NumTriangles) * Item.NumInstances;
+                if (Item.Info && Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh)
+                {
+                    ++Record.Stats.SkinnedDraws;
+                    Record.Stats.SkinnedBones += static_cast<int32>(Item.Info->BonePalette.size());
+                }
             }
         }
         Record.Stats.DrawCalls += static_cast<int32>(Record.OverlayBatches.size());

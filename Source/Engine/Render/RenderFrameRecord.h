@@ -26,6 +26,8 @@ struct FRenderStats
 {
     int32 DrawCalls = 0;
     int64 Triangles = 0;
+    int32 SkinnedDraws = 0;    // draws of skinned primitives
+    int32 SkinnedBones = 0;    // palette bones those draws used
     double GpuMilliseconds = 0.0;   // a recent frame's GPU time (read a few frames late); 0 where unmeasured
 };
 

@@ -89,6 +89,21 @@ bool FRenderScene::SetPrimitiveMaterial(FPrimitiveHandle Handle, int32 Slot, std
     return true;
 }
 
+bool FRenderScene::SetBonePalette(FPrimitiveHandle Handle, std::span<const FMatrix> Palette)
+{
+    FPrimitiveSceneInfo* Info = Primitives.Find(Handle);
+    if (!Info)
+        return false;
+    if (Palette.size() > size_t(MaxSkinBones))
+    {
+        UE_LOG(LogRender, Warning, "SetBonePalette: %zu bones, only %d are drawn", Palette.size(), MaxSkinBones);
+        Palette = Palette.first(size_t(MaxSkinBones));
+    }
+    Info->BonePalette.assign(Palette.begin(), Palette.end());
+    ++Info->PaletteRevision;
+    return true;
+}
+
 bool FRenderScene::RemovePrimitive(FPrimitiveHandle Handle)
 {
     return Primitives.Remove(Handle);

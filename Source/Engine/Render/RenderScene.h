@@ -29,7 +29,11 @@ enum class EPrimitiveKind : uint8
     StaticMesh,      // Mesh drawn once at LocalToWorld
     InstancedMesh,   // Mesh drawn once per instance (instance transform, then LocalToWorld)
     DynamicMesh,     // the primitive's own mesh: topology set once, positions/colours per frame
+    SkinnedMesh,     // Mesh (with Skin) moved by the primitive's bone palette, then LocalToWorld
 };
+
+// Bones a skinned primitive's palette can hold (the shaders' uniform array).
+inline constexpr int32 MaxSkinBones = 64;
 
 struct FPrimitiveDesc
 {
@@ -140,10 +144,14 @@ struct FPrimitiveSceneInfo
     FPrimitiveDesc Desc;
     std::vector<FMeshInstance> Instances;   // InstancedMesh
     std::shared_ptr<FMeshData> DynamicMesh; // DynamicMesh (Desc.Mesh points at it too)
+    // SkinnedMesh: per bone, reference-pose mesh space to posed mesh space (row vectors); an
+    // empty palette draws the reference pose.
+    std::vector<FMatrix> BonePalette;
     uint32 Revision = 1;          // any change
     uint32 InstanceRevision = 1;  // instances changed
     uint32 VertexRevision = 1;    // dynamic positions/colours changed
     uint32 TopologyRevision = 1;  // dynamic mesh replaced
+    uint32 PaletteRevision = 1;   // bone palette changed
 };
 
 class FRenderScene
@@ -177,6 +185,10 @@ public:
     bool SetDynamicMesh(FPrimitiveHandle Handle, FMeshData Mesh);
     bool UpdateDynamicMeshVertices(FPrimitiveHandle Handle, std::span<const FVector3f> Positions,
                                    std::span<const FColor> Colors = {});
+
+    // Skinned meshes: the bone palette of this frame (at most MaxSkinBones; more are dropped,
+    // logged). Keeps the storage, so a per-frame resend allocates nothing.
+    bool SetBonePalette(FPrimitiveHandle Handle, std::span<const FMatrix> Palette);
 
     // ---- Lights --------------------------------------------------------------------------------
     FLightHandle AddLight(const FLightDesc& Desc);

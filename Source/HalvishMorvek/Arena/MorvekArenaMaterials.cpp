@@ -437,19 +437,10 @@ void MaterialMain(inout FMaterialInputs M)
 
 // The water over the deck: the wave fronts (Front0..2: start, height, centre y, half width)
 // travelling along Dir at Travel.x, the tidal walls outside the divide's channel by the tide's
-// curve, and the flood at Shape.y; drawn where the water stands, with foam on the fronts.
-const FMaterialRegistration WaterSheet([] {
-    FMaterialDefinition D = Make("M_MorvekArena_WaterSheet", EMaterialShadingModel::Translucent,
-                                 {P::Scalar("DeckRadius", 3212.0f), P::Vector("FoamColor", V4(0.62f, 0.66f, 0.85f, 1)), P::Scalar("Dir", 1.0f),
-                                  P::Vector("Front0", V4(1e9f, 0, 0, 1000)), P::Vector("Front1", V4(1e9f, 0, 0, 1000)), P::Vector("Front2", V4(1e9f, 0, 0, 1000)),
-                                  P::Vector("Travel", V4(1500, 1.6f, 3200, 5)), P::Vector("Divide", V4(0, 240, 0, 70)),
-                                  P::Vector("DivideTimes", V4(1e9f, 0.3f, 1e9f, 0.6f)), P::Vector("Shape", V4(0, 0, 0.25f, 0)),
-                                  P::Vector("DeepColor", V4(0.028f, 0.034f, 0.15f, 1)), P::Vector("ScatterColor", V4(0.13f, 0.19f, 0.6f, 1))},
-                                 R"(
-uniform float P_DeckRadius;
-uniform vec4 P_FoamColor;
-uniform vec4 P_DeepColor;
-uniform vec4 P_ScatterColor;
+// curve, and the flood at Shape.y. The vertex stage lifts the sheet to that height, so the water
+// stands up where a front or a wall is; the pixels draw where the water stands, with foam on the
+// fronts.
+const char* const WaterSheetHeightSource = R"(
 uniform float P_Dir;
 uniform vec4 P_Front0;
 uniform vec4 P_Front1;
@@ -469,11 +460,9 @@ float FrontHeight(vec4 F, vec2 P, float T, inout float Foam)
     Foam = max(Foam, exp(-pow((D - 30.0) / 80.0, 2.0)));
     return F.y * (0.25 + 0.75 * exp(-D / 300.0));
 }
-void MaterialMain(inout FMaterialInputs M)
+// The water's height above the deck at world P (cm) and time T, and its foam.
+float WaterHeight(vec2 P, float T, inout float Foam)
 {
-    vec2 P = M.WorldPosition.xy;
-    float T = M.Time;
-    float Foam = 0.0;
     float H = max(max(FrontHeight(P_Front0, P, T, Foam), FrontHeight(P_Front1, P, T, Foam)), FrontHeight(P_Front2, P, T, Foam));
     float Rise = clamp((T - P_DivideTimes.x) / max(P_DivideTimes.y, 0.01), 0.0, 1.0);
     float Fall = clamp((T - P_DivideTimes.z) / max(P_DivideTimes.w, 0.01), 0.0, 1.0);
@@ -482,7 +471,28 @@ void MaterialMain(inout FMaterialInputs M)
     H = max(H, Tide * Out);
     if (Tide > 1.0)
         Foam = max(Foam, Out * (1.0 - Out) * 4.0);
-    H = max(H, P_Shape.y);
+    return max(H, P_Shape.y);
+}
+)";
+
+const FMaterialRegistration WaterSheet([] {
+    FMaterialDefinition D = Make("M_MorvekArena_WaterSheet", EMaterialShadingModel::Translucent,
+                                 {P::Scalar("DeckRadius", 3212.0f), P::Vector("FoamColor", V4(0.62f, 0.66f, 0.85f, 1)), P::Scalar("Dir", 1.0f),
+                                  P::Vector("Front0", V4(1e9f, 0, 0, 1000)), P::Vector("Front1", V4(1e9f, 0, 0, 1000)), P::Vector("Front2", V4(1e9f, 0, 0, 1000)),
+                                  P::Vector("Travel", V4(1500, 1.6f, 3200, 5)), P::Vector("Divide", V4(0, 240, 0, 70)),
+                                  P::Vector("DivideTimes", V4(1e9f, 0.3f, 1e9f, 0.6f)), P::Vector("Shape", V4(0, 0, 0.25f, 0)),
+                                  P::Vector("DeepColor", V4(0.028f, 0.034f, 0.15f, 1)), P::Vector("ScatterColor", V4(0.13f, 0.19f, 0.6f, 1))},
+                                 (FString(WaterSheetHeightSource) + R"(
+uniform float P_DeckRadius;
+uniform vec4 P_FoamColor;
+uniform vec4 P_DeepColor;
+uniform vec4 P_ScatterColor;
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec2 P = M.WorldPosition.xy;
+    float T = M.Time;
+    float Foam = 0.0;
+    float H = WaterHeight(P, T, Foam);
     float R = length(P);
     float Inside = 1.0 - smoothstep(P_DeckRadius - 20.0, P_DeckRadius, R);
     float Ripple = 0.5 + 0.5 * sin(P.x * 0.02 + T * 3.0) * sin(P.y * 0.017 - T * 2.1);
@@ -492,7 +502,18 @@ void MaterialMain(inout FMaterialInputs M)
     M.Roughness = 0.1;
     M.Opacity = Inside * clamp(H / 6.0, 0.0, 0.85) * (0.7 + 0.3 * max(Foam, Ripple));
 }
-)");
+)").c_str(),
+                                 (FString(WaterSheetHeightSource) + R"(
+void MaterialVertex(inout FMaterialVertexInputs V)
+{
+    // The sheet lies flat in its mesh; its world place decides how high the water stands there.
+    vec4 L = vec4(V.LocalPosition, 1.0);
+    vec2 P = vec2(dot(L, aWorldCol0), dot(L, aWorldCol1));
+    float Foam = 0.0;
+    float ScaleZ = max(length(vec3(aWorldCol0.z, aWorldCol1.z, aWorldCol2.z)), 1e-4);
+    V.LocalPosition.z += WaterHeight(P, V.Time, Foam) / ScaleZ;
+}
+)").c_str());
     return Blended(D, EMaterialBlendMode::Translucent);
 });
 }

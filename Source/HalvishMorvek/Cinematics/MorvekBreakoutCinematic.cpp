@@ -1,10 +1,15 @@
 #include "Cinematics/MorvekBreakoutCinematic.h"
 
 #include "Cinematics/MorvekBreakoutScene.h"
+#include "Cinematics/MorvekBreakoutSubsystem.h"
+#include "Flow/MorvekFlowSubsystem.h"
 #include "Overlays/MorvekGlassStyle.h"
 #include "Overlays/MorvekOverlayPaint.h"
 #include "Overlays/MorvekOverlayPainter.h"
 #include "Overlays/MorvekPicturePlacement.h"
+#include "UI/MorvekUIKit.h"
+#include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Math/RandomStream.h"
@@ -40,6 +45,28 @@ float DistanceFromMiddle(const FVector2f& P)
 {
     const float X = (P.X - 0.5f) * Aspect, Y = P.Y - 0.5f;
     return std::sqrt(X * X + Y * Y);
+}
+
+// The repeat viewer's hint in the bottom-right corner, its bottom-right 56 x 44 units in.
+void PaintSkipHint(FSlateWindowElementList& Elements, const FGeometry& Geometry, int32 Layer, const FVector2f& Size,
+                   const AMorvekBreakoutScene& Scene)
+{
+    FMorvekUIPainter Painter(Elements, Geometry, Layer);
+    UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(&Scene);
+    const std::shared_ptr<FMorvekUIKit> Kit = Flow ? Flow->GetUIKit() : nullptr;
+    const FVector2f Corner(Size.X - 56.0f, Size.Y - 44.0f);
+    if (Kit && Kit->IsKitPresent())
+    {
+        FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Geometry, 384, 216);
+        const FVector2f Origin = Canvas.ToLocal(0.0f, 0.0f);
+        const float Unit = std::max(Canvas.ToLocalScale(1.0f), 0.01f);
+        const int32 X = int32(std::lround((Corner.X - Origin.X) / Unit));
+        const int32 Y = int32(std::lround((Corner.Y - Origin.Y) / Unit)) - 11;
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, "F  or  Space    skip", X, Y, FMorvekUIPainter::Lavender(), 1, true);
+        return;
+    }
+    Painter.DrawShadowedLabel("F  /  SPACE     SKIP", FMorvekUIPainter::EngineFont(15.0f, FName("Medium"), 320), Corner,
+                              FMorvekUIPainter::HexColor(0xA29FB8, 0.75f), 1.0f, 1.0f);
 }
 
 void PaintConstellation(FMorvekOverlayPainter& Painter, const FMorvekOverlayImage& Dot, const FVector2f& Shake, float T,
@@ -121,11 +148,6 @@ SMorvekBreakoutCinematic::SMorvekBreakoutCinematic(AMorvekBreakoutScene* InScene
 std::shared_ptr<SMorvekBreakoutCinematic> SMorvekBreakoutCinematic::Make(AMorvekBreakoutScene* InScene)
 {
     return std::make_shared<SMorvekBreakoutCinematic>(InScene);
-}
-
-FVector2D SMorvekBreakoutCinematic::ComputeDesiredSize(float) const
-{
-    return FVector2D(1920.0, 1080.0);
 }
 
 void SMorvekBreakoutCinematic::AddShake(FVector2f& Offset, float S, float Duration, float Amplitude)
@@ -231,6 +253,10 @@ int32 SMorvekBreakoutCinematic::OnPaint(const FPaintArgs&, const FGeometry& Allo
     const float Black = Clamp01((T - (Z - 0.5f)) * 2.0f);
     if (Black > 0.0f)
         Painter.FillScreen(FLinearColor(0.0f, 0.0f, 0.0f, Black));
+
+    const UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(Scene);
+    if (Breakout && Breakout->bSeen && T > 1.0f && T < Z - 0.5f)
+        PaintSkipHint(OutDrawElements, AllottedGeometry, Painter.Layer, Painter.Size, *Scene);
 
     return LayerId;
 }

@@ -2,11 +2,11 @@
 // SMorvekBreakoutCinematic: the breakout's full-screen overlay (z-order 40). Every paint it reads
 // the scene's clock and beat times and draws what the filmed stage does not show: the black of
 // the void cracking and falling away as glass, the five-star constellation, the lavender flash at
-// the crab, the ribbons and the final fade to black. It holds
-// no clock of its own and paints nothing once the scene is gone.
+// the crab, the ribbons, the final fade to black and, once the cinematic has been seen to its end,
+// the skip hint. It holds no clock of its own and paints nothing once the scene is gone.
 
 #include "CoreMinimal.h"
-#include "Slate/LeafWidget.h"
+#include "Overlays/MorvekOverlayFrame.h"
 
 #include "Overlays/MorvekOverlayImage.h"
 #include "Overlays/MorvekShardField.h"
@@ -16,7 +16,7 @@
 
 class AMorvekBreakoutScene;
 
-class SMorvekBreakoutCinematic : public SLeafWidget
+class SMorvekBreakoutCinematic : public SMorvekOverlayFrame
 {
 public:
     explicit SMorvekBreakoutCinematic(AMorvekBreakoutScene* InScene);
@@ -25,7 +25,6 @@ public:
     int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
                   FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
                   bool bParentEnabled) const override;
-    FVector2D ComputeDesiredSize(float LayoutScaleMultiplier) const override;
 
     // Adds a decaying shake s seconds after its start (nothing outside 0 <= s < Duration).
     static void AddShake(FVector2f& Offset, float S, float Duration, float Amplitude);

@@ -1,6 +1,8 @@
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
 
+#include "Cinematics/MorvekBreakoutEntry.h"
 #include "Cinematics/MorvekBreakoutSubsystem.h"
+#include "Cinematics/MorvekEndingDirector.h"
 #include "Flow/MorvekGameMode.h"
 #include "Scenes/MorvekSceneBuilder.h"
 #include "SelfTests/MorvekBreakoutTest.h"
@@ -57,7 +59,12 @@ void UMorvekBreakoutWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
     {
         bEntryWanted = WantsEntry(bPendingTaken, bTravelOption, HasSwitch("MorvekBreakoutEntry"));
         if (bEntryWanted)
+        {
             UE_LOG(LogMorvekBreakoutWorld, Log, "Boss world opens on the axe moment");
+            Entry = InWorld.SpawnActor<AMorvekBreakoutEntry>(FVector::ZeroVector, FRotator::ZeroRotator);
+        }
+        if (!HasSwitch("MorvekBossTest"))
+            InWorld.SpawnActor<AMorvekEndingDirector>(FVector::ZeroVector, FRotator::ZeroRotator);
     }
 
     if (HasSwitch("MorvekBreakoutTest") || HasSwitch("MorvekBreakoutCapture") || HasSwitch("MorvekEndingTest"))
@@ -70,4 +77,5 @@ void UMorvekBreakoutWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
 
 MORVEK_IMPLEMENT_CLASS(UMorvekBreakoutWorldSubsystem, CLASS_None)
 {
+    MORVEK_PROPERTY(Entry);
 }

@@ -3,11 +3,14 @@
 // bEntryPending (every world, so the flag reaches exactly the next world that begins play) and
 // decides whether a Boss world opens on the axe moment: the flag, the travel option
 // "BreakoutEntry", or the switch "MorvekBreakoutEntry" in the first Boss world of the process.
+// Every Boss world gets the ending director, unless "MorvekBossTest" is given.
 // Under "MorvekBreakoutTest", "MorvekBreakoutCapture" or "MorvekEndingTest" it spawns the
 // breakout test actor. Idle under "MorvekAutoTest". Game and play-in-editor worlds only.
 
 #include "CoreMinimal.h"
 #include "Framework/WorldSubsystem.h"
+
+class AMorvekBreakoutEntry;
 
 class UMorvekBreakoutWorldSubsystem : public UWorldSubsystem
 {
@@ -20,6 +23,7 @@ public:
 
     bool bBossWorld = false;
     bool bEntryWanted = false;   // the axe moment is due in this world
+    TObjectPtr<AMorvekBreakoutEntry> Entry;   // spawned for the axe moment, when it was
 
     // The switch "MorvekBreakoutEntry" has been honoured in this process.
     static bool bEntrySwitchUsed;

@@ -2,6 +2,10 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamBits.h"
+#include "Dream/MorvekDreamJungle.h"
+#include "Dream/MorvekDreamLoops.h"
+#include "Dream/MorvekForestKit.h"
 #include "Dream/MorvekDreamLevel.h"
 #include "Effects/MorvekVfxDirector.h"
 #include "Flow/MorvekDialogueSubsystem.h"
@@ -9,14 +13,17 @@
 #include "Overlays/MorvekDissolve.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekPropDoor.h"
+#include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
+#include "Props/MorvekRuntimeMaterials.h"
 
+#include "Assets/MaterialInstanceDynamic.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/Math/Quat.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/PrimitiveComponent.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
 
@@ -46,7 +53,11 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDreamMirror, CLASS_None)
     MORVEK_PROPERTY(HoldSeconds);
     MORVEK_PROPERTY(TurnSeconds);
     MORVEK_PROPERTY(PullZoom);
+    MORVEK_PROPERTY(LadderDistance);
+    MORVEK_PROPERTY(BarEdge);
+    MORVEK_PROPERTY(LadderToeInDegrees);
     MORVEK_PROPERTY(FilmDistance);
+    MORVEK_PROPERTY(FilmLensHeight);
     MORVEK_PROPERTY(CraneOffset);
     MORVEK_PROPERTY(CranePitchDegrees);
     MORVEK_PROPERTY(GoldYaw);
@@ -54,6 +65,10 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDreamMirror, CLASS_None)
     MORVEK_PROPERTY(Root);
     MORVEK_PROPERTY(HitBox);
     MORVEK_PROPERTY(Gold);
+    MORVEK_PROPERTY(FilmCamera);
+    MORVEK_PROPERTY(BarLadders);
+    MORVEK_PROPERTY(BarTrunks);
+    MORVEK_PROPERTY(FallenCamera);
 }
 
 namespace
@@ -132,7 +147,81 @@ void AMorvekDreamMirror::BeginPlay()
         Prop->SetPartsLighting(true, true, false, false);
         Prop->MaxCaptureDistance = 2600.0f;
         Prop->FullRateDistance = 1400.0f;
+        // The film camera that was recording the side view, seen only in the gold mirror.
+        const double Yaw = double(GoldYaw) * Pi / 180.0;
+        const FVector At = Prop->GetActorLocation() + FVector(std::cos(Yaw), std::sin(Yaw), 0.0) * 300.0;
+        if (AMorvekPropActor* Camera = SpawnFilmCamera(GetWorld(), At, GoldYaw + 180.0f))
+        {
+            Camera->SetActorScale3D(FVector(2.2, 2.2, 2.2));
+            for (UPrimitiveComponent* Part : Camera->GetComponentsByClass<UPrimitiveComponent>())
+                Part->SetVisibleInSceneCaptureOnly(true);
+            FilmCamera = Camera;
+        }
     }
+    if (UWorld* World = GetWorld())
+    {
+        const FRotator Zero(0.0, 0.0, 0.0);
+        Jungle = World->SpawnActor<AMorvekDreamJungle>(FVector::ZeroVector, Zero);
+        World->SpawnActor<AMorvekDreamLoops>(FVector::ZeroVector, Zero);
+        Bits = World->SpawnActor<AMorvekDreamBits>(FVector::ZeroVector, Zero);
+    }
+    SpawnBarLadders();
+}
+
+void AMorvekDreamMirror::SpawnBarLadders()
+{
+    UWorld* World = GetWorld();
+    if (!World)
+        return;
+    for (int32 M = -1; M <= 1; M += 2)
+    {
+        const FTransform At(FRotator(0.0, M * double(LadderToeInDegrees) + 90.0, 0.0), GetActorLocation(), FVector(1.0, 1.0, 1.0));
+        AMorvekPropLadder* Ladder = World->SpawnActorDeferred<AMorvekPropLadder>(
+            AMorvekPropLadder::StaticClass(), At, nullptr, nullptr, ESpawnActorCollisionHandlingMethod::AlwaysSpawn);
+        if (!Ladder)
+            continue;
+        Ladder->VisualSlot = FName("Tutorial.Ladder");
+        Ladder->Color = FLinearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        Ladder->Height = 300.0f;
+        Ladder->Width = 72.0f;
+        Ladder->RailDepth = 6.0f;
+        Ladder->FinishSpawning(At);
+        const FLinearColor Black(0.0f, 0.0f, 0.0f, 1.0f);
+        BarTrunks.push_back(Ladder->AddCylinder(FVector(-52.0, -14.0 * M, -460.0), 96.0f, 1480.0f, Black));
+        BarTrunks.push_back(Ladder->AddCylinder(FVector(-20.0, -90.0 * M, 150.0), 84.0f, 2700.0f, Black));
+        // Unlit and black, the ladders read as two black bars at the sides of the side view.
+        Ladder->SetPartsLighting(false, false, false, false);
+        Ladder->SetActorEnableCollision(false);
+        Ladder->SetActorHiddenInGame(true);
+        BarLadders.push_back(Ladder);
+    }
+}
+
+void AMorvekDreamMirror::DressBars()
+{
+    if (bBarsDressed)
+        return;
+    BarShare = 1.0f;
+    UMaterialInstanceDynamic* Bark = MakeSurfaceMaterial(this, TEXT("file:UI/TutorialForest/bark.png"), 150.0f,
+                                                         FLinearColor(1.1f, 1.0f, 0.92f, 1.0f), 0.9f, 0.0f);
+    for (const TObjectPtr<AMorvekPropLadder>& Ladder : BarLadders)
+        if (AMorvekPropLadder* L = Ladder.Get())
+        {
+            L->SetActorHiddenInGame(false);
+            L->SetPartsLighting(false, true, false, false);
+            L->ApplySurfaceMaterial(TEXT("dark_wood/dark_wood_diff_2k"), 110.0f, FLinearColor(0.95f, 0.9f, 0.85f, 1.0f), 0.7f);
+        }
+    if (Bark)
+        for (const TObjectPtr<UStaticMeshComponent>& Trunk : BarTrunks)
+            if (UStaticMeshComponent* T = Trunk.Get())
+                T->SetMaterial(0, Bark);
+    FilmLensLocation = FVector(CapturedViewLocation.X, FilmDistance, CapturedViewLocation.Z);
+    bBarsDressed = true;
+}
+
+AMorvekPropLadder* AMorvekDreamMirror::GetBarLadder(int32 Index) const
+{
+    return Index >= 0 && size_t(Index) < BarLadders.size() ? BarLadders[size_t(Index)].Get() : nullptr;
 }
 
 void AMorvekDreamMirror::EndPlay(const EEndPlayReason::Type Reason)
@@ -150,6 +239,18 @@ void AMorvekDreamMirror::PlayMirrorCue(FName Cue) const
 {
     if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
         Audio->PlayCueAtLocation(this, Cue, GetActorLocation() + FVector(0.0, 0.0, 220.0));
+}
+
+int32 AMorvekDreamMirror::GetShardsThrown() const
+{
+    const AMorvekDreamBits* B = Bits.Get();
+    return B ? B->EmittedCount : 0;
+}
+
+FVector2D AMorvekDreamMirror::GetDreamPx() const
+{
+    const FVector O = GetDreamOrigin(), At = GetActorLocation();
+    return FVector2D((At.X - O.X) / DreamCmPerPixel, (O.Z - At.Z) / DreamCmPerPixel);
 }
 
 float AMorvekDreamMirror::GetFallProgress() const
@@ -191,6 +292,12 @@ void AMorvekDreamMirror::OnSwordHit(AActor* Striker, float Damage)
     }
     WindowLeft = HitWindow;
     PlayMirrorCue(FName("world_mirror_crack"));
+    if (AMorvekDreamBits* B = Bits.Get())
+    {
+        // The shards leave the glass on the striker's side and fly away from him.
+        const FVector2D Px = GetDreamPx();
+        B->BurstShards(3 * Hits + 2, FVector2D(Px.X + (StrikeSide > 0 ? 9.0 : -9.0), Px.Y - 22.0), float(StrikeSide));
+    }
     FMorvekMoments::Broadcast(FName("mirror_hit"), this);
     if (Hits < 3)
         return;
@@ -330,6 +437,8 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
             CraneAlpha = SmoothStep01((A - RevealSeconds - RevealHoldSeconds) / std::max(CraneSeconds, 0.0001f));
             TravelAlpha =
                 SmoothStep01((A - RevealSeconds - RevealHoldSeconds - CraneSeconds) / std::max(TravelSeconds, 0.0001f));
+            if (AMorvekDreamJungle* J = Jungle.Get(); J && TravelAlpha > 0.55f && J->FlattenTarget > 0.5f)
+                J->FlattenTarget = 0.0f;   // the flattened trees grow back
             const bool bShifting = Reality && Reality->bShifting;
             if (A >= RevealSeconds + RevealHoldSeconds + CraneSeconds + TravelSeconds && !bShifting)
             {
@@ -341,15 +450,15 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
                 if (Player->GetHolder() == this)
                     Player->SetHolder(nullptr);
                 Player->bManualCutEnabled = true;
-                if (!ExitDoor.IsValid())
-                    ShatterWithoutExit(Player);
+                if (const char* Why = FindNoExitReason())
+                    ShatterWithoutExit(Player, Why);
             }
             break;
         }
         case EMorvekMirrorBeat::Free3D:
             BeatClock += DeltaSeconds;
-            if (!ExitDoor.IsValid())
-                ShatterWithoutExit(Player);
+            if (const char* Why = FindNoExitReason())
+                ShatterWithoutExit(Player, Why);
             else if (IsExitOpen())
                 Shatter(Player);
             break;
@@ -370,17 +479,27 @@ void AMorvekDreamMirror::StepBeats(AMorvekPlayerCharacter* Player, float DeltaSe
     }
 }
 
-void AMorvekDreamMirror::ShatterWithoutExit(AMorvekPlayerCharacter* Player)
+const char* AMorvekDreamMirror::FindNoExitReason() const
+{
+    const AMorvekDreamJungle* J = Jungle.Get();
+    if (!J)
+        return "no jungle";
+    if (!J->ExitDoor.IsValid())
+        return "the jungle has no exit door";
+    return nullptr;
+}
+
+void AMorvekDreamMirror::ShatterWithoutExit(AMorvekPlayerCharacter* Player, const char* Why)
 {
     // Only the jungle's door leads out of 3D; without one the hero would be held there for ever.
-    UE_LOG(LogMorvekDream, Warning, "Dream mirror: no jungle exit door to leave the 3D view by, shattering at once");
+    UE_LOG(LogMorvekDream, Warning, "Dream mirror: %s to leave the 3D view by, shattering at once", Why);
     Shatter(Player);
 }
 
 bool AMorvekDreamMirror::IsExitOpen() const
 {
-    const AMorvekPropDoor* Door = ExitDoor.Get();
-    return Door && Door->IsOpening();
+    const AMorvekDreamJungle* J = Jungle.Get();
+    return J && J->IsExitDoorOpened();
 }
 
 void AMorvekDreamMirror::Land()
@@ -390,6 +509,25 @@ void AMorvekDreamMirror::Land()
     SetShake(5.0f, 0.4f);
     PlayMirrorCue(FName("world_mirror_shatter"));
     FMorvekMoments::Broadcast(FName("mirror_land"), this);
+    if (AMorvekDreamBits* B = Bits.Get())
+    {
+        const FVector2D Px = GetDreamPx();
+        const double F = double(FallDirection);
+        B->BurstShards(22, FVector2D(Px.X + 80.0 * F, Px.Y - 8.0), float(StrikeSide));
+        static const FName Kinds[] = {FName("leaf_a"), FName("leaf_b"), FName("mote")};
+        for (int32 I = 0; I < 10; ++I)
+        {
+            const FName Kind = Kinds[std::min(int32(std::floor(3.0f * Draw01())), 2)];
+            const double X = Px.X + F * (10.0 + 90.0 * Draw01());
+            const FVector2D At(X, Px.Y - 2.0);
+            const double VX = -30.0 + 60.0 * Draw01();
+            const double VY = -40.0 + 30.0 * Draw01();
+            const float Life = 0.6f + 0.5f * Draw01();
+            const float Angle = 6.0f * Draw01();
+            const float Spin = -4.0f + 8.0f * Draw01();
+            B->Emit(Kind, At, FVector2D(VX, VY), Life, 40.0f, 2.0f, 8.0f, Angle, Spin);
+        }
+    }
     if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
         for (int32 I = 1; I <= 3; ++I)
             Vfx->PlayLandDust(GetActorLocation() + FVector(double(I * FallDirection) * 120.0, 0.0, 0.0), 1.6f);
@@ -399,7 +537,7 @@ void AMorvekDreamMirror::StartCameraMoment(AMorvekPlayerCharacter* Player)
 {
     bCameraMoment = true;
     RollShare = 0.0f;
-    FilmLensLocation = FVector(CapturedViewLocation.X, FilmDistance, CapturedViewLocation.Z);
+    DressBars();
     if (URealityComponent* Reality = Player->Reality.Get())
     {
         Reality->bThirdPerson = true;
@@ -408,6 +546,15 @@ void AMorvekDreamMirror::StartCameraMoment(AMorvekPlayerCharacter* Player)
     UMorvekDreamShift::PlayShift(this, 1.0f, true, true);
     if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
         Audio->SetMusicPitch(0.65f, 2.0f);
+    if (AMorvekDreamJungle* J = Jungle.Get())
+    {
+        J->OpenThreeD();
+        // The background trees near the lens flatten while the camera turns, then grow back.
+        J->FlattenTarget = J->FlattenValue = 1.0f;
+        J->RevealValue = -1.0f;
+        J->FlattenFrom = float(FilmLensLocation.X - 1500.0);
+        J->FlattenTo = float(FilmLensLocation.X + 1500.0);
+    }
     FMorvekMoments::Broadcast(FName("camera_moment"), this);
 }
 

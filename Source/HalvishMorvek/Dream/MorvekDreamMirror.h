@@ -19,9 +19,15 @@
 
 #include "Framework/Actor.h"
 
+#include <vector>
+
+class AMorvekDreamBits;
+class AMorvekDreamJungle;
 class AMorvekPlayerCharacter;
-class AMorvekPropDoor;
+class AMorvekPropActor;
+class AMorvekPropLadder;
 class AMorvekPropMirror;
+class UStaticMeshComponent;
 class UBoxComponent;
 class USceneComponent;
 
@@ -59,6 +65,12 @@ public:
 
     // 0 while standing, else the square of the elapsed share of FallSeconds (1 after landing).
     [[nodiscard]] float GetFallProgress() const;
+    // The bar ladder at Index (0 the left one), or null.
+    [[nodiscard]] AMorvekPropLadder* GetBarLadder(int32 Index) const;
+    // Bits of any kind the bits actor has emitted so far; 0 without it.
+    [[nodiscard]] int32 GetShardsThrown() const;
+    // The mirror's place in dream pixels (y down).
+    [[nodiscard]] FVector2D GetDreamPx() const;
 
     // ---- Tunables ---------------------------------------------------------------------------
     float HitWindow = 0.9f;
@@ -82,7 +94,11 @@ public:
     float HoldSeconds = 2.8f;   // declared for tuning; nothing reads it
     float TurnSeconds = 1.0f;   // declared for tuning; nothing reads it
     float PullZoom = 0.12f;     // declared for tuning; nothing reads it
+    float LadderDistance = 100.0f;                       // cm in front of the film lens the bars stand
+    float BarEdge = 0.75f;                               // share of the half view width, fully in
+    float LadderToeInDegrees = 24.0f;
     float FilmDistance = 2000.0f;                        // cm of the film lens from the lane plane
+    float FilmLensHeight = 170.0f;                       // cm the bars stand below the lens
     FVector CraneOffset = FVector(0.0, 560.0, 330.0);    // cm the crane moves the camera
     float CranePitchDegrees = -23.0f;
     float GoldYaw = 135.0f;
@@ -92,6 +108,10 @@ public:
     TObjectPtr<USceneComponent> Root;
     TObjectPtr<UBoxComponent> HitBox;
     TObjectPtr<AMorvekPropMirror> Gold;
+    TObjectPtr<AMorvekPropActor> FilmCamera;             // seen only in the gold mirror
+    std::vector<TObjectPtr<AMorvekPropLadder>> BarLadders;
+    std::vector<TObjectPtr<UStaticMeshComponent>> BarTrunks;
+    TObjectPtr<AMorvekPropActor> FallenCamera;           // placed at the lens after the dolly zoom
 
     // ---- State --------------------------------------------------------------------------------
     EMorvekMirrorBeat MirrorBeat = EMorvekMirrorBeat::Standing;
@@ -118,6 +138,8 @@ public:
     float RecordingLineDelay = 0.0f;
     bool bHidHeroFromGold = false;
     float BarShare = 0.0f;
+    bool bBarsDressed = false;
+    bool bFilmSetPlaced = false;
     bool bCameraMoment = false;
     bool bViewCaptured = false;
     FVector CapturedViewLocation = FVector::ZeroVector;
@@ -127,9 +149,11 @@ public:
     float RevealAlpha = 0.0f;
     float CraneAlpha = 0.0f;
     float TravelAlpha = 0.0f;
-    // The way out of Free3D. Nothing places the jungle's door yet, so with none the mirror
-    // shatters as soon as the hero is free instead of holding him in 3D for ever.
-    TWeakObjectPtr<AMorvekPropDoor> ExitDoor;
+    // The dressing actors spawned at begin-play. The way out of Free3D is the jungle's exit door;
+    // without a jungle or a door the mirror shatters as soon as the hero is free instead of
+    // holding him in 3D for ever.
+    TWeakObjectPtr<AMorvekDreamJungle> Jungle;
+    TWeakObjectPtr<AMorvekDreamBits> Bits;
 
     FRealityViewOverride ChainedModifier;
     TWeakObjectPtr<AMorvekPlayerCharacter> ModifiedPlayer;
@@ -145,7 +169,14 @@ private:
     void EnterFlashing();
     void UpdateRollAndShake(float DeltaSeconds);
     void UpdateGold(float SideWeight);
-    void ShatterWithoutExit(AMorvekPlayerCharacter* Player);
+    void ShatterWithoutExit(AMorvekPlayerCharacter* Player, const char* Why);
+    void SpawnBarLadders();
+    void DressBars();
+    // Stands the two bars beside a view at Base whose tan(half field of view) is K.
+    void PlaceBars(const FVector& Base, double K);
+    void PlaceFilmSet();
+    // Null when the hero has a way out of Free3D, else why not.
+    [[nodiscard]] const char* FindNoExitReason() const;
     [[nodiscard]] bool IsExitOpen() const;
     bool bGoldHidden = false;
 };

@@ -1,5 +1,7 @@
 #include "Dream/MorvekDreamScene.h"
 
+#include "Dream/MorvekDreamGroundBands.h"
+
 #include "Flow/MorvekMoments.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
@@ -31,6 +33,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDreamScene, CLASS_None)
     MORVEK_PROPERTY(TerrainMaterial);
     MORVEK_PROPERTY(FrontMaterial);
     MORVEK_PROPERTY(BackdropMaterial);
+    MORVEK_PROPERTY(GroundBands);
     MORVEK_PROPERTY(LightLayer);
     MORVEK_PROPERTY(LightMaterial);
     MORVEK_PROPERTY(VignetteMaterial);

@@ -19,6 +19,7 @@
 #include "Core/Delegate.h"
 
 class AMorvekPlayerCharacter;
+class UMorvekDreamGroundBands;
 class UMaterialInstanceDynamic;
 class UMaterialInterface;
 class UPrimitiveComponent;
@@ -65,6 +66,7 @@ public:
     TObjectPtr<UMaterialInstanceDynamic> TerrainMaterial;
     TObjectPtr<UMaterialInstanceDynamic> FrontMaterial;   // never made
     TObjectPtr<UMaterialInstanceDynamic> BackdropMaterial;
+    TObjectPtr<UMorvekDreamGroundBands> GroundBands;
     TObjectPtr<UStaticMeshComponent> LightLayer;
     TObjectPtr<UMaterialInstanceDynamic> LightMaterial;
     TObjectPtr<UMaterialInstanceDynamic> VignetteMaterial;

@@ -2,6 +2,7 @@
 
 #include "Dream/MorvekDreamActorRegistry.h"
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamGroundBands.h"
 #include "Dream/MorvekDreamMirrorStub.h"
 #include "Flow/MorvekMoments.h"
 #include "Overlays/MorvekPixelLook.h"
@@ -321,9 +322,18 @@ void AMorvekDreamScene::BuildLayers()
     const FVector2D Size = GetLevelSizeCm();
 
     BackLayer = MakeLayerPlane(Level.Layers.Back, BackLayerY, BackMaterial);
-    // The painted ground bands come with their own card; until a level has them the terrain
-    // picture carries the whole ground.
+    // The painted ground bands come with their own card over the bare terrain picture; without
+    // them the full terrain picture carries the whole ground.
     bGroundBandsBuilt = false;
+    GroundBands = NewObject<UMorvekDreamGroundBands>(this);
+    GroundBands->RegisterComponent();
+    if (!Level.Layers.TerrainBare.empty() && LoadPicture(Level.Layers.TerrainBare))
+    {
+        FString Why;
+        bGroundBandsBuilt = GroundBands->Build(Root.Get(), float(DreamPixelToWorld(0.0f, 0.0f, -GroundBandsY).Y), LayerSelfLight, &Why);
+        if (!bGroundBandsBuilt)
+            UE_LOG(LogMorvekDream, Warning, "Data/dream_ground_bands.json: %s; the full terrain picture shows", Why.c_str());
+    }
     TerrainLayer = MakeLayerPlane(bGroundBandsBuilt ? Level.Layers.TerrainBare : Level.Layers.Terrain, TerrainLayerY, TerrainMaterial);
 
     if (UMaterialInterface* LightParent = LoadObject<UMaterialInterface>(nullptr, LightMaterialPath, nullptr, LOAD_NoWarn))

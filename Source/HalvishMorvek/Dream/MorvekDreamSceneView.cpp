@@ -1,6 +1,7 @@
 #include "Dream/MorvekDreamScene.h"
 
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamGroundBands.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -143,6 +144,12 @@ void AMorvekDreamScene::UpdateLayers(AMorvekPlayerCharacter* Player, float Shift
     if (LightLayer)
         FitPlaneToView(LightLayer, LightMaterial, float(LightLayer->GetRelativeLocation().Y), TexSize);
     UpdateForegroundPieces(Player, A);
+    if (UMorvekDreamGroundBands* Bands = GroundBands.Get())
+    {
+        const FVector O = GetDreamOrigin();
+        Bands->Update(FVector2D((SideCameraLocation.X - O.X) / 4.0, (O.Z - SideCameraLocation.Z) / 4.0), A, SideCameraLocation,
+                      bFullySideView);
+    }
 }
 
 void AMorvekDreamScene::UpdateForegroundPieces(AMorvekPlayerCharacter* Player, float SideWeight)

@@ -7,6 +7,7 @@
 #include "Scenes/MorvekSceneBuilder.h"
 #include "SelfTests/MorvekAutoTest.h"
 #include "SelfTests/MorvekBossFightScripted.h"
+#include "SelfTests/MorvekFigureShots.h"
 
 #include "Assets/ConstructorHelpers.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -195,6 +196,9 @@ void AMorvekGameMode::StartPlay()
     if (FParse::Param(FCommandLine::Get(), "MorvekBossFightScripted"))
         if (UWorld* World = GetWorld())
             World->SpawnActor<AMorvekBossFightScripted>(FVector::ZeroVector, FRotator::ZeroRotator, AlwaysSpawn());
+    if (FString ShotMode; FParse::Value(FCommandLine::Get(), "MorvekFigureShots=", ShotMode))
+        if (UWorld* World = GetWorld())
+            World->SpawnActor<AMorvekFigureShots>(FVector::ZeroVector, FRotator::ZeroRotator, AlwaysSpawn());
 }
 
 MORVEK_IMPLEMENT_CLASS(AMorvekGameMode, CLASS_None)

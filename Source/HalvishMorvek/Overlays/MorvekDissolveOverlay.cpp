@@ -88,11 +88,6 @@ SMorvekDissolveOverlay::SMorvekDissolveOverlay(UMorvekDissolve* InOwner) : Owner
     Picture.bOpaque = true;
 }
 
-FVector2D SMorvekDissolveOverlay::ComputeDesiredSize(float) const
-{
-    return FVector2D(1920.0, 1080.0);
-}
-
 int32 SMorvekDissolveOverlay::OnPaint(const FPaintArgs&, const FGeometry& AllottedGeometry, const FSlateRect&,
                                       FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle&, bool) const
 {
@@ -132,20 +127,7 @@ int32 SMorvekDissolveOverlay::OnPaint(const FPaintArgs&, const FGeometry& Allott
     const FVector2f Sway = Dissolve->bFixedEye ? FVector2f(float(Dissolve->FixedEye.X), float(Dissolve->FixedEye.Y))
                                                : FMorvekOverlayPaint::Wobble(T);
 
-    FMorvekGlassStyle Glass;
-    Glass.LightDirection = FVector2f(-0.5f, -0.866f);
-    Glass.EdgeWidth = 3.8f;
-    Glass.EdgeWidthPerTilt = 2.5f;
-    Glass.LitColour = FLinearColor(0.62f, 0.7f, 0.84f, 0.42f);
-    Glass.ShadeColour = FLinearColor(0.03f, 0.04f, 0.08f, 0.34f);
-    Glass.RimShift = 10.0f;
-    Glass.HighlightStrength = 0.1f;
-    Glass.LiftScale = 0.14f;
-    Glass.LiftParallax = Sway;
-    Glass.Refraction = 0.026f;
-    Glass.GlowStrength = 0.05f;
-    Glass.ShadowStrength = 0.42f;
-    Glass.ShadowOffset = FVector2f(0.012f, 0.022f);
+    const FMorvekGlassStyle Glass = FMorvekGlassStyle::Thick(Sway);
 
     switch (Dissolve->Style)
     {

@@ -8,7 +8,7 @@
 // Paints nothing while the service is neither covering nor running.
 
 #include "CoreMinimal.h"
-#include "Slate/LeafWidget.h"
+#include "Overlays/MorvekOverlayFrame.h"
 
 #include "Overlays/MorvekOverlayImage.h"
 #include "Overlays/MorvekShardField.h"
@@ -17,7 +17,7 @@ class FMorvekOverlayPainter;
 class UMorvekDissolve;
 struct FMorvekGlassStyle;
 
-class SMorvekDissolveOverlay : public SLeafWidget
+class SMorvekDissolveOverlay : public SMorvekOverlayFrame
 {
 public:
     explicit SMorvekDissolveOverlay(UMorvekDissolve* InOwner);
@@ -25,7 +25,6 @@ public:
     int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
                   FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
                   bool bParentEnabled) const override;
-    FVector2D ComputeDesiredSize(float LayoutScaleMultiplier) const override;
 
     [[nodiscard]] const FMorvekShardField& GetGridFine() const { return GridFine; }
     [[nodiscard]] const FMorvekShardField& GetGridClustered() const { return GridClustered; }

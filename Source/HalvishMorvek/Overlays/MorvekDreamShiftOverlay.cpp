@@ -15,11 +15,6 @@ SMorvekDreamShiftOverlay::SMorvekDreamShiftOverlay(UMorvekDreamShift* InOwner) :
     Ribbons.Load("Breakout/ribbons");
 }
 
-FVector2D SMorvekDreamShiftOverlay::ComputeDesiredSize(float) const
-{
-    return FVector2D(1920.0, 1080.0);
-}
-
 int32 SMorvekDreamShiftOverlay::StreakCount(float Strength)
 {
     return int32(std::floor(7.0f * FMath::Clamp(Strength, 0.05f, 1.5f) + 5.5f));

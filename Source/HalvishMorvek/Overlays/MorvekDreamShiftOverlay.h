@@ -4,13 +4,13 @@
 // ribbons this frame) and the opening flash.
 
 #include "CoreMinimal.h"
-#include "Slate/LeafWidget.h"
+#include "Overlays/MorvekOverlayFrame.h"
 
 #include "Overlays/MorvekOverlayImage.h"
 
 class UMorvekDreamShift;
 
-class SMorvekDreamShiftOverlay : public SLeafWidget
+class SMorvekDreamShiftOverlay : public SMorvekOverlayFrame
 {
 public:
     explicit SMorvekDreamShiftOverlay(UMorvekDreamShift* InOwner);
@@ -18,7 +18,6 @@ public:
     int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
                   FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
                   bool bParentEnabled) const override;
-    FVector2D ComputeDesiredSize(float LayoutScaleMultiplier) const override;
 
     // floor(7 s + 5.5) for the strength s limited to 0.05..1.5.
     [[nodiscard]] static int32 StreakCount(float Strength);

@@ -9,11 +9,6 @@
 
 SMorvekMercyOverlay::SMorvekMercyOverlay(UMorvekMercy* InOwner) : Owner(InOwner) {}
 
-FVector2D SMorvekMercyOverlay::ComputeDesiredSize(float) const
-{
-    return FVector2D(1920.0, 1080.0);
-}
-
 int32 SMorvekMercyOverlay::OnPaint(const FPaintArgs&, const FGeometry& AllottedGeometry, const FSlateRect&,
                                    FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle&, bool) const
 {

@@ -3,11 +3,11 @@
 // wide fade, a paler narrow one and a flickering white rim.
 
 #include "CoreMinimal.h"
-#include "Slate/LeafWidget.h"
+#include "Overlays/MorvekOverlayFrame.h"
 
 class UMorvekMercy;
 
-class SMorvekMercyOverlay : public SLeafWidget
+class SMorvekMercyOverlay : public SMorvekOverlayFrame
 {
 public:
     explicit SMorvekMercyOverlay(UMorvekMercy* InOwner);
@@ -15,7 +15,6 @@ public:
     int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
                   FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
                   bool bParentEnabled) const override;
-    FVector2D ComputeDesiredSize(float LayoutScaleMultiplier) const override;
 
 private:
     TWeakObjectPtr<UMorvekMercy> Owner;

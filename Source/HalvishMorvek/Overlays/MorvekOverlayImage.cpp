@@ -51,6 +51,15 @@ std::vector<FString> PictureCandidates(std::string_view Name, std::string_view E
 }
 }
 
+bool FMorvekOverlayImage::PictureExists(std::string_view Name)
+{
+    for (const std::string_view Extension : {".png", ".jpg"})
+        for (const FString& Path : PictureCandidates(Name, Extension))
+            if (FPaths::FileExists(Path))
+                return true;
+    return false;
+}
+
 bool FMorvekOverlayImage::Load(std::string_view Name)
 {
     const FString Key = Str::ToLower(Name);
@@ -81,6 +90,18 @@ bool FMorvekOverlayImage::Load(std::string_view Name)
     }
     SetTexture(nullptr, FVector2f::ZeroVector);
     return false;
+}
+
+bool FMorvekOverlayImage::SetTexture(UTexture2D* InTexture)
+{
+    if (!InTexture || InTexture->GetSizeX() < 1 || InTexture->GetSizeY() < 1)
+    {
+        SetTexture(nullptr, FVector2f::ZeroVector);
+        return false;
+    }
+    if (InTexture != Texture.Get() || !HasTexture())
+        SetTexture(InTexture, FVector2f(float(InTexture->GetSizeX()), float(InTexture->GetSizeY())));
+    return true;
 }
 
 void FMorvekOverlayImage::SetTexture(UTexture2D* InTexture, const FVector2f& Size)

@@ -30,8 +30,13 @@ struct FMorvekOverlayImage
     // root is searched, the project's Content/ first. A name already loaded (compared without
     // regard to case) comes from the cache. False, and the image empty, when no file can be read.
     bool Load(std::string_view Name);
+    // Whether Load could find "Content/UI/<Name>.png" or ".jpg" in some content root.
+    [[nodiscard]] static bool PictureExists(std::string_view Name);
     // Shows Texture at Size (pixels); none empties the image. Forgets PixelSize and clears bOpaque.
     void SetTexture(UTexture2D* InTexture, const FVector2f& Size);
+    // Shows the texture at its surface size when it has a surface of at least 1 x 1 and returns
+    // true; otherwise empties the image and returns false.
+    bool SetTexture(UTexture2D* InTexture);
     // Fills the image from Width x Height pixels (B, G, R, A; rows from the top; alpha is stored
     // as 255), reusing the texture when the size is unchanged. False on a bad size, a short buffer
     // or a texture that cannot be made; the image then keeps what it had.

@@ -141,6 +141,32 @@ FVector2f FMorvekOverlayPainter::PictureCentre(const FMorvekPicturePlacement& Pl
     return FVector2f(Size.X * Placement.Centre.X + Placement.Offset.X, Size.Y * Placement.Centre.Y + Placement.Offset.Y);
 }
 
+FVector2f FMorvekOverlayPainter::PicturePoint(const FMorvekPicturePlacement& Placement, const FVector2f& PictureSize,
+                                              const FVector2f& UV) const
+{
+    const FVector2f Fitted = FitCover(Placement, PictureSize);
+    const FVector2f R((UV.X - 0.5f) * Fitted.X, (UV.Y - 0.5f) * Fitted.Y);
+    return PictureCentre(Placement) + (Placement.Angle != 0.f ? Rotate(R, Placement.Angle) : R);
+}
+
+void FMorvekOverlayPainter::DrawRing(const FVector2f& Centre, float Radius, const FLinearColor& Colour, float Thickness,
+                                     bool bAdditive, int32 Segments)
+{
+    if (!(Radius > 0.f))
+        return;
+    const int32 N = FMath::Clamp(Segments, 6, 128);
+    std::vector<FVector2f> Points;
+    Points.reserve(size_t(2 * N));
+    constexpr float TwoPi = 6.28318531f;
+    for (int32 I = 0; I < N; ++I)
+    {
+        const float A0 = TwoPi * float(I) / float(N), A1 = TwoPi * float(I + 1) / float(N);
+        Points.push_back(Centre + FVector2f(std::cos(A0), std::sin(A0)) * Radius);
+        Points.push_back(Centre + FVector2f(std::cos(A1), std::sin(A1)) * Radius);
+    }
+    PaintLines(Points, Colour, Thickness, bAdditive);
+}
+
 void FMorvekOverlayPainter::PaintPicture(const FMorvekOverlayImage& Picture, const FMorvekPicturePlacement& Placement,
                                          const FLinearColor& Colour, bool bAdditive)
 {

@@ -63,6 +63,15 @@ public:
     // The picture's centre in painter space.
     [[nodiscard]] FVector2f PictureCentre(const FMorvekPicturePlacement& Placement) const;
 
+    // Where the point (U, V) (picture fractions) of a picture of PictureSize placed by Placement
+    // lands in painter space (the same fit as FitCover, turned by Placement.Angle).
+    [[nodiscard]] FVector2f PicturePoint(const FMorvekPicturePlacement& Placement, const FVector2f& PictureSize,
+                                         const FVector2f& UV) const;
+    // A circle outline of Segments straight pieces (limited to 6..128) in one draw; nothing for a
+    // radius of 0 or less.
+    void DrawRing(const FVector2f& Centre, float Radius, const FLinearColor& Colour, float Thickness, bool bAdditive,
+                  int32 Segments);
+
     // The picture fitted to cover the area, placed by Placement; drawn ignoring texture alpha
     // when the picture is opaque.
     void PaintPicture(const FMorvekOverlayImage& Picture, const FMorvekPicturePlacement& Placement,

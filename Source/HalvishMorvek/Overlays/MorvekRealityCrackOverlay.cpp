@@ -8,11 +8,6 @@
 
 SMorvekRealityCrackOverlay::SMorvekRealityCrackOverlay(UMorvekRealityCrack* InOwner) : Owner(InOwner) {}
 
-FVector2D SMorvekRealityCrackOverlay::ComputeDesiredSize(float) const
-{
-    return FVector2D(1920.0, 1080.0);
-}
-
 int32 SMorvekRealityCrackOverlay::OnPaint(const FPaintArgs&, const FGeometry& AllottedGeometry, const FSlateRect&,
                                           FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle&, bool) const
 {

@@ -4,11 +4,11 @@
 // them fade together after the hold.
 
 #include "CoreMinimal.h"
-#include "Slate/LeafWidget.h"
+#include "Overlays/MorvekOverlayFrame.h"
 
 class UMorvekRealityCrack;
 
-class SMorvekRealityCrackOverlay : public SLeafWidget
+class SMorvekRealityCrackOverlay : public SMorvekOverlayFrame
 {
 public:
     explicit SMorvekRealityCrackOverlay(UMorvekRealityCrack* InOwner);
@@ -16,7 +16,6 @@ public:
     int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
                   FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,
                   bool bParentEnabled) const override;
-    FVector2D ComputeDesiredSize(float LayoutScaleMultiplier) const override;
 
 private:
     TWeakObjectPtr<UMorvekRealityCrack> Owner;

@@ -38,6 +38,20 @@ MORVEK_IMPLEMENT_CLASS(AMorvekPlayerCharacter, CLASS_None)
     MORVEK_PROPERTY(SwordPivot);
     MORVEK_PROPERTY(SwordMesh);
     MORVEK_PROPERTY(FirstPersonSwordPivot);
+    MORVEK_PROPERTY(FirstPersonRest);
+    MORVEK_PROPERTY(FirstPersonGuard);
+    MORVEK_PROPERTY(FirstPersonSuperRaise);
+    MORVEK_PROPERTY(FirstPersonDeflectKick);
+    MORVEK_PROPERTY(FirstPersonArcs);
+    MORVEK_PROPERTY(BobStrideCm);
+    MORVEK_PROPERTY(BobDipCm);
+    MORVEK_PROPERTY(BobSwayCm);
+    MORVEK_PROPERTY(BobRollDegrees);
+    MORVEK_PROPERTY(BobMinSpeed);
+    MORVEK_PROPERTY(BobBlendRate);
+    MORVEK_PROPERTY(LandDipPerFallSpeed);
+    MORVEK_PROPERTY(LandDipMaxCm);
+    MORVEK_PROPERTY(LandDipSeconds);
     MORVEK_PROPERTY(FirstPersonSwordMesh);
     MORVEK_PROPERTY(Sprite);
     MORVEK_PROPERTY(SuperMove);
@@ -542,6 +556,7 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
         if (bSide)
             SetActorRotation(SideRotation(Facing));
         DashStrike();
+        UpdateSwordVisuals(DeltaSeconds);
         return;
     }
 
@@ -623,6 +638,7 @@ void AMorvekPlayerCharacter::Tick(float DeltaSeconds)
         Profile->UpdateClassicGravity();
 
     DashStrike();
+    UpdateSwordVisuals(DeltaSeconds);
 }
 
 void AMorvekPlayerCharacter::OnLanded(const FHitResult& Hit)

@@ -18,6 +18,7 @@
 #include "Framework/Character.h"
 #include "Framework/TimerHandle.h"
 #include "Player/MorvekCombatOwner.h"
+#include "Player/MorvekSwordArc.h"
 #include "Player/RealityMode.h"
 
 #include <vector>
@@ -60,6 +61,48 @@ public:
     TObjectPtr<UMorvekSuperMove> SuperMove;
     TObjectPtr<UMaterialInstanceDynamic> SwordMaterial;
     TObjectPtr<UMaterialInstanceDynamic> FirstPersonSwordMaterial;
+
+    // ---- Sword look (MorvekPlayerCharacterSword.cpp; reflected) ----
+    FMorvekSwordPose FirstPersonRest{FVector(55.0, 26.0, -29.0), FRotator(0.0, 0.0, -30.0)};
+    FMorvekSwordPose FirstPersonGuard{FVector(48.0, 16.0, -22.0), FRotator(-5.0, 0.0, -68.0)};
+    FMorvekSwordPose FirstPersonSuperRaise{FVector(52.0, 6.0, -30.0), FRotator(10.0, 0.0, -3.0)};
+    FMorvekSwordPose FirstPersonDeflectKick{FVector(10.0, -4.0, 5.0), FRotator(-18.0, 0.0, -14.0)};
+    // Ground combo swings use arcs 0..n-2, swings in the air the last one.
+    std::vector<FMorvekSwordArc> FirstPersonArcs = DefaultFirstPersonArcs();
+    float BobStrideCm = 115.0f;
+    float BobDipCm = 1.2f;
+    float BobSwayCm = 0.8f;
+    float BobRollDegrees = 1.5f;
+    float BobMinSpeed = 150.0f;           // cm/s
+    float BobBlendRate = 8.0f;            // 1/s
+    float LandDipPerFallSpeed = 0.0025f;  // cm per cm/s of fall speed
+    float LandDipMaxCm = 3.0f;
+    float LandDipSeconds = 0.08f;
+
+    // ---- Sword look state ----
+    FVector FirstPersonSwordLocation = FVector(55.0, 26.0, -29.0);
+    FQuat FirstPersonSwordRotation = FQuat::Identity;
+    bool bFirstPersonSwordPlaced = false;
+    int32 LastSwingSerial = -1;
+    int32 CurrentArcIndex = 0;
+    FVector BobOffset = FVector::ZeroVector;
+    FQuat BobRotation = FQuat::Identity;
+    float BobDistance = 90.0f;
+    int32 BobStep = 0;
+    float BobWeight = 0.0f;
+    bool bWasOnGround = true;
+    float BobAirSeconds = 0.0f;
+    float LastFallSpeed = 0.0f;
+    float LandDipStart = -1000.0f;
+    float LandDipDepth = 0.0f;
+
+    [[nodiscard]] static std::vector<FMorvekSwordArc> DefaultFirstPersonArcs();
+    // The first-person sword's target pose this frame and the rate (1/s) it is eased toward it at.
+    [[nodiscard]] FMorvekSwordPose GetFirstPersonSwordPose(float& OutRate);
+    // The last step of Tick: the first-person sword eased to its pose with the walk bob and
+    // landing dip, and the placeholder sword's tilt and colour.
+    void UpdateSwordVisuals(float DeltaSeconds);
+    void UpdateFirstPersonBob(float DeltaSeconds);
 
     // ---- Tunables (reflected) ----
     float JumpBufferSeconds = 0.12f;

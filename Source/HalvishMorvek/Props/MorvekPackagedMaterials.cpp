@@ -37,6 +37,27 @@ void MaterialMain(inout FMaterialInputs M)
     return D;
 });
 
+// The skinned figures: each solid's colour is one cell of the figure palette (its UVs point at it).
+const FMaterialRegistration Figure([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Figures/M_MorvekFigure");
+    D.Parameters = {FMaterialParameterInfo::Texture("BaseColorTexture", EMaterialDefaultTexture::White),
+                    FMaterialParameterInfo::Scalar("RoughnessFactor", 0.65f),
+                    FMaterialParameterInfo::Scalar("MetallicFactor", 0.0f)};
+    D.FragmentSource = R"(
+uniform sampler2D P_BaseColorTexture;
+uniform float P_RoughnessFactor;
+uniform float P_MetallicFactor;
+void MaterialMain(inout FMaterialInputs M)
+{
+    M.BaseColor = texture(P_BaseColorTexture, M.UV).rgb;
+    M.Roughness = P_RoughnessFactor;
+    M.Metallic = P_MetallicFactor;
+}
+)";
+    return D;
+});
+
 // A texture laid on in world space, one repeat every TileSize cm, from the three axis planes
 // blended by the normal, so scaled parts keep the same grain.
 const FMaterialRegistration TutorialSurface([] {
@@ -207,6 +228,93 @@ void MaterialMain(inout FMaterialInputs M)
     vec3 Color = vec3(1.0, 0.62, 0.3) * (0.08 + 0.9 * Rim) + vec3(1.0, 0.85, 0.5) * Band * 1.5;
     M.Emissive = Color * P_Intensity;
     M.Opacity = Shown * Flecks * (1.0 - 0.5 * clamp(P_Break, 0.0, 1.0));
+}
+)";
+    return D;
+});
+
+// The axe moment's black fog, a post-process over the player's camera: everything past the fog
+// wall (scene depth, cm) drowns in black except a kept circle around the axe, a screen-space
+// crack of light through CrackCenter along CrackDir, and a circle of colour around the axe whose
+// outside keeps only Saturation of its colour.
+const FMaterialRegistration BlackFog([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/VFX/M_Morvek_BlackFog");
+    D.ShadingModel = EMaterialShadingModel::Unlit;
+    D.PostProcessStage = EPostProcessStage::BeforeTonemapping;
+    const FLinearColor Zero(0.0f, 0.0f, 0.0f, 0.0f);
+    D.Parameters = {FMaterialParameterInfo::Vector("CrackCenter", FLinearColor(0.5f, 0.4f, 0.0f, 0.0f)),
+                    FMaterialParameterInfo::Vector("CrackDir", Zero),
+                    FMaterialParameterInfo::Scalar("CrackOpen", 0.0f),
+                    FMaterialParameterInfo::Scalar("CrackReach", 0.0f),
+                    FMaterialParameterInfo::Vector("AxePos", Zero),
+                    FMaterialParameterInfo::Vector("AxeBase", Zero),
+                    FMaterialParameterInfo::Vector("AxeTip", Zero),
+                    FMaterialParameterInfo::Scalar("KeepRadius", 62.0f),
+                    FMaterialParameterInfo::Scalar("Saturation", 1.0f),
+                    FMaterialParameterInfo::Scalar("ColourRadius", 0.0f),
+                    FMaterialParameterInfo::Scalar("Wall", 390.0f),
+                    FMaterialParameterInfo::Scalar("WallSoft", 120.0f),
+                    FMaterialParameterInfo::Scalar("Density", 1.0f),
+                    FMaterialParameterInfo::Scalar("Veil", 0.0f),
+                    FMaterialParameterInfo::Scalar("Glow", 0.0f),
+                    FMaterialParameterInfo::Scalar("GlowRadius", 160.0f),
+                    FMaterialParameterInfo::Scalar("Clock", 0.0f),
+                    FMaterialParameterInfo::Scalar("OpenLift", 0.0f)};
+    D.FragmentSource = R"(
+uniform vec4 P_CrackCenter;
+uniform vec4 P_CrackDir;
+uniform float P_CrackOpen;
+uniform float P_CrackReach;
+uniform vec4 P_AxePos;
+uniform vec4 P_AxeBase;
+uniform vec4 P_AxeTip;
+uniform float P_KeepRadius;
+uniform float P_Saturation;
+uniform float P_ColourRadius;
+uniform float P_Wall;
+uniform float P_WallSoft;
+uniform float P_Density;
+uniform float P_Veil;
+uniform float P_Glow;
+uniform float P_GlowRadius;
+uniform float P_Clock;
+uniform float P_OpenLift;
+float MorvekFogSegment(vec3 P, vec3 A, vec3 B)
+{
+    vec3 AB = B - A;
+    float T = clamp(dot(P - A, AB) / max(dot(AB, AB), 1e-4), 0.0, 1.0);
+    return distance(P, A + AB * T);
+}
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec3 Scene = M.Emissive;
+    float Depth = SceneDepth(M.UV);
+    vec3 World = WorldPositionAt(M.UV);
+
+    float Soft = max(P_WallSoft, 1.0);
+    float Fog = smoothstep(P_Wall - Soft, P_Wall + Soft, Depth);
+    float Blade = min(distance(World, P_AxePos.xyz), MorvekFogSegment(World, P_AxeBase.xyz, P_AxeTip.xyz));
+    float Keep = 1.0 - smoothstep(P_KeepRadius * 0.7, max(P_KeepRadius, 1.0), Blade);
+
+    vec2 Dir = length(P_CrackDir.xy) > 1e-4 ? normalize(P_CrackDir.xy) : vec2(0.0, 1.0);
+    vec2 Q = M.UV - P_CrackCenter.xy - vec2(0.0, 0.02 * P_OpenLift);
+    float Along = dot(Q, Dir);
+    float Across = abs(Q.x * Dir.y - Q.y * Dir.x);
+    float Wobble = 0.004 * sin(Along * 90.0 + P_Clock * 3.0);
+    float Reach = max(P_CrackReach, 0.0) * 0.5;
+    float Width = 0.0015 + 0.01 * max(P_CrackOpen, 0.0);
+    float Crack = (1.0 - smoothstep(Width * 0.5, Width, abs(Across + Wobble))) * (1.0 - smoothstep(Reach * 0.8, Reach, abs(Along)));
+    float Halo = exp(-Across * 40.0) * (1.0 - smoothstep(Reach * 0.6, Reach * 1.4, abs(Along)));
+
+    float Cover = clamp(P_Density, 0.0, 1.0) * max(Fog, clamp(P_Veil, 0.0, 1.0) * 0.6) * (1.0 - Keep) * (1.0 - Crack);
+    float Grey = dot(Scene, vec3(0.2126, 0.7152, 0.0722));
+    float InColour = 1.0 - smoothstep(P_ColourRadius * 0.85, max(P_ColourRadius, 1.0), distance(World, P_AxePos.xyz));
+    vec3 Coloured = mix(vec3(Grey), Scene, max(InColour, clamp(P_Saturation, 0.0, 1.0)));
+    float AxeGlow = exp(-Blade / max(P_GlowRadius, 1.0)) * (1.0 - Fog * 0.5);
+    vec3 Light = vec3(0.75, 0.7, 1.0) * (P_Glow * Halo + 0.25 * P_Glow * AxeGlow);
+    M.Emissive = Coloured * (1.0 - Cover) + Light;
+    M.Opacity = 1.0;
 }
 )";
     return D;

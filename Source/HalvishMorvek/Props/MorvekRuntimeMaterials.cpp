@@ -49,8 +49,12 @@ FString FindFileInRoot(const FString& Root, const FString& Relative)
     return (!Found.empty() && FPaths::IsInsideDirectory(Found, Root)) ? Found : FString();
 }
 
-// The picture file for RelativePath in the project's Content/ or a generated content root;
-// empty for a path that would leave Content/ or names nothing.
+UMaterialInterface* LoadParentMaterial(const FString& Path)
+{
+    return LoadObject<UMaterialInterface>(nullptr, Path, nullptr, LOAD_NoWarn);
+}
+}
+
 FString FindPictureFile(const FString& RelativePath)
 {
     const FString Safe = FPaths::MakeSafeContentPath(RelativePath);
@@ -65,12 +69,6 @@ FString FindPictureFile(const FString& RelativePath)
             return File;
     }
     return FString();
-}
-
-UMaterialInterface* LoadParentMaterial(const FString& Path)
-{
-    return LoadObject<UMaterialInterface>(nullptr, Path, nullptr, LOAD_NoWarn);
-}
 }
 
 UTexture* LoadTexture(const TCHAR* Path)

@@ -39,6 +39,11 @@ inline constexpr const TCHAR* PlayerSprite = TEXT("/Game/MorvekDemo/Art/Player2D
 // texture "/Game/MorvekDemo/Art/Textures/<folder>/<name>.<name>"; null otherwise.
 [[nodiscard]] UTexture* LoadTexture(const TCHAR* Path);
 
+// The file for RelativePath ("UI/Dream/x.png") in the first content root that has it (names
+// matched without regard to case when needed); empty for a path that is empty, absolute or holds
+// "..", or that names nothing.
+[[nodiscard]] FString FindPictureFile(const FString& RelativePath);
+
 // A picture file under Content (and the generated content roots), imported once per process while
 // its texture lives; the cache key ignores letter case. A path that is empty, absolute or holds
 // ".." is refused like a missing file. The texture gets its mip chain (BuildTextureMips).

@@ -5,7 +5,10 @@
 #include "Player/RealityComponent.h"
 #include "Props/MorvekVisuals.h"
 
+#include "Anim/AnimSequence.h"
+#include "Assets/SkeletalMesh.h"
 #include "Framework/Components/PointLightComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
@@ -20,6 +23,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDiningRoom, CLASS_None)
     MORVEK_PROPERTY(SideNearClipMargin);
     MORVEK_PROPERTY(Root);
     MORVEK_PROPERTY(FireLight);
+    MORVEK_PROPERTY(Mother);
 }
 
 namespace
@@ -110,6 +114,32 @@ UPointLightComponent* AMorvekDiningRoom::AddRoomLight(const FVector& Location, c
     return Light;
 }
 
+void AMorvekDiningRoom::AddMother()
+{
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(this);
+    FMorvekVisualSlot Slot;
+    if (!Visuals || !Visuals->FindSlot(FName("Dining.Mother"), Slot))
+        return;
+    auto* Mesh = Cast<USkeletalMesh>(Visuals->ResolveSlot(FName("Dining.Mother")));
+    if (!Mesh)
+        return;
+    Mother = NewObject<USkeletalMeshComponent>(this, FName("Mother"));
+    Mother->SetupAttachment(Root);
+    Mother->RegisterComponent();
+    Mother->SetSkeletalMesh(Mesh, true);
+    Mother->SetRelativeLocation(Slot.Offset);
+    Mother->SetRelativeRotation(Slot.Rotation);
+    Mother->SetRelativeScale3D(FVector(Slot.Scale, Slot.Scale, Slot.Scale));
+    Mother->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Mother->VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::AlwaysTickPoseAndRefreshBones;
+    Mother->SetAnimationMode(EAnimationMode::AnimationSingleNode);
+    if (auto* Anim = Cast<UAnimSequence>(Visuals->ResolveSlot(FName("Dining.Mother.Anim"))))
+    {
+        Mother->PlayAnimation(Anim, true);
+        Mother->SetPlayRate(0.6f);
+    }
+}
+
 void AMorvekDiningRoom::BeginPlay()
 {
     Super::BeginPlay();
@@ -117,7 +147,7 @@ void AMorvekDiningRoom::BeginPlay()
     AddSlotPart("Shell", "Dining.Shell");
     AddSlotPart("Furniture", "Dining.Furniture");
     AddSlotPart("Tabletop", "Dining.Tabletop");
-    // The seated figure ("Dining.Mother") is a skeletal mesh, which the engine cannot show: no figure.
+    AddMother();
 
     for (int32 I = 0; I < int32(std::size(RoomLights)); ++I)
     {

@@ -6,13 +6,14 @@
 // stay set), and a player who falls far below the floor is put back on the lane. A preload copy
 // (bPreloadOnly) only builds and flickers: it never touches the player.
 //
-// The seated figure ("Dining.Mother", looping "Dining.Mother.Anim") needs a skeletal mesh; the
-// engine has none, so the room has no figure.
+// The seated mother ("Dining.Mother", a skeletal mesh) plays "Dining.Mother.Anim" looping at 0.6
+// of its rate; without the slot there is no figure, without the animation she holds her pose.
 
 #include "CoreMinimal.h"
 #include "Framework/Actor.h"
 
 class UPointLightComponent;
+class USkeletalMeshComponent;
 class USceneComponent;
 class UStaticMeshComponent;
 
@@ -28,6 +29,7 @@ public:
     float SideNearClipMargin = 1500.0f;  // given to the player's side view in this room
     TObjectPtr<USceneComponent> Root;
     TObjectPtr<UPointLightComponent> FireLight;
+    TObjectPtr<USkeletalMeshComponent> Mother;
 
     // ---- Not reflected ----
     bool bPreloadOnly = false;           // a hidden copy that only loads the room's assets
@@ -44,6 +46,7 @@ public:
     void Tick(float DeltaSeconds) override;
 
 private:
+    void AddMother();
     // A movable static mesh named Name on Root, filled from Slot; destroyed (null) when the slot
     // is missing or is no static mesh.
     UStaticMeshComponent* AddSlotPart(FName Name, FName Slot);

@@ -63,3 +63,9 @@ bool FMorvekGameViewport::RequestFrameWithoutUI(FCaptured OnCaptured)
     Renderer->RequestScreenshot(std::move(Request));
     return true;
 }
+
+bool FMorvekGameViewport::IsFrameRequestOutstanding()
+{
+    const FRenderer* Renderer = FEngineDevices::GetRenderer();
+    return Renderer && Renderer->IsScreenshotPending();
+}

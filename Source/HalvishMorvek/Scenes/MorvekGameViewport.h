@@ -32,4 +32,6 @@ struct FMorvekGameViewport
     // Asks for the next rendered frame without the UI, handed to OnCaptured (BGRA, rows from the
     // top) on the game thread. False without a viewport (nothing will arrive).
     static bool RequestFrameWithoutUI(FCaptured OnCaptured);
+    // Whether a frame request (anyone's) is still waiting for its frame.
+    [[nodiscard]] static bool IsFrameRequestOutstanding();
 };

@@ -3,6 +3,7 @@
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossFightSubsystem.h"
+#include "Flow/MorvekFlowSubsystem.h"
 #include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -114,11 +115,18 @@ void AMorvekBossFightScripted::Tick(float DeltaSeconds)
             Finish(false, "defeated without the false victory");
             return;
         }
+        UMorvekAttackData* Data = UMorvekAttackData::Get(World);
+        const float Beat = Data ? Data->GetFightSettings().FalseVictoryBeatSeconds : 5.0f;
+        const float Waited = Now - Fight->DefeatTime;
+        const UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(World);
+        if (!Fight->bSceneCompleted && Flow && Flow->IsTransitioning())
+        {
+            // The ending's leave comes before the fight's beat, which only stands behind it.
+            Finish(Waited < Beat, Printf("the ending left the scene %.3f s after the false victory (beat %.3f s)", Waited, Beat));
+            return;
+        }
         if (Fight->bSceneCompleted)
         {
-            UMorvekAttackData* Data = UMorvekAttackData::Get(World);
-            const float Beat = Data ? Data->GetFightSettings().FalseVictoryBeatSeconds : 5.0f;
-            const float Waited = Now - Fight->DefeatTime;
             const bool bOnTime = std::abs(Waited - Beat) <= 2.0f * DeltaSeconds + 1e-3f;
             Finish(bOnTime, Printf("scene completed %.3f s after the false victory (beat %.3f s)", Waited, Beat));
         }

@@ -3,8 +3,8 @@
 // lowers the boss's health to ScriptedMaxHP and resets the fight, then plays it with injected key
 // presses only: it walks the player to striking distance, parries each parryable blow just before
 // its impact, and swings while she is staggered, until the false victory; it then waits for the
-// fight subsystem to complete the scene and checks that this came FalseVictoryBeatSeconds after the
-// defeat. The player is kept from dying (the fight is about her side) and the boss keeps to the side
+// scene to be left: by the ending's leave before FalseVictoryBeatSeconds, or by the fight
+// subsystem exactly that long after the defeat. The player is kept from dying (the fight is about her side) and the boss keeps to the side
 // view, so the keys mean the same thing all fight long. The result goes to
 // <Saved>/SelfTests/BossFightScripted.txt ("PASS ..." or "FAIL ..."), and the game exits.
 

@@ -8,6 +8,7 @@
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/PlatformTime.h"
 #include "Core/Strings.h"
@@ -138,6 +139,7 @@ void SMorvekUIContractScreen::SetPhase(EMorvekContractPhase NewPhase)
 {
     Phase = NewPhase;
     PhaseTime = 0.f;
+    ShakeOffset = FVector2f::ZeroVector;   // the shake belongs to the White phase alone
 }
 
 // ---- Lines ---------------------------------------------------------------------------------------
@@ -432,6 +434,8 @@ void SMorvekUIContractScreen::Advance(float Dt)
     TotalTime += Dt;
     InputLock = std::max(0.f, InputLock - Dt);
     AdvanceLine(Dt);
+    AdvanceMotes(Dt);
+    AdvanceShake();
     Ease(LotusRaise, bLotusRaised ? 1.f : 0.f, 1.f / 0.55f, Dt);
     Ease(TermsShown, bTermsOpen ? 1.f : 0.f, bTermsOpen ? 1.f / 0.45f : 1.f / 0.3f, Dt);
     Ease(WarnShown, Phase == EMorvekContractPhase::Warn ? 1.f : 0.f, 1.f / 0.18f, Dt);
@@ -708,11 +712,13 @@ FVector2f SMorvekUIContractScreen::GetItemPoint(int32 Index, const FVector2f& Si
     return R.IsValid ? (R.Min + R.Max) * 0.5f : Size * 0.5f;
 }
 
-// ---- Painting (the plain look) -------------------------------------------------------------------
+// ---- Painting (the plain look, without the kit's contract pictures) -------------------------------------------------------------------
 
 void SMorvekUIContractScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2f& Size, double Now) const
 {
     (void)Now;
+    if (PaintKitScreen(Painter))
+        return;
     const float W = Size.X, H = Size.Y, CX = W * 0.5f;
     const FLinearColor Ink = FMorvekUIPainter::HexColor(0x07050C);
     const FLinearColor Frost = FMorvekUIPainter::HexColor(0xECEEF6), Dusk = FMorvekUIPainter::HexColor(0xA29FB8);
@@ -809,4 +815,473 @@ void SMorvekUIContractScreen::PaintScreen(FMorvekUIPainter& Painter, const FVect
         White = 1.f - Smooth01(PhaseProgress);
     if (White > 0.f)
         Painter.FillBox(FVector2f(0.f, 0.f), Size, FLinearColor(1.f, 1.f, 1.f, White));
+}
+
+// ---- Painting (the kit look) ---------------------------------------------------------------------
+
+namespace
+{
+constexpr int32 ContractW = 480, ContractH = 270;
+
+int32 Nearest(float X)
+{
+    return int32(std::floor(X + 0.5f));
+}
+
+FLinearColor Contract(int32 Rgb, float A = 1.f)
+{
+    return FMorvekUIPainter::HexColor(Rgb, A);
+}
+
+const FName& LotusPicture()
+{
+    static const FName N("contract/lotus");
+    return N;
+}
+
+const FName& IconsPicture()
+{
+    static const FName N("contract/icons");
+    return N;
+}
+
+// Lines no wider than Width at Size times the font's measure; a word too long alone stands alone.
+std::vector<FString> WrapContract(const FMorvekUIPixelCanvas& Canvas, EMorvekUIFont Font, const FString& Text, int32 Width, int32 Size)
+{
+    std::vector<FString> Lines;
+    FString Current;
+    for (const FString& Word : Str::Split(Text, " ", true))
+    {
+        const FString Candidate = Current.empty() ? Word : Current + " " + Word;
+        if (Current.empty() || Canvas.MeasureText(Font, Candidate) * Size <= Width)
+            Current = Candidate;
+        else
+        {
+            Lines.push_back(std::move(Current));
+            Current = Word;
+        }
+    }
+    if (!Current.empty())
+        Lines.push_back(std::move(Current));
+    return Lines;
+}
+
+// Byte length of the first Letters code points of S.
+size_t PrefixBytesOf(const FString& S, int32 Letters)
+{
+    size_t I = 0;
+    for (int32 N = 0; I < S.size() && N < Letters; ++N)
+    {
+        ++I;
+        while (I < S.size() && (static_cast<unsigned char>(S[I]) & 0xC0) == 0x80)
+            ++I;
+    }
+    return I;
+}
+
+// Coverage of an iris cell: D is 0 in the middle, 1 at an edge's middle.
+float IrisDistance(const FMorvekUIPixelCanvas& Canvas, int32 CellX, int32 CellY)
+{
+    const float Hx = float(Canvas.GetCellColumns()) * 0.5f, Hy = float(Canvas.GetCellRows()) * 0.5f;
+    const float Dx = (float(CellX) - Hx) / std::max(Hx, 1.f), Dy = (float(CellY) - Hy) / std::max(Hy, 1.f);
+    return std::sqrt(Dx * Dx + Dy * Dy);
+}
+}
+
+void SMorvekUIContractScreen::AdvanceMotes(float Dt)
+{
+    MoteTimer -= Dt;
+    const UMorvekFlowSubsystem* F = Flow.Get();
+    const size_t Cap = Phase == EMorvekContractPhase::Fall ? 0 : (F && F->IsReducedEffects()) ? 14 : 34;
+    if (Motes.size() < Cap && MoteTimer <= 0.f)
+    {
+        FMorvekContractMote M;
+        M.X = PictureRandom.FRandRange(20.f, 460.f);
+        M.Y = PictureRandom.FRandRange(40.f, 274.f);
+        M.VX = PictureRandom.FRandRange(-2.f, 2.f);
+        M.VY = PictureRandom.FRandRange(-7.f, -2.5f);
+        M.Life = PictureRandom.FRandRange(4.f, 9.f);
+        M.Swing = PictureRandom.FRandRange(0.f, 6.f);
+        M.bSparkle = PictureRandom.GetFraction() < 0.18f;
+        Motes.push_back(M);
+        MoteTimer = 0.08f;
+    }
+    for (FMorvekContractMote& M : Motes)
+    {
+        M.Age += Dt;
+        if (Phase == EMorvekContractPhase::Bloom)
+        {
+            const float Dx = M.X - 240.f, Dy = M.Y - 118.f;
+            const float L = std::max(8.f, std::sqrt(Dx * Dx + Dy * Dy));
+            M.VX += PhaseProgress * 140.f * Dt * Dx / L;
+            M.VY += PhaseProgress * 140.f * Dt * Dy / L;
+        }
+        M.X += Dt * (M.VX + 2.5f * std::sin(0.9f * M.Age + M.Swing));
+        M.Y += Dt * M.VY;
+    }
+    std::erase_if(Motes, [](const FMorvekContractMote& M) { return M.Age >= M.Life || M.Y <= -6.f || M.X <= -6.f || M.X >= 486.f; });
+}
+
+void SMorvekUIContractScreen::AdvanceShake()
+{
+    if (Phase != EMorvekContractPhase::White)
+    {
+        ShakeOffset = FVector2f::ZeroVector;
+        return;
+    }
+    const UMorvekFlowSubsystem* F = Flow.Get();
+    const float E = !F ? 3.5f : !F->IsScreenShakeEnabled() ? 0.f : F->IsReducedEffects() ? 1.2f : 3.5f;
+    const float A = E * (1.f - 0.6f * PhaseProgress);
+    ShakeOffset = FVector2f(float(Nearest(PictureRandom.FRandRange(-A, A))), float(Nearest(PictureRandom.FRandRange(-A, A))));
+}
+
+void SMorvekUIContractScreen::PaintLotus(FMorvekUIPixelCanvas& Canvas, float X, float Y, int32 Size, float Opacity, bool bWhite) const
+{
+    if (Opacity <= 0.01f)
+        return;
+    int32 Row = 0, Column = 0;
+    if (Wither > 0.f)
+        Row = 2, Column = std::min(7, int32(std::floor(7.f * Wither)));
+    else if (LotusOpen >= 1.f)
+        Row = 1, Column = int32(std::floor(5.f * TotalTime)) % 6;
+    else
+        Column = std::min(9, int32(std::floor(9.f * Smooth01(LotusOpen))));
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
+    if (!bWhite)
+    {
+        const float B = Wither > 0.f ? (1.f - Wither) * 0.08f : 0.16f + 0.05f * std::sin(1.7f * TotalTime);
+        const float D = B * Opacity * Smooth01(1.3f * LotusOpen + 0.2f);
+        if (D > 0.005f)
+        {
+            const auto Profile = [D](float P) { return P < 0.45f ? D * (1.f - 1.4444f * P) : D * (0.35f - 0.6364f * (P - 0.45f)); };
+            const int32 Cx = Ox + Nearest(X), Cy = Oy + Nearest(Y - 18.f * float(Size));
+            for (int32 N = 16; N >= 1; --N)
+            {
+                const float A = Profile(float(N) / 16.f - 1.f / 32.f) - (N == 16 ? 0.f : Profile(float(N) / 16.f + 1.f / 32.f));
+                if (A <= 0.f)
+                    continue;
+                const int32 R = 3 * Size * N;
+                for (int32 W = -R - ((-R) & 1 ? 1 : 0); W < R; W += 2)
+                {
+                    const float Inside = float(R * R - (W + 1) * (W + 1));
+                    const int32 Half = Inside > 0.f ? Nearest(std::sqrt(Inside)) : 0;
+                    if (Half > 0)
+                        Canvas.FillRect(Cx - Half, Cy + W, 2 * Half, 2, FLinearColor(1.f, 1.f, 1.f, A));
+                }
+            }
+        }
+    }
+    static const FName White("contract/lotus_white");
+    const FName& Picture = bWhite ? White : LotusPicture();
+    const std::shared_ptr<FSlateBrush> Brush =
+        Canvas.Kit ? Canvas.Kit->GetSubBrush(Picture, 64 * Column, 48 * Row, 64 * Column + 64, 48 * Row + 48) : nullptr;
+    Canvas.DrawBrush(Brush.get(), float(Ox + Nearest(X) - 32 * Size), float(Oy + Nearest(Y) - 44 * Size), float(64 * Size), float(48 * Size),
+                     FLinearColor(1.f, 1.f, 1.f, Opacity));
+}
+
+void SMorvekUIContractScreen::PaintMotes(FMorvekUIPixelCanvas& Canvas) const
+{
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
+    for (const FMorvekContractMote& M : Motes)
+    {
+        const float A = (std::sin(3.f * M.Age + M.Swing) + 1.f) * 0.35f * std::min((M.Life - M.Age) / 1.2f, std::min(1.25f * M.Age, 1.f));
+        if (A <= 0.f)
+            continue;
+        if (M.bSparkle)
+            Canvas.DrawSheetCell(IconsPicture(), 16, 16, 5, Ox + Nearest(M.X) - 8, Oy + Nearest(M.Y) - 8, FLinearColor(1.f, 1.f, 1.f, A));
+        else
+            Canvas.FillRect(Ox + Nearest(M.X), Oy + Nearest(M.Y), 1, 1, FLinearColor(1.f, 1.f, 1.f, A));
+    }
+}
+
+void SMorvekUIContractScreen::PaintLine(FMorvekUIPixelCanvas& Canvas) const
+{
+    const bool bWarning = Line.bInWarning;
+    if (!Line.bActive || Line.Text.empty())
+        return;
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
+    const float E = Smooth01(LotusRaise);
+    const bool bBig = Line.bBig && !bWarning;
+    const float Opacity = bWarning ? 1.f : (bBig ? 1.f - E : E) * Line.FadeIn;
+    if (Opacity < 0.01f)
+        return;
+    const EMorvekUIFont Font = EMorvekUIFont::ContractLarge;
+    const int32 Size = bBig ? 2 : 1;
+    const std::vector<FString> Lines = WrapContract(Canvas, Font, Line.Text, bWarning ? 260 : bBig ? 420 : 380, Size);
+    const int32 N = int32(Lines.size());
+    const int32 Top = bWarning ? Nearest(97.f + 6.f * (1.f - Smooth01(WarnShown))) + 52 : bBig ? 192 - (N - 1) * 20 / 2 : 52;
+    const int32 Pitch = bBig ? 20 : 11;
+    const FLinearColor Ink = bWarning ? Contract(0xF2F2F6, Opacity) : FLinearColor(1.f, 1.f, 1.f, Opacity);
+    int32 Left = Line.Typed;
+    bool bCursorDrawn = false;
+    for (int32 I = 0; I < N; ++I)
+    {
+        const int32 Length = CountLetters(Lines[size_t(I)]);
+        const int32 Shown = std::clamp(Left, 0, Length);
+        const int32 Full = Canvas.MeasureText(Font, Lines[size_t(I)]) * Size;
+        const int32 X = Ox + 240 - Full / 2, Y = Oy + Top + I * Pitch;
+        if (Shown > 0)
+        {
+            if (Size == 2)
+                Canvas.DrawScaledText(Font, Lines[size_t(I)], X, Y, Ink, 2, -1, Shown);
+            else
+                Canvas.DrawShadowedText(Font, Lines[size_t(I)], X, Y, Ink, -1, false, Shown);
+        }
+        // The cursor follows the letters shown on the line where the typing stands.
+        if (!bWarning && !bCursorDrawn && (Shown < Length || I == N - 1))
+        {
+            bCursorDrawn = true;
+            if (!Line.bTyped || int32(std::floor(2.4f * TotalTime)) % 2 == 0)
+            {
+                const int32 Drawn = Canvas.MeasureText(Font, Lines[size_t(I)].substr(0, PrefixBytesOf(Lines[size_t(I)], Shown))) * Size;
+                Canvas.FillRect(X + Drawn + Size, Y + 1 + (bBig ? 1 : 0), bBig ? 6 : 3, bBig ? 14 : 7, FLinearColor(1.f, 1.f, 1.f, Opacity));
+            }
+        }
+        Left -= Length + 1;
+    }
+}
+
+void SMorvekUIContractScreen::PaintTerms(FMorvekUIPixelCanvas& Canvas) const
+{
+    const float T = Smooth01(TermsShown);
+    if (T <= 0.01f)
+        return;
+    const float Base = Canvas.Opacity;
+    Canvas.Opacity = Base * T;
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY + Nearest(8.f * (1.f - T));
+    const int32 Bob = Nearest(std::sin(6.f * TotalTime));
+    const FLinearColor White = FLinearColor::White, Grey = Contract(0x8A8C98), Pale = Contract(0xC6C8D2), Dark = Contract(0x55575F);
+    const EMorvekUIFont Large = EMorvekUIFont::ContractLarge, Small = EMorvekUIFont::ContractSmall;
+    const auto Rect = [&](int32 Index, int32 X0, int32 Y0, int32 X1, int32 Y1) {
+        ItemRects[size_t(Index)] = FBox2f(Canvas.ToLocal(float(Ox + X0), float(Oy + Y0)), Canvas.ToLocal(float(Ox + X1), float(Oy + Y1)));
+    };
+    const auto Icon = [&](int32 Cell, int32 X, int32 Y, const FLinearColor& C) { Canvas.DrawSheetCell(IconsPicture(), 16, 16, Cell, Ox + X, Oy + Y, C); };
+
+    const int32 HeadingW = Canvas.MeasureText(Large, "THE TERMS");
+    const int32 H = HeadingW / 2;
+    Canvas.DrawShadowedText(Large, "THE TERMS", Ox + 240, Oy + 64, White, 0, false);
+    Icon(10, 223 - H, 60, White);
+    Icon(10, 241 + H, 60, White);
+
+    int32 B = 80;
+    for (int32 I = 0; I < 3; ++I)
+    {
+        const std::vector<FString> Description = WrapContract(Canvas, Small, Clauses[I].Description, 316, 1);
+        const int32 M = int32(Description.size());
+        const bool bSigned = *GetClauseFlag(I) != 0;
+        Rect(I, 62, B - 3, 418, B + 21 + 8 * M);
+        const int32 BoxH = (8 * M + 22) | 1;
+        if (Selected == I && Phase == EMorvekContractPhase::Terms)
+        {
+            Canvas.FillRect(Ox + 64, Oy + B - 3, 352, BoxH, FLinearColor(1.f, 1.f, 1.f, 0.07f));
+            Icon(0, 46 + Bob, B + 4 * M + 2, White);
+            Icon(1, 418 - Bob, B + 4 * M + 2, White);
+        }
+        if (ClauseFlash[size_t(I)] > 0.f)
+            Canvas.FillRect(Ox + 64, Oy + B - 3, 352, BoxH, FLinearColor(1.f, 1.f, 1.f, 0.25f * ClauseFlash[size_t(I)]));
+        Icon(bSigned ? 2 : 3, 70, B - 2, White);
+        const int32 TitleW = Canvas.DrawShadowedText(Large, Clauses[I].Title, Ox + 92, Oy + B, bSigned ? White : Grey, -1, false);
+        if (!bSigned)
+            Canvas.FillRect(Ox + 90, Oy + B + 5, TitleW + 4, 1, FLinearColor(1.f, 1.f, 1.f, 0.9f));
+        Canvas.DrawShadowedText(Small, bSigned ? "SIGNED" : "STRUCK OUT", Ox + 408, Oy + B + 1, bSigned ? Pale : White, 1, false);
+        for (int32 K = 0; K < M; ++K)
+            Canvas.DrawShadowedText(Small, Description[size_t(K)], Ox + 92, Oy + B + 12 + 8 * K, bSigned ? Pale : Dark, -1, false);
+        const int32 Bonus = GetClauseHealthBonus(I);
+        const FString Hint = Bonus > 0 ? (bSigned ? Printf("Strike it out: +%d max health.", Bonus) : Printf("+%d max health. Choose it to sign again.", Bonus))
+                                       : (bSigned ? FString("Choose it to strike it out.") : FString("Choose it to sign."));
+        Canvas.DrawShadowedText(Small, Hint, Ox + 92, Oy + B + 12 + 8 * M, bSigned ? Grey : FLinearColor(1.f, 1.f, 1.f, 0.85f), -1, false);
+        B += 8 * M + 27;
+    }
+
+    int32 G = B;
+    for (const char* Name : {"CLAUSE IV", "CLAUSE V"})
+    {
+        Icon(4, 70, G - 4, FLinearColor(1.f, 1.f, 1.f, 0.9f));
+        const int32 W = Canvas.DrawShadowedText(Large, Name, Ox + 92, Oy + G, Dark, -1, false);
+        for (int32 X = W + 100; X < 338; X += 3)
+            Canvas.FillRect(Ox + X, Oy + G + 6, 1, 1, Dark);
+        Canvas.DrawShadowedText(Small, "COMING SOON", Ox + 408, Oy + G + 1, Grey, 1, false);
+        G += 13;
+    }
+    const int32 D = (G - 13) + 17;
+    const int32 P = GetShownMaxHealth();
+    Canvas.DrawShadowedText(Small, "MAX HEALTH", Ox + 92, Oy + D + 1, Pale, -1, false);
+    const FLinearColor Outline(1.f, 1.f, 1.f, 0.8f);
+    Canvas.FillRect(Ox + 137, Oy + D, P + 2, 1, Outline);
+    Canvas.FillRect(Ox + 137, Oy + D + 6, P + 2, 1, Outline);
+    Canvas.FillRect(Ox + 137, Oy + D + 1, 1, 5, Outline);
+    Canvas.FillRect(Ox + 138 + P, Oy + D + 1, 1, 5, Outline);
+    Canvas.FillRect(Ox + 138, Oy + D + 1, 100, 5, White);
+    if (P > 100)
+        Canvas.FillRect(Ox + 238, Oy + D + 1, P - 100, 5, Contract(0xE8C77A));
+    Canvas.DrawShadowedText(Large, Printf("%d", P), Ox + 408, Oy + D - 1, White, 1, false);
+
+    const int32 F = D + 16;
+    const char* Labels[2] = {"RENEW CONTRACT", "QUIT"};
+    const int32 W0 = Canvas.MeasureText(Large, Labels[0]) + 20, W1 = Canvas.MeasureText(Large, Labels[1]) + 20;
+    int32 X = Nearest(240.f - float(W0 + 26 + W1) / 2.f);
+    for (int32 K = 0; K < 2; ++K)
+    {
+        const int32 W = K == 0 ? W0 : W1;
+        const bool bSel = Selected == 3 + K && Phase == EMorvekContractPhase::Terms;
+        Rect(3 + K, X - 2, F - 2, X + W + 2, F + 17);
+        if (bSel)
+        {
+            Canvas.FillRect(Ox + X, Oy + F, W, 15, White);
+            Canvas.DrawShadowedText(Large, Labels[K], Ox + X + W / 2, Oy + F + 4, FLinearColor::Black, 0, false);
+            Icon(0, X + Bob - 15, F - 1, White);
+            Icon(1, X + W - Bob - 1, F - 1, White);
+        }
+        else
+        {
+            const FLinearColor C(1.f, 1.f, 1.f, 0.75f);
+            Canvas.FillRect(Ox + X, Oy + F, W, 1, C);
+            Canvas.FillRect(Ox + X, Oy + F + 14, W, 1, C);
+            Canvas.FillRect(Ox + X, Oy + F + 1, 1, 13, C);
+            Canvas.FillRect(Ox + X + W - 1, Oy + F + 1, 1, 13, C);
+            Canvas.DrawShadowedText(Large, Labels[K], Ox + X + W / 2, Oy + F + 4, Pale, 0, false);
+        }
+        X += W + 26;
+    }
+
+    const FLinearColor Frame(1.f, 1.f, 1.f, 0.55f);
+    Canvas.FillRect(Ox + 68, Oy + 68, 154 - H, 1, Frame);
+    Canvas.FillRect(Ox + 258 + H, Oy + 68, 154 - H, 1, Frame);
+    Canvas.FillRect(Ox + 68, Oy + F + 17, 344, 1, Frame);
+    Canvas.FillRect(Ox + 58, Oy + 78, 1, F - 70, Frame);
+    Canvas.FillRect(Ox + 421, Oy + 78, 1, F - 70, Frame);
+    Icon(6, 58, 68, Frame);
+    Icon(7, 406, 68, Frame);
+    Icon(8, 58, F + 2, Frame);
+    Icon(9, 406, F + 2, Frame);
+    Canvas.DrawShadowedText(Small, "W S  SELECT     Enter  CHOOSE     Esc  QUIT", Ox + 240, Oy + F + 24, Dark, 0, false);
+    Canvas.Opacity = Base;
+}
+
+void SMorvekUIContractScreen::PaintWarning(FMorvekUIPixelCanvas& Canvas) const
+{
+    const float W = Smooth01(WarnShown);
+    if (W <= 0.01f)
+        return;
+    const float Base = Canvas.Opacity;
+    Canvas.Opacity = Base * W;
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
+    Canvas.FillRect(-1, -1, Canvas.VisibleWidth + 2, Canvas.VisibleHeight + 2, FLinearColor(0.f, 0.f, 0.f, 0.82f));
+    const int32 V = Nearest(97.f + 6.f * (1.f - W));
+    const FLinearColor White = FLinearColor::White, Faint(1.f, 1.f, 1.f, 0.35f), Pale = Contract(0xC6C8D2);
+    const auto Outline = [&](int32 X, int32 Y, int32 Wd, int32 Ht, const FLinearColor& C) {
+        Canvas.FillRect(Ox + X, Oy + Y, Wd, 1, C);
+        Canvas.FillRect(Ox + X, Oy + Y + Ht - 1, Wd, 1, C);
+        Canvas.FillRect(Ox + X, Oy + Y + 1, 1, Ht - 2, C);
+        Canvas.FillRect(Ox + X + Wd - 1, Oy + Y + 1, 1, Ht - 2, C);
+    };
+    Canvas.FillRect(Ox + 90, Oy + V, 300, 112, FLinearColor::Black);
+    Outline(90, V, 300, 112, White);
+    Outline(93, V + 3, 294, 106, Faint);
+    Canvas.DrawSheetCell(IconsPicture(), 16, 16, 6, Ox + 87, Oy + V - 3, White);
+    Canvas.DrawSheetCell(IconsPicture(), 16, 16, 7, Ox + 377, Oy + V - 3, White);
+    Canvas.DrawSheetCell(IconsPicture(), 16, 16, 8, Ox + 87, Oy + V + 99, White);
+    Canvas.DrawSheetCell(IconsPicture(), 16, 16, 9, Ox + 377, Oy + V + 99, White);
+    const EMorvekUIFont Large = EMorvekUIFont::ContractLarge, Small = EMorvekUIFont::ContractSmall;
+    const int32 AskW = Canvas.MeasureText(Large, "ARE YOU SURE?");
+    Canvas.DrawScaledText(Large, "ARE YOU SURE?", Ox + 240 - AskW, Oy + V + 12, White, 2);
+    Canvas.DrawShadowedText(Small, "ABANDON THE CONTRACT AND YOU", Ox + 240, Oy + V + 31, White, 0, false);
+    Canvas.DrawShadowedText(Small, "WILL NOT BE ABLE TO PLAY AGAIN.", Ox + 240, Oy + V + 40, White, 0, false);
+    if (Line.bActive && Line.bInWarning)
+        PaintLine(Canvas);
+    const char* Labels[2] = {"STAY", "ABANDON"};
+    const int32 W0 = Canvas.MeasureText(Large, Labels[0]) + 22, W1 = Canvas.MeasureText(Large, Labels[1]) + 22;
+    int32 X = Nearest(240.f - float(W0 + 30 + W1) / 2.f);
+    const int32 Y = V + 88;
+    const int32 Bob = Nearest(std::sin(6.f * TotalTime));
+    for (int32 K = 0; K < 2; ++K)
+    {
+        const int32 Wd = K == 0 ? W0 : W1;
+        ItemRects[size_t(5 + K)] = FBox2f(Canvas.ToLocal(float(Ox + X - 2), float(Oy + Y - 2)), Canvas.ToLocal(float(Ox + X + Wd + 2), float(Oy + Y + 17)));
+        if (WarnSelected == K)
+        {
+            Canvas.FillRect(Ox + X, Oy + Y, Wd, 15, White);
+            Canvas.DrawShadowedText(Large, Labels[K], Ox + X + Wd / 2, Oy + V + 92, FLinearColor::Black, 0, false);
+            Canvas.DrawSheetCell(IconsPicture(), 16, 16, 0, Ox + X + Bob - 15, Oy + V + 87, White);
+            Canvas.DrawSheetCell(IconsPicture(), 16, 16, 1, Ox + X + Wd - Bob - 1, Oy + V + 87, White);
+        }
+        else
+        {
+            Outline(X, Y, Wd, 15, FLinearColor(1.f, 1.f, 1.f, 0.75f));
+            Canvas.DrawShadowedText(Large, Labels[K], Ox + X + Wd / 2, Oy + V + 92, Pale, 0, false);
+        }
+        X += Wd + 30;
+    }
+    Canvas.Opacity = Base;
+}
+
+bool SMorvekUIContractScreen::PaintKitScreen(FMorvekUIPainter& Painter) const
+{
+    UMorvekFlowSubsystem* F = Flow.Get();
+    const std::shared_ptr<FMorvekUIKit> Kit = F ? F->GetUIKit() : nullptr;
+    if (!Kit || Kit->GetTexture(LotusPicture()) == nullptr)
+        return false;
+    for (FBox2f& R : ItemRects)
+        R = FBox2f();
+    FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Painter.Geometry, ContractW, ContractH);
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
+    const bool bCovering = Phase == EMorvekContractPhase::Fall || Phase == EMorvekContractPhase::Refuse || Phase == EMorvekContractPhase::RefuseOut;
+    const FLinearColor Black = FLinearColor::Black, White = FLinearColor::White;
+    if (bCovering && Cover < 0.999f)
+    {
+        if (Cover > 0.001f)
+            Canvas.FillDithered(Black, [&](int32 X, int32 Y) { return (0.7072136f * IrisDistance(Canvas, X, Y) - (1.f - 1.3f * Cover)) * 3.3333f; });
+    }
+    else if (Phase != EMorvekContractPhase::Reveal)
+        Canvas.FillRect(-1, -1, Canvas.VisibleWidth + 2, Canvas.VisibleHeight + 2, Black);
+    if (Phase == EMorvekContractPhase::Fall)
+        return true;
+
+    const float M = Smooth01(LotusRaise);
+    const float LotusY = 158.f - 26.f * M;
+    const bool bQuiet = Phase == EMorvekContractPhase::White || Phase == EMorvekContractPhase::Wait || Phase == EMorvekContractPhase::Reveal;
+    if (!bQuiet)
+    {
+        Canvas.Opacity = (Phase == EMorvekContractPhase::Refuse || Phase == EMorvekContractPhase::RefuseOut) ? Cover : 1.f;
+        PaintMotes(Canvas);
+        PaintLotus(Canvas, 240.f, LotusY, 2, (1.f - M) * LotusAlpha, false);
+        PaintLotus(Canvas, 240.f, 46.f + 10.f * (1.f - M), 1, M * LotusAlpha, false);
+        if (!Line.bInWarning)
+            PaintLine(Canvas);
+        PaintTerms(Canvas);
+        PaintWarning(Canvas);
+        Canvas.Opacity = 1.f;
+    }
+    if (Phase == EMorvekContractPhase::Bloom)
+    {
+        const float S = std::max(float(Canvas.GetCellRows()) / 135.f, float(Canvas.GetCellColumns()) / 240.f);
+        const float Radius = S * 175.f * Smooth01(PhaseProgress) + 4.f;
+        const float Cx = float(Ox + 240) / 2.f, Cy = float(Oy + Nearest(LotusY) - 36) / 2.f;
+        Canvas.FillDithered(White, [&](int32 X, int32 Y) {
+            const float Dx = float(X) - Cx, Dy = float(Y) - Cy;
+            return (Radius - std::sqrt(1.3225f * Dy * Dy + Dx * Dx)) / 28.f;
+        });
+        PaintLotus(Canvas, 240.f, LotusY, 2, std::min(1.f, 1.4f * Smooth01(PhaseProgress)), true);
+    }
+    else if (Phase == EMorvekContractPhase::White || Phase == EMorvekContractPhase::Wait)
+    {
+        Canvas.FillRect(-1, -1, Canvas.VisibleWidth + 2, Canvas.VisibleHeight + 2, White);
+        if (Phase == EMorvekContractPhase::White)
+        {
+            const float U = 1.f - std::clamp(PhaseProgress, 0.f, 1.f);
+            const float Sx = ShakeOffset.X, Sy = ShakeOffset.Y;
+            PaintLotus(Canvas, 240.f + Sx, LotusY + Sy, 2, 0.32f * U, false);
+            PaintLotus(Canvas, 240.f - 2.f * Sx, LotusY - Sy, 2, 0.16f * U, false);
+            const FLinearColor Speck = Contract(0x9698A5, 0.5f * U);
+            for (int32 I = 0; I < 14; ++I)
+                Canvas.FillRect(Ox + int32(float((I % 3) + 1) * Sx) + (97 * I) % 480, Oy + int32(float((I % 2) + 1) * Sy) + (53 * I + 40) % 270, 1, 1,
+                                Speck);
+        }
+    }
+    else if (Phase == EMorvekContractPhase::Reveal)
+    {
+        const float K = Smooth01(PhaseProgress);
+        Canvas.FillDithered(White, [&](int32 X, int32 Y) { return (0.7072136f * IrisDistance(Canvas, X, Y) - (1.3f * K - 0.3f)) * 3.3333f; });
+    }
+    return true;
 }

@@ -12,8 +12,11 @@
 #include "UI/MorvekUIMenuScreen.h"
 
 #include "Core/Math/Box2f.h"
+#include "Core/Math/RandomStream.h"
+#include "Core/Math/Vector2f.h"
 
 #include <array>
+#include <vector>
 
 enum class EMorvekContractPhase : uint8
 {
@@ -42,6 +45,15 @@ struct FMorvekContractLine
     int32 Typed = 0;
     EMorvekContractLineAction Action = EMorvekContractLineAction::None;
 };
+
+// One drifting mote of the kit look (art pixels of the 480 x 270 canvas, seconds).
+struct FMorvekContractMote
+{
+    float X = 0.f, Y = 0.f, VX = 0.f, VY = 0.f, Age = 0.f, Life = 1.f, Swing = 0.f;
+    bool bSparkle = false;
+};
+
+class FMorvekUIPixelCanvas;
 
 class SMorvekUIContractScreen : public SMorvekUIMenuScreen
 {
@@ -78,6 +90,11 @@ public:
     double LastUpdateAt = 0.0, LastLetterSoundAt = -1000.0;
     bool bAbandoned = false, bRepeatLinePending = false;
     FMorvekContractLine Line;
+    // The kit look's motes (at most 34, 14 with reduced effects) and the White phase's shake.
+    std::vector<FMorvekContractMote> Motes;
+    float MoteTimer = 0.f;
+    FVector2f ShakeOffset = FVector2f::ZeroVector;
+    FRandomStream PictureRandom{0x5EED};
 
     [[nodiscard]] FName GetPageName() const override { return FName("Contract"); }
     [[nodiscard]] FName GetPhaseName() const override;
@@ -114,5 +131,14 @@ private:
     [[nodiscard]] float BossLineTimeLeft() const;
     [[nodiscard]] int32 ItemAt(const FVector2f& Point) const;
     void Cue(const char* Name) const;
+    // ---- The kit look (only the picture: motes and shake change nothing else) ----
+    void AdvanceMotes(float Dt);
+    void AdvanceShake();
+    bool PaintKitScreen(FMorvekUIPainter& Painter) const;
+    void PaintLotus(FMorvekUIPixelCanvas& Canvas, float X, float Y, int32 Size, float Opacity, bool bWhite) const;
+    void PaintMotes(FMorvekUIPixelCanvas& Canvas) const;
+    void PaintLine(FMorvekUIPixelCanvas& Canvas) const;
+    void PaintTerms(FMorvekUIPixelCanvas& Canvas) const;
+    void PaintWarning(FMorvekUIPixelCanvas& Canvas) const;
     [[nodiscard]] float Pick(float First, float Repeat) const { return bFirstDeath ? First : Repeat; }
 };

@@ -6,6 +6,7 @@
 
 #include "CoreMinimal.h"
 #include "Core/Math/Box2f.h"
+#include "Core/Math/IntPoint.h"
 #include "Core/Math/LinearColor.h"
 #include "Core/Math/Vector2D.h"
 #include "Slate/LeafWidget.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 class AMorvekPlayerCharacter;
+class FMorvekUIPixelCanvas;
 class SMorvekUIHUD;
 class UMorvekFlowSubsystem;
 
@@ -67,7 +69,21 @@ public:
                   bool bParentEnabled) const override;
     FVector2D ComputeDesiredSize(float) const override { return FVector2D(1920.0, 1080.0); }
 
+    // Where the box mode puts its top-left corner (art pixels of a canvas W x H art pixels, U local
+    // units per art pixel, Y its top in local units) before the slide and shake: right of the
+    // player cluster near the top, below the boss bar while that sits at the top; centred at the
+    // bottom without a player.
+    [[nodiscard]] FIntPoint PlaceBox(int32 W, int32 H, int32 B, int32 V, float UnitsPerArtPixel, float CanvasTop) const;
+    // Art pixels the subtitles rise to clear the boss bar at the bottom (24 there, 0 at the top).
+    [[nodiscard]] float SubtitleLift() const;
+
 private:
+    void PaintSubtitles(FMorvekUIPixelCanvas& Canvas, const FMorvekDialogueSpeakerStyle& Style, int32 Shown, int32 Slide, float Alpha) const;
+    void PaintBox(FMorvekUIPixelCanvas& Canvas, const FMorvekDialogueSpeakerStyle& Style, int32 Shown, int32 Slide, float Alpha,
+                  float Typed, float Rate, double Now, bool bReduced) const;
+    // Text with a one-pixel outline in #05060F at 0.9, then in Colour with its shadow.
+    static void DrawOutlinedText(FMorvekUIPixelCanvas& Canvas, EMorvekUIFont Font, std::string_view Text, int32 X, int32 Y,
+                                 const FLinearColor& Colour);
     [[nodiscard]] double GetLength() const { return LineEnd >= 0.0 ? LineEnd - LineStart : LineDuration; }
     FMorvekDialogueSpeakerStyle Styles[3];
     mutable FMorvekDialogueSpeakerStyle OtherStyle;

@@ -6,6 +6,7 @@
 #include "Audio/MorvekAudio.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "UI/MorvekUIHUD.h"
 #include "UI/MorvekUIScreen.h"
 
 #include "Core/CommandLine.h"
@@ -234,7 +235,8 @@ void AMorvekUIDirector::ToggleGodMode()
         return;
     Flow->SetGodMode(!Flow->IsGodMode());
     PlayMove(this);
-    // The HUD shows "God mode on" / "God mode off" as its toast once it exists.
+    if (auto* HudWidget = static_cast<SMorvekUIHUD*>(Hud.get()))
+        HudWidget->ShowToast(Flow->IsGodMode() ? "God mode on" : "God mode off", FPlatformTime::Seconds());
 }
 
 void AMorvekUIDirector::CycleVoice()
@@ -243,5 +245,6 @@ void AMorvekUIDirector::CycleVoice()
         return;
     Flow->SetVoiceOption(Flow->GetVoiceOption() + 1);
     PlayMove(this);
-    // The HUD shows "Voice: <name>" as its toast once it exists.
+    if (auto* HudWidget = static_cast<SMorvekUIHUD*>(Hud.get()))
+        HudWidget->ShowToast("Voice: " + Flow->GetVoiceOptionName(Flow->GetVoiceOption()), FPlatformTime::Seconds());
 }

@@ -1,21 +1,27 @@
 #include "UI/MorvekUIHUD.h"
 
-#include "Boss/MorvekBoss.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "UI/MorvekUIKit.h"
 #include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/PlatformTime.h"
-#include "Framework/ActorIterator.h"
 #include "Framework/World.h"
 #include "Slate/Geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
+constexpr int32 CanvasWidth = 384;
+constexpr int32 CanvasHeight = 216;
+
 int32 Near(float X)
 {
     return int32(std::floor(X + 0.5f));
@@ -31,6 +37,41 @@ FLinearColor Hex(int32 Rgb, float A = 1.f)
 {
     return FMorvekUIPainter::HexColor(Rgb, A);
 }
+
+const FName& BarEmpty()
+{
+    static const FName N("hud/06_moonglass/parts/bar_health_00");
+    return N;
+}
+
+const FName& BarFull()
+{
+    static const FName N("hud/06_moonglass/parts/bar_health_10");
+    return N;
+}
+
+const FName& BarAmber()
+{
+    static const FName N("hud/06_moonglass/parts/bar_struck_amber");
+    return N;
+}
+
+// The moon gauge's 17 phases and the full moon with its twinkles, named once.
+const std::array<FName, 18>& MoonGaugeNames()
+{
+    static const std::array<FName, 18> Names = [] {
+        std::array<FName, 18> Out;
+        char Buffer[64];
+        for (int32 I = 0; I <= 16; ++I)
+        {
+            std::snprintf(Buffer, sizeof(Buffer), "hud/parts/moon_gauge/phase_%02d", I);
+            Out[size_t(I)] = FName(Buffer);
+        }
+        Out[17] = FName("hud/parts/moon_gauge/full_all_twinkles");
+        return Out;
+    }();
+    return Names;
+}
 }
 
 SMorvekUIHUD::SMorvekUIHUD(UMorvekFlowSubsystem* InFlow) : FlowService(InFlow)
@@ -45,6 +86,12 @@ void SMorvekUIHUD::ResetPlayerState()
     BossTrailShare = 1.f;
 }
 
+void SMorvekUIHUD::ShowToast(const FString& Text, double Now)
+{
+    ToastText = Text;
+    ToastTime = Now;
+}
+
 void SMorvekUIHUD::HealthBarPixels(float MaxHP, float SecureHP, float GhostHP, bool bDead, int32& OutFilled, int32& OutGhostEnd)
 {
     const float M = std::max(MaxHP, 1.f);
@@ -52,61 +99,170 @@ void SMorvekUIHUD::HealthBarPixels(float MaxHP, float SecureHP, float GhostHP, b
     OutGhostEnd = bDead ? 0 : std::max(OutFilled, std::min(Near(80.f * (SecureHP + GhostHP) / M), 80));
 }
 
-bool SMorvekUIHUD::FindBossActor(float Dt, AMorvekBoss*& OutBoss, float& OutShare) const
+float SMorvekUIHUD::ToastAlpha(double A)
 {
-    OutBoss = nullptr;
-    OutShare = 1.f;
-    const AMorvekPlayerCharacter* P = TrackedPlayer.Get();
-    UWorld* World = P ? P->GetWorld() : nullptr;
-    if (World)
-        for (TActorIterator<AMorvekBoss> It(World); It; ++It)
-            if (!It->bHarmless && It->GetState() != EBossState::Dead)
-            {
-                OutBoss = *It;
-                break;
-            }
-    float Target = 0.f;
-    if (OutBoss)
-    {
-        OutShare = std::clamp(OutBoss->HP / std::max(OutBoss->MaxHP, 1.f), 0.f, 1.f);
-        Target = 1.f;
-        const UMorvekFlowSubsystem* F = FlowService.Get();
-        if ((!F || F->GetCurrentScene() != FName("Boss")) && OutShare >= 0.999f &&
-            FVector::Dist(P->GetActorLocation(), OutBoss->GetActorLocation()) >= BossBarRangeCm)
-            Target = 0.f;
-    }
-    const float Diff = Target - BossBarVisibility;
-    BossBarVisibility = Diff * Diff < 1e-8f ? Target : BossBarVisibility + std::clamp(Diff, -2.5f * Dt, 2.5f * Dt);
-    if (!OutBoss)
-    {
-        BossTrailShare = 1.f;
-        return false;
-    }
-    if (BossBarVisibility <= 0.01f)
-    {
-        BossTrailShare = OutShare;
-        return false;
-    }
-    BossTrailShare = OutShare >= BossTrailShare ? OutShare : std::max(BossTrailShare - 0.3f * Dt, OutShare);
-    return true;
+    if (A < 0.0 || A >= 2.2)
+        return 0.f;
+    const float Af = float(A);
+    return (1.f - Smooth01((Af - 1.6f) * 1.6667f)) * std::min(Af * 8.3333f, 1.f);
+}
+
+int32 SMorvekUIHUD::MoonGaugeIndex(float Gauge)
+{
+    const float V = std::clamp(Gauge, 0.f, 1.f);
+    return std::clamp(int32(std::floor(16.f * V + 0.01f)), 0, 16);
+}
+
+FMorvekUIKit* SMorvekUIHUD::GetPresentKit() const
+{
+    UMorvekFlowSubsystem* Flow = FlowService.Get();
+    if (!Flow)
+        return nullptr;
+    FMorvekUIKit* Kit = Flow->GetUIKit().get();
+    return Kit && Kit->IsKitPresent() ? Kit : nullptr;
 }
 
 int32 SMorvekUIHUD::OnPaint(const FPaintArgs&, const FGeometry& AllottedGeometry, const FSlateRect&, FSlateWindowElementList& OutDrawElements,
                             int32 LayerId, const FWidgetStyle&, bool) const
 {
     const AMorvekPlayerCharacter* P = TrackedPlayer.Get();
-    if (!P || !P->GetWorld())
+    const UWorld* World = P ? P->GetWorld() : nullptr;
+    if (!World)
         return LayerId;
     const double Now = FPlatformTime::Seconds();
     const float Dt = std::clamp(float(Now - LastPaintTime), 0.f, 0.1f);
     LastPaintTime = Now;
+    const float WorldTime = World->GetTimeSeconds();
+    const FVector2f Size = AllottedGeometry.GetLocalSize();
+    ScreenSize = Size * AllottedGeometry.Scale;
+    PaintScale = AllottedGeometry.Scale;   // the overlay's projection below needs it already
     FMorvekUIPainter Painter(OutDrawElements, AllottedGeometry, LayerId);
-    PaintScale = AllottedGeometry.Scale;
+    const UMorvekFlowSubsystem* Flow = FlowService.Get();
+    const bool bReduced = Flow && Flow->IsReducedEffects();
+    FMorvekUIKit* Kit = GetPresentKit();
+    if (Kit)
+    {
+        FMorvekUIPixelCanvas Canvas(&Painter, Kit, AllottedGeometry, CanvasWidth, CanvasHeight);
+        if (Flow->IsDreamVignetteEnabled())
+            PaintDreamVignette(Canvas, Now, bReduced);
+        PaintToast(Canvas, Now);
+    }
+    PaintOutcomeWord(Painter, Size, WorldTime);
+    PaintHitboxes(Painter);
+    Painter.Origin = ComputeShakeOffset(WorldTime, Now);
     bBossBarShown = false;
-    // The kit's HUD pictures are not drawn yet: the plain look serves with or without the kit.
-    PaintPlayerStateFallback(Painter, Now);
-    PaintBossStateFallback(Painter, AllottedGeometry.GetLocalSize(), Now, Dt);
+    if (Kit)
+    {
+        FMorvekUIPixelCanvas Canvas(&Painter, Kit, AllottedGeometry, CanvasWidth, CanvasHeight);
+        PaintPlayerState(Canvas, Now, bReduced);
+        PaintBossBar(Canvas, Now, Dt);
+    }
+    else
+    {
+        PaintPlayerStateFallback(Painter, Now);
+        PaintBossStateFallback(Painter, Size, Now, Dt);
+    }
+    Painter.Origin = FVector2f::ZeroVector;
+    PaintCrosshair(Painter, Size);
     return Painter.Layer;
+}
+
+void SMorvekUIHUD::PaintToast(FMorvekUIPixelCanvas& Canvas, double Now) const
+{
+    const double A = Now - ToastTime;
+    if (ToastText.empty() || A < 0.0 || A >= 2.2)
+        return;
+    static const FName Plate("ui/plates/01_gilded_veil/w200");
+    const int32 W = Canvas.VisibleWidth;
+    const int32 U = Canvas.MeasureText(EMorvekUIFont::SerifWhite, ToastText);
+    Canvas.Opacity = ToastAlpha(A);
+    Canvas.DrawThreeSlice(Plate, W / 2 - (U + 36) / 2, 44, (U + 36) & ~1);
+    Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, ToastText, W / 2, 45, Hex(0xFFF4D0), 0);
+    Canvas.Opacity = 1.f;
+}
+
+void SMorvekUIHUD::PaintDreamVignette(FMorvekUIPixelCanvas& Canvas, double Now, bool bReduced) const
+{
+    static const FName Mist("ui/vignette_mist");
+    const float S = bReduced ? 0.86f : 0.86f + 0.14f * std::sin(float(std::fmod(Now, 600.0)) * 0.7f);
+    const FIntPoint PictureSize = Canvas.GetPictureSize(Mist);
+    if (PictureSize.X <= 0 || PictureSize.Y <= 0 || S <= 0.f)
+        return;
+    const int32 W = Canvas.VisibleWidth, H = Canvas.VisibleHeight;
+    const FLinearColor Edge = Hex(0xE4DCC6, S * 208.f / 255.f);
+    Canvas.FillRect(-1, -1, W + 2, 1, Edge);
+    Canvas.FillRect(-1, H, W + 2, 1, Edge);
+    Canvas.FillRect(-1, 0, 1, H, Edge);
+    Canvas.FillRect(W, 0, 1, H, Edge);
+    Canvas.DrawCornerPicture(Mist, S);
+}
+
+void SMorvekUIHUD::UpdateStruckTime(float SecureHP, double Now) const
+{
+    if (LastSecureHP >= 0.f && SecureHP < LastSecureHP - 0.01f)
+        StruckTime = Now;
+    LastSecureHP = SecureHP;
+}
+
+void SMorvekUIHUD::PaintPlayerState(FMorvekUIPixelCanvas& Canvas, double Now, bool bReduced) const
+{
+    const AMorvekPlayerCharacter* Player = TrackedPlayer.Get();
+    const UGhostHealthComponent* Health = Player ? Player->Health.Get() : nullptr;
+    if (!Health)
+        return;
+    const int32 X0 = HudLeft, Y0 = HudTop;
+    const float S = Health->SecureHP, G = Health->GhostHP;
+    const bool bDead = Health->bDead;
+    UpdateStruckTime(S, Now);
+    const float Flash = bReduced ? 0.f : std::pow(1.f - std::clamp(float(Now - StruckTime) * 3.3333f, 0.f, 1.f), 2.f);
+
+    // Health bar: the frame with its empty bar, the secure fill, then the amber ghost span.
+    Canvas.DrawPicture(BarEmpty(), X0 + 31, Y0 + 15);
+    int32 N = 0, Ghost = 0;
+    HealthBarPixels(Health->MaxHP, S, G, bDead, N, Ghost);
+    const int32 FillX = X0 + 36, FillY = Y0 + 26;
+    if (N > 0)
+    {
+        Canvas.DrawSubPicture(BarFull(), FIntRect(5, 11, 5 + N, 18), FillX, FillY);
+        Canvas.DrawSubPicture(BarFull(), FIntRect(86, 11, 89, 18), X0 + 117, FillY);
+    }
+    if (Ghost > N)
+    {
+        Canvas.DrawSubPictureScaled(BarAmber(), FIntRect(46, 11, 47, 18), FillX + N, FillY, Ghost - N, 7);
+        for (int32 X : {16, 32, 48, 64})
+            if (N <= X && X < Ghost)
+                Canvas.DrawSubPicture(BarAmber(), FIntRect(53, 11, 54, 18), FillX + X, FillY);
+        if (!bReduced)
+            Canvas.FillRect(FillX + N, FillY, Ghost - N, 7, Hex(0xFFF4D0, (std::sin(float(std::fmod(Now, 100.0)) * 5.f) + 1.f) * 0.15f));
+    }
+    if (Flash > 0.01f)
+        Canvas.FillRect(FillX, FillY, 80, 7, FLinearColor(1.f, 1.f, 1.f, 0.65f * Flash));
+
+    // Twinkles: a new one glints for 0.6 s; with all three each glints 0.2 s every 1.5 s, staggered.
+    static const FName Socket("hud/parts/sprites/twinkle_socket_empty");
+    static const FName Full("hud/parts/sprites/twinkle_full");
+    static const FName Glint("hud/parts/sprites/twinkle_full_glint");
+    const int32 Twinkles = std::clamp(TwinkleCount, 0, 3);
+    if (Twinkles > LastTwinkleCount)
+        TwinkleRiseTime = Now;
+    LastTwinkleCount = Twinkles;
+    for (int32 I = 0; I < 3; ++I)
+    {
+        const bool bGlint = !bReduced && I < Twinkles &&
+                            ((I == Twinkles - 1 && Now - TwinkleRiseTime < 0.6) || (Twinkles == 3 && std::fmod(Now + 0.25 * I, 1.5) < 0.2));
+        Canvas.DrawPicture(I >= Twinkles ? Socket : bGlint ? Glint : Full, X0 + 60 + 12 * I, Y0 + 14);
+    }
+
+    const int32 Moon = MoonGaugeIndex(Player->GetSuperGauge());
+    const bool bFullTwinkles = Moon == 16 && !bReduced && std::fmod(Now, 0.9) < 0.45;
+    Canvas.DrawPicture(MoonGaugeNames()[size_t(bFullTwinkles ? 17 : Moon)], X0 + 4, Y0 + 5);
+
+    if (G > 0.01f && !bDead)
+    {
+        Canvas.Opacity = bReduced ? 0.9f : 0.8f + 0.2f * std::sin(float(std::fmod(Now, 100.0)) * 5.f);
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, "Recovering", X0 + 37, Y0 + 37, Hex(0xFFD884));
+        Canvas.Opacity = 1.f;
+    }
 }
 
 void SMorvekUIHUD::PaintPlayerStateFallback(FMorvekUIPainter& Painter, double Now) const
@@ -117,9 +273,7 @@ void SMorvekUIHUD::PaintPlayerStateFallback(FMorvekUIPainter& Painter, double No
         return;
     const float M = std::max(Health->MaxHP, 1.f), S = Health->SecureHP, G = Health->GhostHP;
     const bool bDead = Health->bDead;
-    if (LastSecureHP >= 0.f && S < LastSecureHP - 0.01f)
-        StruckTime = Now;
-    LastSecureHP = S;
+    UpdateStruckTime(S, Now);
     const float Flash = std::pow(1.f - std::clamp(float(Now - StruckTime) * 3.3333f, 0.f, 1.f), 2.f);
     const int32 N = std::clamp(Near(M), 1, 20);
     const float Seg = M / float(N);
@@ -161,49 +315,4 @@ void SMorvekUIHUD::PaintPlayerStateFallback(FMorvekUIPainter& Painter, double No
     if (G > 0.01f && !bDead)
         Painter.DrawShadowedLabel("RECOVERING", FMorvekUIPainter::EngineFont(19.f, FName("Medium"), 420), FVector2f(106.f, 84.f),
                                   Hex(0x7FE3F5, 0.75f + 0.2f * Pulse));
-}
-
-void SMorvekUIHUD::PaintBossStateFallback(FMorvekUIPainter& Painter, const FVector2f& Size, double Now, float Dt) const
-{
-    AMorvekBoss* Boss = nullptr;
-    float A = 1.f;
-    if (!FindBossActor(Dt, Boss, A))
-        return;
-    // The side view: the bar sits at the top (the 3D view's bottom place comes with the view blend).
-    const float F = Smooth01(std::fabs(2.f * BossBarTopBlend - 1.f) * 1.5f);
-    const float Base = Painter.Opacity;
-    Painter.Opacity = Base * BossBarVisibility * F;
-    const float Wl = Size.X;
-    const float L = std::min(Wl - 200.f, 880.f), X = Wl * 0.5f - L * 0.5f, Y = 104.f;
-    const float Lf = std::sin(float(std::fmod(Now, 100.0)) * 14.f);
-    Painter.DrawGlowBand(FVector2f(Wl * 0.5f, Y - 6.f), FVector2f(L * 0.5f + 150.f, 66.f), Hex(0x07050C, 0.46f));
-    const FSlateFontInfo NameFont = FMorvekUIPainter::GameFont(21.f, 260);
-    const FVector2f NameSize = Painter.DrawShadowedLabel(BossName, NameFont, FVector2f(Wl * 0.5f, Y - 30.f), Hex(0xECEEF6), 0.5f, 0.5f);
-    Painter.DrawDiamond(FVector2f(Wl * 0.5f - (NameSize.X * 0.5f + 26.f), Y - 30.f), 4.f, Hex(0xD8B161));
-    Painter.DrawDiamond(FVector2f(Wl * 0.5f + (NameSize.X * 0.5f + 26.f), Y - 30.f), 4.f, Hex(0xD8B161));
-    Painter.FillBox(FVector2f(X, Y), FVector2f(L, 12.f), Hex(0x1C1526, 0.92f));
-    if (BossTrailShare > A)
-        Painter.FillBox(FVector2f(X + L * A, Y), FVector2f(L * (BossTrailShare - A), 12.f), Hex(0xD8B161, 0.95f));
-    if (A > 0.f)
-    {
-        Painter.DrawGradientH(FVector2f(X, Y), FVector2f(L * A, 12.f), Hex(0xB7A2EA), Hex(0xECEEF6));
-        Painter.FillBox(FVector2f(X, Y), FVector2f(L * A, 2.f), FLinearColor(1.f, 1.f, 1.f, 0.55f));
-    }
-    Painter.DrawBoxOutline(FVector2f(X - 3.f, Y - 3.f), FVector2f(L + 6.f, 18.f), Hex(0x8C6F3A), 1.f);
-    Painter.DrawDiamond(FVector2f(X - 14.f, Y + 6.f), 7.f, Hex(0xD8B161));
-    Painter.DrawDiamond(FVector2f(X + L + 14.f, Y + 6.f), 7.f, Hex(0xD8B161));
-    const bool bStaggered = Boss->GetState() == EBossState::Staggered;
-    const float E = bStaggered ? 1.f : std::clamp(Boss->Posture, 0.f, 1.f);
-    Painter.FillBox(FVector2f(Wl * 0.5f - 0.31f * L, Y + 24.f), FVector2f(0.62f * L, 4.f), Hex(0x1C1526, 0.9f));
-    const FLinearColor Gold = Hex(0xD8B161), Pale = Hex(0xF6E2A8);
-    const FLinearColor Fill = bStaggered ? Hex(0xF6E2A8, 0.8f + 0.2f * Lf) : Gold + (Pale - Gold) * E;
-    if (E > 0.f)
-        Painter.FillBox(FVector2f(Wl * 0.5f - 0.31f * L * E, Y + 24.f), FVector2f(0.62f * L * E, 4.f), Fill);
-    Painter.DrawDiamond(FVector2f(Wl * 0.5f, Y + 26.f), 5.f, bStaggered ? Pale : Hex(0x8C6F3A));
-    if (bStaggered)
-        Painter.DrawTintedText("OPEN", FMorvekUIPainter::EngineFont(21.f, FName("Bold"), 620), FVector2f(Wl * 0.5f, Y + 52.f),
-                               Hex(0xF6E2A8, 0.8f + 0.2f * Lf), 0.5f, 0.5f);
-    BossBarRect = FBox2f(FVector2f(X - 21.f, Y - 30.f - NameSize.Y * 0.5f), FVector2f(X + L + 21.f, Y + 70.f));
-    bBossBarShown = F * BossBarVisibility > 0.5f;
-    Painter.Opacity = Base;
 }

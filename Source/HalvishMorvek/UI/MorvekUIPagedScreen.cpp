@@ -35,6 +35,7 @@ void SMorvekUIPagedScreen::BuildUpperPages()
     ConfirmPage.Rows.clear();
     FMorvekUISettings::BuildRestartConfirmRows(ConfirmPage.Rows, Flow.Get(), BackAction());
     ControlsPage.Rows.clear();
+    ControlsPage.Rows.push_back(FMorvekUISettings::MakeLookRow(Flow.Get()));
     FMorvekUIMenuRow Bindings;
     Bindings.Label = "Key bindings";
     Bindings.OnAccept = OpenAction(&SMorvekUIPagedScreen::BindingsPage);

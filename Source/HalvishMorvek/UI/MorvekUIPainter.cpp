@@ -263,26 +263,36 @@ FVector2f FMorvekUIPainter::MeasureText(std::string_view Text, const FSlateFontI
 FVector2f FMorvekUIPainter::DrawTintedText(std::string_view Text, const FSlateFontInfo& Font, const FVector2f& P,
                                            const FLinearColor& Colour, float AlignX, float AlignY)
 {
-    const FVector2f Size = MeasureText(Text, Font);
     if (Text.empty())
         return FVector2f::ZeroVector;
-    if (PassesAlpha(Colour))
-    {
-        const FVector2f TopLeft(P.X - AlignX * Size.X, P.Y - AlignY * Size.Y);
-        FSlateDrawElement::MakeText(ElementList, Layer, MakePaintGeometry(TopLeft, Size), Text, Font, ESlateDrawEffect::None,
-                                    Colour.CopyWithNewOpacity(Colour.A * Opacity));
-        ++Layer;
-    }
+    const FVector2f Size = MeasureText(Text, Font);
+    DrawMeasuredText(Text, Font, P, Size, Colour, AlignX, AlignY);
     return Size;
+}
+
+void FMorvekUIPainter::DrawMeasuredText(std::string_view Text, const FSlateFontInfo& Font, const FVector2f& P, const FVector2f& Size,
+                                        const FLinearColor& Colour, float AlignX, float AlignY)
+{
+    if (Text.empty() || !PassesAlpha(Colour))
+        return;
+    const FVector2f TopLeft(P.X - AlignX * Size.X, P.Y - AlignY * Size.Y);
+    FSlateDrawElement::MakeText(ElementList, Layer, MakePaintGeometry(TopLeft, Size), Text, Font, ESlateDrawEffect::None,
+                                Colour.CopyWithNewOpacity(Colour.A * Opacity));
+    ++Layer;
 }
 
 FVector2f FMorvekUIPainter::DrawShadowedLabel(std::string_view Text, const FSlateFontInfo& Font, const FVector2f& P,
                                               const FLinearColor& Colour, float AlignX, float AlignY)
 {
+    if (Text.empty())
+        return FVector2f::ZeroVector;
+    // Measured once for the two shadows and the text.
+    const FVector2f Size = MeasureText(Text, Font);
     const FLinearColor Shadow = HexColor(0x07050C, 0.75f * Colour.A);
-    DrawTintedText(Text, Font, FVector2f(P.X, P.Y + 2.5f), Shadow, AlignX, AlignY);
-    DrawTintedText(Text, Font, FVector2f(P.X + 1.5f, P.Y + 0.5f), Shadow, AlignX, AlignY);
-    return DrawTintedText(Text, Font, P, Colour, AlignX, AlignY);
+    DrawMeasuredText(Text, Font, FVector2f(P.X, P.Y + 2.5f), Size, Shadow, AlignX, AlignY);
+    DrawMeasuredText(Text, Font, FVector2f(P.X + 1.5f, P.Y + 0.5f), Size, Shadow, AlignX, AlignY);
+    DrawMeasuredText(Text, Font, P, Size, Colour, AlignX, AlignY);
+    return Size;
 }
 
 std::vector<FString> FMorvekUIPainter::WrapText(std::string_view Text, const FSlateFontInfo& Font, float MaxWidth)

@@ -105,6 +105,9 @@ public:
                         float SliceOffset, const FLinearColor& LineColour);
 
 private:
+    // DrawTintedText with the text's size already measured.
+    void DrawMeasuredText(std::string_view Text, const FSlateFontInfo& Font, const FVector2f& Position, const FVector2f& Size,
+                          const FLinearColor& Colour, float AlignX, float AlignY);
     [[nodiscard]] bool PassesAlpha(const FLinearColor& Colour) const { return Colour.A * Opacity > 0.002f; }
     [[nodiscard]] float GeometryScale() const;
     void DrawGradient(const FVector2f& Position, const FVector2f& Size, const FLinearColor& First,

@@ -4,6 +4,7 @@
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIKit.h"
 #include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/PlatformTime.h"
 #include "Slate/SlateWindowElementList.h"
@@ -90,8 +91,52 @@ FString SMorvekUIPauseScreen::FormatSceneTitle(const UMorvekFlowSubsystem* Flow)
     return Printf("Orvala IV · %s", Shown.c_str());
 }
 
+bool SMorvekUIPauseScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now) const
+{
+    UMorvekFlowSubsystem* F = Flow.Get();
+    const std::shared_ptr<FMorvekUIKit> Kit = F ? F->GetUIKit() : nullptr;
+    if (!Kit || !Kit->IsKitPresent() || (bBindingsOpen && !bConfirmOpen))
+        return false;
+    auto* Self = const_cast<SMorvekUIPauseScreen*>(this);
+    FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Painter.Geometry, 384, 216);
+    const float Fade = Smooth01(float((Now - ShownAt) / 0.22));
+    const bool bDeep = (bSettingsOpen || bControlsOpen) && !bConfirmOpen;
+    Canvas.FillRect(-1, -1, Canvas.VisibleWidth + 2, Canvas.VisibleHeight + 2,
+                    FMorvekUIPainter::HexColor(0x0E0B28, Fade * (bDeep ? 0.88f : 0.7f)));
+    Canvas.Opacity = Fade;
+    const int32 Cx = Canvas.CanvasOffsetX + 192, Top = Canvas.CanvasOffsetY;
+    if (bConfirmOpen)
+        Canvas.PaintRestartConfirm(Self->ConfirmPage, Now);
+    else if (bControlsOpen)
+        Canvas.PaintControlsCard(Self->ControlsPage, Now);
+    else if (bSettingsOpen)
+        Canvas.PaintSettingsPage(Self->SettingsPage, Now);
+    else
+    {
+        static const FName Heading("logo/headings/paused");
+        static const std::vector<FMorvekKeyHint> Hints = {
+            {{FName("ui/keycaps/w"), FName("ui/keycaps/s")}, "Select"},
+            {{FName("ui/keycaps/enter")}, "Confirm"},
+            {{FName("ui/keycaps/esc")}, "Resume"},
+        };
+        Canvas.DrawHeading(Heading, Cx, Top + 43);
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, FormatSceneTitle(F), Cx, Top + 70, FMorvekUIPainter::Lavender(), 0);
+        Canvas.DrawMenuPage(Self->FirstPage, Cx, Top + 91, 14, 0, Now, 0);
+        Canvas.DrawKeyHints(Cx, Top + 201, Hints);
+    }
+    Canvas.Opacity = 1.f;
+    if (F->IsDreamVignetteEnabled())
+    {
+        static const FName Vignette("ui/vignette");
+        Canvas.DrawCornerPicture(Vignette, Fade);
+    }
+    return true;
+}
+
 void SMorvekUIPauseScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2f& Size, double Now) const
 {
+    if (PaintKitScreen(Painter, Now))
+        return;
     auto* Self = const_cast<SMorvekUIPauseScreen*>(this);
     const float W = Size.X, H = Size.Y, CX = W * 0.5f;
     const float D = Smooth01(float((Now - ShownAt) / 0.22));

@@ -18,5 +18,8 @@ public:
 
 protected:
     [[nodiscard]] FName GetFirstPageName() const override { return FName("Pause"); }
+    // The kit look on the pixel canvas; false (nothing drawn) when it does not serve the page on
+    // top (the key-bindings page keeps the plain look for now).
+    bool PaintKitScreen(FMorvekUIPainter& Painter, double Now) const;
     void AppendSettingsClosingRows(std::vector<FMorvekUIMenuRow>& Rows) override;
 };

@@ -114,6 +114,28 @@ void FMorvekUIPixelCanvas::DrawTiledBox(FName Name, const FIntRect& Source, int3
     AdvanceLayer();
 }
 
+void FMorvekUIPixelCanvas::DrawFrame(FName Name, int32 X, int32 Y, int32 W, int32 H, int32 K, const FLinearColor& Colour)
+{
+    const FIntPoint Size = GetPictureSize(Name);
+    const int32 Wp = Size.X, Hp = Size.Y;
+    if (K < 1 || Wp < 3 * K || Hp < 3 * K || W < 2 * K || H < 2 * K)
+        return;
+    const auto Piece = [&](int32 L, int32 T, int32 R, int32 B, int32 DX, int32 DY, int32 DW, int32 DH) {
+        if (DW > 0 && DH > 0)
+            DrawBrush(Kit->GetSubBrush(Name, L, T, R, B).get(), float(DX), float(DY), float(DW), float(DH), Colour);
+    };
+    Piece(K + 4, K + 4, K + 5, K + 5, X + K, Y + K, W - 2 * K, H - 2 * K);
+    Piece(K + 4, 0, K + 5, K, X + K, Y, W - 2 * K, K);
+    Piece(K + 4, Hp - K, K + 5, Hp, X + K, Y + H - K, W - 2 * K, K);
+    Piece(0, K + 4, K, K + 5, X, Y + K, K, H - 2 * K);
+    Piece(Wp - K, K + 4, Wp, K + 5, X + W - K, Y + K, K, H - 2 * K);
+    Piece(0, 0, K, K, X, Y, K, K);
+    Piece(Wp - K, 0, Wp, K, X + W - K, Y, K, K);
+    Piece(0, Hp - K, K, Hp, X, Y + H - K, K, K);
+    Piece(Wp - K, Hp - K, Wp, Hp, X + W - K, Y + H - K, K, K);
+    AdvanceLayer();
+}
+
 void FMorvekUIPixelCanvas::DrawThreeSlice(FName Name, int32 X, int32 Y, int32 D, const FLinearColor& Colour)
 {
     const FIntPoint Size = GetPictureSize(Name);

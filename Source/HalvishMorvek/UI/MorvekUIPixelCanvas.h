@@ -27,6 +27,7 @@
 #include <vector>
 
 class FMorvekUIPainter;
+struct FMorvekUIMenuPage;
 struct FGeometry;
 struct FSlateBrush;
 
@@ -78,6 +79,10 @@ public:
     // The picture stretched sideways to Width: both ends kept, the middle tiled from a strip at
     // the picture's centre.
     void DrawThreeSlice(FName Name, int32 X, int32 Y, int32 Width, const FLinearColor& Colour = FLinearColor::White);
+    // A nine-part frame of W x H from the picture: its K x K corners kept, edges and middle
+    // stretched from the strips K + 4 in; nothing unless the picture is at least 3K each way and
+    // W, H are at least 2K. All pieces on one layer.
+    void DrawFrame(FName Name, int32 X, int32 Y, int32 W, int32 H, int32 K, const FLinearColor& Colour = FLinearColor::White);
     // Cell Index (wrapping both ways) of a grid of equal cells read left to right, top to bottom.
     void DrawSheetCell(FName Name, int32 CellW, int32 CellH, int32 Index, int32 X, int32 Y,
                        const FLinearColor& Colour = FLinearColor::White);
@@ -130,6 +135,27 @@ public:
     // Keys and "+" signs laid out to end at RightX; returns the left edge.
     int32 DrawKeyCombo(const std::vector<FString>& Tokens, int32 RightX, int32 Y);
     int32 DrawTag(std::string_view Text, int32 X, int32 Y, float Alpha);
+
+    // ---- Menu pages (MorvekUIPixelCanvasMenu.cpp) ----
+    // The page's rows on plates with their value column (ValueWidth 0: a centred menu), from TopY
+    // at RowPitch; at most MaxVisible rows (0 or less: all), scrolled to keep the selection in
+    // the middle. Records the page's row and slider rectangles in local units; returns the y just
+    // below the last painted row.
+    int32 DrawMenuPage(FMorvekUIMenuPage& Page, int32 CentreX, int32 TopY, int32 RowPitch, int32 ValueWidth, double Now,
+                       int32 MaxVisible);
+    // The 58 x 8 slider picture with its knob at Value (0..1).
+    void DrawSlider(int32 X, int32 Y, float Value, bool bHover);
+    // Fourteen twinkling stars over the upper half of the visible area.
+    void DrawTwinkles(double Now);
+    // The settings page: heading, 12 rows with values, the selected row's description, key hints.
+    void PaintSettingsPage(FMorvekUIMenuPage& Page, double Now);
+    // The controls card of UI/controls.txt (two columns of up to six rows, the wide row, the
+    // note) over the page's rows.
+    void PaintControlsCard(FMorvekUIMenuPage& Page, double Now);
+    // The restart question, its warning and its two rows.
+    void PaintRestartConfirm(FMorvekUIMenuPage& Page, double Now);
+    // First painted row of a window of Visible rows keeping Selected near its middle.
+    [[nodiscard]] static int32 FirstVisibleRow(int32 Rows, int32 Selected, int32 MaxVisible);
 
     [[nodiscard]] int32 GetLayer() const;
 

@@ -189,6 +189,23 @@ void FMorvekUISettings::BuildRows(std::vector<FMorvekUIMenuRow>& Rows, UMorvekFl
                               &F::IsSubtitleDialogue, &F::SetSubtitleDialogue));
 }
 
+FMorvekUIMenuRow FMorvekUISettings::MakeLookRow(UMorvekFlowSubsystem* InFlow)
+{
+    const TWeakObjectPtr<UMorvekFlowSubsystem> Weak = InFlow;
+    FMorvekUIMenuRow Row;
+    Row.Label = "Look";
+    Row.Sound = FName("ui_menu_select");
+    Row.LabelText = [Weak]() -> FString {
+        const UMorvekFlowSubsystem* F = Weak.Get();
+        return F && F->IsArrowKeyLook() ? "Look: Arrow keys" : "Look: Mouse cursor";
+    };
+    Row.OnAccept = [Weak] {
+        if (UMorvekFlowSubsystem* F = Weak.Get())
+            F->SetArrowKeyLook(!F->IsArrowKeyLook());
+    };
+    return Row;
+}
+
 void FMorvekUISettings::BuildRestartConfirmRows(std::vector<FMorvekUIMenuRow>& Rows, UMorvekFlowSubsystem* InFlow,
                                                 std::function<void()> OnCancel)
 {

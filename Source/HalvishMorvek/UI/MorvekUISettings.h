@@ -20,6 +20,8 @@ struct FMorvekUISettings
     // "Cancel" (the cancel action) then "Restart game" (erase the records, play slot 1).
     static void BuildRestartConfirmRows(std::vector<FMorvekUIMenuRow>& Rows, UMorvekFlowSubsystem* Flow,
                                         std::function<void()> OnCancel);
+    // "Look: Arrow keys" / "Look: Mouse cursor"; Accept switches the look between them.
+    [[nodiscard]] static FMorvekUIMenuRow MakeLookRow(UMorvekFlowSubsystem* Flow);
     // The volume rows store v snapped to 0.05 steps.
     [[nodiscard]] static float SnapVolume(float Value);
     // Mouse sensitivity: normalised slider share <-> stored sensitivity in 0.1 steps over 0.2..3.0.

@@ -5,6 +5,7 @@
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIKit.h"
 #include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/PlatformTime.h"
 #include "Slate/SlateWindowElementList.h"
@@ -184,8 +185,74 @@ void SMorvekUITitleScreen::UpdateScreen()
     }
 }
 
+bool SMorvekUITitleScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now) const
+{
+    UMorvekFlowSubsystem* F = Flow.Get();
+    const std::shared_ptr<FMorvekUIKit> Kit = F ? F->GetUIKit() : nullptr;
+    if (!Kit || !Kit->IsKitPresent() || (bBindingsOpen && !bConfirmOpen))
+        return false;
+    auto* Self = const_cast<SMorvekUITitleScreen*>(this);
+    FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Painter.Geometry, 384, 216);
+    const bool bReduced = F->IsReducedEffects();
+    const FLinearColor Ink = FMorvekUIPainter::HexColor(0x07060F);
+    static const FName Shore("backdrop_blossom_shore_sheet");
+    const FIntPoint ShoreSize = Canvas.GetPictureSize(Shore);
+    if (ShoreSize.X >= 480 && ShoreSize.Y >= 270)
+    {
+        const int32 Frame = bReduced ? 0 : int32(std::floor(BackdropFps * std::fmod(Now, 3600.0)));
+        Canvas.FillRect(0, 0, Canvas.VisibleWidth, Canvas.VisibleHeight, Ink);
+        Canvas.DrawSheetCell(Shore, 480, 270, Frame, (Canvas.VisibleWidth - 480) / 2, (Canvas.VisibleHeight - 270) / 2);
+    }
+    else
+    {
+        Canvas.DrawBackdrop(FLinearColor::White);
+        if (!bReduced)
+            Canvas.DrawTwinkles(Now);
+    }
+    if (bSettingsOpen || bControlsOpen)
+        Canvas.FillRect(0, 0, Canvas.VisibleWidth, Canvas.VisibleHeight, Ink.CopyWithNewOpacity(DimAlpha * Smooth(5.f * float(Now - PageChangedAt))));
+
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
+    if (bConfirmOpen)
+        Canvas.PaintRestartConfirm(Self->ConfirmPage, Now);
+    else if (bControlsOpen)
+        Canvas.PaintControlsCard(Self->ControlsPage, Now);
+    else if (bSettingsOpen)
+        Canvas.PaintSettingsPage(Self->SettingsPage, Now);
+    else
+    {
+        static const FName Emblem("ui/emblem/emblem_anim_sheet"), Logo("logo/halvish"), Sheen("logo/halvish_sheen_sheet"),
+            Divider("ui/divider/divider");
+        static const std::vector<FMorvekKeyHint> Hints = {
+            {{FName("ui/keycaps/w"), FName("ui/keycaps/s")}, "Select"},
+            {{FName("ui/keycaps/enter")}, "Confirm"},
+            {{FName("ui/keycaps/esc")}, "Back"},
+        };
+        Canvas.DrawSheetCell(Emblem, 40, 40, int32(std::floor(10.0 * std::fmod(Now, 840.0))), Ox + 172, Oy + 3);
+        // The logo is centred (x 72 for its 240 columns); the sheen runs only when its sheet exists.
+        const int32 SheenCell = int32(std::floor(16.0 * std::fmod(Now, 7.0)));
+        if (SheenCell <= 25 && !bReduced && Canvas.GetPictureSize(Sheen).X >= 240)
+            Canvas.DrawSheetCell(Sheen, 240, 36, SheenCell, Ox + 72, Oy + 34);
+        else
+            Canvas.DrawPicture(Logo, Ox + 192 - Canvas.GetPictureSize(Logo).X / 2, Oy + 34);
+        Canvas.DrawPicture(Divider, Ox + 100, Oy + 68);
+        Canvas.DrawMenuPage(Self->FirstPage, Ox + 192, Oy + 97, 13, 0, Now, 0);
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, "“What is a name, if not a shape someone else has chosen for you?”", Ox + 192,
+                                Oy + 185, FMorvekUIPainter::HexColor(0x7D82A6), 0);
+        Canvas.DrawKeyHints(Ox + 192, Oy + 201, Hints);
+    }
+    if (F->IsDreamVignetteEnabled())
+    {
+        static const FName Vignette("ui/vignette");
+        Canvas.DrawCornerPicture(Vignette, 1.f);
+    }
+    return true;
+}
+
 void SMorvekUITitleScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2f& Size, double Now) const
 {
+    if (PaintKitScreen(Painter, Now))
+        return;
     auto* Self = const_cast<SMorvekUITitleScreen*>(this);
     const float W = Size.X, H = Size.Y;
     const float A = float(Now - ShownAt);

@@ -39,4 +39,7 @@ protected:
 
 private:
     void StartCrumble(double Now);
+    // The kit look on the pixel canvas; false (nothing drawn) without the kit or while the
+    // key-bindings page (still in the plain look) is on top.
+    bool PaintKitScreen(FMorvekUIPainter& Painter, double Now) const;
 };

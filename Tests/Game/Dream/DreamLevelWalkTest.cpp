@@ -1,8 +1,9 @@
 // The shipped dream level played through the player's own inputs under the classic 2D profile:
 // from the start past the crabs, the boulder and the leaf crab to the mirror, three quick strikes
 // topple it, and the walk ends there: the mirror holds the hero through its fall and the camera
-// moment, and with no jungle door to open it shatters, and the flow moves on to the Void. The bot only looks at the world (where things stand, the leaf crab's
-// star) and answers through the player's own move, jump, attack, parry and super handlers.
+// moment and lets him go in 3D (the finale walk goes on from there). The bot only looks at the
+// world (where things stand, the leaf crab's star) and answers through the player's own move,
+// jump, attack, parry and super handlers.
 
 #include "Support/MorvekFlowTestFixture.h"
 
@@ -42,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(DreamLevelWalk, ThePlayersOwnInputsToppleTheMirrorAndItLeadsToTheVoid)
+TEST_F(DreamLevelWalk, ThePlayersOwnInputsToppleTheMirrorAndItFreesTheHeroIn3D)
 {
     Start("?Scene=Dream");
     Step();
@@ -66,7 +67,7 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsToppleTheMirrorAndItLeadsToTheVoid)
     int32 Deaths = 0;
     bool bWasDead = false;
     bool bHeldAfterTopple = true;
-    for (int32 Frame = 0; Frame < 20000 && !Scene->bLeaving; ++Frame, Now += Dt)
+    for (int32 Frame = 0; Frame < 20000 && Mirror->MirrorBeat < EMorvekMirrorBeat::Free3D; ++Frame, Now += Dt)
     {
         if (Mirror->MirrorBeat != EMorvekMirrorBeat::Standing)
         {
@@ -170,12 +171,18 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsToppleTheMirrorAndItLeadsToTheVoid)
         }
         Step();
     }
-    EXPECT_TRUE(Scene->bLeaving) << "reached x " << FurthestPx << " px, " << Strikes << " strikes, " << Deaths << " deaths";
+    EXPECT_EQ(Mirror->MirrorBeat, EMorvekMirrorBeat::Free3D)
+        << "reached x " << FurthestPx << " px, " << Strikes << " strikes, " << Deaths << " deaths";
     EXPECT_TRUE(Boulder->bBroken);
     EXPECT_TRUE(Leaf->IsCleared());
     EXPECT_GE(Scene->MirrorHits, 3);
-    EXPECT_EQ(Mirror->MirrorBeat, EMorvekMirrorBeat::Finished);
     EXPECT_TRUE(bHeldAfterTopple);
     EXPECT_GT(FurthestPx, 3600.0);
-    EXPECT_GT(StepUntil([&] { return Flow->GetCurrentScene() == FName("Void"); }, 4000), 0);
+    // The jungle's door is the way out now: the hero is free, and the mirror waits for it.
+    AMorvekPlayerCharacter* Free = AMorvekPlayerCharacter::Get(World());
+    ASSERT_NE(Free, nullptr);
+    EXPECT_EQ(Free->GetHolder(), nullptr);
+    Step(60);
+    EXPECT_EQ(Mirror->MirrorBeat, EMorvekMirrorBeat::Free3D);
+    EXPECT_FALSE(Scene->bLeaving);
 }

@@ -4,10 +4,12 @@
 
 #include "Support/DreamTestWorld.h"
 
+#include "Dream/MorvekDreamJungle.h"
 #include "Dream/MorvekDreamMirror.h"
 #include "Flow/MorvekMoments.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropDoor.h"
+#include "Props/MorvekPropLadder.h"
 
 #include "Framework/CharacterMovementComponent.h"
 
@@ -69,11 +71,13 @@ TEST(DreamMirror, AnUnfinishedComboMendsAfterTheWindowAndAHitCountsAsTheFirstAga
     EXPECT_EQ(M.StrikeSide, -1);   // the player stands left of the mirror
     EXPECT_FLOAT_EQ(M.ShakeAmplitude, 1.4f);
     EXPECT_EQ(W.Count("mirror_hit"), 1);
+    EXPECT_EQ(M.GetShardsThrown(), 5);
     W.Tick(50);   // 0.83 s: still open
     EXPECT_EQ(M.Mends, 0);
     M.OnSwordHit(nullptr, 1.0f);   // no striker counts as the left side
     EXPECT_EQ(M.Hits, 2);
     EXPECT_FLOAT_EQ(M.ShakeAmplitude, 3.2f);
+    EXPECT_EQ(M.GetShardsThrown(), 5 + 8);
     EXPECT_GT(W.TickUntil([&] { return M.Mends > 0; }, 2.0), 0.85);
     EXPECT_EQ(M.Hits, 0);
     EXPECT_EQ(W.Count("mirror_mend"), 1);
@@ -127,10 +131,21 @@ TEST(DreamMirror, ThreeQuickHitsToppleItAwayFromTheStrikerAndTheBeatsRunToTheVoi
     EXPECT_FLOAT_EQ(M.ViewRoll, 0.0f);
     EXPECT_EQ(W.Player->Reality->ToMode, ERealityMode::FirstPerson3D);
     EXPECT_EQ(W.Player->GetHolder(), &M);
+    // The bars turn out to be two ladder trees; after the dolly zoom a film camera stands at the lens.
+    EXPECT_TRUE(M.bBarsDressed);
+    ASSERT_NE(M.GetBarLadder(0), nullptr);
+    ASSERT_NE(M.GetBarLadder(1), nullptr);
+    EXPECT_EQ(M.GetBarLadder(2), nullptr);
+    EXPECT_FALSE(M.GetBarLadder(0)->IsHidden());
+    EXPECT_NE(M.FilmCamera.Get(), nullptr);
     const double ToFree = W.TickUntil([&] { return M.MirrorBeat >= EMorvekMirrorBeat::Free3D; }, 8.0);
     EXPECT_NEAR(ToFree, 4.5, 0.05);
     EXPECT_FLOAT_EQ(M.TravelAlpha, 1.0f);
-    // No jungle door to leave 3D by: the mirror shatters at once rather than strand the hero.
+    ASSERT_NE(M.FallenCamera.Get(), nullptr);
+    EXPECT_NEAR(M.FallenCamera->GetActorLocation().Z + 47.6, M.FilmLensLocation.Z, 1e-6);
+    EXPECT_NEAR(M.FallenCamera->GetActorLocation().Y, M.FilmLensLocation.Y + 46.0, 1e-6);
+    // This level is too small for the jungle's trick, so there is no door to leave 3D by: the
+    // mirror shatters at once rather than strand the hero.
     EXPECT_EQ(M.MirrorBeat, EMorvekMirrorBeat::Shattering);
     EXPECT_EQ(W.Count("dream_shatter"), 1);
     EXPECT_EQ(W.Player->GetHolder(), &M);
@@ -148,7 +163,8 @@ TEST(DreamMirror, InThreeDTheHeroIsFreeUntilTheExitDoorOpens)
     AMorvekDreamMirror& M = *W.Mirror;
     AMorvekPropDoor* Door = W.World->SpawnActor<AMorvekPropDoor>(FVector(0.0, 3000.0, 0.0), FRotator());
     ASSERT_NE(Door, nullptr);
-    M.ExitDoor = Door;
+    ASSERT_TRUE(M.Jungle.IsValid());
+    M.Jungle->ExitDoor = Door;   // this small level has no trick, so no door of its own
     for (int32 I = 0; I < 3; ++I)
         M.OnSwordHit(W.Player, 1.0f);
     W.TickUntil([&] { return M.MirrorBeat == EMorvekMirrorBeat::Free3D; }, 10.0);

@@ -262,3 +262,45 @@ TEST(OverlayPaintFormulas, ValueNoiseIsRepeatableBoundedAndContinuous)
     }
     EXPECT_NEAR(FMorvekOverlayPaint::ValueNoise(1.9999f, 0.5f), FMorvekOverlayPaint::ValueNoise(2.f, 0.5f), 1e-3f);
 }
+
+TEST_F(OverlayPainter, DrawRingClampsItsPiecesAndDrawsThemInOneElementOnTheRadius)
+{
+    FMorvekOverlayPainter Painter = MakePainter();
+    const struct
+    {
+        int32 Asked;
+        size_t Pieces;
+    } Cases[] = {{3, 6}, {48, 48}, {500, 128}};
+    for (const auto& Case : Cases)
+    {
+        List.Reset();
+        Painter.DrawRing({400.f, 300.f}, 50.f, FLinearColor::White, 2.f, false, Case.Asked);
+        ASSERT_EQ(List.Num(), 1) << Case.Asked;
+        EXPECT_EQ(Only().GetVertices().size(), 4 * Case.Pieces) << Case.Asked;
+        for (const FOverlayVertex& V : Only().GetVertices())
+        {
+            const FVector2f L = ToLocal(V);
+            const float R = std::sqrt((L.X - 400.f) * (L.X - 400.f) + (L.Y - 300.f) * (L.Y - 300.f));
+            EXPECT_NEAR(R, 50.f, 1.01f);   // the line's half width either side of the circle
+        }
+    }
+    List.Reset();
+    Painter.DrawRing({400.f, 300.f}, 0.f, FLinearColor::White, 2.f, false, 48);
+    EXPECT_EQ(List.Num(), 0);
+}
+
+TEST_F(OverlayPainter, PicturePointPlacesPicturePointsLikeTheCoverFit)
+{
+    const FMorvekOverlayPainter Painter = MakePainter();
+    FMorvekPicturePlacement Placement;
+    // A 4:3 picture covering 1920 x 1080 is 1920 x 1440, centred.
+    ExpectNear(Painter.PicturePoint(Placement, {4.f, 3.f}, {0.5f, 0.5f}), {960.f, 540.f});
+    ExpectNear(Painter.PicturePoint(Placement, {4.f, 3.f}, {0.f, 0.f}), {0.f, -180.f});
+    Placement.Scale = 2.f;
+    Placement.Offset = {10.f, -20.f};
+    ExpectNear(Painter.PicturePoint(Placement, {16.f, 9.f}, {1.f, 1.f}), {960.f + 10.f + 1920.f, 540.f - 20.f + 1080.f});
+    // A quarter turn takes the right edge's middle below the centre; no size gives 16:9.
+    Placement = FMorvekPicturePlacement();
+    Placement.Angle = 1.5707963f;
+    ExpectNear(Painter.PicturePoint(Placement, {0.f, 0.f}, {1.f, 0.5f}), {960.f, 540.f + 960.f}, 1e-2f);
+}

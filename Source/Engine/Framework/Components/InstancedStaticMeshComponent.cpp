@@ -142,6 +142,19 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesCustomData(int32 StartIn
         size_t(StartInstanceIndex) + CustomData.size() / Stride > Instances.size())
         return false;
     const size_t Count = CustomData.size() / Stride;
+    FRenderScene* Scene = bMarkRenderStateDirty ? GetRenderScene() : nullptr;
+    if (Scene && !bUnsentChanges && Scene->GetNumInstances(RenderHandle) == GetInstanceCount())
+    {
+        // Kept and sent in one pass over the range, as the transforms are.
+        const std::span<FMeshInstance> Out = Scene->EditInstanceRange(RenderHandle, StartInstanceIndex, int32(Count));
+        for (size_t I = 0; I < Out.size(); ++I)
+        {
+            float* Kept = Instances[size_t(StartInstanceIndex) + I].CustomData;
+            std::copy_n(CustomData.data() + I * Stride, Stride, Kept);
+            std::memcpy(Out[I].CustomData, Kept, sizeof(Out[I].CustomData));
+        }
+        return true;
+    }
     for (size_t I = 0; I < Count; ++I)
         std::copy_n(CustomData.data() + I * Stride, Stride, Instances[size_t(StartInstanceIndex) + I].CustomData);
     SendRange(StartInstanceIndex, int32(Count), false, true, bMarkRenderStateDirty);

@@ -6,48 +6,18 @@
 // Depth is reversed (near 1, far 0) with a float depth buffer; glClipControl gives 0..1 clip
 // depth where the driver has it, otherwise the projection is remapped to -1..1.
 
-#include "Render/RenderBackend.h"
+#include "Render/OpenGL/GLRenderBackend.h"
 
-#include "Render/MaterialDefinition.h"
 #include "Render/MaterialInstance.h"
-#include "Render/OpenGL/GLShaderSources.h"
 #include "Render/OverlayDrawList.h"
 #include "Render/RenderLog.h"
-#include "Render/RenderScene.h"
-#include "Render/RenderWindow.h"
-#include "Render/SceneDrawList.h"
-#include "Render/TextureRegistry.h"
-
-#define EGL_NO_X11
-#include <epoxy/gl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <tuple>
-#include <unordered_map>
 
 namespace
 {
-constexpr GLuint AttribPosition = 0, AttribNormal = 1, AttribUV = 2, AttribColor = 3;
-constexpr GLuint AttribWorld0 = 4, AttribCustom0 = 7, AttribCustom1 = 8;
-constexpr int32 InstanceFloats = 18;   // three matrix columns and six custom floats
-constexpr int32 ShadowTextureUnit = 15;   // material textures count up from 0
-constexpr int32 ShadowMapResolution = 2048;
-constexpr double ShadowHalfExtent = 4000.0;   // centimetres around the camera
-constexpr double ShadowDepthRange = 40000.0;
-
-struct FMeshVertex
-{
-    float Position[3];
-    float Normal[3];
-    float UV[2];
-    uint8 Color[4];   // B, G, R, A (read with the GL_BGRA attribute size)
-};
-static_assert(sizeof(FMeshVertex) == 36);
-
 // ---- Shaders ----------------------------------------------------------------------------------
 
 GLuint CompileShader(GLenum Type, const FString& Source, const char* DebugName)
@@ -69,191 +39,6 @@ GLuint CompileShader(GLenum Type, const FString& Source, const char* DebugName)
     }
     return Shader;
 }
-
-GLuint LinkProgram(const FString& VertexSource, const FString& FragmentSource, const char* DebugName)
-{
-    const GLuint VS = CompileShader(GL_VERTEX_SHADER, VertexSource, DebugName);
-    const GLuint FS = CompileShader(GL_FRAGMENT_SHADER, FragmentSource, DebugName);
-    if (!VS || !FS)
-    {
-        glDeleteShader(VS);
-        glDeleteShader(FS);
-        return 0;
-    }
-    const GLuint Program = glCreateProgram();
-    glAttachShader(Program, VS);
-    glAttachShader(Program, FS);
-    glBindAttribLocation(Program, AttribPosition, "aPosition");
-    glLinkProgram(Program);
-    glDeleteShader(VS);
-    glDeleteShader(FS);
-    GLint Ok = 0;
-    glGetProgramiv(Program, GL_LINK_STATUS, &Ok);
-    if (!Ok)
-    {
-        char Log[4096] = {};
-        glGetProgramInfoLog(Program, sizeof(Log), nullptr, Log);
-        UE_LOG(LogRender, Error, "Shader %s failed to link:\n%s", DebugName, Log);
-        glDeleteProgram(Program);
-        return 0;
-    }
-    return Program;
-}
-
-struct FGLProgram
-{
-    GLuint Id = 0;
-    std::unordered_map<std::string, GLint> Locations;
-
-    GLint Loc(const char* Name)
-    {
-        auto It = Locations.find(Name);
-        if (It != Locations.end())
-            return It->second;
-        const GLint L = Id ? glGetUniformLocation(Id, Name) : -1;
-        Locations.emplace(Name, L);
-        return L;
-    }
-    void Set1i(const char* Name, int32 V) { glUniform1i(Loc(Name), V); }
-    void Set1f(const char* Name, float V) { glUniform1f(Loc(Name), V); }
-    void Set2f(const char* Name, float X, float Y) { glUniform2f(Loc(Name), X, Y); }
-    void Set3f(const char* Name, float X, float Y, float Z) { glUniform3f(Loc(Name), X, Y, Z); }
-    void Set4f(const char* Name, float X, float Y, float Z, float W) { glUniform4f(Loc(Name), X, Y, Z, W); }
-    void SetColor3(const char* Name, const FLinearColor& C) { Set3f(Name, C.R, C.G, C.B); }
-    void SetColor4(const char* Name, const FLinearColor& C) { Set4f(Name, C.R, C.G, C.B, C.A); }
-    void SetMatrix(const char* Name, const FMatrix& M)
-    {
-        // Row-major data read as column-major: the shader's M * v is the engine's v * M.
-        float F[16];
-        for (int32 R = 0; R < 4; ++R)
-            for (int32 C = 0; C < 4; ++C)
-                F[R * 4 + C] = static_cast<float>(M.M[R][C]);
-        glUniformMatrix4fv(Loc(Name), 1, GL_FALSE, F);
-    }
-};
-
-// A mesh material's program and the uniform locations of its parameters.
-struct FMaterialProgram
-{
-    FGLProgram Program;
-    std::vector<GLint> ParameterLocations;   // parallel to the definition's Parameters
-    bool bFailed = false;
-    // The local lights last uploaded into this program's slots when lights are picked per draw.
-    std::array<const void*, GLShaderSources::MaxLights> UploadedLights{};
-};
-
-// ---- Targets ----------------------------------------------------------------------------------
-
-struct FGLTarget
-{
-    GLuint Fbo = 0;
-    GLuint Color = 0;
-    GLuint Depth = 0;   // depth texture (sampled by post-process) or 0
-    int32 Width = 0;
-    int32 Height = 0;
-
-    void Release()
-    {
-        if (Fbo)
-            glDeleteFramebuffers(1, &Fbo);
-        if (Color)
-            glDeleteTextures(1, &Color);
-        if (Depth)
-            glDeleteTextures(1, &Depth);
-        *this = FGLTarget();
-    }
-
-    // (Re)creates at the size when it differs. ColorFormat GL_RGBA16F, GL_RGBA8, GL_RG32F...
-    void Ensure(int32 W, int32 H, GLenum ColorFormat, bool bWithDepth)
-    {
-        W = std::max(W, 1);
-        H = std::max(H, 1);
-        if (Fbo && Width == W && Height == H)
-            return;
-        Release();
-        Width = W;
-        Height = H;
-        glGenFramebuffers(1, &Fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
-        glGenTextures(1, &Color);
-        glBindTexture(GL_TEXTURE_2D, Color);
-        const GLenum Format = ColorFormat == GL_RG32F ? GL_RG : GL_RGBA;
-        const GLenum Type = (ColorFormat == GL_RGBA8 || ColorFormat == GL_SRGB8_ALPHA8) ? GL_UNSIGNED_BYTE : GL_FLOAT;
-        glTexImage2D(GL_TEXTURE_2D, 0, ColorFormat, W, H, 0, Format, Type, nullptr);
-        const GLint Filter = ColorFormat == GL_RG32F ? GL_NEAREST : GL_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
-        if (bWithDepth)
-        {
-            glGenTextures(1, &Depth);
-            glBindTexture(GL_TEXTURE_2D, Depth);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
-        }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            UE_LOG(LogRender, Error, "Render target %dx%d is incomplete", W, H);
-    }
-};
-
-struct FGLTexture
-{
-    GLuint Id = 0;
-    FTextureDesc Desc;
-    FGLTarget Target;   // render targets draw through this (Target.Color is Id)
-};
-
-struct FGLMesh
-{
-    std::weak_ptr<const FMeshData> Source;
-    GLuint Vao = 0;
-    GLuint Vbo = 0;
-    GLuint Ibo = 0;
-
-    void Release()
-    {
-        if (Vao)
-            glDeleteVertexArrays(1, &Vao);
-        if (Vbo)
-            glDeleteBuffers(1, &Vbo);
-        if (Ibo)
-            glDeleteBuffers(1, &Ibo);
-        Vao = Vbo = Ibo = 0;
-    }
-};
-
-struct FGLPrimitive
-{
-    // Instanced meshes: a VAO over the shared mesh buffers plus this instance buffer.
-    GLuint InstanceVao = 0;
-    GLuint InstanceVbo = 0;
-    uint32 InstanceRevision = 0;
-    const FMeshData* InstanceMesh = nullptr;
-    int32 NumInstances = 0;
-    // Dynamic meshes: own buffers.
-    FGLMesh Dynamic;
-    uint32 TopologyRevision = 0;
-    uint32 VertexRevision = 0;
-    bool bSeen = false;
-
-    void Release()
-    {
-        if (InstanceVao)
-            glDeleteVertexArrays(1, &InstanceVao);
-        if (InstanceVbo)
-            glDeleteBuffers(1, &InstanceVbo);
-        InstanceVao = InstanceVbo = 0;
-        Dynamic.Release();
-    }
-};
 
 void FillVertices(const FMeshData& Mesh, std::vector<FMeshVertex>& Out)
 {
@@ -313,6 +98,25 @@ void UploadMesh(FGLMesh& Out, const FMeshData& Mesh, GLenum Usage)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Out.Ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, Mesh.Indices.size() * sizeof(uint32), Mesh.Indices.data(), GL_STATIC_DRAW);
     SetupMeshAttributes(Out.Vbo, Out.Ibo);
+    if (Mesh.IsSkinned())
+    {
+        std::vector<float> Skin;
+        Skin.reserve(Mesh.Skin.size() * 8);
+        for (const FSkinInfluence& Influence : Mesh.Skin)
+        {
+            for (uint8 Bone : Influence.Bones)
+                Skin.push_back(float(Bone));
+            Skin.insert(Skin.end(), Influence.Weights, Influence.Weights + 4);
+        }
+        if (!Out.SkinVbo)
+            glGenBuffers(1, &Out.SkinVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, Out.SkinVbo);
+        glBufferData(GL_ARRAY_BUFFER, Skin.size() * sizeof(float), Skin.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(AttribBoneIndices);
+        glVertexAttribPointer(AttribBoneIndices, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(AttribBoneWeights);
+        glVertexAttribPointer(AttribBoneWeights, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), (void*)(4 * sizeof(float)));
+    }
     glBindVertexArray(0);
 }
 
@@ -340,107 +144,92 @@ GLint ToGLAddress(ETextureAddress A)
     default: return GL_REPEAT;
     }
 }
+}
 
-// ---- The back end -----------------------------------------------------------------------------
-
-class FOpenGLRenderBackend final : public IRenderBackend
+GLuint LinkProgram(const FString& VertexSource, const FString& FragmentSource, const char* DebugName)
 {
-public:
-    bool Init(bool bOffscreen, int32 Width, int32 Height, bool bFullscreen, const FString& Title);
-    void Shutdown() override;
-    void GetOutputSize(int32& OutWidth, int32& OutHeight) const override { Window.GetSize(OutWidth, OutHeight); }
-    void SetOutputSize(int32 Width, int32 Height) override { Window.SetSize(Width, Height); }
-    void RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record) override;
-    void Present() override { Window.Present(); }
-    FRenderWindow* GetWindow() override { return &Window; }
-
-private:
-    FRenderWindow Window;
-    bool bClipControl = false;
-    GLuint EmptyVao = 0;
-    GLuint DefaultTextures[3] = {0, 0, 0};   // white, black, flat normal
-    std::unordered_map<FTextureHandle, FGLTexture> Textures;
-    std::unordered_map<const FMeshData*, FGLMesh> Meshes;
-    std::unordered_map<FPrimitiveHandle, FGLPrimitive> PrimitiveBuffers;
-    // By material, depth-only flag and the view's shader options.
-    std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
-    std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
-    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
-    FGLProgram TonemapPrograms[128];   // by variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain
-    FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
-    FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
-    GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
-    GLuint ShadowFbo = 0, ShadowMap = 0, ShadowPlaceholder = 0;
-    // GPU time per frame, read a couple of frames late so the CPU never waits on it.
-    GLuint TimerQueries[3] = {0, 0, 0};
-    bool bTimerIssued[3] = {false, false, false};
-    double LastGpuMilliseconds = 0.0;
-    int32 ShadowMapSize = 0;
-    std::vector<float> InstanceScratch;
-    int32 DrawCalls = 0;
-    int64 Triangles = 0;
-    uint64 FrameCounter = 0;
-    bool bCustomDepthHasContent = false;
-    int32 ReportedGLErrors = 0;
-
-    // Per-view state for drawing meshes.
-    struct FViewState
+    const GLuint VS = CompileShader(GL_VERTEX_SHADER, VertexSource, DebugName);
+    const GLuint FS = CompileShader(GL_FRAGMENT_SHADER, FragmentSource, DebugName);
+    if (!VS || !FS)
     {
-        FMatrix ViewProjection;   // as uploaded (flip and depth remap applied)
-        FVector CameraPosition;
-        const FRenderScene* Scene = nullptr;
-        double Time = 0.0;
-        bool bFlipY = false;
-        bool bClipPlane = false;
-        std::array<float, 4> ClipPlane{0, 0, 0, 0};
-        const FLightDesc* ShadowLight = nullptr;   // the directional light whose shadow map is bound
-        FMatrix ShadowMatrix = FMatrix::Identity;
-        float ShadowTexel = 1.0f;
-        // The lights as uploaded (directional first, the shadowed one at 0) and the variant.
-        GLShaderSources::FMeshShaderOptions Options;
-        float LightPosition[GLShaderSources::MaxLights * 4] = {};
-        float LightDirection[GLShaderSources::MaxLights * 4] = {};
-        float LightColor[GLShaderSources::MaxLights * 4] = {};
-        float LightSpot[GLShaderSources::MaxLights * 4] = {};
-        FVector SunDirection = FVector(0.0, 0.0, 1.0);
-        // More local lights than slots: each draw takes the ones nearest its bounds.
-        std::vector<const FLightDesc*> LocalLights;
-        int32 FirstLocalSlot = 0;
-        bool bPerDrawLights = false;
-    };
-    void PickLights(FViewState& View) const;
-    // One light's four uniform vectors.
-    static void FillLightSlot(float* Position, float* Direction, float* Colour, float* Spot, const FLightDesc& Light);
-    // Fills the local slots with the lights nearest the item's bounds and uploads them when they
-    // differ from what the program holds.
-    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
+        glDeleteShader(VS);
+        glDeleteShader(FS);
+        return 0;
+    }
+    const GLuint Program = glCreateProgram();
+    glAttachShader(Program, VS);
+    glAttachShader(Program, FS);
+    glBindAttribLocation(Program, AttribPosition, "aPosition");
+    glLinkProgram(Program);
+    glDeleteShader(VS);
+    glDeleteShader(FS);
+    GLint Ok = 0;
+    glGetProgramiv(Program, GL_LINK_STATUS, &Ok);
+    if (!Ok)
+    {
+        char Log[4096] = {};
+        glGetProgramInfoLog(Program, sizeof(Log), nullptr, Log);
+        UE_LOG(LogRender, Error, "Shader %s failed to link:\n%s", DebugName, Log);
+        glDeleteProgram(Program);
+        return 0;
+    }
+    return Program;
+}
 
-    void UploadTextures();
-    GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
-    FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
-    FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
-                                     const GLShaderSources::FMeshShaderOptions& Options);
-    FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition);
-    void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
-    void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
-    void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
-                  const FLinearColor& Clear);
-    void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
-    void DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode);
-    void DrawShadowMap(const FRenderViewRecord& ViewRecord, FViewState& View);
-    void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
-                     double Time);
-    // One post-process material over the full target bound for drawing, reading SceneColor.
-    void DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
-                          const FRenderViewRecord& ViewRecord, double Time);
-    void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
-    FGLProgram* GetOverlayProgram(int32 Variant);
-    FGLProgram* GetTonemapProgram(int32 Variant);
-    void ReadOutput(FImage& Out);
-    void DrawFullscreen();
-    FViewState MakeViewState(const FRenderViewRecord& ViewRecord, const FRenderScene& Scene, double Time, bool bFlipY) const;
-    void CollectGarbage(const FRenderScene& Scene);
-};
+// ---- Targets ----------------------------------------------------------------------------------
+
+void FGLTarget::Release()
+{
+    if (Fbo)
+        glDeleteFramebuffers(1, &Fbo);
+    if (Color)
+        glDeleteTextures(1, &Color);
+    if (Depth)
+        glDeleteTextures(1, &Depth);
+    *this = FGLTarget();
+}
+
+// (Re)creates at the size when it differs. ColorFormat GL_RGBA16F, GL_RGBA8, GL_RG32F...
+void FGLTarget::Ensure(int32 W, int32 H, GLenum ColorFormat, bool bWithDepth)
+{
+    W = std::max(W, 1);
+    H = std::max(H, 1);
+    if (Fbo && Width == W && Height == H)
+        return;
+    Release();
+    Width = W;
+    Height = H;
+    glGenFramebuffers(1, &Fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+    glGenTextures(1, &Color);
+    glBindTexture(GL_TEXTURE_2D, Color);
+    const GLenum Format = ColorFormat == GL_RG32F ? GL_RG : GL_RGBA;
+    const GLenum Type = (ColorFormat == GL_RGBA8 || ColorFormat == GL_SRGB8_ALPHA8) ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, ColorFormat, W, H, 0, Format, Type, nullptr);
+    const GLint Filter = ColorFormat == GL_RG32F ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
+    if (bWithDepth)
+    {
+        glGenTextures(1, &Depth);
+        glBindTexture(GL_TEXTURE_2D, Depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        UE_LOG(LogRender, Error, "Render target %dx%d is incomplete", W, H);
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------
 
 bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool bFullscreen, const FString& Title)
 {
@@ -681,7 +470,7 @@ FGLMesh* FOpenGLRenderBackend::GetMesh(const std::shared_ptr<const FMeshData>& M
 }
 
 FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
-                                                       const GLShaderSources::FMeshShaderOptions& Options)
+                                                       const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned)
 {
     const bool bLit = !bCustomDepth && Definition->ShadingModel != EMaterialShadingModel::Unlit &&
                       Definition->ShadingModel != EMaterialShadingModel::Additive;
@@ -691,13 +480,13 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
         Used = Options;
     else if (!bCustomDepth)
         Used.bFog = Options.bFog;
-    const auto Key = std::make_tuple(Definition, bCustomDepth, Used.Key());
+    const auto Key = std::make_tuple(Definition, bCustomDepth, Used.Key() | (bSkinned ? 1u << 20 : 0u));
     auto It = MeshPrograms.find(Key);
     if (It != MeshPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
     FMaterialProgram& Program = MeshPrograms[Key];
     const FString Name = Definition->Path.ToString();
-    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth),
+    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth, bSkinned),
                                      GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth, Used), Name.c_str());
     if (!Program.Program.Id)
     {
@@ -825,132 +614,6 @@ FOpenGLRenderBackend::FViewState FOpenGLRenderBackend::MakeViewState(const FRend
     return State;
 }
 
-void FOpenGLRenderBackend::PickLights(FViewState& View) const
-{
-    // Directional lights first (the shadowed one at index 0), then the nearest points and spots.
-    struct FPicked
-    {
-        const FLightDesc* Light;
-        double Order;
-    };
-    std::vector<FPicked> Picked;
-    View.SunDirection = FVector(0.0, 0.0, 1.0);
-    bool bHaveSun = false;
-    View.Scene->GetLights().ForEach([&](FLightHandle, const FLightDesc& L) {
-        if (!L.bVisible || L.Intensity <= 0.0f)
-            return;
-        if (L.Type == ELightType::Directional)
-        {
-            if (L.bAtmosphereSunLight || !bHaveSun)
-            {
-                View.SunDirection = -L.Direction.GetSafeNormal();
-                bHaveSun = true;
-            }
-            Picked.push_back({&L, &L == View.ShadowLight ? -2.0 : -1.0});
-        }
-        else
-        {
-            const double D = (L.Location - View.CameraPosition).Size() - L.AttenuationRadius;
-            Picked.push_back({&L, std::max(D, 0.0)});
-        }
-    });
-    std::stable_sort(Picked.begin(), Picked.end(), [](const FPicked& A, const FPicked& B) { return A.Order < B.Order; });
-    const int32 N = std::min<int32>(static_cast<int32>(Picked.size()), GLShaderSources::MaxLights);
-    View.Options.NumDirectionalLights = 0;
-    View.Options.NumLocalLights = 0;
-    View.LocalLights.clear();
-    for (const FPicked& P : Picked)
-        if (P.Light->Type != ELightType::Directional)
-            View.LocalLights.push_back(P.Light);
-    for (int32 I = 0; I < N; ++I)
-    {
-        const FLightDesc& L = *Picked[I].Light;
-        if (L.Type == ELightType::Directional)
-            ++View.Options.NumDirectionalLights;
-        else
-            ++View.Options.NumLocalLights;
-        FillLightSlot(View.LightPosition + I * 4, View.LightDirection + I * 4, View.LightColor + I * 4, View.LightSpot + I * 4, L);
-    }
-    View.FirstLocalSlot = View.Options.NumDirectionalLights;
-    View.bPerDrawLights = static_cast<int32>(View.LocalLights.size()) > View.Options.NumLocalLights;
-    View.Options.bShadow = View.ShadowLight && View.Options.NumDirectionalLights > 0 && Picked[0].Light == View.ShadowLight;
-    View.Options.bFog = View.Scene->GetHeightFog().bEnabled;
-    View.Options.bAmbient = View.Scene->GetSky().bSkyLight;
-}
-
-void FOpenGLRenderBackend::FillLightSlot(float* Pos, float* Dir, float* Col, float* Spot, const FLightDesc& L)
-{
-    {
-        const FVector D = L.Direction.GetSafeNormal();
-        Pos[0] = float(L.Location.X);
-        Pos[1] = float(L.Location.Y);
-        Pos[2] = float(L.Location.Z);
-        Pos[3] = 1.0f;
-        Dir[0] = float(D.X);
-        Dir[1] = float(D.Y);
-        Dir[2] = float(D.Z);
-        Dir[3] = L.AttenuationRadius;
-        Col[0] = L.Color.R * L.Intensity;
-        Col[1] = L.Color.G * L.Intensity;
-        Col[2] = L.Color.B * L.Intensity;
-        Col[3] = L.bUseInverseSquaredFalloff ? -1.0f : std::max(L.LightFalloffExponent, 0.01f);
-        if (L.Type == ELightType::Spot)
-        {
-            const float Outer = std::clamp(L.OuterConeAngle, 0.0f, 89.0f) * 3.14159265f / 180.0f;
-            const float Inner = std::clamp(L.InnerConeAngle, 0.0f, L.OuterConeAngle) * 3.14159265f / 180.0f;
-            Spot[0] = std::cos(Outer);
-            Spot[1] = std::cos(Inner);
-        }
-        else
-        {
-            Spot[0] = -2.0f;   // every direction inside the "cone": the factor is 1
-            Spot[1] = -1.0f;
-        }
-        Spot[2] = float(L.LightingChannels);
-        Spot[3] = L.SourceRadius;
-    }
-}
-
-void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const
-{
-    // The local lights whose reach comes nearest the item's bounding sphere, nearest first.
-    const int32 Slots = View.Options.NumLocalLights;
-    std::array<std::pair<double, const FLightDesc*>, GLShaderSources::MaxLights> Best{};
-    int32 Count = 0;
-    for (const FLightDesc* L : View.LocalLights)
-    {
-        const double Gap = std::max((L->Location - Item.BoundsCentre).Size() - Item.BoundsRadius - L->AttenuationRadius, 0.0);
-        if (Count == Slots && Gap >= Best[size_t(Count - 1)].first)
-            continue;
-        int32 At = Count < Slots ? Count++ : Count - 1;
-        while (At > 0 && Best[size_t(At - 1)].first > Gap)
-        {
-            Best[size_t(At)] = Best[size_t(At - 1)];
-            --At;
-        }
-        Best[size_t(At)] = {Gap, L};
-    }
-    bool bSame = true;
-    for (int32 I = 0; I < Slots; ++I)
-        bSame &= Program.UploadedLights[size_t(I)] == Best[size_t(I)].second;
-    if (bSame)
-        return;
-    float Position[GLShaderSources::MaxLights * 4];
-    float Direction[GLShaderSources::MaxLights * 4];
-    float Colour[GLShaderSources::MaxLights * 4];
-    float Spot[GLShaderSources::MaxLights * 4];
-    for (int32 I = 0; I < Slots; ++I)
-    {
-        Program.UploadedLights[size_t(I)] = Best[size_t(I)].second;
-        FillLightSlot(Position + I * 4, Direction + I * 4, Colour + I * 4, Spot + I * 4, *Best[size_t(I)].second);
-    }
-    const std::string First = "[" + std::to_string(View.FirstLocalSlot) + "]";
-    glUniform4fv(Program.Program.Loc(("uLightPosition" + First).c_str()), Slots, Position);
-    glUniform4fv(Program.Program.Loc(("uLightDirection" + First).c_str()), Slots, Direction);
-    glUniform4fv(Program.Program.Loc(("uLightColor" + First).c_str()), Slots, Colour);
-    glUniform4fv(Program.Program.Loc(("uLightSpot" + First).c_str()), Slots, Spot);
-}
-
 void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View, const FRenderScene& Scene)
 {
     P.SetMatrix("uViewProjection", View.ViewProjection);
@@ -962,6 +625,7 @@ void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View
     glUniform4fv(P.Loc("uLightDirection"), GLShaderSources::MaxLights, View.LightDirection);
     glUniform4fv(P.Loc("uLightColor"), GLShaderSources::MaxLights, View.LightColor);
     glUniform4fv(P.Loc("uLightSpot"), GLShaderSources::MaxLights, View.LightSpot);
+    P.Set1i("uNumLocalLights", View.Options.NumLocalLights);
     glActiveTexture(GL_TEXTURE0 + ShadowTextureUnit);
     glBindTexture(GL_TEXTURE_2D, View.Options.bShadow ? ShadowMap : ShadowPlaceholder);
     glActiveTexture(GL_TEXTURE0);
@@ -1087,6 +751,8 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
         glVertexAttrib4fv(AttribWorld0 + 2, Cols + 8);
         glVertexAttrib4f(AttribCustom0, 0.0f, 0.0f, 0.0f, 0.0f);
         glVertexAttrib4f(AttribCustom1, 0.0f, 0.0f, 0.0f, 0.0f);
+        if (Desc.Kind == EPrimitiveKind::SkinnedMesh)
+            UploadBonePalette(Info, Program);
     }
     if (Instances <= 0)
         return;
@@ -1102,6 +768,20 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
         glDrawElements(GL_TRIANGLES, GLsizei(Section.NumIndices), GL_UNSIGNED_INT, Offset);
     ++DrawCalls;
     Triangles += int64(Section.NumIndices / 3) * Instances;
+}
+
+void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program)
+{
+    const GLint Location = Program.Program.Loc("uBones");
+    if (Location < 0)
+        return;
+    const size_t Bones = Info.BonePalette.empty() ? size_t(MaxSkinBones) : Info.BonePalette.size();
+    PaletteScratch.resize(Bones * 12);
+    for (size_t B = 0; B < Bones; ++B)
+        MatrixColumns(Info.BonePalette.empty() ? FMatrix::Identity : Info.BonePalette[B], &PaletteScratch[B * 12]);
+    glUniform4fv(Location, GLsizei(Bones * 3), PaletteScratch.data());
+    ++SkinnedDraws;
+    SkinnedBones += static_cast<int32>(Info.BonePalette.size());
 }
 
 void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width,
@@ -1158,6 +838,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     FMaterialProgram* Program = nullptr;
     EMeshDrawPass CurrentPass = EMeshDrawPass::Opaque;
     bool bFirst = true;
+    bool bCurrentSkinned = false;
     for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
     {
         if (bFirst || Item.Pass != CurrentPass)
@@ -1178,16 +859,18 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             }
             CurrentMaterial = nullptr;
         }
-        if (Item.Definition != CurrentDefinition)
+        const bool bSkinned = Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
+        if (Item.Definition != CurrentDefinition || bSkinned != bCurrentSkinned)
         {
-            Program = GetMeshProgram(Item.Definition, false, View.Options);
+            Program = GetMeshProgram(Item.Definition, false, View.Options, bSkinned);
             CurrentDefinition = Item.Definition;
+            bCurrentSkinned = bSkinned;
             CurrentMaterial = nullptr;
             if (!Program)
                 continue;
             glUseProgram(Program->Program.Id);
             SetViewUniforms(Program->Program, View, Scene);
-            Program->UploadedLights.fill(nullptr);
+            Program->UploadedLocalCount = -1;
             if (Item.Definition->bTwoSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -1205,7 +888,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             CurrentMaterial = Item.Material.get();
             CurrentRevision = Item.Material->GetRevision();
         }
-        if (View.bPerDrawLights)
+        if (View.Options.NumLocalLights > 0)
             PickItemLights(Item, *Program, View);
         DrawItem(Item, *Program, View);
     }
@@ -1234,7 +917,8 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
     {
         if (Item.Pass == EMeshDrawPass::MeshOverlay || !Item.Info->Desc.bRenderCustomDepth)
             continue;
-        FMaterialProgram* Program = GetMeshProgram(Item.Definition, true, View.Options);
+        FMaterialProgram* Program =
+            GetMeshProgram(Item.Definition, true, View.Options, Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
         if (!Program)
             continue;
         glUseProgram(Program->Program.Id);
@@ -1334,7 +1018,8 @@ void FOpenGLRenderBackend::DrawShadowMap(const FRenderViewRecord& ViewRecord, FV
             Item.Definition = Item.Material->GetDefinition();
             if (Item.Definition->IsTranslucent())
                 continue;
-            FMaterialProgram* Program = GetMeshProgram(Item.Definition, true, View.Options);
+            FMaterialProgram* Program =
+                GetMeshProgram(Item.Definition, true, View.Options, Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
             if (!Program)
                 continue;
             glUseProgram(Program->Program.Id);
@@ -1367,262 +1052,13 @@ void FOpenGLRenderBackend::DrawFullscreen()
     ++DrawCalls;
 }
 
-// ---- Post-process -----------------------------------------------------------------------------
-
-void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
-                                            const FRenderViewRecord& ViewRecord, double Time)
-{
-    glUseProgram(Program.Program.Id);
-    FGLProgram& P = Program.Program;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, SceneColor);
-    P.Set1i("uSceneColor", 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, SceneTarget.Depth);
-    P.Set1i("uSceneDepth", 1);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, CustomDepthTarget.Color ? CustomDepthTarget.Color : DefaultTextures[1]);
-    P.Set1i("uCustomDepth", 2);
-    P.SetMatrix("uInvViewProjection", ViewRecord.Matrices.ViewProjection.Inverse());
-    P.Set3f("uCameraPosition", float(ViewRecord.View.Location.X), float(ViewRecord.View.Location.Y),
-            float(ViewRecord.View.Location.Z));
-    P.Set1f("uTime", float(Time));
-    P.Set1f("uBlendWeight", std::min(Blendable.Weight, 1.0f));
-    BindMaterialParameters(Program, *Blendable.Material, 3);
-    DrawFullscreen();
-}
-
-void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post,
-                                       int32 OutW, int32 OutH, double Time)
-{
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    GLuint SceneColor = SceneTarget.Color;
-    int32 Ping = 0;
-
-    // Post-process materials on the HDR scene, each reading the previous result.
-    bool bAnyAfterTonemap = false;
-    for (const FWeightedBlendable& Blendable : Post.Blendables)
-    {
-        const FMaterialDefinition* Definition = Blendable.Material->GetDefinition();
-        if (Definition->PostProcessStage == EPostProcessStage::AfterTonemapping)
-        {
-            bAnyAfterTonemap = true;
-            continue;
-        }
-        FMaterialProgram* Program = GetPostProgram(Definition);
-        if (!Program)
-            continue;
-        FGLTarget& Dest = PostTargets[Ping];
-        Dest.Ensure(SceneTarget.Width, SceneTarget.Height, GL_RGBA16F, false);
-        glBindFramebuffer(GL_FRAMEBUFFER, Dest.Fbo);
-        glViewport(0, 0, Dest.Width, Dest.Height);
-        DrawPostMaterial(*Program, Blendable, SceneColor, ViewRecord, Time);
-        SceneColor = Dest.Color;
-        Ping ^= 1;
-    }
-
-    // Bloom: bright parts at an eighth of the size (cheap on a software rasteriser), blurred,
-    // added before tone mapping.
-    const bool bBloom = Post.BloomIntensity > 0.0f;
-    if (bBloom)
-    {
-        const int32 BW = std::max(SceneTarget.Width / 8, 1), BH = std::max(SceneTarget.Height / 8, 1);
-        BloomTargets[0].Ensure(BW, BH, GL_RGBA16F, false);
-        BloomTargets[1].Ensure(BW, BH, GL_RGBA16F, false);
-        glViewport(0, 0, BW, BH);
-        glBindFramebuffer(GL_FRAMEBUFFER, BloomTargets[0].Fbo);
-        glUseProgram(BloomDownProgram.Id);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, SceneColor);
-        BloomDownProgram.Set1i("uSource", 0);
-        BloomDownProgram.Set2f("uTexel", 2.0f / SceneTarget.Width, 2.0f / SceneTarget.Height);
-        BloomDownProgram.Set1f("uThreshold", Post.BloomThreshold);
-        BloomDownProgram.Set1f("uExposure", Post.ExposureScale);
-        DrawFullscreen();
-        glUseProgram(BloomBlurProgram.Id);
-        BloomBlurProgram.Set1i("uSource", 0);
-        for (int32 Pass = 0; Pass < 2; ++Pass)
-        {
-            glBindFramebuffer(GL_FRAMEBUFFER, BloomTargets[1 - Pass].Fbo);
-            glBindTexture(GL_TEXTURE_2D, BloomTargets[Pass].Color);
-            BloomBlurProgram.Set2f("uDirection", Pass == 0 ? 1.0f / BW : 0.0f, Pass == 0 ? 0.0f : 1.0f / BH);
-            DrawFullscreen();
-        }
-    }
-
-    // Tone mapping and grading into the display-encoded output, scaled to the output size.
-    OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
-    glViewport(0, 0, OutW, OutH);
-    const auto IsOne = [](const FLinearColor& C) { return C.R * C.A == 1.0f && C.G * C.A == 1.0f && C.B * C.A == 1.0f; };
-    const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
-                          (Post.VignetteIntensity > 0.0f ? 8 : 0) |
-                          (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0) |
-                          (Post.ExposureScale != 1.0f ? 32 : 0) | (IsOne(Post.ColorGain) ? 0 : 64);
-    FGLProgram* Tonemap = GetTonemapProgram(Variant);
-    if (!Tonemap)
-        return;
-    glUseProgram(Tonemap->Id);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, SceneColor);
-    Tonemap->Set1i("uSceneColor", 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, bBloom ? BloomTargets[0].Color : DefaultTextures[1]);
-    Tonemap->Set1i("uBloom", 1);
-    Tonemap->Set1f("uBloomIntensity", Post.BloomIntensity);
-    Tonemap->Set1f("uExposure", Post.ExposureScale);
-    Tonemap->SetColor4("uSaturation", Post.ColorSaturation);
-    Tonemap->SetColor4("uContrast", Post.ColorContrast);
-    Tonemap->SetColor4("uGain", Post.ColorGain);
-    Tonemap->Set1f("uVignette", std::clamp(Post.VignetteIntensity, 0.0f, 1.0f));
-    glEnable(GL_FRAMEBUFFER_SRGB);
-    DrawFullscreen();
-    glDisable(GL_FRAMEBUFFER_SRGB);
-    glActiveTexture(GL_TEXTURE0);
-
-    // Materials that work on the finished picture: ping-pong through an 8-bit copy.
-    if (bAnyAfterTonemap)
-    {
-        for (const FWeightedBlendable& Blendable : Post.Blendables)
-        {
-            const FMaterialDefinition* Definition = Blendable.Material->GetDefinition();
-            if (Definition->PostProcessStage != EPostProcessStage::AfterTonemapping)
-                continue;
-            FMaterialProgram* Program = GetPostProgram(Definition);
-            if (!Program)
-                continue;
-            FGLTarget& Copy = PostTargets[0];
-            Copy.Ensure(OutW, OutH, GL_RGBA16F, false);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputTarget.Fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Copy.Fbo);
-            glBlitFramebuffer(0, 0, OutW, OutH, 0, 0, OutW, OutH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
-            glViewport(0, 0, OutW, OutH);
-            DrawPostMaterial(*Program, Blendable, Copy.Color, ViewRecord, Time);
-        }
-        glActiveTexture(GL_TEXTURE0);
-    }
-}
-
-// ---- Overlays and read-back -------------------------------------------------------------------
-
-void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height)
-{
-    if (Overlays.IsEmpty())
-        return;
-    const std::vector<FOverlayBatch>& Batches = Overlays.GetBatches();
-    const std::vector<uint32>& Indices = Overlays.GetIndices();
-    const std::vector<FOverlayVertex>& Vertices = Overlays.GetVertices();
-    glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
-    glViewport(0, 0, Width, Height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBindVertexArray(OverlayVao);
-    glBindBuffer(GL_ARRAY_BUFFER, OverlayVbo);
-    glBufferData(GL_ARRAY_BUFFER, Vertices.size() * sizeof(FOverlayVertex), Vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, OverlayIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, Indices.size() * sizeof(uint32), Indices.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    FGLProgram* CurrentProgram = nullptr;
-    for (const FOverlayBatch& Batch : Batches)
-    {
-        const FOverlayBatchKey& Key = Batch.Key;
-        switch (Key.Blend)
-        {
-        case EOverlayBlend::Alpha: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); break;
-        case EOverlayBlend::Additive: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
-        case EOverlayBlend::Premultiplied: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); break;
-        }
-        if (Key.bClip)
-        {
-            glEnable(GL_SCISSOR_TEST);
-            // Scissor rectangles count from the bottom row.
-            glScissor(Key.Clip.X, Height - (Key.Clip.Y + Key.Clip.Height), std::max(Key.Clip.Width, 0),
-                      std::max(Key.Clip.Height, 0));
-        }
-        else
-            glDisable(GL_SCISSOR_TEST);
-        bool bLinear = false;
-        const bool bTextured = Key.Texture.IsValid();
-        const GLuint Texture = ResolveTexture(Key.Texture, EMaterialDefaultTexture::White, &bLinear);
-        const int32 Variant = bTextured ? (1 | (bLinear ? 2 : 0) | (Key.bIgnoreTextureAlpha ? 4 : 0)) : 0;
-        FGLProgram* Program = GetOverlayProgram(Variant);
-        if (!Program)
-            continue;
-        if (Program != CurrentProgram)
-        {
-            glUseProgram(Program->Id);
-            Program->Set2f("uTargetSize", float(Width), float(Height));
-            Program->Set1i("uTexture", 0);
-            CurrentProgram = Program;
-        }
-        glBindTexture(GL_TEXTURE_2D, Texture);
-        glDrawElements(GL_TRIANGLES, GLsizei(Batch.NumIndices), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(uintptr_t(Batch.FirstIndex) * sizeof(uint32)));
-        ++DrawCalls;
-        Triangles += Batch.NumIndices / 3;
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-}
-
-FGLProgram* FOpenGLRenderBackend::GetTonemapProgram(int32 Variant)
-{
-    FGLProgram& Program = TonemapPrograms[Variant & 127];
-    if (!Program.Id)
-    {
-        FString Source = "#version 330 core\n";
-        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN"};
-        for (int32 Bit = 0; Bit < 7; ++Bit)
-            if (Variant & (1 << Bit))
-                Source += Printf("#define %s 1\n", Defines[Bit]);
-        Source += GLShaderSources::TonemapFragmentShader;
-        Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader, Source, "Tonemap");
-    }
-    return Program.Id ? &Program : nullptr;
-}
-
-FGLProgram* FOpenGLRenderBackend::GetOverlayProgram(int32 Variant)
-{
-    FGLProgram& Program = OverlayPrograms[Variant & 7];
-    if (!Program.Id)
-    {
-        FString Source = "#version 330 core\n";
-        if (Variant & 1)
-            Source += "#define HAS_TEXTURE 1\n";
-        if (Variant & 2)
-            Source += "#define ENCODE_TEXTURE 1\n";
-        if (Variant & 4)
-            Source += "#define IGNORE_TEXTURE_ALPHA 1\n";
-        Source += GLShaderSources::OverlayFragmentShader;
-        Program.Id = LinkProgram(GLShaderSources::OverlayVertexShader, Source, "Overlay");
-    }
-    return Program.Id ? &Program : nullptr;
-}
-
-void FOpenGLRenderBackend::ReadOutput(FImage& Out)
-{
-    const int32 W = OutputTarget.Width, H = OutputTarget.Height;
-    Out = FImage(W, H);
-    std::vector<uint8> Rows(size_t(W) * H * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputTarget.Fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, Rows.data());
-    // GL rows count from the bottom; pictures store the top row first.
-    const size_t Pitch = size_t(W) * 4;
-    for (int32 Y = 0; Y < H; ++Y)
-        std::memcpy(&Out.Pixels[size_t(Y) * Pitch], &Rows[size_t(H - 1 - Y) * Pitch], Pitch);
-}
-
 // ---- Frame ------------------------------------------------------------------------------------
 
 void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record)
 {
     DrawCalls = 0;
+    SkinnedDraws = 0;
+    SkinnedBones = 0;
     Triangles = 0;
     const int32 Timer = static_cast<int32>(FrameCounter % 3);
     if (bTimerIssued[Timer])
@@ -1696,12 +1132,13 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
     glEndQuery(GL_TIME_ELAPSED);
     Record.Stats.DrawCalls = DrawCalls;
     Record.Stats.Triangles = Triangles;
+    Record.Stats.SkinnedDraws = SkinnedDraws;
+    Record.Stats.SkinnedBones = SkinnedBones;
     Record.Stats.GpuMilliseconds = LastGpuMilliseconds;
     // A GL error means a fault in this file; report the first few, then stay quiet.
     for (GLenum Error = glGetError(); Error != GL_NO_ERROR; Error = glGetError())
         if (ReportedGLErrors < 8 && ++ReportedGLErrors)
             UE_LOG(LogRender, Error, "OpenGL error 0x%04x in frame %llu", Error, (unsigned long long)FrameCounter);
-}
 }
 
 std::unique_ptr<IRenderBackend> CreateOpenGLRenderBackend(bool bOffscreen, int32 Width, int32 Height, bool bFullscreen,

@@ -1,6 +1,7 @@
 #include "Render/OpenGL/GLShaderSources.h"
 
 #include "Render/MaterialDefinition.h"
+#include "Render/RenderScene.h"
 
 namespace
 {
@@ -53,11 +54,13 @@ FString MaterialDefines(const FMaterialDefinition& M)
 
 namespace GLShaderSources
 {
-FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly)
+FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned)
 {
     FString S = "#version 330 core\n";
     if (bDepthOnly)
         S += "#define DEPTH_ONLY 1\n";
+    if (bSkinned)
+        S += Printf("#define SKINNED 1\n#define MAX_SKIN_BONES %d\n", MaxSkinBones);
     if (!Material.VertexSource.empty())
         S += "#define HAS_MATERIAL_VERTEX 1\n";
     S += R"(
@@ -71,6 +74,12 @@ layout(location = 5) in vec4 aWorldCol1;
 layout(location = 6) in vec4 aWorldCol2;
 layout(location = 7) in vec4 aCustom0;
 layout(location = 8) in vec2 aCustom1;
+#ifdef SKINNED
+layout(location = 9) in vec4 aBoneIndices;
+layout(location = 10) in vec4 aBoneWeights;
+// Per bone the three columns of its row-vector palette matrix, as aWorldCol holds them.
+uniform vec4 uBones[MAX_SKIN_BONES * 3];
+#endif
 
 uniform mat4 uViewProjection;
 uniform vec4 uClipPlane;
@@ -106,6 +115,22 @@ void main()
     V.CustomData[0] = aCustom0.x; V.CustomData[1] = aCustom0.y; V.CustomData[2] = aCustom0.z;
     V.CustomData[3] = aCustom0.w; V.CustomData[4] = aCustom1.x; V.CustomData[5] = aCustom1.y;
     V.Time = uTime;
+#ifdef SKINNED
+    {
+        vec4 C0 = vec4(0.0), C1 = vec4(0.0), C2 = vec4(0.0);
+        for (int I = 0; I < 4; ++I)
+        {
+            int B = int(aBoneIndices[I] + 0.5) * 3;
+            float W = aBoneWeights[I];
+            C0 += uBones[B] * W;
+            C1 += uBones[B + 1] * W;
+            C2 += uBones[B + 2] * W;
+        }
+        vec4 SP = vec4(aPosition, 1.0);
+        V.LocalPosition = vec3(dot(SP, C0), dot(SP, C1), dot(SP, C2));
+        V.LocalNormal = vec3(dot(aNormal, C0.xyz), dot(aNormal, C1.xyz), dot(aNormal, C2.xyz));
+    }
+#endif
 #ifdef HAS_MATERIAL_VERTEX
     MaterialVertex(V);
 #endif
@@ -165,6 +190,7 @@ uniform vec4 uLightDirection[MAX_LIGHTS];   // xyz where it shines, w attenuatio
 uniform vec4 uLightColor[MAX_LIGHTS];       // rgb colour * intensity, w falloff exponent (< 0: inverse square)
 uniform vec4 uLightSpot[MAX_LIGHTS];        // cos outer, cos inner, channel mask, source radius
 uniform int uPrimitiveChannels;
+uniform int uNumLocalLights;   // local slots in use for this draw, at most NUM_LOCAL_LIGHTS
 uniform vec3 uAmbientUpper;
 uniform vec3 uAmbientLower;
 uniform vec4 uFogA;   // density per cm, falloff per cm, height, max opacity
@@ -237,8 +263,9 @@ vec3 Reflect(vec3 N, vec3 V, vec3 L, vec3 Diffuse, vec3 Specular, float Shinines
     return NdotL * (Diffuse / PI + Specular * Spec);
 }
 
-// Lights are uploaded directional first; the counts are fixed per program variant, so the
-// loops have constant bounds and no per-light branches.
+// Lights are uploaded directional first. The directional count is fixed per program variant;
+// each draw uploads only the local lights that reach it, so a draw far from every lamp pays for
+// none of them (a light out of reach adds exactly zero).
 vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roughness)
 {
     vec3 Sum = vec3(0.0);
@@ -256,7 +283,7 @@ vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roug
     }
 #endif
 #if NUM_LOCAL_LIGHTS > 0
-    for (int I = NUM_DIR_LIGHTS; I < NUM_DIR_LIGHTS + NUM_LOCAL_LIGHTS; ++I)
+    for (int I = NUM_DIR_LIGHTS; I < NUM_DIR_LIGHTS + min(uNumLocalLights, NUM_LOCAL_LIGHTS); ++I)
     {
         vec3 D = uLightPosition[I].xyz - P;
         float Dist2 = dot(D, D);

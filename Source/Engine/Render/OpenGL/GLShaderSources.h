@@ -29,7 +29,9 @@ struct FMeshShaderOptions
 
 // Vertex and fragment source for a mesh material. bCustomDepth / bDepthOnly: the variant for
 // custom depth and shadow maps, which writes depth (and the stencil value) instead of shading.
-FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly);
+// bSkinned: the variant for skinned meshes, which moves each vertex by its four bones' palette
+// matrices (uBones, three rows each) before the material's vertex stage and the world transform.
+FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned = false);
 FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options);
 // A post-process material drawn over the whole target.
 FString MakePostProcessFragmentShader(const FMaterialDefinition& Material);

@@ -1,0 +1,1001 @@
+// The boss arena drawn offscreen at 1920 x 1080 by the engine's renderer and by plain OpenGL
+// programs in the same context (part of GameBenchmarks).
+#include "GameBenchEngine.h"
+
+#include "Arena/MorvekArenaHazards.h"
+#include "Flow/MorvekGameMode.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Player/RealityComponent.h"
+
+#include "Framework/Components/MinimalViewInfo.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
+#include "Render/MaterialInstance.h"
+#include "Render/MeshData.h"
+#include "Render/OpenGL/GLShaderSources.h"
+#include "Render/PostProcessSettings.h"
+#include "Render/RenderScene.h"
+#include "Render/Renderer.h"
+#include "Render/SceneDrawList.h"
+#include "Render/ViewMatrices.h"
+
+#include <benchmark/benchmark.h>
+
+#define EGL_NO_X11
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+// ---- The pair -------------------------------------------------------------------------------------
+// The engine's renderer draws the arena scene (after two seconds of play in 3D, claws out) from the
+// player's camera. BM_BossArena_BareGL is a plain OpenGL loop in the same context doing the same
+// work: the same view's visible primitives (meshes, transforms, blending, culling) shaded by the
+// same GLSL the materials are built into, lit by the same lights (the ones reaching each draw), and
+// the same passes: the sun's shadow map, the sky, the HDR scene target, the custom depth the pixel
+// look reads, bloom at an eighth of the size, tone mapping and the after-tone-mapping material over
+// a copy of the picture. Everything that can be is set up once (uniforms stay in the programs), so
+// the ratio measures the engine's own per-frame work. Target: the engine within 1.3x.
+// BM_BossArena_BareGLGeometryOnly draws the same triangles with one plain unlit shader and none of
+// the passes: its difference to BareGL is what the shading and the full-screen passes cost (the
+// arena's cards are placed in their materials' vertex stage, so it draws no rain or spray at all).
+// On llvmpipe nearly all of the frame is per-pixel shading; LP_NUM_THREADS=0 with the CPU column
+// gives the steadiest figures on a busy machine.
+
+FRenderer* ArenaRenderer()
+{
+    static FRenderer* Renderer = [] {
+        auto* R = new FRenderer();
+        FRenderInitParams Params;
+        Params.Mode = ERenderMode::Offscreen;
+        Params.ResX = 1920;
+        Params.ResY = 1080;
+        R->Init(Params);
+        return R;
+    }();
+    return Renderer->IsNullRender() ? nullptr : Renderer;
+}
+
+// The share of output pixels brighter than black and their mean brightness, to show both
+// programs draw the same picture.
+void CountLit(benchmark::State& State, const uint8* BGRA, size_t Pixels)
+{
+    size_t Lit = 0;
+    double Sum = 0.0;
+    for (size_t I = 0; I < Pixels; ++I)
+    {
+        const uint8* P = BGRA + I * 4;
+        Lit += (P[0] | P[1] | P[2]) > 8 ? 1 : 0;
+        Sum += (P[0] + P[1] + P[2]) / 3.0;
+    }
+    State.counters["Lit"] = Pixels ? double(Lit) / double(Pixels) : 0.0;
+    State.counters["Mean"] = Pixels ? Sum / double(Pixels) : 0.0;
+}
+
+struct FArenaView
+{
+    FRenderScene* Scene = nullptr;
+    FSceneView View;
+};
+
+bool PrepareArena(FBenchEngine& Bench, FArenaView& Out)
+{
+    UWorld* World = Bench.World();
+    AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
+    AMorvekArenaHazards* Hazards = AMorvekArenaHazards::Find(World);
+    URenderSceneSubsystem* Scenes = World ? World->GetSubsystem<URenderSceneSubsystem>() : nullptr;
+    if (!Player || !Hazards || !Scenes)
+        return false;
+    if (Player->Reality)
+        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    Hazards->SetClawsOut(true);
+    for (int32 I = 0; I < 200; ++I)
+        Bench.Engine->Tick();
+    FMinimalViewInfo Info;
+    Scenes->GetView(Info);
+    Out.Scene = &Scenes->GetScene();
+    Out.View = Info.ToSceneView();
+    return true;
+}
+
+struct FArenaRenderBench
+{
+    FBenchEngine Bench{"?Scene=Boss", AMorvekGameMode::StaticClass()};
+    FArenaView Arena;
+    bool bReady = false;
+};
+
+std::unique_ptr<FArenaRenderBench>& ArenaHolder()
+{
+    static std::unique_ptr<FArenaRenderBench> Holder;
+    return Holder;
+}
+
+// The arena after its two seconds of play, made on first use and kept for the other programs.
+const FArenaView* GetArena()
+{
+    std::unique_ptr<FArenaRenderBench>& Holder = ArenaHolder();
+    if (!Holder)
+    {
+        Holder = std::make_unique<FArenaRenderBench>();
+        Holder->bReady = PrepareArena(Holder->Bench, Holder->Arena);
+    }
+    return Holder->bReady ? &Holder->Arena : nullptr;
+}
+
+void BM_BossArena_Engine(benchmark::State& State)
+{
+    FRenderer* Renderer = ArenaRenderer();
+    const FArenaView* Found = Renderer ? GetArena() : nullptr;
+    if (!Found)
+    {
+        State.SkipWithError("no OpenGL context or no boss arena");
+        return;
+    }
+    const FArenaView& Arena = *Found;
+    Renderer->GetOverlays().Reset();
+    // Shaders compile on the first frame; its picture is kept for the lit share.
+    std::vector<FColor> Shot;
+    Renderer->RequestScreenshot({"", false, [&Shot](int32, int32, const std::vector<FColor>& Pixels) { Shot = Pixels; }});
+    Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);
+    glFinish();
+    CountLit(State, reinterpret_cast<const uint8*>(Shot.data()), Shot.size());
+    for (auto _ : State)
+    {
+        Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);
+        glFinish();
+    }
+    State.counters["Draws"] = double(Renderer->GetLastFrame().Stats.DrawCalls);
+    State.counters["Triangles"] = double(Renderer->GetLastFrame().Stats.Triangles);
+}
+BENCHMARK(BM_BossArena_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_BossArena_BareGLGeometryOnly(benchmark::State& State)
+{
+    FRenderer* Renderer = ArenaRenderer();
+    const FArenaView* Found = Renderer ? GetArena() : nullptr;
+    if (!Found)
+    {
+        State.SkipWithError("no OpenGL context or no boss arena");
+        return;
+    }
+    const FArenaView& Arena = *Found;
+    constexpr int32 W = 1920, H = 1080;
+    const FViewMatrices Matrices = ViewMatrices::Compute(Arena.View, W, H);
+    const FViewDrawList List = SceneDrawList::Build(*Arena.Scene, Arena.View, Matrices);
+
+    auto Compile = [](const char* VS, const char* FS) {
+        auto Make = [](GLenum Type, const char* Source) {
+            const GLuint S = glCreateShader(Type);
+            glShaderSource(S, 1, &Source, nullptr);
+            glCompileShader(S);
+            return S;
+        };
+        const GLuint P = glCreateProgram();
+        const GLuint V = Make(GL_VERTEX_SHADER, VS), F = Make(GL_FRAGMENT_SHADER, FS);
+        glAttachShader(P, V);
+        glAttachShader(P, F);
+        glLinkProgram(P);
+        glDeleteShader(V);
+        glDeleteShader(F);
+        return P;
+    };
+    const GLuint Program = Compile(R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); })",
+                                   R"(#version 330 core
+uniform vec4 uColor;
+out vec4 oColor;
+void main() { oColor = uColor; })");
+
+    // One buffer pair per mesh, uploaded once.
+    struct FBareMesh
+    {
+        GLuint Vao = 0, Vbo = 0, Ibo = 0;
+    };
+    std::unordered_map<const FMeshData*, FBareMesh> Meshes;
+    struct FBareDraw
+    {
+        const FBareMesh* Mesh;
+        GLsizei Count;
+        size_t First;
+        std::vector<std::array<float, 16>> Models;
+        bool bBlend;
+    };
+    auto ToFloats = [](const FMatrix& M) {
+        std::array<float, 16> F;
+        for (int32 R = 0; R < 4; ++R)
+            for (int32 C = 0; C < 4; ++C)
+                F[size_t(R * 4 + C)] = float(M.M[R][C]);
+        return F;
+    };
+    std::vector<FBareDraw> Draws;
+    for (const FMeshDrawItem& Item : List.Items)
+    {
+        const FMeshData* Mesh = Item.Info->Desc.Mesh.get();
+        FBareMesh& Bare = Meshes[Mesh];
+        if (!Bare.Vao)
+        {
+            glGenVertexArrays(1, &Bare.Vao);
+            glBindVertexArray(Bare.Vao);
+            glGenBuffers(1, &Bare.Vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, Bare.Vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Mesh->Positions.size() * sizeof(FVector3f)), Mesh->Positions.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FVector3f), nullptr);
+            glGenBuffers(1, &Bare.Ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Bare.Ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Mesh->Indices.size() * 4), Mesh->Indices.data(), GL_STATIC_DRAW);
+        }
+        const FMeshSection& Section = Mesh->Sections[size_t(Item.Section)];
+        FBareDraw Draw{&Bare, GLsizei(Section.NumIndices), size_t(Section.FirstIndex) * 4, {}, Item.Pass != EMeshDrawPass::Opaque};
+        if (Item.Info->Desc.Kind == EPrimitiveKind::InstancedMesh)
+        {
+            for (const FMeshInstance& Instance : Item.Info->Instances)
+                if (!SceneDrawList::IsInstanceParked(Instance.Transform))
+                    Draw.Models.push_back(ToFloats(Instance.Transform * Item.Info->Desc.LocalToWorld));
+        }
+        else
+            Draw.Models.push_back(ToFloats(Item.Info->Desc.LocalToWorld));
+        Draws.push_back(std::move(Draw));
+    }
+    GLuint Fbo, Color, Depth;
+    glGenTextures(1, &Color);
+    glBindTexture(GL_TEXTURE_2D, Color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, W, H, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glGenTextures(1, &Depth);
+    glBindTexture(GL_TEXTURE_2D, Depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glGenFramebuffers(1, &Fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
+    const std::array<float, 16> ViewProj = ToFloats(Matrices.ViewProjection);
+    const GLint ModelLoc = glGetUniformLocation(Program, "uModel");
+    const GLint ViewProjLoc = glGetUniformLocation(Program, "uViewProj");
+    const GLint ColorLoc = glGetUniformLocation(Program, "uColor");
+    auto Frame = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+        glViewport(0, 0, W, H);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_GREATER);
+        glClearDepth(0.0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(Program);
+        glUniformMatrix4fv(ViewProjLoc, 1, GL_FALSE, ViewProj.data());
+        for (const FBareDraw& D : Draws)
+        {
+            if (D.bBlend)
+            {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            else
+            {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+            glUniform4f(ColorLoc, 0.5f, 0.4f, 0.6f, D.bBlend ? 0.3f : 1.0f);
+            glBindVertexArray(D.Mesh->Vao);
+            for (const std::array<float, 16>& Model : D.Models)
+            {
+                glUniformMatrix4fv(ModelLoc, 1, GL_FALSE, Model.data());
+                glDrawElements(GL_TRIANGLES, D.Count, GL_UNSIGNED_INT, (void*)D.First);
+            }
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glFinish();
+    };
+    Frame();
+    std::vector<uint8> Pixels(size_t(W) * H * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo);
+    glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
+    CountLit(State, Pixels.data(), size_t(W) * H);
+    for (auto _ : State)
+        Frame();
+    State.counters["Draws"] = double(Draws.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &Fbo);
+    glDeleteTextures(1, &Color);
+    glDeleteTextures(1, &Depth);
+    for (auto& [Mesh, Bare] : Meshes)
+    {
+        glDeleteBuffers(1, &Bare.Vbo);
+        glDeleteBuffers(1, &Bare.Ibo);
+        glDeleteVertexArrays(1, &Bare.Vao);
+    }
+    glDeleteProgram(Program);
+    glBindVertexArray(0);
+}
+BENCHMARK(BM_BossArena_BareGLGeometryOnly)->Unit(benchmark::kMillisecond);
+
+// ---- The same work by hand --------------------------------------------------------------------
+
+struct FBareProgram
+{
+    GLuint Id = 0;
+    // The first local light slot's arrays and the per-draw uniforms, looked up once.
+    GLint LocalPosition = -1, LocalDirection = -1, LocalColour = -1, LocalSpot = -1, NumLocal = -1, Channels = -1, Stencil = -1;
+    GLint Loc(const char* Name) const { return glGetUniformLocation(Id, Name); }
+};
+
+enum class EBarePass
+{
+    Colour,
+    Shadow,        // depth from the sun
+    CustomDepth,   // depth and stencil value from the camera
+};
+
+GLuint BareCompile(const FString& VS, const FString& FS)
+{
+    auto Make = [](GLenum Type, const FString& Source) {
+        const GLuint S = glCreateShader(Type);
+        const char* Text = Source.c_str();
+        glShaderSource(S, 1, &Text, nullptr);
+        glCompileShader(S);
+        return S;
+    };
+    const GLuint P = glCreateProgram();
+    const GLuint V = Make(GL_VERTEX_SHADER, VS), F = Make(GL_FRAGMENT_SHADER, FS);
+    glAttachShader(P, V);
+    glAttachShader(P, F);
+    glLinkProgram(P);
+    glDeleteShader(V);
+    glDeleteShader(F);
+    return P;
+}
+
+// Row-vector engine matrix as GL reads it (column-major, so the shader's M * v is v * M).
+void BareMatrix(GLint Loc, const FMatrix& M)
+{
+    float F[16];
+    for (int32 R = 0; R < 4; ++R)
+        for (int32 C = 0; C < 4; ++C)
+            F[R * 4 + C] = float(M.M[R][C]);
+    glUniformMatrix4fv(Loc, 1, GL_FALSE, F);
+}
+
+// One light's four uniform vectors, as the mesh shaders read them.
+void BareLightSlot(const FLightDesc& L, float* Pos, float* Dir, float* Col, float* Spot)
+{
+    const FVector D = L.Direction.GetSafeNormal();
+    Pos[0] = float(L.Location.X), Pos[1] = float(L.Location.Y), Pos[2] = float(L.Location.Z), Pos[3] = 1.0f;
+    Dir[0] = float(D.X), Dir[1] = float(D.Y), Dir[2] = float(D.Z), Dir[3] = L.AttenuationRadius;
+    Col[0] = L.Color.R * L.Intensity, Col[1] = L.Color.G * L.Intensity, Col[2] = L.Color.B * L.Intensity;
+    Col[3] = L.bUseInverseSquaredFalloff ? -1.0f : std::max(L.LightFalloffExponent, 0.01f);
+    const bool bSpot = L.Type == ELightType::Spot;
+    Spot[0] = bSpot ? std::cos(std::clamp(L.OuterConeAngle, 0.0f, 89.0f) * 3.14159265f / 180.0f) : -2.0f;
+    Spot[1] = bSpot ? std::cos(std::clamp(L.InnerConeAngle, 0.0f, L.OuterConeAngle) * 3.14159265f / 180.0f) : -1.0f;
+    Spot[2] = float(L.LightingChannels);
+    Spot[3] = L.SourceRadius;
+}
+
+struct FBareLights
+{
+    int32 Count = 0;
+    std::array<float, 64> Position{}, Direction{}, Colour{}, Spot{};
+};
+
+struct FBareTarget
+{
+    GLuint Fbo = 0, Color = 0, Depth = 0;
+    int32 W = 0, H = 0;
+    void Make(int32 InW, int32 InH, GLenum Format, bool bDepth)
+    {
+        W = InW, H = InH;
+        glGenFramebuffers(1, &Fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+        if (Format)
+        {
+            glGenTextures(1, &Color);
+            glBindTexture(GL_TEXTURE_2D, Color);
+            const GLenum Type = (Format == GL_SRGB8_ALPHA8) ? GL_UNSIGNED_BYTE : GL_FLOAT;
+            glTexImage2D(GL_TEXTURE_2D, 0, Format, W, H, 0, Format == GL_RG32F ? GL_RG : GL_RGBA, Type, nullptr);
+            const GLint Filter = Format == GL_RG32F ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
+        }
+        else
+            glDrawBuffer(GL_NONE);
+        if (bDepth)
+        {
+            glGenTextures(1, &Depth);
+            glBindTexture(GL_TEXTURE_2D, Depth);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Format ? GL_NEAREST : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Format ? GL_NEAREST : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            if (!Format)
+            {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_GEQUAL);
+            }
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
+        }
+    }
+    void Release()
+    {
+        glDeleteFramebuffers(1, &Fbo);
+        glDeleteTextures(1, &Color);
+        glDeleteTextures(1, &Depth);
+    }
+};
+
+void BM_BossArena_BareGL(benchmark::State& State)
+{
+    FRenderer* Renderer = ArenaRenderer();
+    const FArenaView* Found = Renderer ? GetArena() : nullptr;
+    if (!Found)
+    {
+        State.SkipWithError("no OpenGL context or no boss arena");
+        return;
+    }
+    const FArenaView& Arena = *Found;
+    constexpr int32 W = 1920, H = 1080;
+    const FRenderScene& Scene = *Arena.Scene;
+    const FViewMatrices Matrices = ViewMatrices::Compute(Arena.View, W, H);
+    const FViewDrawList List = SceneDrawList::Build(Scene, Arena.View, Matrices);
+    const FFinalPostProcessSettings Post = Scene.ResolvePostProcess(Arena.View);
+    const int32 CustomDepthMode = Renderer->GetCustomDepthMode();
+    const FVector Eye = Arena.View.Location;
+
+    // Lights: directional first (the shadowed sun at 0), then points and spots nearest the camera.
+    const FLightDesc* Sun = nullptr;
+    std::vector<std::pair<double, const FLightDesc*>> Lights;
+    Scene.GetLights().ForEach([&](FLightHandle, const FLightDesc& L) {
+        if (L.Type == ELightType::Directional && L.bVisible && L.bCastShadows && L.Intensity > 0.0f &&
+            (!Sun || (L.bAtmosphereSunLight && !Sun->bAtmosphereSunLight)))
+            Sun = &L;
+    });
+    if (List.ShadowCasters.empty())
+        Sun = nullptr;
+    FVector SunDirection(0.0, 0.0, 1.0);
+    bool bHaveSun = false;
+    Scene.GetLights().ForEach([&](FLightHandle, const FLightDesc& L) {
+        if (!L.bVisible || L.Intensity <= 0.0f)
+            return;
+        if (L.Type != ELightType::Directional)
+        {
+            Lights.push_back({std::max((L.Location - Eye).Size() - L.AttenuationRadius, 0.0), &L});
+            return;
+        }
+        if (L.bAtmosphereSunLight || !bHaveSun)
+            SunDirection = -L.Direction.GetSafeNormal(), bHaveSun = true;
+        Lights.push_back({&L == Sun ? -2.0 : -1.0, &L});
+    });
+    std::stable_sort(Lights.begin(), Lights.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    GLShaderSources::FMeshShaderOptions Options;
+    const int32 NumLights = std::min<int32>(int32(Lights.size()), GLShaderSources::MaxLights);
+    FBareLights ViewLights;
+    for (int32 I = 0; I < NumLights; ++I)
+    {
+        (Lights[size_t(I)].second->Type == ELightType::Directional ? Options.NumDirectionalLights : Options.NumLocalLights)++;
+        BareLightSlot(*Lights[size_t(I)].second, &ViewLights.Position[size_t(I) * 4], &ViewLights.Direction[size_t(I) * 4],
+                      &ViewLights.Colour[size_t(I) * 4], &ViewLights.Spot[size_t(I) * 4]);
+    }
+    Options.bShadow = Sun && NumLights > 0 && Lights[0].second == Sun;
+    Options.bFog = Scene.GetHeightFog().bEnabled;
+    Options.bAmbient = Scene.GetSky().bSkyLight;
+
+    // The sun's shadow box: 80 m across along the light, centred on the camera.
+    const FVector SunDir = Sun ? Sun->Direction.GetSafeNormal() : FVector(0, 0, -1);
+    const FVector SunUp = std::abs(SunDir.Z) > 0.99 ? FVector(1, 0, 0) : FVector(0, 0, 1);
+    const FVector ShadowEye = Eye - SunDir * 20000.0;
+    const FMatrix LightViewProjection =
+        FMatrix::MakeLookAt(ShadowEye, ShadowEye + SunDir, SunUp) * ViewMatrices::MakeOrtho(8000.0, 8000.0, 0.0, 40000.0);
+    FMatrix ToTexture = FMatrix::Identity;
+    ToTexture.M[0][0] = ToTexture.M[1][1] = ToTexture.M[3][0] = ToTexture.M[3][1] = 0.5;
+
+    // Programs: each material's own, built once; the view's uniforms set once.
+    const GLuint White = [] {
+        GLuint T;
+        const uint8 Pixel[4] = {255, 255, 255, 255};
+        glGenTextures(1, &T);
+        glBindTexture(GL_TEXTURE_2D, T);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, Pixel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        return T;
+    }();
+    FBareTarget SceneTarget, ShadowTarget, CustomDepth, BloomA, BloomB, Output, Copy;
+    SceneTarget.Make(W, H, GL_RGBA16F, true);
+    ShadowTarget.Make(2048, 2048, 0, true);
+    CustomDepth.Make(W, H, GL_RG32F, true);
+    BloomA.Make(W / 8, H / 8, GL_RGBA16F, false);
+    BloomB.Make(W / 8, H / 8, GL_RGBA16F, false);
+    Output.Make(W, H, GL_SRGB8_ALPHA8, false);
+    Copy.Make(W, H, GL_RGBA16F, false);
+    std::map<std::pair<const FMaterialDefinition*, EBarePass>, FBareProgram> Programs;
+    auto GetProgram = [&](const FMaterialDefinition* D, EBarePass Pass) -> FBareProgram& {
+        FBareProgram& P = Programs[{D, Pass}];
+        if (P.Id)
+            return P;
+        const bool bDepthOnly = Pass != EBarePass::Colour;
+        const bool bLit = !bDepthOnly && D->ShadingModel != EMaterialShadingModel::Unlit && D->ShadingModel != EMaterialShadingModel::Additive;
+        GLShaderSources::FMeshShaderOptions Used;
+        if (bLit)
+            Used = Options;
+        else if (!bDepthOnly)
+            Used.bFog = Options.bFog;
+        P.Id = BareCompile(GLShaderSources::MakeMeshVertexShader(*D, bDepthOnly), GLShaderSources::MakeMeshFragmentShader(*D, bDepthOnly, Used));
+        glUseProgram(P.Id);
+        BareMatrix(P.Loc("uViewProjection"), Pass == EBarePass::Shadow ? LightViewProjection : Matrices.ViewProjection);
+        glUniform3f(P.Loc("uCameraPosition"), float(Eye.X), float(Eye.Y), float(Eye.Z));
+        glUniform1f(P.Loc("uTime"), 2.0f);
+        glUniform4f(P.Loc("uClipPlane"), 0.0f, 0.0f, 0.0f, 1.0f);
+        glUniform4fv(P.Loc("uLightPosition"), GLShaderSources::MaxLights, ViewLights.Position.data());
+        glUniform4fv(P.Loc("uLightDirection"), GLShaderSources::MaxLights, ViewLights.Direction.data());
+        glUniform4fv(P.Loc("uLightColor"), GLShaderSources::MaxLights, ViewLights.Colour.data());
+        glUniform4fv(P.Loc("uLightSpot"), GLShaderSources::MaxLights, ViewLights.Spot.data());
+        glUniform1i(P.Loc("uShadowMap"), 15);
+        BareMatrix(P.Loc("uShadowMatrix"), LightViewProjection * ToTexture);
+        glUniform1f(P.Loc("uShadowTexel"), 8000.0f / 2048.0f);
+        const FSkyDesc& Sky = Scene.GetSky();
+        const float Ambient = Sky.bSkyLight ? Sky.SkyLightIntensity : 0.0f;
+        glUniform3f(P.Loc("uAmbientUpper"), Sky.SkyLightColor.R * Ambient, Sky.SkyLightColor.G * Ambient, Sky.SkyLightColor.B * Ambient);
+        glUniform3f(P.Loc("uAmbientLower"), Sky.LowerHemisphereColor.R * Ambient, Sky.LowerHemisphereColor.G * Ambient,
+                    Sky.LowerHemisphereColor.B * Ambient);
+        const FHeightFogDesc& Fog = Scene.GetHeightFog();
+        glUniform4f(P.Loc("uFogA"), Fog.FogDensity / 1000.0f, Fog.FogHeightFalloff / 1000.0f, Fog.FogHeight, std::clamp(Fog.FogMaxOpacity, 0.0f, 1.0f));
+        glUniform4f(P.Loc("uFogB"), Fog.StartDistance, Fog.FogCutoffDistance, Fog.bEnabled ? 1.0f : 0.0f, std::max(Fog.DirectionalInscatteringExponent, 1.0f));
+        glUniform3f(P.Loc("uFogColor"), Fog.FogInscatteringColor.R, Fog.FogInscatteringColor.G, Fog.FogInscatteringColor.B);
+        glUniform3f(P.Loc("uFogDirectionalColor"), Fog.DirectionalInscatteringColor.R, Fog.DirectionalInscatteringColor.G,
+                    Fog.DirectionalInscatteringColor.B);
+        glUniform3f(P.Loc("uSunDirection"), float(SunDirection.X), float(SunDirection.Y), float(SunDirection.Z));
+        glUniform1i(P.Loc("uNumLocalLights"), Options.NumLocalLights);
+        const std::string First = "[" + std::to_string(Options.NumDirectionalLights) + "]";
+        P.LocalPosition = P.Loc(("uLightPosition" + First).c_str());
+        P.LocalDirection = P.Loc(("uLightDirection" + First).c_str());
+        P.LocalColour = P.Loc(("uLightColor" + First).c_str());
+        P.LocalSpot = P.Loc(("uLightSpot" + First).c_str());
+        P.NumLocal = P.Loc("uNumLocalLights");
+        P.Channels = P.Loc("uPrimitiveChannels");
+        P.Stencil = P.Loc("uCustomStencil");
+        return P;
+    };
+    // A material's parameters as the shader's P_ uniforms; textures read the white texel.
+    struct FBareParameter
+    {
+        GLint Loc;
+        EMaterialParameterType Type;
+        float V[4];
+    };
+    auto Parameters = [](const FBareProgram& P, const FMaterialInstance& M) {
+        std::vector<FBareParameter> Out;
+        for (const FMaterialParameterInfo& Info : M.GetDefinition()->Parameters)
+        {
+            FBareParameter B{P.Loc(("P_" + Info.Name.ToString()).c_str()), Info.Type, {Info.ScalarDefault, 0, 0, 0}};
+            if (Info.Type == EMaterialParameterType::Vector)
+            {
+                FLinearColor C = Info.VectorDefault;
+                M.GetVectorParameterValue(Info.Name, C);
+                B.V[0] = C.R, B.V[1] = C.G, B.V[2] = C.B, B.V[3] = C.A;
+            }
+            else if (Info.Type == EMaterialParameterType::Scalar)
+                M.GetScalarParameterValue(Info.Name, B.V[0]);
+            if (B.Loc >= 0)
+                Out.push_back(B);
+        }
+        return Out;
+    };
+    auto SetParameters = [&](const std::vector<FBareParameter>& Params) {
+        int32 Unit = 0;
+        for (const FBareParameter& B : Params)
+        {
+            if (B.Type == EMaterialParameterType::Scalar)
+                glUniform1f(B.Loc, B.V[0]);
+            else if (B.Type == EMaterialParameterType::Vector)
+                glUniform4fv(B.Loc, 1, B.V);
+            else
+            {
+                glActiveTexture(GL_TEXTURE0 + Unit);
+                glBindTexture(GL_TEXTURE_2D, White);
+                glUniform1i(B.Loc, Unit++);
+                glActiveTexture(GL_TEXTURE0);
+            }
+        }
+    };
+
+    // Meshes: one interleaved buffer each (position, normal, UV, BGRA colour) and, for instanced
+    // primitives, a buffer of three matrix columns and six custom floats an instance.
+    struct FBareMesh
+    {
+        GLuint Vao = 0, Vbo = 0, Ibo = 0, InstanceVbo = 0;
+        int32 Instances = 0;
+    };
+    std::unordered_map<FPrimitiveHandle, FBareMesh> Meshes;
+    auto GetMesh = [&](const FMeshDrawItem& Item) -> const FBareMesh& {
+        FBareMesh& M = Meshes[Item.Primitive];
+        if (M.Vao)
+            return M;
+        const FPrimitiveSceneInfo& Info = *Item.Info;
+        const FMeshData& Mesh = *Info.Desc.Mesh;
+        std::vector<uint8> Vertices(Mesh.Positions.size() * 36);
+        for (size_t I = 0; I < Mesh.Positions.size(); ++I)
+        {
+            float F[8] = {Mesh.Positions[I].X, Mesh.Positions[I].Y, Mesh.Positions[I].Z, 0, 0, 1, 0, 0};
+            if (Mesh.Normals.size() == Mesh.Positions.size())
+                F[3] = Mesh.Normals[I].X, F[4] = Mesh.Normals[I].Y, F[5] = Mesh.Normals[I].Z;
+            if (Mesh.UVs.size() == Mesh.Positions.size())
+                F[6] = Mesh.UVs[I].X, F[7] = Mesh.UVs[I].Y;
+            const FColor C = Mesh.Colors.size() == Mesh.Positions.size() ? Mesh.Colors[I] : FColor(255, 255, 255, 255);
+            const uint8 Bytes[4] = {C.B, C.G, C.R, C.A};
+            std::memcpy(&Vertices[I * 36], F, 32);
+            std::memcpy(&Vertices[I * 36 + 32], Bytes, 4);
+        }
+        glGenVertexArrays(1, &M.Vao);
+        glBindVertexArray(M.Vao);
+        glGenBuffers(1, &M.Vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, M.Vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Vertices.size()), Vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 36, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 36, (void*)12);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 36, (void*)24);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 36, (void*)32);
+        glGenBuffers(1, &M.Ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, M.Ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Mesh.Indices.size() * 4), Mesh.Indices.data(), GL_STATIC_DRAW);
+        if (Info.Desc.Kind == EPrimitiveKind::InstancedMesh)
+        {
+            std::vector<float> Data;
+            for (const FMeshInstance& Instance : Info.Instances)
+            {
+                if (SceneDrawList::IsInstanceParked(Instance.Transform))
+                    continue;
+                const FMatrix World = Instance.Transform * Info.Desc.LocalToWorld;
+                for (int32 C = 0; C < 3; ++C)
+                    for (int32 R = 0; R < 4; ++R)
+                        Data.push_back(float(World.M[R][C]));
+                Data.insert(Data.end(), Instance.CustomData, Instance.CustomData + 6);
+            }
+            M.Instances = int32(Data.size() / 18);
+            glGenBuffers(1, &M.InstanceVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, M.InstanceVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Data.size() * 4), Data.data(), GL_STATIC_DRAW);
+            for (GLuint A = 0; A < 5; ++A)
+            {
+                glEnableVertexAttribArray(4 + A);
+                glVertexAttribPointer(4 + A, A == 4 ? 2 : 4, GL_FLOAT, GL_FALSE, 72, (void*)uintptr_t(A * 16));
+                glVertexAttribDivisor(4 + A, 1);
+            }
+        }
+        glBindVertexArray(0);
+        return M;
+    };
+
+    struct FBareDraw
+    {
+        const FBareProgram* Program;
+        GLuint Vao;
+        GLsizei Count;
+        size_t First;
+        int32 Instances;
+        float World[12];
+        EMeshDrawPass Pass;
+        bool bTwoSided, bAdditive, bMirrored;
+        int32 Channels;
+        float Stencil;
+        std::vector<FBareParameter> Params;
+        FBareLights Lights;
+    };
+    auto MakeDraw = [&](const FMeshDrawItem& Item, EBarePass Pass) {
+        const FPrimitiveDesc& Desc = Item.Info->Desc;
+        const FBareMesh& Mesh = GetMesh(Item);
+        const FMeshSection& Section = Desc.Mesh->Sections[size_t(Item.Section)];
+        FBareDraw D{&GetProgram(Item.Definition, Pass), Mesh.Vao, GLsizei(Section.NumIndices), size_t(Section.FirstIndex) * 4,
+                    Desc.Kind == EPrimitiveKind::InstancedMesh ? Mesh.Instances : 0, {}, Item.Pass, Item.Definition->bTwoSided,
+                    Item.Definition->BlendMode == EMaterialBlendMode::Additive, false, Desc.LightingChannels,
+                    CustomDepthMode >= 3 ? float(Desc.CustomDepthStencilValue) : 0.0f, {}, {}};
+        D.Params = Parameters(*D.Program, *Item.Material);
+        for (int32 C = 0; C < 3; ++C)
+            for (int32 R = 0; R < 4; ++R)
+                D.World[C * 4 + R] = float(Desc.LocalToWorld.M[R][C]);
+        const FMatrix& M = Desc.LocalToWorld;
+        D.bMirrored = D.Instances == 0 && M.M[0][0] * (M.M[1][1] * M.M[2][2] - M.M[1][2] * M.M[2][1]) -
+                                                  M.M[0][1] * (M.M[1][0] * M.M[2][2] - M.M[1][2] * M.M[2][0]) +
+                                                  M.M[0][2] * (M.M[1][0] * M.M[2][1] - M.M[1][1] * M.M[2][0]) < 0.0;
+        // The local lights reaching the draw's bounds, nearest the camera first.
+        for (size_t I = size_t(Options.NumDirectionalLights); I < Lights.size() && D.Lights.Count < Options.NumLocalLights; ++I)
+        {
+            const FLightDesc& L = *Lights[I].second;
+            const double Reach = Item.BoundsRadius + std::max<double>(L.AttenuationRadius, 1.0);
+            if ((L.Location - Item.BoundsCentre).SizeSquared() >= Reach * Reach)
+                continue;
+            const size_t At = size_t(D.Lights.Count++) * 4;
+            BareLightSlot(L, &D.Lights.Position[At], &D.Lights.Direction[At], &D.Lights.Colour[At], &D.Lights.Spot[At]);
+        }
+        return D;
+    };
+    std::vector<FBareDraw> Draws, CustomDepthDraws, ShadowDraws;
+    const bool bCustomDepth = CustomDepthMode > 0 && !List.CustomDepthPrimitives.empty();
+    for (const FMeshDrawItem& Item : List.Items)
+    {
+        Draws.push_back(MakeDraw(Item, EBarePass::Colour));
+        if (bCustomDepth && Item.Pass != EMeshDrawPass::MeshOverlay && Item.Info->Desc.bRenderCustomDepth)
+            CustomDepthDraws.push_back(MakeDraw(Item, EBarePass::CustomDepth));
+    }
+    const auto DefaultMaterial = SceneDrawList::GetDefaultMaterialInstance();
+    for (FPrimitiveHandle Handle : Sun ? List.ShadowCasters : std::vector<FPrimitiveHandle>())
+    {
+        const FPrimitiveSceneInfo* Info = Scene.FindPrimitive(Handle);
+        for (size_t S = 0; Info && Info->Desc.Mesh && S < Info->Desc.Mesh->Sections.size(); ++S)
+        {
+            FMeshDrawItem Item;
+            Item.Primitive = Handle;
+            Item.Info = Info;
+            Item.Section = int32(S);
+            const size_t Slot = size_t(Info->Desc.Mesh->Sections[S].MaterialSlot);
+            Item.Material = Slot < Info->Desc.Materials.size() && Info->Desc.Materials[Slot] ? Info->Desc.Materials[Slot] : DefaultMaterial;
+            Item.Definition = Item.Material->GetDefinition();
+            if (!Item.Definition->IsTranslucent())
+                ShadowDraws.push_back(MakeDraw(Item, EBarePass::Shadow));
+        }
+    }
+    // The full-screen programs: sky, bloom, tone mapping, the post materials.
+    const FString FullscreenVS = GLShaderSources::FullscreenVertexShader;
+    const FBareProgram Sky{BareCompile(FullscreenVS, GLShaderSources::SkyFragmentShader)};
+    const FBareProgram Down{BareCompile(FullscreenVS, GLShaderSources::BloomDownFragmentShader)};
+    const FBareProgram Blur{BareCompile(FullscreenVS, GLShaderSources::BloomBlurFragmentShader)};
+    const auto IsOne = [](const FLinearColor& C) { return C.R * C.A == 1.0f && C.G * C.A == 1.0f && C.B * C.A == 1.0f; };
+    const bool bBloom = Post.BloomIntensity > 0.0f;
+    const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
+                          (Post.VignetteIntensity > 0.0f ? 8 : 0) | 16 | (Post.ExposureScale != 1.0f ? 32 : 0) | (IsOne(Post.ColorGain) ? 0 : 64);
+    FString TonemapFS = "#version 330 core\n";
+    const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN"};
+    for (int32 Bit = 0; Bit < 7; ++Bit)
+        if (Variant & (1 << Bit))
+            TonemapFS += Printf("#define %s 1\n", Defines[Bit]);
+    const FBareProgram Tonemap{BareCompile(FullscreenVS, TonemapFS + GLShaderSources::TonemapFragmentShader)};
+    glUseProgram(Sky.Id);
+    BareMatrix(Sky.Loc("uInvViewProjection"), Matrices.ViewProjection.Inverse());
+    glUniform3f(Sky.Loc("uCameraPosition"), float(Eye.X), float(Eye.Y), float(Eye.Z));
+    const FSkyDesc& SkyDesc = Scene.GetSky();
+    glUniform3f(Sky.Loc("uZenithColor"), SkyDesc.ZenithColor.R, SkyDesc.ZenithColor.G, SkyDesc.ZenithColor.B);
+    glUniform3f(Sky.Loc("uHorizonColor"), SkyDesc.HorizonColor.R, SkyDesc.HorizonColor.G, SkyDesc.HorizonColor.B);
+    glUniform3f(Sky.Loc("uSunDirection"), float(SunDirection.X), float(SunDirection.Y), float(SunDirection.Z));
+    glUseProgram(Down.Id);
+    glUniform2f(Down.Loc("uTexel"), 2.0f / W, 2.0f / H);
+    glUniform1f(Down.Loc("uThreshold"), Post.BloomThreshold);
+    glUniform1f(Down.Loc("uExposure"), Post.ExposureScale);
+    glUseProgram(Tonemap.Id);
+    glUniform1i(Tonemap.Loc("uBloom"), 1);
+    glUniform1f(Tonemap.Loc("uBloomIntensity"), Post.BloomIntensity);
+    glUniform1f(Tonemap.Loc("uExposure"), Post.ExposureScale);
+    glUniform4f(Tonemap.Loc("uSaturation"), Post.ColorSaturation.R, Post.ColorSaturation.G, Post.ColorSaturation.B, Post.ColorSaturation.A);
+    glUniform4f(Tonemap.Loc("uContrast"), Post.ColorContrast.R, Post.ColorContrast.G, Post.ColorContrast.B, Post.ColorContrast.A);
+    glUniform4f(Tonemap.Loc("uGain"), Post.ColorGain.R, Post.ColorGain.G, Post.ColorGain.B, Post.ColorGain.A);
+    glUniform1f(Tonemap.Loc("uVignette"), std::clamp(Post.VignetteIntensity, 0.0f, 1.0f));
+    struct FBarePost
+    {
+        FBareProgram Program;
+        bool bAfterTonemap;
+        std::vector<FBareParameter> Params;
+    };
+    std::vector<FBarePost> PostMaterials;
+    for (const FWeightedBlendable& Blendable : Post.Blendables)
+    {
+        const FMaterialDefinition* D = Blendable.Material->GetDefinition();
+        FBarePost P{{BareCompile(FullscreenVS, GLShaderSources::MakePostProcessFragmentShader(*D))},
+                    D->PostProcessStage == EPostProcessStage::AfterTonemapping, {}};
+        glUseProgram(P.Program.Id);
+        glUniform1i(P.Program.Loc("uSceneDepth"), 1);
+        glUniform1i(P.Program.Loc("uCustomDepth"), 2);
+        BareMatrix(P.Program.Loc("uInvViewProjection"), Matrices.ViewProjection.Inverse());
+        glUniform3f(P.Program.Loc("uCameraPosition"), float(Eye.X), float(Eye.Y), float(Eye.Z));
+        glUniform1f(P.Program.Loc("uTime"), 2.0f);
+        glUniform1f(P.Program.Loc("uBlendWeight"), std::min(Blendable.Weight, 1.0f));
+        P.Params = Parameters(P.Program, *Blendable.Material);
+        PostMaterials.push_back(std::move(P));
+    }
+    GLuint EmptyVao;
+    glGenVertexArrays(1, &EmptyVao);
+
+    auto DrawAll = [&](const std::vector<FBareDraw>& List, bool bColour) {
+        const FBareProgram* Current = nullptr;
+        EMeshDrawPass Pass = EMeshDrawPass::Opaque;
+        for (const FBareDraw& D : List)
+        {
+            if (bColour && D.Pass != Pass)
+            {
+                Pass = D.Pass;
+                glEnable(GL_BLEND);
+                glDepthMask(GL_FALSE);
+                glDepthFunc(Pass == EMeshDrawPass::MeshOverlay ? GL_GEQUAL : GL_GREATER);
+            }
+            if (D.Program != Current)
+                glUseProgram((Current = D.Program)->Id);
+            if (bColour)
+            {
+                if (D.bAdditive)
+                    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+                else
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+                if (D.bTwoSided)
+                    glDisable(GL_CULL_FACE);
+                else
+                    glEnable(GL_CULL_FACE);
+                glFrontFace(D.bMirrored ? GL_CW : GL_CCW);
+                glUniform1i(D.Program->NumLocal, D.Lights.Count);
+                if (D.Lights.Count > 0)
+                {
+                    glUniform4fv(D.Program->LocalPosition, D.Lights.Count, D.Lights.Position.data());
+                    glUniform4fv(D.Program->LocalDirection, D.Lights.Count, D.Lights.Direction.data());
+                    glUniform4fv(D.Program->LocalColour, D.Lights.Count, D.Lights.Colour.data());
+                    glUniform4fv(D.Program->LocalSpot, D.Lights.Count, D.Lights.Spot.data());
+                }
+                glUniform1i(D.Program->Channels, D.Channels);
+            }
+            else
+                glUniform1f(D.Program->Stencil, D.Stencil);
+            SetParameters(D.Params);
+            glBindVertexArray(D.Vao);
+            if (D.Instances > 0)
+                glDrawElementsInstanced(GL_TRIANGLES, D.Count, GL_UNSIGNED_INT, (void*)D.First, D.Instances);
+            else
+            {
+                glVertexAttrib4fv(4, D.World);
+                glVertexAttrib4fv(5, D.World + 4);
+                glVertexAttrib4fv(6, D.World + 8);
+                glVertexAttrib4f(7, 0, 0, 0, 0);
+                glVertexAttrib4f(8, 0, 0, 0, 0);
+                glDrawElements(GL_TRIANGLES, D.Count, GL_UNSIGNED_INT, (void*)D.First);
+            }
+        }
+    };
+    auto Fullscreen = [&](const FBareTarget& Target, const FBareProgram& Program) {
+        glBindFramebuffer(GL_FRAMEBUFFER, Target.Fbo);
+        glViewport(0, 0, Target.W, Target.H);
+        glUseProgram(Program.Id);
+        glBindVertexArray(EmptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    };
+    auto Frame = [&] {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_GREATER);
+        glClearDepth(0.0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        if (!ShadowDraws.empty())
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, ShadowTarget.Fbo);
+            glViewport(0, 0, 2048, 2048);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.5f, -2.0f);
+            DrawAll(ShadowDraws, false);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, SceneTarget.Fbo);
+        glViewport(0, 0, W, H);
+        glClearColor(SkyDesc.BackgroundColor.R, SkyDesc.BackgroundColor.G, SkyDesc.BackgroundColor.B, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (SkyDesc.bSkyAtmosphere)
+        {
+            glDisable(GL_DEPTH_TEST);
+            Fullscreen(SceneTarget, Sky);
+            glEnable(GL_DEPTH_TEST);
+        }
+        glActiveTexture(GL_TEXTURE15);
+        glBindTexture(GL_TEXTURE_2D, ShadowTarget.Depth);
+        glActiveTexture(GL_TEXTURE0);
+        DrawAll(Draws, true);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_GREATER);
+        glFrontFace(GL_CCW);
+        if (bCustomDepth)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, CustomDepth.Fbo);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_CULL_FACE);
+            DrawAll(CustomDepthDraws, false);
+        }
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        GLuint SceneColor = SceneTarget.Color;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, SceneTarget.Depth);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, CustomDepth.Color);
+        glActiveTexture(GL_TEXTURE0);
+        FBareTarget* Ping = &Copy;
+        for (const FBarePost& P : PostMaterials)
+            if (!P.bAfterTonemap)
+            {
+                glBindTexture(GL_TEXTURE_2D, SceneColor);
+                glUseProgram(P.Program.Id);
+                SetParameters(P.Params);
+                Fullscreen(*Ping, P.Program);
+                SceneColor = Ping->Color;
+            }
+        if (bBloom)
+        {
+            glBindTexture(GL_TEXTURE_2D, SceneColor);
+            Fullscreen(BloomA, Down);
+            glBindTexture(GL_TEXTURE_2D, BloomA.Color);
+            glUseProgram(Blur.Id);
+            glUniform2f(Blur.Loc("uDirection"), 1.0f / BloomA.W, 0.0f);
+            Fullscreen(BloomB, Blur);
+            glBindTexture(GL_TEXTURE_2D, BloomB.Color);
+            glUniform2f(Blur.Loc("uDirection"), 0.0f, 1.0f / BloomA.H);
+            Fullscreen(BloomA, Blur);
+        }
+        glBindTexture(GL_TEXTURE_2D, SceneColor);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, BloomA.Color);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        Fullscreen(Output, Tonemap);
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, SceneTarget.Depth);
+        glActiveTexture(GL_TEXTURE0);
+        for (const FBarePost& P : PostMaterials)
+            if (P.bAfterTonemap)
+            {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, Output.Fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Copy.Fbo);
+                glBlitFramebuffer(0, 0, W, H, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                glBindTexture(GL_TEXTURE_2D, Copy.Color);
+                glUseProgram(P.Program.Id);
+                SetParameters(P.Params);
+                Fullscreen(Output, P.Program);
+            }
+        glFinish();
+    };
+    Frame();
+    std::vector<uint8> Pixels(size_t(W) * H * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Output.Fbo);
+    glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
+    CountLit(State, Pixels.data(), size_t(W) * H);
+    for (auto _ : State)
+        Frame();
+    State.counters["Draws"] = double(Draws.size());
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (FBareTarget* T : {&SceneTarget, &ShadowTarget, &CustomDepth, &BloomA, &BloomB, &Output, &Copy})
+        T->Release();
+    for (const auto& [Handle, M] : Meshes)
+    {
+        glDeleteBuffers(1, &M.Vbo);
+        glDeleteBuffers(1, &M.Ibo);
+        glDeleteBuffers(1, &M.InstanceVbo);
+        glDeleteVertexArrays(1, &M.Vao);
+    }
+    for (const auto& [Key, P] : Programs)
+        glDeleteProgram(P.Id);
+    for (const FBarePost& P : PostMaterials)
+        glDeleteProgram(P.Program.Id);
+    for (const FBareProgram* P : {&Sky, &Down, &Blur, &Tonemap})
+        glDeleteProgram(P->Id);
+    glDeleteTextures(1, &White);
+    glDeleteVertexArrays(1, &EmptyVao);
+    glBindVertexArray(0);
+}
+BENCHMARK(BM_BossArena_BareGL)->Unit(benchmark::kMillisecond);}
+
+void ReleaseArenaRenderBench()
+{
+    ArenaHolder().reset();
+}

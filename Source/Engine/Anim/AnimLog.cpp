@@ -1,0 +1,3 @@
+#include "Anim/AnimLog.h"
+
+DEFINE_LOG_CATEGORY(LogAnim);

@@ -1,0 +1,273 @@
+#pragma once
+// The OpenGL back end's own types, shared by its implementation files (GLRenderBackend.cpp: set-up,
+// resources, scene drawing and the frame; ...Lights.cpp: light picking; ...PostProcess.cpp: post
+// materials, bloom and tone mapping; ...Overlays.cpp: overlays and read-back). Only the back end
+// includes this header: it brings in GL.
+
+#include "Render/RenderBackend.h"
+
+#include "Render/MaterialDefinition.h"
+#include "Render/OpenGL/GLShaderSources.h"
+#include "Render/RenderScene.h"
+#include "Render/RenderWindow.h"
+#include "Render/SceneDrawList.h"
+#include "Render/TextureRegistry.h"
+
+#define EGL_NO_X11
+#include <epoxy/gl.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+struct FImage;
+class FMaterialInstance;
+class FOverlayDrawList;
+struct FWeightedBlendable;
+struct FFinalPostProcessSettings;
+
+inline constexpr GLuint AttribPosition = 0, AttribNormal = 1, AttribUV = 2, AttribColor = 3;
+inline constexpr GLuint AttribWorld0 = 4, AttribCustom0 = 7, AttribCustom1 = 8;
+inline constexpr GLuint AttribBoneIndices = 9, AttribBoneWeights = 10;
+inline constexpr int32 InstanceFloats = 18;   // three matrix columns and six custom floats
+inline constexpr int32 ShadowTextureUnit = 15;   // material textures count up from 0
+inline constexpr int32 ShadowMapResolution = 2048;
+inline constexpr double ShadowHalfExtent = 4000.0;   // centimetres around the camera
+inline constexpr double ShadowDepthRange = 40000.0;
+
+struct FMeshVertex
+{
+    float Position[3];
+    float Normal[3];
+    float UV[2];
+    uint8 Color[4];   // B, G, R, A (read with the GL_BGRA attribute size)
+};
+static_assert(sizeof(FMeshVertex) == 36);
+
+// Compiles and links a vertex and fragment program; 0 (with the log written) when either fails.
+GLuint LinkProgram(const FString& VertexSource, const FString& FragmentSource, const char* DebugName);
+
+struct FGLProgram
+{
+    GLuint Id = 0;
+    std::unordered_map<std::string, GLint> Locations;
+    // Where the first local light slot's arrays start, looked up once per first slot.
+    struct FLightSlotLocations
+    {
+        int32 First = -1;
+        GLint Position = -1, Direction = -1, Colour = -1, Spot = -1;
+    } LocalSlots;
+
+    GLint Loc(const char* Name)
+    {
+        auto It = Locations.find(Name);
+        if (It != Locations.end())
+            return It->second;
+        const GLint L = Id ? glGetUniformLocation(Id, Name) : -1;
+        Locations.emplace(Name, L);
+        return L;
+    }
+    void Set1i(const char* Name, int32 V) { glUniform1i(Loc(Name), V); }
+    void Set1f(const char* Name, float V) { glUniform1f(Loc(Name), V); }
+    void Set2f(const char* Name, float X, float Y) { glUniform2f(Loc(Name), X, Y); }
+    void Set3f(const char* Name, float X, float Y, float Z) { glUniform3f(Loc(Name), X, Y, Z); }
+    void Set4f(const char* Name, float X, float Y, float Z, float W) { glUniform4f(Loc(Name), X, Y, Z, W); }
+    void SetColor3(const char* Name, const FLinearColor& C) { Set3f(Name, C.R, C.G, C.B); }
+    void SetColor4(const char* Name, const FLinearColor& C) { Set4f(Name, C.R, C.G, C.B, C.A); }
+    void SetMatrix(const char* Name, const FMatrix& M)
+    {
+        // Row-major data read as column-major: the shader's M * v is the engine's v * M.
+        float F[16];
+        for (int32 R = 0; R < 4; ++R)
+            for (int32 C = 0; C < 4; ++C)
+                F[R * 4 + C] = static_cast<float>(M.M[R][C]);
+        glUniformMatrix4fv(Loc(Name), 1, GL_FALSE, F);
+    }
+};
+
+// A mesh material's program and the uniform locations of its parameters.
+struct FMaterialProgram
+{
+    FGLProgram Program;
+    std::vector<GLint> ParameterLocations;   // parallel to the definition's Parameters
+    bool bFailed = false;
+    // The local lights last uploaded into this program's slots (they are picked per draw).
+    std::array<const void*, GLShaderSources::MaxLights> UploadedLights{};
+    int32 UploadedLocalCount = -1;
+};
+
+// ---- Targets ----------------------------------------------------------------------------------
+
+struct FGLTarget
+{
+    GLuint Fbo = 0;
+    GLuint Color = 0;
+    GLuint Depth = 0;   // depth texture (sampled by post-process) or 0
+    int32 Width = 0;
+    int32 Height = 0;
+
+    void Release();
+    // (Re)creates at the size when it differs. ColorFormat GL_RGBA16F, GL_RGBA8, GL_RG32F...
+    void Ensure(int32 W, int32 H, GLenum ColorFormat, bool bWithDepth);
+};
+
+struct FGLTexture
+{
+    GLuint Id = 0;
+    FTextureDesc Desc;
+    FGLTarget Target;   // render targets draw through this (Target.Color is Id)
+};
+
+struct FGLMesh
+{
+    std::weak_ptr<const FMeshData> Source;
+    GLuint Vao = 0;
+    GLuint Vbo = 0;
+    GLuint Ibo = 0;
+    GLuint SkinVbo = 0;   // skinned meshes: four bone numbers and four weights a vertex
+
+    void Release()
+    {
+        if (Vao)
+            glDeleteVertexArrays(1, &Vao);
+        if (Vbo)
+            glDeleteBuffers(1, &Vbo);
+        if (Ibo)
+            glDeleteBuffers(1, &Ibo);
+        if (SkinVbo)
+            glDeleteBuffers(1, &SkinVbo);
+        Vao = Vbo = Ibo = SkinVbo = 0;
+    }
+};
+
+struct FGLPrimitive
+{
+    // Instanced meshes: a VAO over the shared mesh buffers plus this instance buffer.
+    GLuint InstanceVao = 0;
+    GLuint InstanceVbo = 0;
+    uint32 InstanceRevision = 0;
+    const FMeshData* InstanceMesh = nullptr;
+    int32 NumInstances = 0;
+    // Dynamic meshes: own buffers.
+    FGLMesh Dynamic;
+    uint32 TopologyRevision = 0;
+    uint32 VertexRevision = 0;
+    bool bSeen = false;
+
+    void Release()
+    {
+        if (InstanceVao)
+            glDeleteVertexArrays(1, &InstanceVao);
+        if (InstanceVbo)
+            glDeleteBuffers(1, &InstanceVbo);
+        InstanceVao = InstanceVbo = 0;
+        Dynamic.Release();
+    }
+};
+
+class FOpenGLRenderBackend final : public IRenderBackend
+{
+public:
+    bool Init(bool bOffscreen, int32 Width, int32 Height, bool bFullscreen, const FString& Title);
+    void Shutdown() override;
+    void GetOutputSize(int32& OutWidth, int32& OutHeight) const override { Window.GetSize(OutWidth, OutHeight); }
+    void SetOutputSize(int32 Width, int32 Height) override { Window.SetSize(Width, Height); }
+    void RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record) override;
+    void Present() override { Window.Present(); }
+    FRenderWindow* GetWindow() override { return &Window; }
+
+private:
+    FRenderWindow Window;
+    bool bClipControl = false;
+    GLuint EmptyVao = 0;
+    GLuint DefaultTextures[3] = {0, 0, 0};   // white, black, flat normal
+    std::unordered_map<FTextureHandle, FGLTexture> Textures;
+    std::unordered_map<const FMeshData*, FGLMesh> Meshes;
+    std::unordered_map<FPrimitiveHandle, FGLPrimitive> PrimitiveBuffers;
+    // By material, depth-only flag and the view's shader options.
+    std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
+    std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
+    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
+    FGLProgram TonemapPrograms[128];   // by variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain
+    FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
+    FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
+    GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
+    GLuint ShadowFbo = 0, ShadowMap = 0, ShadowPlaceholder = 0;
+    // GPU time per frame, read a couple of frames late so the CPU never waits on it.
+    GLuint TimerQueries[3] = {0, 0, 0};
+    bool bTimerIssued[3] = {false, false, false};
+    double LastGpuMilliseconds = 0.0;
+    int32 ShadowMapSize = 0;
+    std::vector<float> InstanceScratch;
+    int32 DrawCalls = 0;
+    int64 Triangles = 0;
+    int32 SkinnedDraws = 0;
+    int32 SkinnedBones = 0;
+    uint64 FrameCounter = 0;
+    bool bCustomDepthHasContent = false;
+    int32 ReportedGLErrors = 0;
+
+    // Per-view state for drawing meshes.
+    struct FViewState
+    {
+        FMatrix ViewProjection;   // as uploaded (flip and depth remap applied)
+        FVector CameraPosition;
+        const FRenderScene* Scene = nullptr;
+        double Time = 0.0;
+        bool bFlipY = false;
+        bool bClipPlane = false;
+        std::array<float, 4> ClipPlane{0, 0, 0, 0};
+        const FLightDesc* ShadowLight = nullptr;   // the directional light whose shadow map is bound
+        FMatrix ShadowMatrix = FMatrix::Identity;
+        float ShadowTexel = 1.0f;
+        // The lights as uploaded (directional first, the shadowed one at 0) and the variant.
+        GLShaderSources::FMeshShaderOptions Options;
+        float LightPosition[GLShaderSources::MaxLights * 4] = {};
+        float LightDirection[GLShaderSources::MaxLights * 4] = {};
+        float LightColor[GLShaderSources::MaxLights * 4] = {};
+        float LightSpot[GLShaderSources::MaxLights * 4] = {};
+        FVector SunDirection = FVector(0.0, 0.0, 1.0);
+        // Every visible local light, nearest the camera first; each draw takes those reaching it.
+        std::vector<const FLightDesc*> LocalLights;
+        int32 FirstLocalSlot = 0;
+    };
+    void PickLights(FViewState& View) const;
+    // One light's four uniform vectors.
+    static void FillLightSlot(float* Position, float* Direction, float* Colour, float* Spot, const FLightDesc& Light);
+    // Fills the local slots with the lights reaching the item's bounds and uploads them (and their
+    // count) when they differ from what the program holds.
+    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
+
+    void UploadTextures();
+    GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
+    FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
+    FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
+                                     const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
+    FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition);
+    void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
+    void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
+    void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
+                  const FLinearColor& Clear);
+    void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
+    // The primitive's palette into the skinned program's uBones (identity bones without one).
+    void UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program);
+    std::vector<float> PaletteScratch;
+    void DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode);
+    void DrawShadowMap(const FRenderViewRecord& ViewRecord, FViewState& View);
+    void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
+                     double Time);
+    // One post-process material over the full target bound for drawing, reading SceneColor.
+    void DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                          const FRenderViewRecord& ViewRecord, double Time);
+    void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
+    FGLProgram* GetOverlayProgram(int32 Variant);
+    FGLProgram* GetTonemapProgram(int32 Variant);
+    void ReadOutput(FImage& Out);
+    void DrawFullscreen();
+    FViewState MakeViewState(const FRenderViewRecord& ViewRecord, const FRenderScene& Scene, double Time, bool bFlipY) const;
+    void CollectGarbage(const FRenderScene& Scene);
+};

@@ -1,0 +1,160 @@
+// After the scene: post-process materials, bloom and tone mapping into the output target.
+#include "Render/OpenGL/GLRenderBackend.h"
+
+#include "Render/MaterialInstance.h"
+#include "Render/PostProcessSettings.h"
+
+#include <algorithm>
+
+void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                                            const FRenderViewRecord& ViewRecord, double Time)
+{
+    glUseProgram(Program.Program.Id);
+    FGLProgram& P = Program.Program;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, SceneColor);
+    P.Set1i("uSceneColor", 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, SceneTarget.Depth);
+    P.Set1i("uSceneDepth", 1);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, CustomDepthTarget.Color ? CustomDepthTarget.Color : DefaultTextures[1]);
+    P.Set1i("uCustomDepth", 2);
+    P.SetMatrix("uInvViewProjection", ViewRecord.Matrices.ViewProjection.Inverse());
+    P.Set3f("uCameraPosition", float(ViewRecord.View.Location.X), float(ViewRecord.View.Location.Y),
+            float(ViewRecord.View.Location.Z));
+    P.Set1f("uTime", float(Time));
+    P.Set1f("uBlendWeight", std::min(Blendable.Weight, 1.0f));
+    BindMaterialParameters(Program, *Blendable.Material, 3);
+    DrawFullscreen();
+}
+
+void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post,
+                                       int32 OutW, int32 OutH, double Time)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    GLuint SceneColor = SceneTarget.Color;
+    int32 Ping = 0;
+
+    // Post-process materials on the HDR scene, each reading the previous result.
+    bool bAnyAfterTonemap = false;
+    for (const FWeightedBlendable& Blendable : Post.Blendables)
+    {
+        const FMaterialDefinition* Definition = Blendable.Material->GetDefinition();
+        if (Definition->PostProcessStage == EPostProcessStage::AfterTonemapping)
+        {
+            bAnyAfterTonemap = true;
+            continue;
+        }
+        FMaterialProgram* Program = GetPostProgram(Definition);
+        if (!Program)
+            continue;
+        FGLTarget& Dest = PostTargets[Ping];
+        Dest.Ensure(SceneTarget.Width, SceneTarget.Height, GL_RGBA16F, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, Dest.Fbo);
+        glViewport(0, 0, Dest.Width, Dest.Height);
+        DrawPostMaterial(*Program, Blendable, SceneColor, ViewRecord, Time);
+        SceneColor = Dest.Color;
+        Ping ^= 1;
+    }
+
+    // Bloom: bright parts at an eighth of the size (cheap on a software rasteriser), blurred,
+    // added before tone mapping.
+    const bool bBloom = Post.BloomIntensity > 0.0f;
+    if (bBloom)
+    {
+        const int32 BW = std::max(SceneTarget.Width / 8, 1), BH = std::max(SceneTarget.Height / 8, 1);
+        BloomTargets[0].Ensure(BW, BH, GL_RGBA16F, false);
+        BloomTargets[1].Ensure(BW, BH, GL_RGBA16F, false);
+        glViewport(0, 0, BW, BH);
+        glBindFramebuffer(GL_FRAMEBUFFER, BloomTargets[0].Fbo);
+        glUseProgram(BloomDownProgram.Id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, SceneColor);
+        BloomDownProgram.Set1i("uSource", 0);
+        BloomDownProgram.Set2f("uTexel", 2.0f / SceneTarget.Width, 2.0f / SceneTarget.Height);
+        BloomDownProgram.Set1f("uThreshold", Post.BloomThreshold);
+        BloomDownProgram.Set1f("uExposure", Post.ExposureScale);
+        DrawFullscreen();
+        glUseProgram(BloomBlurProgram.Id);
+        BloomBlurProgram.Set1i("uSource", 0);
+        for (int32 Pass = 0; Pass < 2; ++Pass)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, BloomTargets[1 - Pass].Fbo);
+            glBindTexture(GL_TEXTURE_2D, BloomTargets[Pass].Color);
+            BloomBlurProgram.Set2f("uDirection", Pass == 0 ? 1.0f / BW : 0.0f, Pass == 0 ? 0.0f : 1.0f / BH);
+            DrawFullscreen();
+        }
+    }
+
+    // Tone mapping and grading into the display-encoded output, scaled to the output size.
+    OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
+    glViewport(0, 0, OutW, OutH);
+    const auto IsOne = [](const FLinearColor& C) { return C.R * C.A == 1.0f && C.G * C.A == 1.0f && C.B * C.A == 1.0f; };
+    const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
+                          (Post.VignetteIntensity > 0.0f ? 8 : 0) |
+                          (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0) |
+                          (Post.ExposureScale != 1.0f ? 32 : 0) | (IsOne(Post.ColorGain) ? 0 : 64);
+    FGLProgram* Tonemap = GetTonemapProgram(Variant);
+    if (!Tonemap)
+        return;
+    glUseProgram(Tonemap->Id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, SceneColor);
+    Tonemap->Set1i("uSceneColor", 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, bBloom ? BloomTargets[0].Color : DefaultTextures[1]);
+    Tonemap->Set1i("uBloom", 1);
+    Tonemap->Set1f("uBloomIntensity", Post.BloomIntensity);
+    Tonemap->Set1f("uExposure", Post.ExposureScale);
+    Tonemap->SetColor4("uSaturation", Post.ColorSaturation);
+    Tonemap->SetColor4("uContrast", Post.ColorContrast);
+    Tonemap->SetColor4("uGain", Post.ColorGain);
+    Tonemap->Set1f("uVignette", std::clamp(Post.VignetteIntensity, 0.0f, 1.0f));
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    DrawFullscreen();
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Materials that work on the finished picture: ping-pong through an 8-bit copy.
+    if (bAnyAfterTonemap)
+    {
+        for (const FWeightedBlendable& Blendable : Post.Blendables)
+        {
+            const FMaterialDefinition* Definition = Blendable.Material->GetDefinition();
+            if (Definition->PostProcessStage != EPostProcessStage::AfterTonemapping)
+                continue;
+            FMaterialProgram* Program = GetPostProgram(Definition);
+            if (!Program)
+                continue;
+            FGLTarget& Copy = PostTargets[0];
+            Copy.Ensure(OutW, OutH, GL_RGBA16F, false);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputTarget.Fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Copy.Fbo);
+            glBlitFramebuffer(0, 0, OutW, OutH, 0, 0, OutW, OutH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
+            glViewport(0, 0, OutW, OutH);
+            DrawPostMaterial(*Program, Blendable, Copy.Color, ViewRecord, Time);
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+}
+
+FGLProgram* FOpenGLRenderBackend::GetTonemapProgram(int32 Variant)
+{
+    FGLProgram& Program = TonemapPrograms[Variant & 127];
+    if (!Program.Id)
+    {
+        FString Source = "#version 330 core\n";
+        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN"};
+        for (int32 Bit = 0; Bit < 7; ++Bit)
+            if (Variant & (1 << Bit))
+                Source += Printf("#define %s 1\n", Defines[Bit]);
+        Source += GLShaderSources::TonemapFragmentShader;
+        Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader, Source, "Tonemap");
+    }
+    return Program.Id ? &Program : nullptr;
+}

@@ -1,0 +1,123 @@
+#include "Support/UIKitTestSupport.h"
+
+#include "UI/MorvekUIMenuPage.h"
+#include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUISettings.h"
+
+#include "Slate/Geometry.h"
+
+using MorvekUIPixelCanvasMenu = FUIKitTest;
+
+namespace
+{
+FMorvekUIMenuPage PageOf(int32 Rows, int32 Selected)
+{
+    FMorvekUIMenuPage Page;
+    for (int32 I = 0; I < Rows; ++I)
+    {
+        FMorvekUIMenuRow Row;
+        Row.Label = Printf("Row %d", I);
+        Page.Rows.push_back(std::move(Row));
+    }
+    Page.Selected = Selected;
+    return Page;
+}
+
+std::vector<bool> ValidRows(const FMorvekUIMenuPage& Page)
+{
+    std::vector<bool> Out;
+    for (const FMorvekUIRect& R : Page.RowRects)
+        Out.push_back(R.bValid);
+    return Out;
+}
+}
+
+TEST(MorvekUIPixelCanvasMenuWindow, TheSelectionStaysNearTheMiddle)
+{
+    struct FCase { int32 Rows, Selected, MaxVisible, First; };
+    const FCase Cases[] = {
+        {9, 8, 5, 4}, {9, 0, 5, 0}, {9, 4, 5, 2}, {9, 4, 0, 0}, {3, 2, 5, 0}, {18, 17, 12, 6},
+    };
+    for (const FCase& C : Cases)
+        EXPECT_EQ(FMorvekUIPixelCanvas::FirstVisibleRow(C.Rows, C.Selected, C.MaxVisible), C.First) << C.Rows << "/" << C.Selected;
+}
+
+TEST_F(MorvekUIPixelCanvasMenu, RowsOutsideTheWindowCannotBeClickedAndSlidersRecordTheirTrack)
+{
+    FMorvekUIKit& TheKit = MakeKit();
+    ASSERT_TRUE(TheKit.IsKitPresent());
+    FSlateWindowElementList List;
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FMorvekUIPainter Painter(List, Geometry, 0);
+    FMorvekUIPixelCanvas Canvas(&Painter, &TheKit, Geometry, 384, 216);
+
+    FMorvekUIMenuPage Page = PageOf(9, 8);
+    const int32 Bottom = Canvas.DrawMenuPage(Page, 192, 40, 12, 0, 0.0, 5);
+    EXPECT_EQ(Bottom, 40 + 5 * 12);
+    EXPECT_EQ(ValidRows(Page), (std::vector<bool>{false, false, false, false, true, true, true, true, true}));
+    // Rows are stored in local units (5 per art pixel at 1080 lines).
+    EXPECT_FLOAT_EQ(Page.RowRects[4].Min.Y, 39.f * 5.f);
+    EXPECT_EQ(Page.HitTest(FVector2f(192.f * 5.f, 41.f * 5.f)), 4);
+
+    FMorvekUIMenuPage Settings = PageOf(2, 0);
+    Settings.Rows[0].Kind = EMorvekUIMenuRowKind::Slider;
+    Settings.Rows[0].GetValue = [] { return 0.5f; };
+    Settings.Rows[1].Kind = EMorvekUIMenuRowKind::Toggle;
+    Settings.Rows[1].GetValue = [] { return 0.5f; };
+    Canvas.DrawMenuPage(Settings, 192, 36, 11, 204, 0.0, 12);
+    ASSERT_TRUE(Settings.ValueRects[0].bValid);
+    const int32 M = 192 + 102;
+    EXPECT_FLOAT_EQ(Settings.ValueRects[0].Min.X, float(M - 74) * 5.f);
+    EXPECT_FLOAT_EQ(Settings.ValueRects[0].Max.X, float(M - 24) * 5.f);
+    EXPECT_FALSE(Settings.ValueRects[1].bValid);   // toggles have no track
+}
+
+TEST_F(MorvekUIPixelCanvasMenu, SliderKnobFollowsTheValue)
+{
+    FMorvekUIKit& TheKit = MakeKit();
+    ASSERT_TRUE(TheKit.IsKitPresent());
+    const FGeometry Geometry(FVector2f(384.f, 216.f), FSlateRenderTransform(1.f, FVector2f::ZeroVector));
+    struct FCase { float Value; int32 Filled, Knob, Empty; };
+    const FCase Cases[] = {{0.5f, 27, 27, 26}, {1.f, 52, 52, 1}, {0.f, 2, 2, 51}};
+    for (const FCase& C : Cases)
+    {
+        FSlateWindowElementList List;
+        FMorvekUIPainter Painter(List, Geometry, 0);
+        FMorvekUIPixelCanvas Canvas(&Painter, &TheKit, Geometry, 384, 216);
+        Canvas.DrawSlider(0, 0, C.Value, false);
+        ASSERT_EQ(List.Num(), 3) << C.Value;
+        const std::vector<FSlateDrawElement>& E = List.GetDrawElements();
+        EXPECT_EQ(std::lround(BoxOf(E[0]).Size().X), C.Filled) << C.Value;
+        EXPECT_EQ(std::lround(BoxOf(E[1]).Size().X), C.Empty) << C.Value;
+        EXPECT_EQ(std::lround(BoxOf(E[2]).Min.X), C.Knob) << C.Value;
+    }
+}
+
+TEST_F(MorvekUIPixelCanvasMenu, LookRowSwitchesBetweenMouseAndArrowKeys)
+{
+    FMorvekUIMenuRow Row = FMorvekUISettings::MakeLookRow(Flow);
+    Flow->SetArrowKeyLook(false);
+    EXPECT_EQ(Row.GetShownLabel(), "Look: Mouse cursor");
+    Row.OnAccept();
+    EXPECT_TRUE(Flow->IsArrowKeyLook());
+    EXPECT_EQ(Row.GetShownLabel(), "Look: Arrow keys");
+    EXPECT_EQ(FMorvekUISettings::MakeLookRow(nullptr).GetShownLabel(), "Look: Mouse cursor");
+}
+
+TEST_F(MorvekUIPixelCanvasMenu, ControlsCardDrawsItsRowsAndThePageUnderIt)
+{
+    FMorvekUIKit& TheKit = MakeKit();
+    ASSERT_TRUE(TheKit.IsKitPresent());
+    FSlateWindowElementList List;
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    FMorvekUIPainter Painter(List, Geometry, 0);
+    FMorvekUIPixelCanvas Canvas(&Painter, &TheKit, Geometry, 384, 216);
+    FMorvekUIMenuPage Page = PageOf(3, 2);
+    Canvas.PaintControlsCard(Page, 0.0);
+    EXPECT_GT(List.Num(), 50);
+    // The page's three rows sit under the card from row 177, 13 apart.
+    ASSERT_TRUE(Page.RowRects[0].bValid);
+    EXPECT_FLOAT_EQ(Page.RowRects[0].Min.Y, 176.f * 5.f);
+    EXPECT_FLOAT_EQ(Page.RowRects[2].Min.Y, (176.f + 26.f) * 5.f);
+}
