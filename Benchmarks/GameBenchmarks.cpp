@@ -410,6 +410,7 @@ void BM_BossSpriteTick(benchmark::State& State)
         return;
     }
     Boss->bAutoAttack = false;
+    Boss->bForceReality = false;   // she would pull the 3D run back into the side view
     Boss->SetLegsOut(true);
     FAttackTiming Row;
     Row.AttackID = "bench_sprite";
