@@ -2,6 +2,7 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekAssemble.h"
 #include "Cinematics/MorvekFlowPrologueOverlay.h"
 #include "Flow/MorvekDialogueLine.h"
 #include "Flow/MorvekDialogueSubsystem.h"
@@ -460,10 +461,13 @@ void AMorvekFlowPrologueScene::TickHeld(float RealDelta, AMorvekPlayerCharacter*
     }
     if (bWounded && !bAssembleStarted && HoldClock - WoundTime >= FogAtSeconds)
     {
-        // Until the assemble transition carries the hero out, its closed moment comes at once and
-        // the flow's own fade covers the change.
         bAssembleStarted = true;
-        OnAssembleClosed();
+        // The fog's closed moment hands over; the transition itself outlives this world.
+        const TWeakObjectPtr<AMorvekFlowPrologueScene> WeakThis(this);
+        UMorvekAssemble::StartAssemble(this, nullptr, AssembleSeconds, [WeakThis] {
+            if (AMorvekFlowPrologueScene* Scene = WeakThis.Get())
+                Scene->OnAssembleClosed();
+        }, nullptr);
     }
 }
 

@@ -1,6 +1,7 @@
 // The prologue under the game's own game mode at 60 frames a second: the speech, the answer panel
 // and its keys, the held blow, the rescue and the hand-over to the Dream with the health carried.
 
+#include "Cinematics/MorvekAssemble.h"
 #include "Cinematics/MorvekFlowPrologueOverlay.h"
 #include "Cinematics/MorvekFlowPrologueScene.h"
 
@@ -138,9 +139,15 @@ TEST_F(PrologueScene, TheTimelineRunsFromTheSpeechThroughSilenceToTheDreamWithTh
     EXPECT_NEAR(Hero->Health->SecureHP / Hero->Health->MaxHP, 0.03f, 1e-4f);
     EXPECT_TRUE(Hero->Health->bDamageLocked);
     EXPECT_LT(UGameplayStatics::GetGlobalTimeDilation(World()), 0.5f);
-    ASSERT_GE(SecondsUntil([&] { return Prologue->HasCompletedScene(); }, 2.0f), 0.0f);
-    EXPECT_FALSE(Prologue->bFightLineSaid);
+    // The assemble starts 0.55 s after the wound; its fog's closed moment hands over.
+    ASSERT_GE(SecondsUntil([&] { return Prologue->bAssembleStarted; }, 2.0f), 0.0f);
     EXPECT_NEAR(Prologue->HoldClock - Prologue->WoundTime, 0.55f, 2.0f * Frame);
+    UMorvekAssemble* Assemble = UMorvekAssemble::Get(World());
+    ASSERT_NE(Assemble, nullptr);
+    EXPECT_NE(Assemble->Phase, EMorvekAssemblePhase::Idle);
+    EXPECT_FALSE(Prologue->HasCompletedScene());
+    ASSERT_GE(SecondsUntil([&] { return Prologue->HasCompletedScene(); }, 4.0f), 0.0f);
+    EXPECT_FALSE(Prologue->bFightLineSaid);
     EXPECT_NEAR(Flow->CarriedHealth, 0.03f, 1e-6f);
 
     ASSERT_GE(SecondsUntil([&] { return CurrentScene() == FName("Dream") && Player() && Player() != Hero; }, 20.0f), 0.0f);
