@@ -22,6 +22,7 @@
 #include "Framework/ActorIterator.h"
 #include "Framework/EnhancedInputLocalPlayerSubsystem.h"
 #include "Framework/GameplayStatics.h"
+#include "Framework/HUD.h"
 #include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
@@ -209,6 +210,9 @@ void AMorvekUIDirector::Tick(float DeltaSeconds)
     if (Flow && Flow->IsGodMode() && Current && !Current->IsDead() && Current->Health && Current->Health->MaxHP > Current->Health->SecureHP)
         Current->Health->HealFull();
     ApplyArtStyle();
+    // The engine HUD is the debug view; the director's own HUD replaces it otherwise.
+    if (AHUD* EngineHud = PC->GetHUD())
+        EngineHud->bShowHUD = bDebugHud;
     MorvekTickHud(*this, Current);
     TickSayLines(T);
     if (Contract)

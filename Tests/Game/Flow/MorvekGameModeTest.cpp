@@ -223,6 +223,7 @@ TEST_F(FMorvekGameModeTest, HudShowsTheHealthSplitAndOneBarPerBoss)
 
     FOverlayDrawList List;
     FCanvas Canvas(List, FIntPoint(1920, 1080));
+    Hud->bShowHUD = true;   // the debug view, which the UI director turns on with its toggle
     Hud->PostRender(&Canvas);
     EXPECT_TRUE(HasRect(List, 40, 40, 228, 26));   // secure part: 380 * 60 / 100
     EXPECT_TRUE(HasRect(List, 268, 40, 95, 26));   // ghost part right after it

@@ -9,6 +9,7 @@
 #include "Core/PlatformTime.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/EnhancedInputLocalPlayerSubsystem.h"
+#include "Framework/HUD.h"
 #include "Framework/PlayerController.h"
 #include "Input/InputMappingContext.h"
 
@@ -184,6 +185,17 @@ TEST_F(MorvekUIDirector, GodModeWaitsForTheHiddenSettingsAndTheOtherTogglesFlip)
     const bool bVignette = Flow->IsDreamVignetteEnabled();
     Director->ToggleDreamVignette();
     EXPECT_NE(Flow->IsDreamVignetteEnabled(), bVignette);
+    // The engine HUD (the debug read-out) draws only while the debug view is on.
+    APlayerController* PC = Cast<APlayerController>(Player->GetController());
+    ASSERT_NE(PC, nullptr);
+    ASSERT_NE(PC->GetHUD(), nullptr);
+    Step();
+    EXPECT_FALSE(PC->GetHUD()->bShowHUD);
     Director->ToggleDebugHud();
     EXPECT_TRUE(Director->bDebugHud);
+    Step();
+    EXPECT_TRUE(PC->GetHUD()->bShowHUD);
+    Director->ToggleDebugHud();
+    Step();
+    EXPECT_FALSE(PC->GetHUD()->bShowHUD);
 }
