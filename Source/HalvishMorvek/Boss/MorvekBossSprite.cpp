@@ -377,8 +377,11 @@ void UMorvekBossSprite::SetFigureHidden(AMorvekBoss& Boss, bool bHide)
 {
     if (const UWorld* World = GetWorld())
         FigureRefreshSeconds -= float(World->GetDeltaSeconds());
-    if (!FigureRoot)
+    // The skinned figure may be built after the first look (the figure director makes it), so a
+    // shape-body root is looked past again at each refresh.
+    if (!FigureRoot || (FigureRoot->GetFName() != FName(FigureRootNames[0]) && FigureRefreshSeconds <= 0.0f))
     {
+        FigureRoot = nullptr;
         std::vector<USceneComponent*> Components;
         Boss.GetComponents(Components);
         for (const char* Name : FigureRootNames)
@@ -399,8 +402,9 @@ void UMorvekBossSprite::SetFigureHidden(AMorvekBoss& Boss, bool bHide)
         bFigureHidden = false;
         return;
     }
-    if (bHide == bFigureHidden && FigureRefreshSeconds > 0.0f)
+    if (bHide == bFigureHidden && FigureRefreshSeconds > 0.0f && Root == HiddenRoot)
         return;
+    HiddenRoot = Root;
     Root->SetHiddenInGame(bHide, true);
     std::vector<USceneComponent*> Below;
     Root->GetChildrenComponents(true, Below);

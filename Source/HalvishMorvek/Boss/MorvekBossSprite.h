@@ -100,6 +100,8 @@ public:
     FVector Anchor = FVector::ZeroVector;       // under her feet, on the pixel grid
     float BodyTopCm = 0.0f;
     float FigureRefreshSeconds = 0.0f;
+    // The root the last hide or show went to (not kept alive: only compared).
+    const USceneComponent* HiddenRoot = nullptr;
     float FigureLiftCm = 0.0f;
     float LastHealth = -1.0f;
     float FlashSeconds = 0.0f;
