@@ -68,9 +68,13 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
     const float H = Painter.Size.Y;
     const bool bPicture = Picture && Picture->HasTexture();
 
-    std::vector<FSlateVertex> WhitePass;
-    std::vector<FSlateVertex> PicturePass;
-    std::vector<uint32> Indices;
+    // Kept between frames so a steady frame allocates nothing (game thread only).
+    static std::vector<FSlateVertex> WhitePass;
+    static std::vector<FSlateVertex> PicturePass;
+    static std::vector<uint32> Indices;
+    WhitePass.clear();
+    PicturePass.clear();
+    Indices.clear();
     WhitePass.reserve(7280);
     if (bPicture)
         PicturePass.reserve(7280);
@@ -162,8 +166,10 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 VertexOf[size_t(M)] = int32(WhitePass.size());
                 const FLinearColor Band = CoreColour + (RimColour - CoreColour) * RailMask[J];
                 const float WhiteV = FMath::Clamp(Alpha[size_t(M)] * WhiteGain[J], 0.f, 1.f);
-                WhitePass.push_back(Painter.MakeVertex(Screen[size_t(M)], WhiteUV,
-                                                       FLinearColor(Band.R * WhiteV, Band.G * WhiteV, Band.B * WhiteV, 0.f).ToFColor(true)));
+                const FSlateVertex& White = WhitePass.emplace_back(Painter.MakeVertex(
+                    Screen[size_t(M)], WhiteUV,
+                    FColor(FLinearColor::LinearToSRGBByte(Band.R * WhiteV), FLinearColor::LinearToSRGBByte(Band.G * WhiteV),
+                           FLinearColor::LinearToSRGBByte(Band.B * WhiteV), 0)));
                 if (bPicture)
                 {
                     const float PictureV = FMath::Clamp(Alpha[size_t(M)] * PictureGain[J], 0.f, 1.f);
@@ -174,8 +180,12 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                         TU = 1.f - TU;
                     if (bMirrorY)
                         TV = 1.f - TV;
-                    PicturePass.push_back(Painter.MakeVertex(Screen[size_t(M)], FVector2f(TU, TV),
-                                                             FLinearColor(PictureV, PictureV, PictureV, 0.f).ToFColor(true)));
+                    // Same place as the white vertex: only its texture point and colour differ.
+                    FSlateVertex& Textured = PicturePass.emplace_back(White);
+                    Textured.TexCoords[0] = TU;
+                    Textured.TexCoords[1] = TV;
+                    const uint8 Grey = FLinearColor::LinearToSRGBByte(PictureV);
+                    Textured.Color = FColor(Grey, Grey, Grey, 0);
                 }
                 return uint32(VertexOf[size_t(M)]);
             };
@@ -211,8 +221,5 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
 
     Painter.DrawVertices(WhiteBrush(), WhitePass, Indices, true, false);
     if (bPicture)
-    {
-        const std::vector<uint32> PictureIndices = Indices;
-        Painter.DrawVertices(Picture->GetBrush(), PicturePass, PictureIndices, true, false);
-    }
+        Painter.DrawVertices(Picture->GetBrush(), PicturePass, Indices, true, false);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 TEST(MathColor, LinearToSRGBBytes)
@@ -19,6 +21,44 @@ TEST(MathColor, LinearToSRGBBytes)
         EXPECT_EQ(S.A, C.Raw) << C.Linear;
         EXPECT_EQ(FLinearColor(C.Linear, 0, 0, 1).ToFColor(false).R, C.Raw) << C.Linear;
     }
+}
+
+// The byte table must agree with the transfer curve everywhere, right up to each byte's edge.
+TEST(MathColor, SRGBBytesMatchTheCurveEverywhere)
+{
+    const auto ByCurve = [](float Linear) {
+        return uint8(std::floor(double(FLinearColor::LinearToSRGB(Linear) * 255.999f)));
+    };
+    int32 Mismatches = 0;
+    constexpr int32 Samples = 1 << 18;
+    for (int32 I = 0; I <= Samples; ++I)
+    {
+        const float X = float(I) / float(Samples);
+        for (const float V : {std::nextafter(X, -1.f), X, std::nextafter(X, 2.f)})
+            if (FLinearColor::LinearToSRGBByte(V) != ByCurve(V) && Mismatches++ < 5)
+                ADD_FAILURE() << "linear " << V;
+    }
+    // Just below and at the smallest input of every byte, found from the curve.
+    float Lo = 0.f;
+    for (int32 Code = 1; Code < 256; ++Code)
+    {
+        // Non-negative floats order as their bits do.
+        uint32 LoBits = std::bit_cast<uint32>(Lo);
+        uint32 HiBits = std::bit_cast<uint32>(1.f);
+        while (HiBits - LoBits > 1)
+        {
+            const uint32 Mid = LoBits + (HiBits - LoBits) / 2;
+            (ByCurve(std::bit_cast<float>(Mid)) >= Code ? HiBits : LoBits) = Mid;
+        }
+        Lo = std::bit_cast<float>(LoBits);
+        const float Hi = std::bit_cast<float>(HiBits);
+        EXPECT_EQ(FLinearColor::LinearToSRGBByte(Lo), ByCurve(Lo)) << Code;
+        EXPECT_EQ(FLinearColor::LinearToSRGBByte(Hi), Code);
+        EXPECT_EQ(FLinearColor(Hi, Lo, Hi, 1.f).ToFColor(true), FColor(uint8(Code), ByCurve(Lo), uint8(Code))) << Code;
+        Lo = Hi;
+    }
+    EXPECT_EQ(FLinearColor::LinearToSRGBByte(std::nanf("")), 255);
+    EXPECT_EQ(FLinearColor::LinearToSRGBByte(-0.f), 0);
 }
 
 TEST(MathColor, SRGBRoundTripsEveryCode)

@@ -1,11 +1,67 @@
 #include "Core/Math/LinearColor.h"
 
+#include <bit>
+#include <limits>
+
 namespace
 {
 uint8 QuantizeUnit(float V)
 {
     // floor(x * 255.999) spreads [0, 1] evenly over the 256 codes, 1.0 -> 255.
     return static_cast<uint8>(FMath::FloorToInt(double(V * 255.999f)));
+}
+
+uint8 EncodeSRGBByteByFormula(float Linear)
+{
+    return QuantizeUnit(FLinearColor::LinearToSRGB(Linear));
+}
+
+// The sRGB byte of a linear channel without the pow: the byte rises monotonically with the
+// input, so the table keeps the smallest input of each byte (found by bisecting the float bits
+// with the formula itself) and the byte at each 1/4096 step. The curve's steepest slope is
+// 12.92, under one byte per step, so a lookup ends after at most a step or two and gives
+// exactly the formula's byte.
+class FSRGBByteTable
+{
+public:
+    FSRGBByteTable()
+    {
+        Lowest[0] = 0.f;
+        for (int32 Code = 1; Code < 256; ++Code)
+        {
+            uint32 Lo = 0;   // byte below Code
+            uint32 Hi = std::bit_cast<uint32>(1.f);   // byte 255, at or above Code
+            while (Hi - Lo > 1)
+            {
+                const uint32 Mid = Lo + (Hi - Lo) / 2;
+                (EncodeSRGBByteByFormula(std::bit_cast<float>(Mid)) >= Code ? Hi : Lo) = Mid;
+            }
+            Lowest[Code] = std::bit_cast<float>(Hi);
+        }
+        Lowest[256] = std::numeric_limits<float>::infinity();
+        for (int32 Step = 0; Step <= Steps; ++Step)
+            AtStep[Step] = EncodeSRGBByteByFormula(float(Step) / float(Steps));
+    }
+
+    // Linear in [0, 1].
+    [[nodiscard]] uint8 Encode(float Linear) const
+    {
+        int32 Code = AtStep[int32(Linear * float(Steps))];
+        while (Linear >= Lowest[Code + 1])
+            ++Code;
+        return uint8(Code);
+    }
+
+private:
+    static constexpr int32 Steps = 4096;
+    float Lowest[257];
+    uint8 AtStep[Steps + 1];
+};
+
+const FSRGBByteTable& SRGBByteTable()
+{
+    static const FSRGBByteTable Table;
+    return Table;
 }
 }
 
@@ -26,17 +82,22 @@ float FLinearColor::SRGBToLinear(float Encoded)
     return Encoded <= 0.04045f ? Encoded / 12.92f : std::pow((Encoded + 0.055f) / 1.055f, 2.4f);
 }
 
+uint8 FLinearColor::LinearToSRGBByte(float Linear)
+{
+    return SRGBByteTable().Encode(FMath::Clamp(Linear, 0.f, 1.f));
+}
+
 FColor FLinearColor::ToFColor(bool bSRGB) const
 {
-    float OutR = FMath::Clamp(R, 0.f, 1.f);
-    float OutG = FMath::Clamp(G, 0.f, 1.f);
-    float OutB = FMath::Clamp(B, 0.f, 1.f);
+    // Clamp sends NaN to 1, so every channel below lies in [0, 1].
+    const float OutR = FMath::Clamp(R, 0.f, 1.f);
+    const float OutG = FMath::Clamp(G, 0.f, 1.f);
+    const float OutB = FMath::Clamp(B, 0.f, 1.f);
     const float OutA = FMath::Clamp(A, 0.f, 1.f);
     if (bSRGB)
     {
-        OutR = LinearToSRGB(OutR);
-        OutG = LinearToSRGB(OutG);
-        OutB = LinearToSRGB(OutB);
+        const FSRGBByteTable& Table = SRGBByteTable();
+        return FColor(Table.Encode(OutR), Table.Encode(OutG), Table.Encode(OutB), QuantizeUnit(OutA));
     }
     return FColor(QuantizeUnit(OutR), QuantizeUnit(OutG), QuantizeUnit(OutB), QuantizeUnit(OutA));
 }

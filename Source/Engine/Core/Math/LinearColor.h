@@ -67,6 +67,8 @@ struct FLinearColor
     // sRGB transfer functions for one channel in [0, 1].
     [[nodiscard]] static float LinearToSRGB(float Linear);
     [[nodiscard]] static float SRGBToLinear(float Encoded);
+    // The sRGB byte ToFColor(true) gives one channel (limited to 0..1; NaN counts as 1), by table.
+    [[nodiscard]] static uint8 LinearToSRGBByte(float Linear);
 
     [[nodiscard]] FString ToString() const { return Printf("(R=%f,G=%f,B=%f,A=%f)", double(R), double(G), double(B), double(A)); }
 };
