@@ -147,6 +147,9 @@ public:
     void DrawSlider(int32 X, int32 Y, float Value, bool bHover);
     // Fourteen twinkling stars over the upper half of the visible area.
     void DrawTwinkles(double Now);
+    // Count one-pixel motes over the W x H box at (X, Y), each climbing 2 to 7 pixels a second
+    // from a hashed place and coming back in at the bottom; T is seconds (0 holds them still).
+    void DrawRisingMotes(int32 Count, int32 X, int32 Y, int32 W, int32 H, double T, const FLinearColor& Colour);
     // The settings page: heading, 12 rows with values, the selected row's description, key hints.
     void PaintSettingsPage(FMorvekUIMenuPage& Page, double Now);
     // The controls card of UI/controls.txt (two columns of up to six rows, the wide row, the

@@ -87,6 +87,19 @@ void FMorvekUIPixelCanvas::DrawTwinkles(double Now)
     }
 }
 
+void FMorvekUIPixelCanvas::DrawRisingMotes(int32 Count, int32 X, int32 Y, int32 W, int32 H, double T, const FLinearColor& Colour)
+{
+    const float Tf = float(T), Hf = float(H);
+    for (int32 N = 0; N < Count; ++N)
+    {
+        const float K = 7.f * float(N);
+        const int32 MX = int32(std::floor(float(W) * Hash(K + 1.f) + 5.f * std::sin(float(N) + 0.4f * Tf)));
+        const int32 MY = H - 1 - int32(std::floor(std::fmod((2.f + 5.f * Hash(K + 3.f)) * Tf + Hash(K + 2.f) * Hf, Hf)));
+        const float A = 0.6f * std::fabs(std::sin((Hash(K + 4.f) + 0.6f) * Tf + 1.7f * float(N))) + 0.4f;
+        FillRect(X + MX, Y + MY, 1, 1, Colour.CopyWithNewOpacity(Colour.A * A));
+    }
+}
+
 int32 FMorvekUIPixelCanvas::DrawMenuPage(FMorvekUIMenuPage& Page, int32 CentreX, int32 TopY, int32 RowPitch, int32 ValueWidth, double Now,
                                          int32 MaxVisible)
 {
