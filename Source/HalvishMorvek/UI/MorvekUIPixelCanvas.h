@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+class AMorvekUIDirector;
 class FMorvekUIPainter;
 struct FMorvekUIMenuPage;
 struct FGeometry;
@@ -155,6 +156,10 @@ public:
     // The controls card of UI/controls.txt (two columns of up to six rows, the wide row, the
     // note) over the page's rows.
     void PaintControlsCard(FMorvekUIMenuPage& Page, double Now);
+    // The key-bindings page: heading, KEY and PAD column heads, at most ten rows with their
+    // keys (each binding row's DrawValue), the director's status line (a prompt when it is empty
+    // or there is no director), key hints.
+    void DrawBindingsPage(FMorvekUIMenuPage& Page, const AMorvekUIDirector* Director, double Now);
     // The restart question, its warning and its two rows.
     void PaintRestartConfirm(FMorvekUIMenuPage& Page, double Now);
     // First painted row of a window of Visible rows keeping Selected near its middle.
