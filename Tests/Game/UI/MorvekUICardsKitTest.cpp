@@ -70,6 +70,7 @@ TEST_F(MorvekUICardsKit, TheIntroCardPlacesLogoDividerAndBackdropOnTheArtGrid)
     PaintAt(Card, Kit, 2.5);
     ASSERT_GT(Kit.Num(), 0);
     EXPECT_TRUE(HasBox(Kit, -1, -1, 386, 218));   // the night fill, one pixel past every edge
+    EXPECT_TRUE(HasBox(Kit, 172, 44, 40, 40));   // one cell of the emblem's sheet
     EXPECT_TRUE(HasBox(Kit, 72, 88, Logo.X, Logo.Y));
     EXPECT_TRUE(HasBox(Kit, 100, 130, Divider.X, Divider.Y));
 
