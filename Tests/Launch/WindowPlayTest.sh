@@ -91,10 +91,11 @@ for Line in "Player jumps" "Player dashes" "Player swings" "Player ends at"; do
 done
 grep -q "Player dashes towards (1.00, 0.00)" "$Log" || fail "the player did not dash right"
 # Right in the side view is +X. The walk is what D did before the jump (the room's first step
-# stops it after about 590 cm); the dash then adds its own 243 cm.
+# stops it after about 590 cm); the dash then adds its own 243 cm, unless the walk already reached
+# the step, where the landing may settle a few centimetres back.
 read -r Walk Dx Dy < <(awk -F'[(,)]' '/Player starts at/ { sx = $2; sy = $3 } /Player jumps at/ && jx == "" { jx = $2 }
     /Player ends at/ { ex = $2; ey = $3 } END { printf "%.1f %.1f %.1f\n", jx - sx, ex - sx, ey - sy }' "$Log")
 echo "The player walked $Walk cm right before jumping, and moved $Dx cm right and $Dy cm sideways in all"
-awk -v w="$Walk" -v x="$Dx" -v y="$Dy" 'BEGIN { exit !(w >= 10 && w <= 700 && x >= w && x <= 1200 && y > -1 && y < 1) }' ||
+awk -v w="$Walk" -v x="$Dx" -v y="$Dy" 'BEGIN { exit !(w >= 10 && w <= 700 && x >= w - 5 && x <= 1200 && y > -1 && y < 1) }' ||
     fail "the player walked $Walk cm and moved ($Dx, $Dy) cm (expected a walk of 10 to 700 cm right)"
 echo "PASSED"

@@ -19,6 +19,7 @@
 #include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
 #include "Props/MorvekRuntimeMaterials.h"
+#include "Scenes/MorvekGameViewport.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -32,6 +33,7 @@
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/PrimitiveComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
 
@@ -587,6 +589,19 @@ void AMorvekDreamMirror::StartCameraMoment(AMorvekPlayerCharacter* Player)
     FMorvekMoments::Broadcast(FName("camera_moment"), this);
 }
 
+FVector2D AMorvekDreamMirror::GetShatterCentre(const AMorvekPlayerCharacter* Player) const
+{
+    FIntPoint Size = FMorvekGameViewport::GetSize();
+    if (Size.X <= 0 || Size.Y <= 0)
+        Size = FIntPoint(1280, 720);
+    const APlayerController* PC = GetWorld() ? GetWorld()->GetFirstPlayerController() : nullptr;
+    FVector2D Screen;
+    if (!Player || !PC || Size.X <= 1 || Size.Y <= 1 ||
+        !PC->ProjectWorldLocationToScreen(Player->GetActorLocation(), Size, Screen))
+        return FVector2D(0.5, 0.5);
+    return FVector2D(std::clamp(Screen.X / double(Size.X), 0.1, 0.9), std::clamp(Screen.Y / double(Size.Y), 0.1, 0.9));
+}
+
 void AMorvekDreamMirror::Shatter(AMorvekPlayerCharacter* Player)
 {
     MirrorBeat = EMorvekMirrorBeat::Shattering;
@@ -597,7 +612,7 @@ void AMorvekDreamMirror::Shatter(AMorvekPlayerCharacter* Player)
     SetShake(4.5f, 0.45f);
     PlayMirrorCue(FName("world_mirror_shatter"));
     UMorvekDissolve::SetNextCrackShare(this, 0.7f);
-    UMorvekDissolve::DissolveScreen(this, ShatterSeconds / 0.85f, FVector2D(0.5, 0.5), FVector2D::ZeroVector, nullptr,
+    UMorvekDissolve::DissolveScreen(this, ShatterSeconds / 0.85f, GetShatterCentre(Player), FVector2D::ZeroVector, nullptr,
                                     uint8(EMorvekDissolveStyle::Shards));
     FMorvekMoments::Broadcast(FName("dream_shatter"), this);
 }

@@ -60,6 +60,9 @@ public:
 
     // Starts the shatter: holds the hero and dissolves the screen from around him.
     void Shatter(AMorvekPlayerCharacter* Player);
+    // Where the shatter starts, as shares of the viewport: the hero's place on screen kept within
+    // 0.1..0.9, or the middle when he cannot be projected.
+    [[nodiscard]] FVector2D GetShatterCentre(const AMorvekPlayerCharacter* Player) const;
     // Plays Cue 220 cm above the mirror; nothing without the audio service.
     void PlayMirrorCue(FName Cue) const;
     // The side-camera modifier: the chained one first, then pull, shake, roll and the camera path.

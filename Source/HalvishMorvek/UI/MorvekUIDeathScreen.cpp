@@ -3,6 +3,7 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIPainter.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/Strings.h"
 
@@ -51,8 +52,46 @@ FString SMorvekUIDeathScreen::FormatRunStats(int32 Seconds, int32 Hits, int32 Tw
     return Printf("Time %d:%02d   ·   Hits taken %d   ·   Twinkles %d", Seconds / 60, Seconds % 60, Hits, Twinkles);
 }
 
+bool SMorvekUIDeathScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now) const
+{
+    UMorvekFlowSubsystem* F = Flow.Get();
+    const std::shared_ptr<FMorvekUIKit> Kit = F ? F->GetUIKit() : nullptr;
+    if (!Kit || !Kit->IsKitPresent())
+        return false;
+    static const FName Haze("ui/haze_rise"), Heading("logo/headings/the_quillow_sleeps"), Vignette("ui/vignette");
+    static const std::vector<FMorvekKeyHint> Hints = {
+        {{FName("ui/keycaps/w"), FName("ui/keycaps/s")}, "Select"},
+        {{FName("ui/keycaps/enter")}, "Confirm"},
+    };
+    auto* Self = const_cast<SMorvekUIDeathScreen*>(this);
+    FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Painter.Geometry, 384, 216);
+    const float A = float(Now - ShownAt);
+    const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY, Cx = Ox + 192;
+    constexpr int32 W = 384, H = 216;
+    const float T = Smooth01(A / 0.9f);
+    Canvas.DrawBackdrop(FLinearColor(1.f, 1.f, 1.f, T));
+    Canvas.DrawTiledBox(Haze, FIntRect(0, 0, 16, 72), Ox - 1, Oy + H - 72, W + 2, 72, FMorvekUIPainter::HexColor(0xC89A3C, 0.3f * T));
+    const double MoteTime = F->IsReducedEffects() ? 0.0 : std::fmod(Now, 3600.0);
+    Canvas.DrawRisingMotes(48, Ox, Oy, W, H, MoteTime, FMorvekUIPainter::HexColor(0xF0B040, T));
+    Canvas.Opacity = Smooth01(2.f * (A - 0.25f));
+    Canvas.DrawHeading(Heading, Cx, Oy + 53);
+    Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, "The house settles. Its windows go dark, one by one.", Cx, Oy + 83,
+                            FMorvekUIPainter::HexColor(0x7D82A6), 0);
+    Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, RunStats, Cx, Oy + 103, FMorvekUIPainter::Parchment(), 0);
+    Canvas.Opacity = Smooth01(2.f * (A - 0.5f));
+    Canvas.DrawMenuPage(Self->Page, Cx, Oy + 139, 14, 0, Now, 0);
+    Canvas.Opacity = Smooth01(2.f * (A - 0.8f));
+    Canvas.DrawKeyHints(Cx, Oy + 201, Hints);
+    Canvas.Opacity = 1.f;
+    if (F->IsDreamVignetteEnabled())
+        Canvas.DrawCornerPicture(Vignette, T);
+    return true;
+}
+
 void SMorvekUIDeathScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2f& Size, double Now) const
 {
+    if (PaintKitScreen(Painter, Now))
+        return;
     auto* Self = const_cast<SMorvekUIDeathScreen*>(this);
     const float A = float(Now - ShownAt);
     const float W = Size.X, H = Size.Y, CX = W * 0.5f;

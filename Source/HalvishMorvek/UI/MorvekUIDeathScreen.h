@@ -20,4 +20,8 @@ public:
     void PaintScreen(FMorvekUIPainter& Painter, const FVector2f& Size, double Now) const override;
     // "Time m:ss   ·   Hits taken h   ·   Twinkles t".
     [[nodiscard]] static FString FormatRunStats(int32 Seconds, int32 Hits, int32 Twinkles);
+
+private:
+    // The pixel-art card on the 384 x 216 canvas; false (nothing drawn) without the UI kit.
+    bool PaintKitScreen(FMorvekUIPainter& Painter, double Now) const;
 };

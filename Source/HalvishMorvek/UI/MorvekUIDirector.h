@@ -27,6 +27,7 @@
 
 class AMorvekPlayerCharacter;
 class FMorvekSecretCodeInput;
+class FMorvekUIPixelCanvas;
 class SMorvekUIScreen;
 class SWidget;
 class UEnhancedInputComponent;
@@ -178,6 +179,10 @@ public:
     void ApplyContextBindings(UInputMappingContext* Context, std::vector<FKey>& Defaults);
     static void BeginRebind(TWeakObjectPtr<AMorvekUIDirector> Director, int32 Row);
     void RebindRow(int32 Row, const FKey& Key);
+    // A binding row's value on the pixel canvas, right-aligned to X on the row's line Y: the
+    // keyboard key's cell ending at X - 34 and the gamepad's at X ("-" where the column has no
+    // key), or "Press a key..." while the row listens. Nothing once the director is gone.
+    static void PaintBindingValue(TWeakObjectPtr<AMorvekUIDirector> Director, int32 Row, FMorvekUIPixelCanvas& Canvas, int32 X, int32 Y);
     void ResetKeyBindings();
     // Step 13 of the tick: takes the first held key for a listening row.
     void CaptureRebindKey(double Now);

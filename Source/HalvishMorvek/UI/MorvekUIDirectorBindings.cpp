@@ -6,6 +6,7 @@
 
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/PlatformTime.h"
@@ -113,6 +114,28 @@ void AMorvekUIDirector::BeginRebind(TWeakObjectPtr<AMorvekUIDirector> Director, 
     D->ListeningRow = Row;
     D->RebindCaptureAt = FPlatformTime::Seconds() + 0.2;
     D->BindingStatus = "Press the new key or button. Esc leaves it as it was.";
+}
+
+void AMorvekUIDirector::PaintBindingValue(TWeakObjectPtr<AMorvekUIDirector> Director, int32 Row, FMorvekUIPixelCanvas& Canvas, int32 X,
+                                          int32 Y)
+{
+    const AMorvekUIDirector* D = Director.Get();
+    if (!D)
+        return;
+    if (D->ListeningRow == Row)
+    {
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, "Press a key...", X, Y, FMorvekUIPainter::Gold(), 1);
+        return;
+    }
+    const FKey Pad = D->GetBoundKey(Row, true), Keyboard = D->GetBoundKey(Row, false);
+    if (Pad.IsValid())
+        Canvas.DrawKey(Pad, X, Y);
+    else
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, "-", X - 8, Y, FMorvekUIPainter::Lavender(), 1);
+    if (Keyboard.IsValid())
+        Canvas.DrawKey(Keyboard, X - 34, Y);
+    else
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifWhite, "-", X - 42, Y, FMorvekUIPainter::Lavender(), 1);
 }
 
 void AMorvekUIDirector::CaptureRebindKey(double T)

@@ -27,4 +27,8 @@ public:
     void PaintScreen(FMorvekUIPainter& Painter, const FVector2f& Size, double Now) const override;
     // The active record's name, or "THE NAMELESS".
     [[nodiscard]] FString GetRecordName() const;
+
+private:
+    // The pixel-art card on the 384 x 216 canvas; false (nothing drawn) without the UI kit.
+    bool PaintKitScreen(FMorvekUIPainter& Painter, double Now) const;
 };

@@ -135,15 +135,30 @@ void SMorvekUIPagedScreen::RebuildSettingsPages()
             continue;
         FMorvekUIMenuRow Row;
         Row.Label = Table[size_t(I)].Label;
-        Row.LabelText = [Director, I, Label = Table[size_t(I)].Label] {
+        // The plain look has no value column, so there the key rides in the label.
+        Row.LabelText = [Director, WeakFlow = Flow, I, Label = Table[size_t(I)].Label] {
             const AMorvekUIDirector* D = Director.Get();
-            if (D && D->ListeningRow == I)
+            UMorvekFlowSubsystem* FS = WeakFlow.Get();
+            if (!D || (FS && FS->GetUIKit()->IsKitPresent()))
+                return Label;
+            if (D->ListeningRow == I)
                 return Label + "   ...";
-            return D ? Label + "   " + FMorvekUIPixelCanvas::GetKeyDisplayName(D->GetBoundKey(I, false)) : Label;
+            return Label + "   " + FMorvekUIPixelCanvas::GetKeyDisplayName(D->GetBoundKey(I, false));
         };
         Row.OnAccept = [Director, I] { AMorvekUIDirector::BeginRebind(Director, I); };
+        Row.DrawValue = [Director, I](FMorvekUIPixelCanvas& Canvas, int32 X, int32 Y, bool) {
+            AMorvekUIDirector::PaintBindingValue(Director, I, Canvas, X, Y);
+        };
         BindingsPage.Rows.push_back(std::move(Row));
     }
+    FMorvekUIMenuRow Reset;
+    Reset.Label = "Reset to defaults";
+    Reset.GapAbove = 4;
+    Reset.OnAccept = [Director] {
+        if (AMorvekUIDirector* D = Director.Get())
+            D->ResetKeyBindings();
+    };
+    BindingsPage.Rows.push_back(std::move(Reset));
     FMorvekUIMenuRow Back;
     Back.Label = "Back";
     Back.Sound = NAME_None;

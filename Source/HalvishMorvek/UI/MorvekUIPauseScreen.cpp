@@ -95,7 +95,7 @@ bool SMorvekUIPauseScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
 {
     UMorvekFlowSubsystem* F = Flow.Get();
     const std::shared_ptr<FMorvekUIKit> Kit = F ? F->GetUIKit() : nullptr;
-    if (!Kit || !Kit->IsKitPresent() || (bBindingsOpen && !bConfirmOpen))
+    if (!Kit || !Kit->IsKitPresent())
         return false;
     auto* Self = const_cast<SMorvekUIPauseScreen*>(this);
     FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Painter.Geometry, 384, 216);
@@ -107,6 +107,8 @@ bool SMorvekUIPauseScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
     const int32 Cx = Canvas.CanvasOffsetX + 192, Top = Canvas.CanvasOffsetY;
     if (bConfirmOpen)
         Canvas.PaintRestartConfirm(Self->ConfirmPage, Now);
+    else if (bBindingsOpen)
+        Canvas.DrawBindingsPage(Self->BindingsPage, Owner.Get(), Now);
     else if (bControlsOpen)
         Canvas.PaintControlsCard(Self->ControlsPage, Now);
     else if (bSettingsOpen)

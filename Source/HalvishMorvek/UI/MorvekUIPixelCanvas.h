@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+class AMorvekUIDirector;
 class FMorvekUIPainter;
 struct FMorvekUIMenuPage;
 struct FGeometry;
@@ -147,11 +148,18 @@ public:
     void DrawSlider(int32 X, int32 Y, float Value, bool bHover);
     // Fourteen twinkling stars over the upper half of the visible area.
     void DrawTwinkles(double Now);
+    // Count one-pixel motes over the W x H box at (X, Y), each climbing 2 to 7 pixels a second
+    // from a hashed place and coming back in at the bottom; T is seconds (0 holds them still).
+    void DrawRisingMotes(int32 Count, int32 X, int32 Y, int32 W, int32 H, double T, const FLinearColor& Colour);
     // The settings page: heading, 12 rows with values, the selected row's description, key hints.
     void PaintSettingsPage(FMorvekUIMenuPage& Page, double Now);
     // The controls card of UI/controls.txt (two columns of up to six rows, the wide row, the
     // note) over the page's rows.
     void PaintControlsCard(FMorvekUIMenuPage& Page, double Now);
+    // The key-bindings page: heading, KEY and PAD column heads, at most ten rows with their
+    // keys (each binding row's DrawValue), the director's status line (a prompt when it is empty
+    // or there is no director), key hints.
+    void DrawBindingsPage(FMorvekUIMenuPage& Page, const AMorvekUIDirector* Director, double Now);
     // The restart question, its warning and its two rows.
     void PaintRestartConfirm(FMorvekUIMenuPage& Page, double Now);
     // First painted row of a window of Visible rows keeping Selected near its middle.

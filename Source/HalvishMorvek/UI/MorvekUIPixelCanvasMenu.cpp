@@ -1,8 +1,10 @@
 // FMorvekUIPixelCanvas's menu pages: plated pixel-font rows with their value column of toggles,
-// sliders and choices, the settings page and restart confirm built on them, and the twinkles.
+// sliders and choices, the settings, key-bindings and restart confirm pages built on them, the
+// twinkles and the rising motes.
 
 #include "UI/MorvekUIPixelCanvas.h"
 
+#include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIPainter.h"
 
@@ -84,6 +86,19 @@ void FMorvekUIPixelCanvas::DrawTwinkles(double Now)
         if (V > 0.6f)
             for (const FIntPoint& D : {FIntPoint(-1, 0), FIntPoint(1, 0), FIntPoint(0, -1), FIntPoint(0, 1)})
                 FillRect(X + D.X, Y + D.Y, 1, 1, Halo.CopyWithNewOpacity(0.7f * V));
+    }
+}
+
+void FMorvekUIPixelCanvas::DrawRisingMotes(int32 Count, int32 X, int32 Y, int32 W, int32 H, double T, const FLinearColor& Colour)
+{
+    const float Tf = float(T), Hf = float(H);
+    for (int32 N = 0; N < Count; ++N)
+    {
+        const float K = 7.f * float(N);
+        const int32 MX = int32(std::floor(float(W) * Hash(K + 1.f) + 5.f * std::sin(float(N) + 0.4f * Tf)));
+        const int32 MY = H - 1 - int32(std::floor(std::fmod((2.f + 5.f * Hash(K + 3.f)) * Tf + Hash(K + 2.f) * Hf, Hf)));
+        const float A = 0.6f * std::fabs(std::sin((Hash(K + 4.f) + 0.6f) * Tf + 1.7f * float(N))) + 0.4f;
+        FillRect(X + MX, Y + MY, 1, 1, Colour.CopyWithNewOpacity(Colour.A * A));
     }
 }
 
@@ -235,4 +250,23 @@ void FMorvekUIPixelCanvas::PaintControlsCard(FMorvekUIMenuPage& Page, double Now
     if (!Controls.Note.empty())
         DrawShadowedText(EMorvekUIFont::SerifItalic, Controls.Note, Ox + Cx, Oy + 157, Hex(0x7D82A6), 0);
     DrawMenuPage(Page, Ox + Cx, Oy + 177, 13, 0, Now, 0);
+}
+
+void FMorvekUIPixelCanvas::DrawBindingsPage(FMorvekUIMenuPage& Page, const AMorvekUIDirector* Director, double Now)
+{
+    static const FName Heading("logo/headings/controls");
+    static const std::vector<FMorvekKeyHint> Hints = {
+        {{FName("ui/keycaps/w"), FName("ui/keycaps/s")}, "Select"},
+        {{FName("ui/keycaps/enter")}, "Change"},
+        {{FName("ui/keycaps/esc")}, "Back"},
+    };
+    const int32 X0 = CanvasOffsetX, Y0 = CanvasOffsetY;
+    DrawHeading(Heading, X0 + 192, Y0 + 6);
+    DrawShadowedText(EMorvekUIFont::TinyWhite, "KEY", X0 + 250, Y0 + 31, FMorvekUIPainter::Lavender(), 0);
+    DrawShadowedText(EMorvekUIFont::TinyWhite, "PAD", X0 + 284, Y0 + 31, FMorvekUIPainter::Lavender(), 0);
+    DrawMenuPage(Page, X0 + 192, Y0 + 40, 14, 204, Now, 10);
+    const FString Status = Director && !Director->BindingStatus.empty() ? Director->BindingStatus
+                                                                        : FString("Choose an action, confirm, then press its new key or button.");
+    DrawShadowedText(EMorvekUIFont::SerifItalic, Status, X0 + 192, Y0 + 188, Hex(0x7D82A6), 0);
+    DrawKeyHints(X0 + 192, Y0 + 204, Hints);
 }

@@ -189,7 +189,7 @@ bool SMorvekUITitleScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
 {
     UMorvekFlowSubsystem* F = Flow.Get();
     const std::shared_ptr<FMorvekUIKit> Kit = F ? F->GetUIKit() : nullptr;
-    if (!Kit || !Kit->IsKitPresent() || (bBindingsOpen && !bConfirmOpen))
+    if (!Kit || !Kit->IsKitPresent())
         return false;
     auto* Self = const_cast<SMorvekUITitleScreen*>(this);
     FMorvekUIPixelCanvas Canvas(&Painter, Kit.get(), Painter.Geometry, 384, 216);
@@ -215,6 +215,8 @@ bool SMorvekUITitleScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
     const int32 Ox = Canvas.CanvasOffsetX, Oy = Canvas.CanvasOffsetY;
     if (bConfirmOpen)
         Canvas.PaintRestartConfirm(Self->ConfirmPage, Now);
+    else if (bBindingsOpen)
+        Canvas.DrawBindingsPage(Self->BindingsPage, Owner.Get(), Now);
     else if (bControlsOpen)
         Canvas.PaintControlsCard(Self->ControlsPage, Now);
     else if (bSettingsOpen)

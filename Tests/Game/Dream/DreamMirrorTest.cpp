@@ -13,6 +13,7 @@
 
 #include "Framework/CharacterMovementComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -207,4 +208,24 @@ TEST(DreamMirror, ItWrapsTheScenesViewModifierAndGivesItBackAtEndPlay)
 
     M.Destroy();
     EXPECT_TRUE(Reality.ViewOverride.IsBoundToObject(W.Scene));
+}
+
+TEST(DreamMirror, TheShatterStartsAroundTheHeroOnScreenKeptOffTheEdges)
+{
+    FMirrorWorld W;
+    ASSERT_NE(W.Mirror, nullptr);
+    W.Tick(2);
+    FVector2D Screen;
+    ASSERT_TRUE(W.Controller->ProjectWorldLocationToScreen(W.Player->GetActorLocation(), FIntPoint(1280, 720), Screen));
+    const FVector2D Centre = W.Mirror->GetShatterCentre(W.Player);
+    EXPECT_NEAR(Centre.X, std::clamp(Screen.X / 1280.0, 0.1, 0.9), 1e-6);
+    EXPECT_NEAR(Centre.Y, std::clamp(Screen.Y / 720.0, 0.1, 0.9), 1e-6);
+
+    // Far to the left of the camera's last view: held at the edge's share, not off screen.
+    W.Player->SetActorLocation(W.Player->GetActorLocation() - FVector(20000.0, 0.0, 0.0));
+    EXPECT_NEAR(W.Mirror->GetShatterCentre(W.Player).X, 0.1, 1e-6);
+    // No hero: the middle of the screen.
+    const FVector2D None = W.Mirror->GetShatterCentre(nullptr);
+    EXPECT_EQ(None.X, 0.5);
+    EXPECT_EQ(None.Y, 0.5);
 }

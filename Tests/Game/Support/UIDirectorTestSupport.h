@@ -45,6 +45,7 @@ protected:
         FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
         // The launcher brings the UI up before the engine; so does the test.
         FSlateApplication::Get().Initialize();
+        BeforeStart();
         StartGraybox();
     }
     void TearDown() override
@@ -53,6 +54,8 @@ protected:
         FSlateApplication::Get().Shutdown();
         FMorvekFlowTest::TearDown();
     }
+    // Runs after the flow test's set-up, before the gray-box room starts.
+    virtual void BeforeStart() {}
     void StartGraybox(const FString& Switches = "")
     {
         Start("?Scene=Graybox", Switches);
