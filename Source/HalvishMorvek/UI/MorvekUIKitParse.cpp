@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -85,7 +86,11 @@ FMorvekSheetFrames FMorvekUIKit::ParseSheetFrames(const std::vector<FString>& Li
             continue;
         const int32 X = LeadingInt(Fields[1]), Y = LeadingInt(Fields[2]);
         const int32 W = LeadingInt(Fields[3]), H = LeadingInt(Fields[4]);
-        Out.Frames.emplace_back(X, Y, X + W, Y + H);
+        // Summed wide: a hand-edited table must not overflow into a negative box.
+        const auto Far = [](int32 A, int32 B) {
+            return int32(std::clamp<int64>(int64(A) + B, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
+        };
+        Out.Frames.emplace_back(X, Y, Far(X, W), Far(Y, H));
         Out.TotalSeconds += std::strtod(FString(Fields[5]).c_str(), nullptr) * 0.001;
         Out.FrameEnds.push_back(Out.TotalSeconds);
     }

@@ -148,10 +148,10 @@ TEST(BossGiant, TheDiningWorldHidesTheArenaAndGivesTheViewBack)
     W.Boss->StartAttack(GiantRow("Dining"));
     W.RunClockTo(0.7f);
     ASSERT_NE(Giant->Room, nullptr);
-    AMorvekDiningRoom* Room = Giant->Room;
+    const TWeakObjectPtr<AMorvekDiningRoom> Room(Giant->Room);   // freed once it has gone
     Giant->Destroy();
     W.Tick();
-    EXPECT_FALSE(IsValid(Room));
+    EXPECT_FALSE(Room.IsValid());
     EXPECT_EQ(Reality->SideNearClipMargin, 12.0f);
 }
 

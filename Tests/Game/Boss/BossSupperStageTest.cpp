@@ -129,6 +129,7 @@ TEST(BossSupperStage, StartsOnceAndPutsEverythingBack)
     EXPECT_EQ(Reality->SidePivotHeight, 222.0f);
     EXPECT_EQ(Reality->SideNearClipMargin, 33.0f);
     EXPECT_EQ(Stage->Room, nullptr);
+    const TWeakObjectPtr<AMorvekBossSupperStage> Gone(Stage);   // freed once it has removed itself
     W.RunFor(0.2);
-    EXPECT_FALSE(IsValid(Stage));
+    EXPECT_FALSE(Gone.IsValid());
 }

@@ -7,6 +7,8 @@
 #include "Slate/Geometry.h"
 #include "Slate/SlateBrush.h"
 
+#include <limits>
+
 namespace
 {
 // A picture of W x H, clear but for the opaque columns [X0, X1] of every row.
@@ -163,6 +165,11 @@ TEST_F(MorvekUIKit, FrameTablesSkipHeadersAndShortLines)
     EXPECT_NEAR(Frames.FrameEnds[2], 0.3505, 1e-9);
     EXPECT_NEAR(Frames.TotalSeconds, 0.3505, 1e-9);
     EXPECT_TRUE(FMorvekUIKit::GetSheetFrames(FName("no_such_sheet")).Frames.empty());
+
+    // A box reaching past the integer range ends at its edge instead of wrapping round.
+    const FMorvekSheetFrames Huge = FMorvekUIKit::ParseSheetFrames({"0,2000000000,0,2000000000,4,10"});
+    ASSERT_EQ(Huge.Frames.size(), 1u);
+    EXPECT_EQ(Huge.Frames[0].Max.X, std::numeric_limits<int32>::max());
 }
 
 TEST_F(MorvekUIKit, ControlsRowsSplitAtEqualsAndKeysAtWhiteSpace)
