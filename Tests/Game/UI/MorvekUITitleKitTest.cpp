@@ -119,6 +119,19 @@ TEST_F(MorvekUITitleKit, TheGeneratedSheetsHoldTheCellsTheScreensCut)
     EXPECT_TRUE(SameCells(Sheen, 0, 0, Logo, 0, 0, 240, 36));
     EXPECT_TRUE(SameCells(Sheen, 240, 12 * 36, Logo, 0, 0, 240, 36));    // cell 25
     EXPECT_FALSE(SameCells(Sheen, 240, 6 * 36, Logo, 0, 0, 240, 36));    // cell 13: the band on the letters
+    // The sheen's band leans: where cell 13 differs from the logo, its upper rows lie further right.
+    double SumX[2] = {0.0, 0.0};
+    int32 Count[2] = {0, 0};
+    for (int32 Y = 0; Y < 36; ++Y)
+        for (int32 X = 0; X < 240; ++X)
+            if (!(Sheen.GetPixel(240 + X, 6 * 36 + Y) == Logo.GetPixel(X, Y)))
+            {
+                SumX[Y < 18 ? 0 : 1] += X;
+                ++Count[Y < 18 ? 0 : 1];
+            }
+    ASSERT_GT(Count[0], 0);
+    ASSERT_GT(Count[1], 0);
+    EXPECT_GT(SumX[0] / Count[0], SumX[1] / Count[1] + 2.0);
     EXPECT_FALSE(SameCells(Glint, 184, 0, Divider, 0, 0, 184, 11));      // the spark on its way
     EXPECT_TRUE(SameCells(Glint, 8 * 184, 4 * 11, Divider, 0, 0, 184, 11));   // cell 44: at rest
     for (int32 K = 0; K < 16; ++K)
