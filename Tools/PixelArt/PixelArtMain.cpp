@@ -477,8 +477,13 @@ private:
                 !Colour(To[0], PT))
                 return Fail("recolor X Y W H FROM TO [LEAN]");
             int Lean = 0;
-            if (!(Words >> Lean))
-                Lean = 0;
+            std::string LeanWord;
+            if (Words >> LeanWord)
+            {
+                std::istringstream LeanIn(LeanWord);
+                if (!(LeanIn >> Lean) || !LeanIn.eof())
+                    return Fail("recolor X Y W H FROM TO [LEAN]");
+            }
             for (int J = Y; J < Y + H; ++J)
             {
                 // Rows shift right going up, so a sheen band reads as a slant.
