@@ -323,7 +323,7 @@ FPicture TitleShore(int32_t Width, int32_t Height)
 {
     FPicture Out(Width, Height);
     const float W = float(Width), H = float(Height);
-    const float Horizon = 0.6f * H, MX = 0.74f * W, MY = 0.22f * H, MR = 0.045f * H;
+    const float Horizon = 0.6f * H, MX = 0.82f * W, MY = 0.16f * H, MR = 0.045f * H;
     for (int32_t Y = 0; Y < Height; ++Y)
         for (int32_t X = 0; X < Width; ++X)
         {
