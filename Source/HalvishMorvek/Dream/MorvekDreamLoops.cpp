@@ -33,6 +33,29 @@ namespace
 const char* const PlanePath = "/Engine/BasicShapes/Plane.Plane";
 const char* const LevelFile = "Data/dream_tutorial.json";
 
+struct FLoopPicture
+{
+    const char* Path;
+    int32 Width;
+    int32 Height;
+    const char* Feature;   // what is left out without it
+};
+const FLoopPicture PackAtlas{"UI/Dream/pk_src_atlas.png", 256, 192, "the pack waterfalls are left out"};
+const FLoopPicture WorldAtlas{"UI/Dream/pk_src_world.png", 384, 320, "the lanterns are left out"};
+const FLoopPicture FxAtlas{"UI/Dream/pk_src_fx.png", 384, 768, "there is no pollen"};
+
+bool LoadLoopPicture(FMorvekPixelBuffer& Buffer, const FLoopPicture& Picture)
+{
+    return Buffer.LoadPng(Picture.Path, Picture.Width, Picture.Height);
+}
+
+// Only a level that asks for the feature hears about its missing picture.
+void WarnMissing(const FLoopPicture& Picture)
+{
+    UE_LOG(LogMorvekDream, Warning, "Dream loops: %s is missing or not %d x %d; %s", Picture.Path, Picture.Width, Picture.Height,
+           Picture.Feature);
+}
+
 int32 Nearest(double V)
 {
     return int32(std::floor(V + 0.5));
@@ -170,13 +193,15 @@ void AMorvekDreamLoops::BuildLoops(const FString& Json, int32 LevelWidthTiles, f
 {
     bBuilt = true;
     FMorvekPixelBuffer Atlas, World, Fx;
-    const bool bAtlas = Atlas.LoadPng("UI/Dream/pk_src_atlas.png", 256, 192);
-    const bool bWorld = World.LoadPng("UI/Dream/pk_src_world.png", 384, 320);
+    const bool bAtlas = LoadLoopPicture(Atlas, PackAtlas);
+    const bool bWorld = LoadLoopPicture(World, WorldAtlas);
     FJsonValue Level;
     if (!FJson::Parse(Json, Level, "dream loops") || !Level.is_object())
         return;
 
     const FJsonValue* Lanterns = FJson::Find(Level, "lanterns");
+    if (!bWorld && Lanterns && Lanterns->is_array() && !Lanterns->empty())
+        WarnMissing(WorldAtlas);
     if (bWorld && Lanterns && Lanterns->is_array())
     {
         const int32 First = int32(Frames.size());
@@ -194,11 +219,19 @@ void AMorvekDreamLoops::BuildLoops(const FString& Json, int32 LevelWidthTiles, f
 
     const bool bPack = Str::EqualsIgnoreCase(Text(Level, "skin"), "pack");
     const FJsonValue* Objects = FJson::Find(Level, "objects");
-    if ((!bPack || bAtlas) && Objects && Objects->is_array())
+    bool bPackWarned = false;
+    if (Objects && Objects->is_array())
         for (const FJsonValue& O : *Objects)
         {
             if (!O.is_object() || !Str::EqualsIgnoreCase(Text(O, "type"), "waterfall"))
                 continue;
+            if (bPack && !bAtlas)
+            {
+                if (!bPackWarned)
+                    WarnMissing(PackAtlas);
+                bPackWarned = true;
+                continue;
+            }
             const int32 X = Nearest(Number(O, "x")), Y0 = Nearest(Number(O, "y0")), Y1 = Nearest(Number(O, "y1"));
             const int32 H = Y1 - Y0;
             const int32 First = int32(Frames.size());
@@ -236,7 +269,7 @@ void AMorvekDreamLoops::BuildLoops(const FString& Json, int32 LevelWidthTiles, f
         }
 
     const FJsonValue* Sections = FJson::Find(Level, "sections");
-    if (!Sections || !Sections->is_array() || !Fx.LoadPng("UI/Dream/pk_src_fx.png", 384, 768))
+    if (!Sections || !Sections->is_array())
         return;
     double StartX = -1.0;
     for (const FJsonValue& S : *Sections)
@@ -249,6 +282,11 @@ void AMorvekDreamLoops::BuildLoops(const FString& Json, int32 LevelWidthTiles, f
     }
     if (StartX < 0.0)
         return;
+    if (!LoadLoopPicture(Fx, FxAtlas))
+    {
+        WarnMissing(FxAtlas);
+        return;
+    }
     const int32 First = int32(Frames.size());
     for (int32 K = 0; K < 6; ++K)
     {

@@ -57,6 +57,9 @@ public:
 
     // Builds the frames and cards from the level file's text (Json) with the level's width in
     // tiles of TilePx dream pixels; the tick calls it once with Content/Data/dream_tutorial.json.
+    // A missing or wrongly sized atlas drops only what is cut from it (lanterns: pk_src_world.png,
+    // pack waterfalls: pk_src_atlas.png, pollen: pk_src_fx.png), with a warning when the level
+    // asks for it.
     void BuildLoops(const FString& Json, int32 LevelWidthTiles, float TilePx);
     // Appends a frame texture; its index in Frames, or -1 when it cannot be made.
     int32 AddFrame(const FMorvekPixelBuffer& Buffer);

@@ -1,5 +1,6 @@
 #include "Dream/MorvekDreamSigns.h"
 
+#include "Cinematics/MorvekAssemble.h"
 #include "Dream/MorvekDreamBoulder.h"
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamEnemy.h"
@@ -20,6 +21,7 @@
 #include "Assets/StaticMesh.h"
 #include "Assets/Texture2D.h"
 #include "Core/FileHelper.h"
+#include "Core/Math/MathUtility.h"
 #include "Core/Strings.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/StaticMeshComponent.h"
@@ -372,15 +374,22 @@ void AMorvekDreamSigns::Tick(float DeltaSeconds)
     bPlayerMoved = bPlayerMoved || FVector::DistSquared(L, StartLocation) > 1024.0;
 
     const float SideWeight = AMorvekPlayerCharacter::GetSideViewWeight(this);
-    // The assemble transition does not exist in this build, so it never runs here.
     float E = SideWeight > 0.5f ? 1.0f : 0.0f;
+    // Under an assemble transition the darkness stays out of the way until the shards have
+    // settled, then rises with the release so it is already up when the live view returns.
+    const UMorvekAssemble* Assemble = UMorvekAssemble::Get(this);
+    const bool bTransition = Assemble && Assemble->Phase != EMorvekAssemblePhase::Idle;
+    if (bTransition)
+        E *= Assemble->Phase == EMorvekAssemblePhase::Release
+                 ? FMath::SmoothStep(0.0f, 1.0f, FMath::Clamp(1.6f * Assemble->GetPhaseProgress(), 0.0f, 1.0f))
+                 : 0.0f;
     if (bPlayerMoved)
     {
         WakeProgress = std::min(1.0f, WakeProgress + DeltaSeconds / 1.5f);
         if (WakeProgress >= 1.0f)
             E = 0.0f;
     }
-    if (E > 0.0f)
+    if (!bTransition && E > 0.0f)
         E = std::min(WakeStrength + DeltaSeconds / 0.7f, E);
     WakeStrength = WakeProgress >= 1.0f ? 0.0f : E;
 

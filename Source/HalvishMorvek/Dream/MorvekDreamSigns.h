@@ -4,7 +4,8 @@
 // painted by the sign painter and shown as textured planes in front of the level (a body layer, a
 // light layer and a soft glow). Every frame it decides which signs show (the player is near, the
 // lesson is not done, the sign's own rule allows it), fades and bobs them, and keeps them at the
-// same apparent size. It also keeps the state of the wake darkness (SMorvekDreamWakeOverlay).
+// same apparent size. It also keeps the state of the wake darkness (SMorvekDreamWakeOverlay),
+// which stays hidden while an assemble transition covers the screen and rises with its release.
 // Positions are dream pixels (4 cm, y down); the mirror spawns one at the world origin.
 
 #include "CoreMinimal.h"

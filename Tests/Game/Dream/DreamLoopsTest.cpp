@@ -1,8 +1,10 @@
 // The dream's CPU-composed pixel art and its cards: straight-alpha blits, the drawn waterfall's
 // four-frame loop, which waterfalls get cards and of what size, the loop clock, the side-view
-// visibility, and the pool of flying bits (its limit of 64 and its shortest life).
+// visibility, lanterns and pollen cut from the generated pack pictures (and what a missing one
+// leaves out), and the pool of flying bits (its limit of 64 and its shortest life).
 
 #include "Support/DreamTestWorld.h"
+#include "Support/LogCapture.h"
 #include "Support/PropTestContent.h"
 
 #include "Dream/MorvekDreamBits.h"
@@ -10,7 +12,11 @@
 #include "Dream/MorvekPixelBuffer.h"
 #include "Player/RealityComponent.h"
 
+#include "Assets/AssetPaths.h"
+#include "Core/Paths.h"
 #include "Framework/Components/StaticMeshComponent.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -20,6 +26,48 @@ FString FlatLevel()
     for (int32 Row = 0; Row < 6; ++Row)
         Text += Printf("%s\"%s\"", Row ? ", " : "", FString(20, Row >= 4 ? '#' : '.').c_str());
     return Text + R"(], "start": {"x": 40, "y": 64}})";
+}
+
+// Takes the build's generated content out of the content roots while it lives, then puts the
+// roots back in their order.
+class FScopedGeneratedContentHidden
+{
+public:
+    FScopedGeneratedContentHidden() : Roots(FAssetPaths::GetContentRoots())
+    {
+        FAssetPaths::RemoveContentRoot(FPaths::GeneratedContentDir());
+    }
+    ~FScopedGeneratedContentHidden()
+    {
+        for (size_t I = 1; I < Roots.size(); ++I)
+            FAssetPaths::RemoveContentRoot(Roots[I]);
+        for (size_t I = 1; I < Roots.size(); ++I)
+            FAssetPaths::AddContentRoot(Roots[I]);
+    }
+    FScopedGeneratedContentHidden(const FScopedGeneratedContentHidden&) = delete;
+    FScopedGeneratedContentHidden& operator=(const FScopedGeneratedContentHidden&) = delete;
+
+private:
+    std::vector<FString> Roots;
+};
+
+// Whether the Width x Height area at (X, Y) holds a pixel the loops keep (alpha at least MinAlpha).
+bool AnyKept(const FMorvekPixelBuffer& Sheet, int32 X, int32 Y, int32 Width, int32 Height, uint32 MinAlpha)
+{
+    for (int32 J = Y; J < Y + Height; ++J)
+        for (int32 I = X; I < X + Width; ++I)
+            if ((Sheet.At(I, J) >> 24) >= MinAlpha)
+                return true;
+    return false;
+}
+
+bool SameArea(const FMorvekPixelBuffer& Sheet, int32 AX, int32 AY, int32 BX, int32 BY, int32 Width, int32 Height)
+{
+    for (int32 J = 0; J < Height; ++J)
+        for (int32 I = 0; I < Width; ++I)
+            if (Sheet.At(AX + I, AY + J) != Sheet.At(BX + I, BY + J))
+                return false;
+    return true;
 }
 
 struct FLoopsWorld : FDreamTestWorld
@@ -131,6 +179,141 @@ TEST(DreamLoops, APackWaterfallIsBuiltFromTheAtlasFourPixelsTallerThanItsDrop)
     const UStaticMeshComponent* Card = W.Loops->Cards[0].Component.Get();
     EXPECT_NEAR(Card->GetRelativeScale3D().X, 40 * 0.04, 1e-9);
     EXPECT_NEAR(Card->GetRelativeScale3D().Y, 24 * 0.04, 1e-9);
+}
+
+TEST(DreamLoops, ThePackPicturesAreDrawnAtTheirSizesWithAFrameInEveryCell)
+{
+    struct FClip
+    {
+        const char* Sheet;
+        int32 Width, Height;
+        int32 X, Y, Cell, Frames;
+        uint32 MinAlpha;   // the pollen keeps only pixels of alpha 36 or more
+    };
+    const FClip Clips[] = {
+        {"UI/Dream/pk_src_world.png", 384, 320, 0, 192, 64, 6, 1},     // lantern
+        {"UI/Dream/pk_src_atlas.png", 256, 192, 64, 80, 16, 4, 1},     // waterfall body
+        {"UI/Dream/pk_src_atlas.png", 256, 192, 64, 96, 16, 4, 1},     // its foot
+        {"UI/Dream/pk_src_atlas.png", 256, 192, 64, 112, 16, 4, 1},    // foam
+        {"UI/Dream/pk_src_fx.png", 384, 768, 0, 576, 64, 6, 36},       // pollen
+    };
+    for (const FClip& C : Clips)
+    {
+        FMorvekPixelBuffer Sheet;
+        ASSERT_TRUE(Sheet.LoadPng(C.Sheet, C.Width, C.Height)) << C.Sheet;
+        for (int32 F = 0; F < C.Frames; ++F)
+        {
+            EXPECT_TRUE(AnyKept(Sheet, C.X + F * C.Cell, C.Y, C.Cell, C.Cell, C.MinAlpha)) << C.Sheet << " frame " << F;
+            // Each frame moves on from the one before, the last back into the first.
+            const int32 Next = (F + 1) % C.Frames;
+            EXPECT_FALSE(SameArea(Sheet, C.X + F * C.Cell, C.Y, C.X + Next * C.Cell, C.Y, C.Cell, C.Cell)) << C.Sheet << " frame " << F;
+        }
+    }
+    // The lantern stands on its card's bottom centre, which the level's point names.
+    FMorvekPixelBuffer World;
+    ASSERT_TRUE(World.LoadPng("UI/Dream/pk_src_world.png", 384, 320));
+    for (int32 K = 0; K < 6; ++K)
+    {
+        EXPECT_EQ(World.At(64 * K + 31, 192 + 62) >> 24, 255u) << K;
+        EXPECT_EQ(World.At(64 * K + 31, 192 + 63) >> 24, 0u) << K;
+    }
+}
+
+TEST(DreamLoops, LanternsStandOnTheirPointAndFlickerThroughSixFramesASecond)
+{
+    FLoopsWorld W;
+    W.Loops->BuildLoops(R"({"lanterns": [{"x": 100, "y": 200}, {"x": 300.4, "y": 150}, 7, {"y": 40}]})", 20, 16.0f);
+    EXPECT_EQ(W.Loops->Frames.size(), 6u);   // one set of frames for every lantern
+    ASSERT_EQ(W.Loops->Cards.size(), 3u);    // not the entry that is no object; a missing "x" is 0
+    struct FExpect
+    {
+        int32 Left, Top;   // floor(x - 31.5), floor(y - 62.5)
+    };
+    const FExpect Expected[] = {{68, 137}, {268, 87}, {-32, -23}};
+    const double Z0 = GetDreamOrigin().Z;
+    for (size_t I = 0; I < 3; ++I)
+    {
+        const FMorvekLoopCard& Card = W.Loops->Cards[I];
+        EXPECT_EQ(Card.Clip, FName("lantern"));
+        EXPECT_EQ(Card.FirstFrame, 0);
+        const UStaticMeshComponent* Plane = Card.Component.Get();
+        ASSERT_NE(Plane, nullptr);
+        EXPECT_NEAR(Plane->GetRelativeScale3D().X, 64 * 0.04, 1e-9);
+        EXPECT_NEAR(Plane->GetRelativeScale3D().Y, 64 * 0.04, 1e-9);
+        const FVector Centre = Plane->GetComponentLocation();
+        EXPECT_NEAR(Centre.X, 4.0 * Expected[I].Left + 128.0, 1e-6) << I;
+        EXPECT_NEAR(Centre.Y, -79.0, 1e-6) << I;
+        EXPECT_NEAR(Centre.Z, Z0 - (4.0 * Expected[I].Top + 128.0), 1e-6) << I;
+    }
+    EXPECT_EQ(W.Loops->GetClipFrame(FName("lantern")), -1);
+    std::vector<int32> Seen;
+    for (int32 Tick = 0; Tick < 65; ++Tick)   // a little over a second at 60 frames a second
+    {
+        W.Tick();
+        if (Seen.empty() || Seen.back() != W.Loops->GetClipFrame(FName("lantern")))
+            Seen.push_back(W.Loops->GetClipFrame(FName("lantern")));
+    }
+    EXPECT_EQ(Seen, (std::vector<int32>{0, 1, 2, 3, 4, 5, 0}));
+    EXPECT_TRUE(W.Loops->Cards[0].Component->IsVisible());
+    W.Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    W.Tick();
+    EXPECT_FALSE(W.Loops->Cards[0].Component->IsVisible());
+}
+
+TEST(DreamLoops, PollenDriftsOverTheWallJumpSectionOnceThePlayerGetsThere)
+{
+    FLoopsWorld W;
+    // Section x0 counts tiles of 16 px: the pollen starts at 160 px, its columns from the camera
+    // box's 200 px: columns floor(200 / 150) - 1 = 0 up to ceil(20 x 16 / 150) + 1 = 4.
+    W.Loops->BuildLoops(R"({"sections": [{"id": "camp", "x0": 0}, {"id": "WallJump", "x0": 10, "camPx": {"x0": 200}}]})", 20,
+                        16.0f);
+    EXPECT_EQ(W.Loops->Frames.size(), 6u);
+    ASSERT_EQ(W.Loops->PollenCount, 5);
+    EXPECT_FLOAT_EQ(W.Loops->PollenStart, 160.0f);
+    for (int32 I = 0; I < 5; ++I)
+        EXPECT_EQ(W.Loops->Cards[size_t(I)].Column, I);
+    W.Tick(3);
+    EXPECT_FALSE(W.Loops->bPollenShown);   // the player starts at 40 px
+    EXPECT_FALSE(W.Loops->Cards[0].Component->IsVisible());
+    W.PlaceFeetPx(170.0f, 64.0f);
+    W.Tick(3);
+    EXPECT_TRUE(W.Loops->bPollenShown);
+    const FMorvekLoopCard& First = W.Loops->Cards[0];
+    EXPECT_TRUE(First.Component->IsVisible());
+    const FVector Centre = First.Component->GetComponentLocation();
+    EXPECT_NEAR(Centre.Y, 68.0, 1e-6);
+    // The card's centre is the first pollen centre, in dream pixels.
+    EXPECT_NEAR(Centre.X, 4.0 * W.Loops->FirstPollenCentre.X, 1e-3);
+    EXPECT_NEAR(Centre.Z, GetDreamOrigin().Z - 4.0 * W.Loops->FirstPollenCentre.Y, 1e-3);
+    EXPECT_GE(First.CurrentFrame, 0);
+    EXPECT_LT(First.CurrentFrame, 6);
+}
+
+TEST(DreamLoops, AMissingPackPictureDropsOnlyWhatIsCutFromItAndSaysSo)
+{
+    FScopedGeneratedContentHidden Hidden;
+    FLogCapture Log;
+    FLoopsWorld W;
+    W.Loops->BuildLoops(R"({"lanterns": [{"x": 100, "y": 200}],
+                           "sections": [{"id": "walljump", "x0": 10}]})",
+                        20, 16.0f);
+    EXPECT_TRUE(W.Loops->Cards.empty());
+    EXPECT_EQ(W.Loops->PollenCount, 0);
+    EXPECT_TRUE(Log.Mentions("UI/Dream/pk_src_world.png is missing or not 384 x 320")) << Log.Warnings.size();
+    EXPECT_TRUE(Log.Mentions("UI/Dream/pk_src_fx.png is missing or not 384 x 768"));
+    EXPECT_FALSE(Log.Mentions("pk_src_atlas.png"));   // nothing here needs it
+
+    // The pack skin loses its waterfalls (one warning for all); the drawn ones need no picture.
+    W.Loops->Cards.clear();
+    W.Loops->BuildLoops(R"({"skin": "pack", "objects": [{"type": "waterfall", "x": 100, "y0": 10, "y1": 30},
+                                                        {"type": "waterfall", "x": 200, "y0": 10, "y1": 40}]})",
+                        20, 16.0f);
+    EXPECT_TRUE(W.Loops->Cards.empty());
+    EXPECT_EQ(std::count_if(Log.Warnings.begin(), Log.Warnings.end(),
+                            [](const FString& L) { return L.find("UI/Dream/pk_src_atlas.png is missing") != FString::npos; }),
+              1);
+    W.Loops->BuildLoops(R"({"objects": [{"type": "waterfall", "x": 100, "y0": 10, "y1": 30}]})", 20, 16.0f);
+    EXPECT_EQ(W.Loops->Cards.size(), 1u);
 }
 
 TEST(DreamBits, ThePoolHoldsSixtyFourBitsAndTheShortestLifeIsOneHundredth)

@@ -1,9 +1,11 @@
 // The dream signs on a small level: which entries build signs, the range with its 15 % hysteresis
 // and its vertical weight, the always-shown sign holding the others back until the player moves,
-// and the wake darkness that comes up in the side view and opens once he has moved.
+// and the wake darkness that comes up in the side view, opens once he has moved and keeps out of
+// an assemble transition's way until its release.
 
 #include "Support/DreamTestWorld.h"
 
+#include "Cinematics/MorvekAssemble.h"
 #include "Dream/MorvekDreamSigns.h"
 #include "Player/RealityComponent.h"
 
@@ -76,4 +78,55 @@ TEST(DreamSigns, TheAlwaysSignHoldsTheOthersBackAndTheRangeHasHysteresis)
     W.Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
     W.Tick();
     EXPECT_FALSE(S.Signs[1].Body->IsVisible());
+}
+
+TEST(DreamSigns, TheWakeDarknessWaitsForTheAssembleReleaseAndRisesWithIt)
+{
+    FSignsWorld W;
+    AMorvekDreamSigns& S = *W.Signs;
+    UMorvekAssemble* Assemble = UMorvekAssemble::Get(W.World);
+    ASSERT_NE(Assemble, nullptr);
+    // The prologue hands over under the fog, so the dream's first frames run inside the
+    // transition; one tick each, the player standing still in the side view.
+    struct FCase
+    {
+        EMorvekAssemblePhase Phase;
+        float Progress;   // of the release
+        float Expected;   // smoothstep(clamp(1.6 x progress)) in the release, else 0
+    };
+    const FCase Cases[] = {
+        {EMorvekAssemblePhase::FogIn, 0.5f, 0.0f},
+        {EMorvekAssemblePhase::Closed, 0.0f, 0.0f},
+        {EMorvekAssemblePhase::Shards, 0.9f, 0.0f},
+        {EMorvekAssemblePhase::Release, 0.0f, 0.0f},
+        {EMorvekAssemblePhase::Release, 0.25f, 0.352f},   // s = 0.4, with no 0.7 s ramp
+        {EMorvekAssemblePhase::Release, 0.5f, 0.896f},    // s = 0.8
+        {EMorvekAssemblePhase::Release, 0.25f, 0.352f},   // follows the release down as well
+        {EMorvekAssemblePhase::Release, 0.7f, 1.0f},      // full from 1 / 1.6 of the release on
+    };
+    for (const FCase& C : Cases)
+    {
+        Assemble->Phase = C.Phase;
+        Assemble->PhaseSeconds = C.Progress * Assemble->ReleaseSeconds;
+        W.Tick();
+        EXPECT_NEAR(S.WakeStrength, C.Expected, 1e-3f) << int32(C.Phase) << " at " << C.Progress;
+    }
+    EXPECT_FALSE(S.bPlayerMoved);
+
+    // After the transition the darkness comes up over 0.7 s from where the release left it.
+    Assemble->Phase = EMorvekAssemblePhase::Release;
+    Assemble->PhaseSeconds = 0.25f * Assemble->ReleaseSeconds;
+    W.Tick();
+    Assemble->Phase = EMorvekAssemblePhase::Idle;
+    Assemble->PhaseSeconds = 0.0f;
+    W.Tick();
+    EXPECT_NEAR(S.WakeStrength, 0.352f + float(W.Step) / 0.7f, 1e-3f);
+
+    // In 3D there is no darkness, in the release or out of it.
+    W.Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    Assemble->Phase = EMorvekAssemblePhase::Release;
+    Assemble->PhaseSeconds = Assemble->ReleaseSeconds;
+    W.Tick();
+    EXPECT_FLOAT_EQ(S.WakeStrength, 0.0f);
+    Assemble->Phase = EMorvekAssemblePhase::Idle;
 }

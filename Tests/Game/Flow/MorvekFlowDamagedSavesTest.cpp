@@ -1,5 +1,6 @@
 // Save files the game cannot read in full are never destroyed: each damaged file is either left
 // as it was or moved aside intact before anything is written over it, and the log names it.
+#include "Support/LogCapture.h"
 #include "Support/MorvekFlowTestFixture.h"
 
 #include "Core/FileHelper.h"
@@ -17,26 +18,6 @@ namespace fs = std::filesystem;
 namespace
 {
 using FlowDamagedSaves = FMorvekFlowTest;
-
-struct FLogCapture
-{
-    std::vector<FString> Warnings;
-    FLogCapture()
-    {
-        MorvekLog::SetSink([this](const FLogCategory&, ELogVerbosity V, const FString& Message) {
-            if (V <= ELogVerbosity::Warning)
-                Warnings.push_back(Message);
-        });
-    }
-    ~FLogCapture() { MorvekLog::SetSink({}); }
-    [[nodiscard]] bool Mentions(const FString& Text) const
-    {
-        for (const FString& W : Warnings)
-            if (W.find(Text) != FString::npos)
-                return true;
-        return false;
-    }
-};
 
 enum class EDamage
 {
