@@ -3,9 +3,11 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutSubsystem.h"
 #include "Cinematics/MorvekEndingDirector.h"
 #include "Cinematics/MorvekEndingOverlay.h"
 #include "Player/SwordHittable.h"
+#include "UI/MorvekUIDirector.h"
 
 #include "Support/FirstActor.h"
 #include "Support/MorvekSceneRun.h"
@@ -64,6 +66,28 @@ TEST_F(EndingDirector, TheMusicBoxMarkMovesTheNotesAndTheOtherMarksReplaceTheirB
     EXPECT_FLOAT_EQ(Director->BreakSeconds, 14.0f);
     EXPECT_FLOAT_EQ(Director->BlackSeconds, 14.1f);   // no mark: the default stays
     EXPECT_FLOAT_EQ(Director->LeaveSeconds, 23.6f);
+}
+
+TEST_F(EndingDirector, TheFalseVictoryStoresTheRunsWholeSecondsBlowsAndPerfectParries)
+{
+    OpenBoss();
+    AMorvekUIDirector* UI = AMorvekUIDirector::Get(World());
+    UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(World());
+    ASSERT_NE(UI, nullptr);
+    ASSERT_NE(Breakout, nullptr);
+    int32 Seconds = -1, Hits = -1, Twinkles = -1;
+    ASSERT_FALSE(Breakout->GetRunResult(Seconds, Hits, Twinkles));
+    Step(90);
+    UI->HitsTaken = 3;
+    UI->PerfectParries = 7;
+    UI->Twinkles = 2;   // the HUD's gauge (at most 3) is not what the run counts
+    const int32 Expected = int32(std::floor(UI->GetRunSeconds()));
+    ASSERT_GE(Expected, 1);
+    Director->StartFalseVictory(nullptr);
+    ASSERT_TRUE(Breakout->GetRunResult(Seconds, Hits, Twinkles));
+    EXPECT_EQ(Seconds, Expected);
+    EXPECT_EQ(Hits, 3);
+    EXPECT_EQ(Twinkles, 7);
 }
 
 TEST_F(EndingDirector, TheFallRunsTheBeatsOnceAndLeavesForTheCreditsOnce)
