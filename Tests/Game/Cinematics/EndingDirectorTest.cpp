@@ -7,6 +7,7 @@
 #include "Cinematics/MorvekEndingDirector.h"
 #include "Cinematics/MorvekEndingOverlay.h"
 #include "Player/SwordHittable.h"
+#include "UI/MorvekUIDeathScreen.h"
 #include "UI/MorvekUIDirector.h"
 
 #include "Support/FirstActor.h"
@@ -68,7 +69,7 @@ TEST_F(EndingDirector, TheMusicBoxMarkMovesTheNotesAndTheOtherMarksReplaceTheirB
     EXPECT_FLOAT_EQ(Director->LeaveSeconds, 23.6f);
 }
 
-TEST_F(EndingDirector, TheFalseVictoryStoresTheRunsWholeSecondsBlowsAndPerfectParries)
+TEST_F(EndingDirector, TheFalseVictoryStoresTheRunsSecondsBlowsAndPerfectParriesForTheVictoryCard)
 {
     OpenBoss();
     AMorvekUIDirector* UI = AMorvekUIDirector::Get(World());
@@ -88,6 +89,18 @@ TEST_F(EndingDirector, TheFalseVictoryStoresTheRunsWholeSecondsBlowsAndPerfectPa
     EXPECT_EQ(Seconds, Expected);
     EXPECT_EQ(Hits, 3);
     EXPECT_EQ(Twinkles, 7);
+
+    // In the Ending scene the card shows the stored summary, whatever that world's clock and
+    // counts say by then.
+    Flow->StartScene(FName("Ending"));
+    ASSERT_GT(StepUntil([&] { return CurrentScene() == FName("Ending") && !Flow->IsTransitioning(); }, 600), 0);
+    Step(120);   // the clock runs on past the stored seconds
+    AMorvekUIDirector* EndingUI = AMorvekUIDirector::Get(World());
+    ASSERT_NE(EndingUI, nullptr);
+    ASSERT_NE(int32(std::floor(EndingUI->GetRunSeconds())), Expected);
+    EndingUI->HitsTaken = 8;
+    EndingUI->PerfectParries = 1;
+    EXPECT_EQ(SMorvekUIDeathScreen(true, Flow, EndingUI).RunStats, SMorvekUIDeathScreen::FormatRunStats(Expected, 3, 7));
 }
 
 TEST_F(EndingDirector, TheFallRunsTheBeatsOnceAndLeavesForTheCreditsOnce)
