@@ -46,8 +46,8 @@ SMorvekUIDeathScreen::SMorvekUIDeathScreen(bool bInVictory, UMorvekFlowSubsystem
     if (!InOwner)
         return;
     // The run's summary is the one the ending stored: this world's clock only counts since its own
-    // map load (the Ending world's is seconds old), so it and the director's counts stand in only
-    // when nothing is stored.
+    // map load (the Ending scene opens in the credits' world), so it and the director's counts
+    // stand in only when nothing is stored.
     int32 Seconds = 0, Hits = 0, Twinkles = 0;
     const UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(InOwner);
     if (!Breakout || !Breakout->GetRunResult(Seconds, Hits, Twinkles))
