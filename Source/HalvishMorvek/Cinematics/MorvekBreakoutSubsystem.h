@@ -24,6 +24,8 @@ public:
     // sets bEntryPending. A write that fails is logged and tried again at the next viewing.
     void RecordViewing();
 
+    // The run result: whole seconds of the run, blows that hit the player and twinkles, which are
+    // the run's perfect parries (not the HUD's gauge of at most 3).
     // Returns bHasRunResult; the outputs get the stored values either way (0 before a store).
     bool GetRunResult(int32& OutSeconds, int32& OutHitsTaken, int32& OutTwinkles) const;
     void SetRunResult(int32 Seconds, int32 HitsTaken, int32 Twinkles);

@@ -144,7 +144,7 @@ void AMorvekEndingDirector::StartFalseVictory(AMorvekBoss* InBoss)
 
     AMorvekUIDirector* UI = AMorvekUIDirector::Get(this);
     if (UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(this); UI && Breakout)
-        Breakout->SetRunResult(int32(std::floor(UI->GetRunSeconds())), UI->HitsTaken, UI->Twinkles);
+        Breakout->SetRunResult(int32(std::floor(UI->GetRunSeconds())), UI->HitsTaken, UI->PerfectParries);
 
     if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
     {

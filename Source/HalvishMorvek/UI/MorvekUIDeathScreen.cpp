@@ -1,5 +1,6 @@
 #include "UI/MorvekUIDeathScreen.h"
 
+#include "Cinematics/MorvekBreakoutSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIPainter.h"
@@ -42,9 +43,20 @@ SMorvekUIDeathScreen::SMorvekUIDeathScreen(bool bInVictory, UMorvekFlowSubsystem
             F->ReturnToTitle();
     };
     Page.Rows.push_back(std::move(Title));
-    // The stored run result of the breakout ending replaces these once that ending exists.
-    if (InOwner)
-        RunStats = FormatRunStats(int32(std::floor(InOwner->GetRunSeconds())), InOwner->HitsTaken, InOwner->PerfectParries);
+    if (!InOwner)
+        return;
+    // The run's summary is the one the ending stored: this world's clock only counts since its own
+    // map load (the Ending scene opens in the credits' world), so it and the director's counts
+    // stand in only when nothing is stored.
+    int32 Seconds = 0, Hits = 0, Twinkles = 0;
+    const UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(InOwner);
+    if (!Breakout || !Breakout->GetRunResult(Seconds, Hits, Twinkles))
+    {
+        Seconds = int32(std::floor(InOwner->GetRunSeconds()));
+        Hits = InOwner->HitsTaken;
+        Twinkles = InOwner->PerfectParries;
+    }
+    RunStats = FormatRunStats(Seconds, Hits, Twinkles);
 }
 
 FString SMorvekUIDeathScreen::FormatRunStats(int32 Seconds, int32 Hits, int32 Twinkles)

@@ -11,7 +11,9 @@ public:
     SMorvekUIDeathScreen(bool bInVictory, UMorvekFlowSubsystem* InFlow, AMorvekUIDirector* InOwner);
 
     FMorvekUIMenuPage Page;
-    FString RunStats;   // made once; empty without a director
+    // Made once: the run result the ending stored, else this world's whole seconds and the
+    // director's hits taken and perfect parries; empty without a director.
+    FString RunStats;
     bool bVictory = true;
 
     [[nodiscard]] FName GetPageName() const override { return FName("Victory"); }

@@ -84,9 +84,9 @@ public:
     bool bDebugHud = false;
     bool bHudSuppressed = false;
     bool bArtStyleForced = false;
-    int32 HitsTaken = 0;
-    int32 PerfectParries = 0;
-    int32 Twinkles = 0;
+    int32 HitsTaken = 0;        // this world's blows that hit the player
+    int32 PerfectParries = 0;   // this world's perfect parries (the run's twinkles)
+    int32 Twinkles = 0;         // the HUD's gauge: perfect parries since the last hit, at most 3
     float LastOutcomeTime = -1000.f;
     float BaseLookSensitivity = 0.25f;
     float OwnRespawnDelay = 1.5f;

@@ -3,9 +3,12 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutSubsystem.h"
 #include "Cinematics/MorvekEndingDirector.h"
 #include "Cinematics/MorvekEndingOverlay.h"
 #include "Player/SwordHittable.h"
+#include "UI/MorvekUIDeathScreen.h"
+#include "UI/MorvekUIDirector.h"
 
 #include "Support/FirstActor.h"
 #include "Support/MorvekSceneRun.h"
@@ -64,6 +67,40 @@ TEST_F(EndingDirector, TheMusicBoxMarkMovesTheNotesAndTheOtherMarksReplaceTheirB
     EXPECT_FLOAT_EQ(Director->BreakSeconds, 14.0f);
     EXPECT_FLOAT_EQ(Director->BlackSeconds, 14.1f);   // no mark: the default stays
     EXPECT_FLOAT_EQ(Director->LeaveSeconds, 23.6f);
+}
+
+TEST_F(EndingDirector, TheFalseVictoryStoresTheRunsSecondsBlowsAndPerfectParriesForTheVictoryCard)
+{
+    OpenBoss();
+    AMorvekUIDirector* UI = AMorvekUIDirector::Get(World());
+    UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(World());
+    ASSERT_NE(UI, nullptr);
+    ASSERT_NE(Breakout, nullptr);
+    int32 Seconds = -1, Hits = -1, Twinkles = -1;
+    ASSERT_FALSE(Breakout->GetRunResult(Seconds, Hits, Twinkles));
+    Step(90);
+    UI->HitsTaken = 3;
+    UI->PerfectParries = 7;
+    UI->Twinkles = 2;   // the HUD's gauge (at most 3) is not what the run counts
+    const int32 Expected = int32(std::floor(UI->GetRunSeconds()));
+    ASSERT_GE(Expected, 1);
+    Director->StartFalseVictory(nullptr);
+    ASSERT_TRUE(Breakout->GetRunResult(Seconds, Hits, Twinkles));
+    EXPECT_EQ(Seconds, Expected);
+    EXPECT_EQ(Hits, 3);
+    EXPECT_EQ(Twinkles, 7);
+
+    // In the Ending scene the card shows the stored summary, whatever that world's clock and
+    // counts say by then.
+    Flow->StartScene(FName("Ending"));
+    ASSERT_GT(StepUntil([&] { return CurrentScene() == FName("Ending") && !Flow->IsTransitioning(); }, 600), 0);
+    Step(120);   // the clock runs on past the stored seconds
+    AMorvekUIDirector* EndingUI = AMorvekUIDirector::Get(World());
+    ASSERT_NE(EndingUI, nullptr);
+    ASSERT_NE(int32(std::floor(EndingUI->GetRunSeconds())), Expected);
+    EndingUI->HitsTaken = 8;
+    EndingUI->PerfectParries = 1;
+    EXPECT_EQ(SMorvekUIDeathScreen(true, Flow, EndingUI).RunStats, SMorvekUIDeathScreen::FormatRunStats(Expected, 3, 7));
 }
 
 TEST_F(EndingDirector, TheFallRunsTheBeatsOnceAndLeavesForTheCreditsOnce)

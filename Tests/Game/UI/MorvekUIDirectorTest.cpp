@@ -129,6 +129,30 @@ TEST_F(MorvekUIDirector, ADeathOpensTheContractAndThePlayerStaysDownUnderIt)
     EXPECT_TRUE(Player->IsDead());   // only the contract takes him up
 }
 
+TEST_F(MorvekUIDirector, ADeathWithNoContractScreenLetsThePlayerUpAfterHisOwnDelay)
+{
+    Flow->SetDeathScreenEnabled(true);
+    Step();
+    ASSERT_GT(Player->RespawnDelaySeconds, 1.0e8f);   // held off for the contract screen
+    const float OwnDelay = Director->OwnRespawnDelay;
+    const int32 Count = Flow->ContractCount;
+    // With the UI down no contract screen can be made, so nothing would ever take him up.
+    FSlateApplication::Get().Shutdown();
+    Player->Health->ApplyDamage(1000.f, 0.f, true);
+    ASSERT_TRUE(Player->IsDead());
+    EXPECT_EQ(Director->Contract, nullptr);
+    EXPECT_EQ(Flow->ContractCount, Count);   // no contract was offered, so none is counted
+    EXPECT_FALSE(Director->IsMenuMode());
+    EXPECT_FLOAT_EQ(UGameplayStatics::GetGlobalTimeDilation(World()), 1.f);
+    // Up after his own delay (100 frames a second), not the held-off one.
+    const int32 Frames = StepUntil([&] { return !Player->IsDead(); }, 400);
+    EXPECT_GE(Frames, int32(OwnDelay * 100.f) - 2);
+    EXPECT_LE(Frames, int32(OwnDelay * 100.f) + 10);
+    // The next tick holds the respawn off again for the next death.
+    Step();
+    EXPECT_GT(Player->RespawnDelaySeconds, 1.0e8f);
+}
+
 TEST_F(MorvekUIDirector, APawnSeenAgainIsNotBoundTwiceAndOnlyALivingBossSpeaks)
 {
     Flow->SetDeathScreenEnabled(true);

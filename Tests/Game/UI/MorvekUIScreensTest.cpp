@@ -1,6 +1,7 @@
 #include "Support/UIDirectorTestSupport.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutSubsystem.h"
 #include "Player/ContractClauses.h"
 #include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUICreditsScreen.h"
@@ -17,6 +18,8 @@
 #include "Framework/ActorIterator.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using MorvekUIScreens = FUIDirectorTest;
 
@@ -183,6 +186,31 @@ TEST_F(MorvekUIScreens, VictoryRunLineAndBackDoesNothing)
     EXPECT_EQ(Director->GetScreenName(), FName("Victory"));
     Director->Screen->Back();
     EXPECT_EQ(Director->GetScreenName(), FName("Victory"));
+}
+
+TEST_F(MorvekUIScreens, VictoryRunLineIsTheStoredRunResultElseThisWorldsTimeAndCounts)
+{
+    UMorvekBreakoutSubsystem* Breakout = UMorvekBreakoutSubsystem::Get(World());
+    ASSERT_NE(Breakout, nullptr);
+    Step(250);   // this world's clock well past a whole second
+    Director->HitsTaken = 2;
+    Director->PerfectParries = 9;
+    Director->Twinkles = 1;   // the HUD's gauge, never the run's count
+
+    // Nothing stored: this world's whole seconds and the director's counts.
+    const int32 Seconds = int32(std::floor(Director->GetRunSeconds()));
+    ASSERT_GE(Seconds, 2);
+    EXPECT_EQ(SMorvekUIDeathScreen(true, Flow, Director).RunStats, SMorvekUIDeathScreen::FormatRunStats(Seconds, 2, 9));
+
+    // The ending's stored summary replaces all three, whatever this world's clock and counts say.
+    Breakout->SetRunResult(754, 3, 5);
+    Director->ShowDeathScreen(true);
+    const auto* Shown = dynamic_cast<SMorvekUIDeathScreen*>(Director->Screen.get());
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_EQ(Shown->RunStats, "Time 12:34   ·   Hits taken 3   ·   Twinkles 5");
+
+    // Without a director there is no line, stored result or not.
+    EXPECT_EQ(SMorvekUIDeathScreen(true, Flow, nullptr).RunStats, "");
 }
 
 TEST_F(MorvekUIScreens, TravelRefusesANameThatWouldAddOptions)
