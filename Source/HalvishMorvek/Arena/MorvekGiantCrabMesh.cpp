@@ -66,7 +66,7 @@ std::shared_ptr<FMeshData> MakeGiantCrab()
         B.Add(EShape::Sphere, Elbow, FVector(10.0), Joint);
         B.AddRod(Elbow, Wrist, 8.0f, Leg);
         B.Add(EShape::Sphere, Wrist, FVector(17.0, 15.0, 13.0), Shell);
-        B.AddRod(Wrist, FVector(28.0 * Side, 56.0, 0.0), 4.5f, ShellDark);
+        B.AddRod(Wrist, FVector(28.0 * Side, 56.0, 1.1), 4.5f, ShellDark);
         B.AddRod(Wrist + FVector(4.0 * Side, 0.0, 2.0), FVector(35.0 * Side, 56.0, 4.0), 4.0f, ShellDark);
     }
     return B.Finish();

@@ -49,10 +49,11 @@ void MaterialMain(inout FMaterialInputs M)
     vec3 Facet = mix(P_ColorA.rgb, P_ColorB.rgb, clamp(0.25 + 0.6 * Shade * Cut, 0.0, 1.0));
     vec3 Picture = mix(vec3(1.0), texture(P_BaseTexture, M.UV).rgb, 0.25);
     float Rim = pow(1.0 - clamp(Facing, 0.0, 1.0), 3.0);
-    M.BaseColor = Facet * Picture;
-    M.Emissive = Facet * Picture * max(P_Glow, 0.0) * (0.6 + 0.8 * Cut) + P_RimColor.rgb * Rim * 1.4;
-    M.Roughness = 0.18;
-    M.Metallic = 0.3;
+    float Spark = pow(Shade, 12.0) * Cut;
+    M.BaseColor = Facet * Picture * 0.6;
+    M.Emissive = Facet * Picture * max(P_Glow, 0.0) * (0.15 + 0.55 * Cut * Cut) + P_RimColor.rgb * (Rim * 0.9 + Spark * 0.8);
+    M.Roughness = 0.12;
+    M.Metallic = 0.45;
 }
 )");
 });
@@ -164,7 +165,8 @@ void MaterialMain(inout FMaterialInputs M)
     float W = FogFbm((T - Drift * 0.6) * max(P_Scale, 0.1) * 1.9 + vec2(P_Seed * 1.3 + 5.0, 2.0));
     float Thick = smoothstep(0.35, 0.85, N);
     vec3 C = mix(P_ColorC.rgb, mix(P_ColorA.rgb, P_ColorB.rgb, W), Thick);
-    M.Emissive = C * (0.35 + Thick) * Edge * P_Density;
+    // Layers add up: each stays faint so the sky behind them reads dark violet.
+    M.Emissive = C * (0.06 + 0.7 * Thick * Thick) * Edge * P_Density * 0.55;
 }
 )");
     D.bTwoSided = true;
