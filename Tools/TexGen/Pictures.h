@@ -16,6 +16,7 @@ FRgb FloralJacquard(float U, float V);
 FRgb PlankFlooring(float U, float V);
 FRgb DarkPaneledWood(float U, float V);
 FRgb VioletWallpaper(float U, float V);
+FRgb CrabShell(float U, float V);
 FRgb Bark(float U, float V);
 FRgb Leaves(float U, float V);
 FRgb Grass(float U, float V);

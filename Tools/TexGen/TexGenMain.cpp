@@ -47,6 +47,7 @@ std::vector<FJob> MakeJobs()
         {"Art/Textures/plank_flooring_04/plank_flooring_04_diff_2k.png", Tile(Surface, PlankFlooring)},
         {"Art/Textures/dark_paneled_wood/dark_paneled_wood_diff_2k.png", Tile(Surface, DarkPaneledWood)},
         {"Art/Textures/wallpaper_ch_1979_91_828/wallpaper_ch_1979_91_828_violet_diff_2k.png", Tile(Surface, VioletWallpaper)},
+        {"Art/Textures/giant_crab/giant_crab_shell_diff.png", Tile(512, CrabShell)},
         {"UI/TutorialForest/bark.png", Tile(Forest, Bark)},
         {"UI/TutorialForest/leaves.png", Tile(Forest, Leaves)},
         {"UI/TutorialForest/grass.png", Tile(Forest, Grass)},

@@ -4,6 +4,7 @@
 // across rising to z 57 (height about 0.35 of the full width, legs included), three walking legs a
 // side and two claws. The eight feet stand at the arena's leg-tip table, (+-72, -40), (+-80, -8),
 // (+-74, 22) and the claws' tips at (+-28, 56), so the sea sprays at those points meet the feet.
+// Its material lays a pale shell picture under the vertex colours.
 
 #include "Props/MorvekShapeMeshBuilder.h"
 
@@ -76,7 +77,11 @@ const struct FGiantCrabMeshRegistration
 {
     FGiantCrabMeshRegistration()
     {
-        FMeshRegistry::Get().Register("/Game/MorvekDemo/Art/Arena/giant_crab/StaticMeshes/SM_GiantCrab", MakeGiantCrab());
+        std::shared_ptr<FMeshData> Crab = MakeGiantCrab();
+        // Its shell picture under the vertex colours, so whoever recolours the crab can take the picture.
+        Crab->MaterialPath = "/Game/MorvekDemo/Art/Arena/Materials/M_MorvekArena_GiantCrab.M_MorvekArena_GiantCrab";
+        Crab->TexturePath = "/Game/MorvekDemo/Art/Textures/giant_crab/giant_crab_shell_diff.giant_crab_shell_diff";
+        FMeshRegistry::Get().Register("/Game/MorvekDemo/Art/Arena/giant_crab/StaticMeshes/SM_GiantCrab", std::move(Crab));
     }
 } GiantCrabMesh;
 }

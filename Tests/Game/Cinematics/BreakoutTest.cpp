@@ -288,6 +288,14 @@ TEST_F(FBreakoutTest, StageBuildsItsPlacesAndTheSkyFadesIn)
     // The crystal crab, about 0.35 of its width high, its worlds in glass on golden rings.
     EXPECT_TRUE(Stage->bCrabMesh);
     EXPECT_TRUE(Stage->bCrystal);
+    UTexture* CrabPicture = nullptr;
+    for (UMaterialInstanceDynamic* Material : Stage->Materials)
+    {
+        float Cell = 0.0f;
+        if (Material && Material->GetScalarParameterValue("CellSize", Cell))
+            Material->GetTextureParameterValue("BaseTexture", CrabPicture);
+    }
+    EXPECT_NE(CrabPicture, nullptr) << "the crystal takes the crab's own picture";
     EXPECT_NEAR(Stage->CrabHeight, 0.35f * Stage->CrabWidth, 0.03f * Stage->CrabWidth);
     EXPECT_EQ(Stage->WorldOrbits.size(), 5u);
     EXPECT_EQ(Stage->Textures.size(), 5u) << "each world wears its picture";
