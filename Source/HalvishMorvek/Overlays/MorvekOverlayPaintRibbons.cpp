@@ -206,9 +206,7 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 }
             }
 
-            const auto VertexFor = [&](int32 M) -> uint32 {
-                if (VertexOf[size_t(M)] >= 0)
-                    return uint32(VertexOf[size_t(M)]);
+            const auto AddVertex = [&](int32 M) {
                 const int32 J = M % Across;
                 const int32 I = M / Across;
                 VertexOf[size_t(M)] = int32(WhitePass.size());
@@ -237,9 +235,12 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                     const uint8 Grey = FLinearColor::LinearToSRGBByte(PictureV);
                     Textured.Color = FColor(Grey, Grey, Grey, 0);
                 }
-                return uint32(VertexOf[size_t(M)]);
             };
 
+            // The cells that show mark their corners; each marked point then becomes one vertex,
+            // in point order, and the cells are drawn from those.
+            std::array<int32, (Rows - 1) * (Across - 1)> Cells;
+            int32 Shown = 0;
             for (int32 I = 0; I < Rows - 1; ++I)
             {
                 for (int32 J = 1; J < Across; ++J)
@@ -249,12 +250,18 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                     const float MaxAlpha = FMath::Max(FMath::Max(Alpha[A0], Alpha[A1]), FMath::Max(Alpha[A7], Alpha[A8]));
                     if (MaxAlpha < 0.004f || (Outside[A0] & Outside[A1] & Outside[A7] & Outside[A8]) != 0)
                         continue;
-                    const uint32 V0 = VertexFor(M);
-                    const uint32 V1 = VertexFor(M + 1);
-                    const uint32 V7 = VertexFor(M + Across);
-                    const uint32 V8 = VertexFor(M + Across + 1);
-                    Indices.insert(Indices.end(), {V0, V7, V8, V0, V8, V1});
+                    Cells[size_t(Shown++)] = M;
+                    VertexOf[A0] = VertexOf[A1] = VertexOf[A7] = VertexOf[A8] = 0;
                 }
+            }
+            for (int32 M = 0; M < PointsPerStrand; ++M)
+                if (VertexOf[size_t(M)] == 0)
+                    AddVertex(M);
+            for (int32 C = 0; C < Shown; ++C)
+            {
+                const size_t A0 = size_t(Cells[size_t(C)]), A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
+                const uint32 V0 = uint32(VertexOf[A0]), V1 = uint32(VertexOf[A1]), V7 = uint32(VertexOf[A7]), V8 = uint32(VertexOf[A8]);
+                Indices.insert(Indices.end(), {V0, V7, V8, V0, V8, V1});
             }
         }
     }
