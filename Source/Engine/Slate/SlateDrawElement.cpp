@@ -152,8 +152,10 @@ void FSlateDrawElement::MakeCustomVerts(FSlateWindowElementList& List, int32 Lay
         UE_LOG(LogSlate, Warning, "Custom vertices: %zu indices is not a whole number of triangles", InIndices.size());
         return;
     }
-    // The largest index decides; a plain maximum runs far faster than a test with an early exit.
-    const uint32 Largest = *std::max_element(InIndices.begin(), InIndices.end());
+    // The largest index decides, found in one pass with no early exit.
+    uint32 Largest = 0;
+    for (const uint32 Index : InIndices)
+        Largest = std::max(Largest, Index);
     if (Largest >= InVertices.size())
     {
         UE_LOG(LogSlate, Warning, "Custom vertices: index %u outside %zu vertices", Largest, InVertices.size());
