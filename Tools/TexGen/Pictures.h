@@ -16,6 +16,7 @@ FRgb FloralJacquard(float U, float V);
 FRgb PlankFlooring(float U, float V);
 FRgb DarkPaneledWood(float U, float V);
 FRgb VioletWallpaper(float U, float V);
+FRgb CrabShell(float U, float V);
 FRgb Bark(float U, float V);
 FRgb Leaves(float U, float V);
 FRgb Grass(float U, float V);
@@ -48,4 +49,19 @@ namespace ForestPictures
 {
 // The tutorial stage's painted backdrop behind the set: a misty forest with a bright clearing, 16:9.
 [[nodiscard]] FPicture Backdrop(int32_t Width, int32_t Height);
+}
+
+namespace WorldPictures
+{
+enum class EKind
+{
+    Fantasy,
+    Lava,
+    Ocean,
+    Desert,
+    Ice,
+};
+// The breakout's small worlds as 2:1 maps for the sphere's UVs (U once around, V pole to pole):
+// green lands in a blue sea, cracked lava, deep ocean under cloud bands, banded dunes, fractured ice.
+[[nodiscard]] FPicture World(EKind Kind, int32_t Width, int32_t Height);
 }

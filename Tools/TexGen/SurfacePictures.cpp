@@ -214,6 +214,18 @@ FRgb VioletWallpaper(float U, float V)
     return C * (0.95f + 0.08f * Fbm(U, V, 16, 16, 3, 121));
 }
 
+FRgb CrabShell(float U, float V)
+{
+    // Pale, so the mesh's own colours show through: pitted plates with darker seams and speckles.
+    const FCell Plate = Cellular(U, V, 6, 6, 121u, 0.8f);
+    const float Seam = Smooth(0.0f, 0.08f, Plate.F2 - Plate.F1);
+    const float Mottle = 0.85f + 0.15f * Fbm(U, V, 8, 8, 4, 122u);
+    const float Pit = Smooth(0.55f, 0.8f, Value(U, V, 48, 48, 123u));
+    FRgb C = Hex(0xeee4d8) * Mottle;
+    C = Mix(C, Hex(0x8a7468), 1.0f - Seam);
+    return Mix(C, Hex(0xb8a090), 0.5f * Pit);
+}
+
 FRgb Bark(float U, float V)
 {
     // Long furrows where vertically stretched noise crosses zero, the plates between them split

@@ -168,13 +168,24 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
     }
     if (std::shared_ptr<const FMeshData> Mesh = FMeshRegistry::Get().Find(PackageName))
     {
+        const FName Registered = Mesh->Name;
+        UStaticMesh* StaticMesh = NewObject<UStaticMesh>(MakePackage(Registered), ShortName(Registered));
         auto* Default = Cast<UMaterialInterface>(
             LoadAsset(IsBasicShape(PackageName) ? BasicShapeMaterialPath : DefaultMaterialPath));
+        // A mesh's own material, when it names one that loads; its picture on an instance.
+        if (auto* Own = Mesh->MaterialPath.empty() ? nullptr : Cast<UMaterialInterface>(LoadAsset(Mesh->MaterialPath)))
+        {
+            Default = Own;
+            if (auto* Picture = Mesh->TexturePath.empty() ? nullptr : Cast<UTexture>(LoadAsset(Mesh->TexturePath)))
+            {
+                UMaterialInstanceDynamic* Instance = UMaterialInstanceDynamic::Create(Own, StaticMesh, FName("MeshMaterial"));
+                Instance->SetTextureParameterValue("BaseTexture", Picture);
+                Default = Instance;
+            }
+        }
         std::vector<FStaticMaterial> Materials(Mesh->SlotNames.size());
         for (FStaticMaterial& Slot : Materials)
             Slot.MaterialInterface = Default;
-        const FName Registered = Mesh->Name;
-        UStaticMesh* StaticMesh = NewObject<UStaticMesh>(MakePackage(Registered), ShortName(Registered));
         StaticMesh->SetMesh(std::move(Mesh), std::move(Materials));
         return StaticMesh;
     }

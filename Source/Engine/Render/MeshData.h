@@ -51,6 +51,10 @@ struct FMeshData
     std::vector<FMeshSection> Sections;
     std::vector<FName> SlotNames;     // one per material slot
     FMeshBounds Bounds;
+    // Meshes built in code may name the parent material every slot starts with and the texture
+    // that material's "BaseTexture" takes (object paths, both optional): like a figure file's.
+    FString MaterialPath;
+    FString TexturePath;
     // The mesh fills its bounds box exactly (the basic cube): collision may then use that box for
     // sweeps and simple queries, keeping the triangles for complex traces.
     bool bFillsBoundsBox = false;

@@ -152,18 +152,22 @@ void FSlateDrawElement::MakeCustomVerts(FSlateWindowElementList& List, int32 Lay
         UE_LOG(LogSlate, Warning, "Custom vertices: %zu indices is not a whole number of triangles", InIndices.size());
         return;
     }
-    for (uint32 Index : InIndices)
+    // The largest index decides, found in one pass with no early exit.
+    uint32 Largest = 0;
+    for (const uint32 Index : InIndices)
+        Largest = std::max(Largest, Index);
+    if (Largest >= InVertices.size())
     {
-        if (Index >= InVertices.size())
-        {
-            UE_LOG(LogSlate, Warning, "Custom vertices: index %u outside %zu vertices", Index, InVertices.size());
-            return;
-        }
+        UE_LOG(LogSlate, Warning, "Custom vertices: index %u outside %zu vertices", Largest, InVertices.size());
+        return;
     }
     FSlateDrawElement Element(ESlateDrawElementType::CustomVerts, Layer, Effects, Resource.GetTexture());
-    Element.Vertices.reserve(InVertices.size());
-    for (const FSlateVertex& V : InVertices)
-        Element.Vertices.push_back({V.Position, FVector2f(V.TexCoords[0], V.TexCoords[1]), V.Color});
+    Element.Vertices.resize(InVertices.size());
+    for (size_t I = 0; I < InVertices.size(); ++I)
+    {
+        const FSlateVertex& V = InVertices[I];
+        Element.Vertices[I] = {V.Position, FVector2f(V.TexCoords[0], V.TexCoords[1]), V.Color};
+    }
     Element.Indices = InIndices;
     List.AddElement(std::move(Element));
 }

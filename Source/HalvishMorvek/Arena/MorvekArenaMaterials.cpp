@@ -422,6 +422,20 @@ void MaterialVertex(inout FMaterialVertexInputs V)
     return D;
 });
 
+// The giant crab mesh's own look: its shell picture (BaseTexture) under the mesh's vertex colours.
+const FMaterialRegistration GiantCrab([] {
+    return Make("M_MorvekArena_GiantCrab", EMaterialShadingModel::Lit,
+                {P::Texture("BaseTexture", EMaterialDefaultTexture::White), P::Scalar("Roughness", 0.5f)}, R"(
+uniform sampler2D P_BaseTexture;
+uniform float P_Roughness;
+void MaterialMain(inout FMaterialInputs M)
+{
+    M.BaseColor = texture(P_BaseTexture, M.UV).rgb * SRGBToLinear(M.VertexColor.rgb);
+    M.Roughness = P_Roughness;
+}
+)");
+});
+
 const FMaterialRegistration CrabShell([] {
     return Make("M_MorvekArena_CrabShell", EMaterialShadingModel::Lit, {P::Scalar("Flash", 0.0f)}, R"(
 uniform float P_Flash;

@@ -71,7 +71,7 @@ FTransform AMorvekBreakoutScene::BuildScene()
         Built->BuildRuins();
         Built->BuildCrab();
         UE_LOG(LogMorvekBreakoutScene, Log, "Breakout stage built: %d pieces, %d worlds, %d fog layers, ruin meshes %s, crab mesh %s, crystal %s",
-               int32(Built->Pieces.size()), int32(Built->WorldOrbits.size()), 0, Built->bRuinMeshes ? "yes" : "no",
+               int32(Built->Pieces.size()), int32(Built->WorldOrbits.size()), int32(Built->FogLayers.size()), Built->bRuinMeshes ? "yes" : "no",
                Built->bCrabMesh ? "yes" : "no", Built->bCrystal ? "yes" : "no");
         ShowStairs(*Built, true);
         ShowCrab(*Built, false);

@@ -47,6 +47,32 @@ float SmoothCubic(float X)
     X = FMath::Clamp(X, 0.f, 1.f);
     return X * X * (3.f - 2.f * X);
 }
+
+// The rows' fixed angles u = i pi / 32 and their multiples, worked out once: a band's ripples
+// are then sums of products rather than sines (sin(n u + c) = sin(n u) cos c + cos(n u) sin c).
+struct FRowAngles
+{
+    float CU[Rows], SU[Rows], C3[Rows], S3[Rows], C5[Rows], S5[Rows];
+    FRowAngles()
+    {
+        for (int32 I = 0; I < Rows; ++I)
+        {
+            const float U = float(I % 64) * std::numbers::pi_v<float> / 32.f;
+            CU[I] = std::cos(U);
+            SU[I] = std::sin(U);
+            C3[I] = std::cos(3.f * U);
+            S3[I] = std::sin(3.f * U);
+            C5[I] = std::cos(5.f * U);
+            S5[I] = std::sin(5.f * U);
+        }
+    }
+};
+
+const FRowAngles& RowAngles()
+{
+    static const FRowAngles Angles;
+    return Angles;
+}
 }
 
 bool FMorvekOverlayPaint::RibbonsPaintedThisFrame()
@@ -83,6 +109,9 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
     std::array<FVector2f, PointsPerStrand> Screen;
     std::array<float, PointsPerStrand> Alpha;
     std::array<int32, PointsPerStrand> VertexOf;
+    // Which sides of the screen a point lies beyond (left 1, right 2, above 4, below 8): a cell
+    // whose four corners share a bit is off screen.
+    std::array<uint8, PointsPerStrand> Outside;
 
     for (int32 Knot = 0; Knot < 4; ++Knot)
     {
@@ -105,27 +134,45 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
         const float CNu = std::cos(Nu), SNu = std::sin(Nu);
         const float CKappa = std::cos(Kappa), SKappa = std::sin(Kappa);
 
+        const FRowAngles& Angles = RowAngles();
         for (int32 K = 0; K < 8; ++K)
         {
             const FStrand& Strand = Strands[K];
             const float CA = std::cos(Strand.Torus), SA = std::sin(Strand.Torus);
             const float Kf = float(K);
+            const float C1 = Phi2 + 1.7f * Kf, C2 = Phi1 + Kf, C3 = 2.f * Kf - Phi3;
+            const float CosC1 = std::cos(C1), SinC1 = std::sin(C1);
+            const float CosC2 = std::cos(C2), SinC2 = std::sin(C2);
+            const float CosC3 = std::cos(C3), SinC3 = std::sin(C3);
             for (int32 I = 0; I < Rows; ++I)
             {
                 const float U = float(I % 64) * std::numbers::pi_v<float> / 32.f;
-                const float W1 = E * std::sin(5.f * U + Phi2 + 1.7f * Kf);
-                const float W2 = std::sin(3.f * U + Phi1 + Kf);
-                const float W3 = std::sin(3.f * U - Phi3 + 2.f * Kf);
+                const float W1 = E * (Angles.S5[I] * CosC1 + Angles.C5[I] * SinC1);
+                const float W2 = Angles.S3[I] * CosC2 + Angles.C3[I] * SinC2;
+                const float W3 = Angles.S3[I] * CosC3 + Angles.C3[I] * SinC3;
                 const float D = Strand.Phase + U + 0.1f * E * W3;
                 const float HalfE = Strand.Width * (0.42f + 0.126f * W1 + 0.0588f * W2);
                 const float HalfI = Strand.Width * (0.5f + 0.15f * W1 + 0.07f * W2);
                 const float HalfK = Strand.Width * (0.57f + 0.171f * W1 + 0.0798f * W2);
-                const float Psi[Across] = {D - HalfK, D - HalfI, D - HalfE, D, D + HalfE, D + HalfI, D + HalfK};
-                const float CU = std::cos(U), SU = std::sin(U);
+                // cos and sin of the seven angles D - HalfK .. D + HalfK across the band, from
+                // those of D and the three half widths.
+                const float CD = std::cos(D), SD = std::sin(D);
+                const float CHalf[3] = {std::cos(HalfK), std::cos(HalfI), std::cos(HalfE)};
+                const float SHalf[3] = {std::sin(HalfK), std::sin(HalfI), std::sin(HalfE)};
+                float CPsi[Across], SPsi[Across];
+                for (int32 N = 0; N < 3; ++N)
+                {
+                    CPsi[N] = CD * CHalf[N] + SD * SHalf[N];
+                    SPsi[N] = SD * CHalf[N] - CD * SHalf[N];
+                    CPsi[Across - 1 - N] = CD * CHalf[N] - SD * SHalf[N];
+                    SPsi[Across - 1 - N] = SD * CHalf[N] + CD * SHalf[N];
+                }
+                CPsi[3] = CD;
+                SPsi[3] = SD;
+                const float X0 = CA * Angles.CU[I], X1 = CA * Angles.SU[I];
                 for (int32 J = 0; J < Across; ++J)
                 {
-                    const float X0 = CA * CU, X1 = CA * SU;
-                    const float X2 = SA * std::cos(Psi[J]), X3 = SA * std::sin(Psi[J]);
+                    const float X2 = SA * CPsi[J], X3 = SA * SPsi[J];
                     const float A = X0 * CMu - X3 * SMu;
                     const float B = X3 * CMu + X0 * SMu;
                     const float Y = X1 * CNu - X2 * SNu;
@@ -155,21 +202,22 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                     Screen[size_t(M)] = FVector2f(SX, SY);
                     Alpha[size_t(M)] = FMath::Clamp(0.16f * Depth + 0.6f, 0.2f, 1.f) * Fade * Bright;
                     VertexOf[size_t(M)] = -1;
+                    Outside[size_t(M)] = uint8((SX < 0.f ? 1 : 0) | (SX > W ? 2 : 0) | (SY < 0.f ? 4 : 0) | (SY > H ? 8 : 0));
                 }
             }
 
-            const auto VertexFor = [&](int32 M) -> uint32 {
-                if (VertexOf[size_t(M)] >= 0)
-                    return uint32(VertexOf[size_t(M)]);
+            const auto AddVertex = [&](int32 M) {
                 const int32 J = M % Across;
                 const int32 I = M / Across;
                 VertexOf[size_t(M)] = int32(WhitePass.size());
                 const FLinearColor Band = CoreColour + (RimColour - CoreColour) * RailMask[J];
                 const float WhiteV = FMath::Clamp(Alpha[size_t(M)] * WhiteGain[J], 0.f, 1.f);
-                const FSlateVertex& White = WhitePass.emplace_back(Painter.MakeVertex(
-                    Screen[size_t(M)], WhiteUV,
-                    FColor(FLinearColor::LinearToSRGBByte(Band.R * WhiteV), FLinearColor::LinearToSRGBByte(Band.G * WhiteV),
-                           FLinearColor::LinearToSRGBByte(Band.B * WhiteV), 0)));
+                // The band's outer points carry no light: skip their encoding.
+                const FColor WhiteColour = WhiteV > 0.f ? FColor(FLinearColor::LinearToSRGBByte(Band.R * WhiteV),
+                                                                 FLinearColor::LinearToSRGBByte(Band.G * WhiteV),
+                                                                 FLinearColor::LinearToSRGBByte(Band.B * WhiteV), 0)
+                                                        : FColor(0, 0, 0, 0);
+                const FSlateVertex& White = WhitePass.emplace_back(Painter.MakeVertex(Screen[size_t(M)], WhiteUV, WhiteColour));
                 if (bPicture)
                 {
                     const float PictureV = FMath::Clamp(Alpha[size_t(M)] * PictureGain[J], 0.f, 1.f);
@@ -187,34 +235,33 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                     const uint8 Grey = FLinearColor::LinearToSRGBByte(PictureV);
                     Textured.Color = FColor(Grey, Grey, Grey, 0);
                 }
-                return uint32(VertexOf[size_t(M)]);
             };
 
+            // The cells that show mark their corners; each marked point then becomes one vertex,
+            // in point order, and the cells are drawn from those.
+            std::array<int32, (Rows - 1) * (Across - 1)> Cells;
+            int32 Shown = 0;
             for (int32 I = 0; I < Rows - 1; ++I)
             {
                 for (int32 J = 1; J < Across; ++J)
                 {
                     const int32 M = Across * I + J - 1;
-                    const int32 Corners[4] = {M, M + 1, M + Across, M + Across + 1};
-                    float MaxAlpha = 0.f;
-                    bool bAllLeft = true, bAllRight = true, bAllAbove = true, bAllBelow = true;
-                    for (const int32 C : Corners)
-                    {
-                        MaxAlpha = FMath::Max(MaxAlpha, Alpha[size_t(C)]);
-                        const FVector2f& P = Screen[size_t(C)];
-                        bAllLeft = bAllLeft && P.X < 0.f;
-                        bAllRight = bAllRight && P.X > W;
-                        bAllAbove = bAllAbove && P.Y < 0.f;
-                        bAllBelow = bAllBelow && P.Y > H;
-                    }
-                    if (MaxAlpha < 0.004f || bAllLeft || bAllRight || bAllAbove || bAllBelow)
+                    const size_t A0 = size_t(M), A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
+                    const float MaxAlpha = FMath::Max(FMath::Max(Alpha[A0], Alpha[A1]), FMath::Max(Alpha[A7], Alpha[A8]));
+                    if (MaxAlpha < 0.004f || (Outside[A0] & Outside[A1] & Outside[A7] & Outside[A8]) != 0)
                         continue;
-                    const uint32 V0 = VertexFor(M);
-                    const uint32 V1 = VertexFor(M + 1);
-                    const uint32 V7 = VertexFor(M + Across);
-                    const uint32 V8 = VertexFor(M + Across + 1);
-                    Indices.insert(Indices.end(), {V0, V7, V8, V0, V8, V1});
+                    Cells[size_t(Shown++)] = M;
+                    VertexOf[A0] = VertexOf[A1] = VertexOf[A7] = VertexOf[A8] = 0;
                 }
+            }
+            for (int32 M = 0; M < PointsPerStrand; ++M)
+                if (VertexOf[size_t(M)] == 0)
+                    AddVertex(M);
+            for (int32 C = 0; C < Shown; ++C)
+            {
+                const size_t A0 = size_t(Cells[size_t(C)]), A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
+                const uint32 V0 = uint32(VertexOf[A0]), V1 = uint32(VertexOf[A1]), V7 = uint32(VertexOf[A7]), V8 = uint32(VertexOf[A8]);
+                Indices.insert(Indices.end(), {V0, V7, V8, V0, V8, V1});
             }
         }
     }

@@ -8,7 +8,7 @@
 //   Dummy.Body        a straw training dummy on its post, facing +X, its foot at the origin;
 //   Dummy.Axe         a wooden axe, the haft up +Z from the grip at the origin, the blade toward +X.
 
-#include "Tutorial/MorvekShapeMeshBuilder.h"
+#include "Props/MorvekShapeMeshBuilder.h"
 
 #include "Render/MeshRegistry.h"
 

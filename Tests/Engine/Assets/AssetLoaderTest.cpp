@@ -10,7 +10,9 @@
 #include "Assets/Texture2D.h"
 #include "AssetsTestUtils.h"
 #include "Audio/SoundData.h"
+#include "Render/BasicShapes.h"
 #include "Render/MaterialDefinition.h"
+#include "Render/MeshRegistry.h"
 #include "Render/MaterialRegistry.h"
 #include "Render/TextureRegistry.h"
 
@@ -93,6 +95,50 @@ TEST_F(AssetLoaderTest, EngineAndCodeMaterialsAreParentMaterials)
     EXPECT_TRUE(Game->GetScalarParameterValue(FName("Intensity"), Intensity));
     EXPECT_EQ(Intensity, 2.0f);
     EXPECT_TRUE(FPackageName::DoesPackageExist("/Game/MorvekDemo/LoaderTest/M_LoaderTest"));
+}
+
+TEST_F(AssetLoaderTest, CodeMeshesWearTheMaterialAndPictureTheyName)
+{
+    static FMaterialRegistration Registration([] {
+        FMaterialDefinition D;
+        D.Path = FName("/Game/MorvekDemo/LoaderTest/M_MeshLook");
+        D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture")};
+        return D;
+    });
+    Root.WritePng("LoaderTest/Textures/shell/shell_diff.png", 8, 8);
+    auto MakeBox = [](const FString& Material, const FString& Texture) {
+        auto Mesh = std::make_shared<FMeshData>(BasicShapes::MakeCube());
+        Mesh->MaterialPath = Material;
+        Mesh->TexturePath = Texture;
+        return Mesh;
+    };
+    const FString Look = "/Game/MorvekDemo/LoaderTest/M_MeshLook.M_MeshLook";
+    const FString Shell = "/Game/MorvekDemo/LoaderTest/Textures/shell/shell_diff.shell_diff";
+    struct FCase
+    {
+        const char* Path;
+        FString Material, Texture;
+        bool bOwnMaterial, bPicture;
+    };
+    // Named and loading: the material, on an instance holding the picture; a missing picture
+    // leaves the bare parent; a missing material the engine's default, picture or not.
+    const FCase Cases[] = {{"/Game/LoaderTest/SM_Dressed", Look, Shell, true, true},
+                           {"/Game/LoaderTest/SM_Bare", Look, "/Game/MorvekDemo/LoaderTest/Textures/none.none", true, false},
+                           {"/Game/LoaderTest/SM_Lost", "/Game/MorvekDemo/LoaderTest/M_None.M_None", Shell, false, false},
+                           {"/Game/LoaderTest/SM_Plain", "", "", false, false}};
+    auto* Default = LoadObject<UMaterialInterface>(nullptr, "/Engine/EngineMaterials/DefaultMaterial");
+    for (const FCase& C : Cases)
+    {
+        ASSERT_TRUE(FMeshRegistry::Get().Register(C.Path, MakeBox(C.Material, C.Texture))) << C.Path;
+        auto* Mesh = LoadObject<UStaticMesh>(nullptr, C.Path);
+        ASSERT_NE(Mesh, nullptr) << C.Path;
+        UMaterialInterface* Material = Mesh->GetMaterial(0);
+        ASSERT_NE(Material, nullptr) << C.Path;
+        EXPECT_EQ(Material != Default, C.bOwnMaterial) << C.Path;
+        UTexture* Picture = nullptr;
+        Material->GetTextureParameterValue(FName("BaseTexture"), Picture);
+        EXPECT_EQ(Picture != nullptr, C.bPicture) << C.Path;
+    }
 }
 
 TEST_F(AssetLoaderTest, PictureLoadsAsTextureOfItsSize)

@@ -28,8 +28,10 @@ TEST_F(ArenaDirector, BuildsEveryPieceOnceAndASecondBuildAddsNothing)
     EXPECT_GE(Director->BuiltMeshes, 240);
     EXPECT_GE(Director->BuiltLights, 60);
     EXPECT_EQ(Meshes, Director->BuiltMeshes);
-    EXPECT_EQ(Director->Legs.size(), 8u);
-    EXPECT_EQ(Director->Sprayers.size(), 10u) << "a spray at each leg and two far out";
+    // The crab comes from its visual slot, whose mesh stands on its own legs: no leg meshes, a
+    // spray at each of its eight feet and two far out.
+    EXPECT_TRUE(Director->Legs.empty());
+    EXPECT_EQ(Director->Sprayers.size(), 10u) << "a spray at each foot and two far out";
     EXPECT_NE(Director->NearRoot, nullptr);
     EXPECT_NE(Director->DeckMaterial, nullptr);
     Director->BuildArena();

@@ -9,6 +9,8 @@
 #include "Core/CommandLine.h"
 #include "Core/FileHelper.h"
 #include "Core/Paths.h"
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/Texture.h"
 #include "Framework/Components/InstancedStaticMeshComponent.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameplayStatics.h"
@@ -275,17 +277,37 @@ TEST_F(FBreakoutTest, StageBuildsItsPlacesAndTheSkyFadesIn)
     ASSERT_NE(Scene, nullptr);
     AMorvekBreakoutStage* Stage = Scene->Stage;
     ASSERT_NE(Stage, nullptr);
-    // The box stair (no ruin meshes yet).
-    EXPECT_FALSE(Stage->bRuinMeshes);
-    EXPECT_GE(Stage->Pieces.size(), 20u);
-    EXPECT_LE(Stage->Pieces.size(), 60u);   // at most 30 rows of two sides
-    EXPECT_EQ(Stage->StairEnd, FVector(2850.0, 0.0, 1320.0));
+    // The ruin stair: 10 steps, 11 slabs, the crowning arch and 4 far slabs; five steps end near
+    // (2600, 0, 1200).
+    EXPECT_TRUE(Stage->bRuinMeshes);
+    EXPECT_EQ(Stage->Pieces.size(), 26u);
+    EXPECT_NEAR(Stage->StairEnd.X, 2600.0, 130.0);
+    EXPECT_EQ(Stage->StairEnd.Y, 0.0);
+    EXPECT_NEAR(Stage->StairEnd.Z, 1200.0, 60.0);
+    EXPECT_EQ(Stage->Motes.size(), 70u);
+    // The crystal crab, about 0.35 of its width high, its worlds in glass on golden rings.
+    EXPECT_TRUE(Stage->bCrabMesh);
+    EXPECT_TRUE(Stage->bCrystal);
+    UTexture* CrabPicture = nullptr;
+    for (UMaterialInstanceDynamic* Material : Stage->Materials)
+    {
+        float Cell = 0.0f;
+        if (Material && Material->GetScalarParameterValue("CellSize", Cell))
+            Material->GetTextureParameterValue("BaseTexture", CrabPicture);
+    }
+    EXPECT_NE(CrabPicture, nullptr) << "the crystal takes the crab's own picture";
+    EXPECT_NEAR(Stage->CrabHeight, 0.35f * Stage->CrabWidth, 0.03f * Stage->CrabWidth);
     EXPECT_EQ(Stage->WorldOrbits.size(), 5u);
-    EXPECT_FLOAT_EQ(Stage->CrabHeight, 680.0f);
+    EXPECT_EQ(Stage->Textures.size(), 5u) << "each world wears its picture";
+    ASSERT_NE(Stage->Rings.Get(), nullptr);
+    EXPECT_EQ(Stage->Rings->GetInstanceCount(), 4 * 160) << "a bar ring round each orbiting world";
+    EXPECT_EQ(Stage->FogLayers.size(), 6u);
     ASSERT_TRUE(Stage->bHasStars);
     UInstancedStaticMeshComponent* Stars = Stage->Stars.Get();
     ASSERT_NE(Stars, nullptr);
-    EXPECT_FLOAT_EQ(Stars->GetCustomDataValue(0, 3), 0.0f);
+    Stage->Update(0.0f, 0.4f, 3.7f, 6.3f, 8.7f, 12.5f, 17.0f);
+    for (int32 I = 0; I < Stars->GetInstanceCount(); ++I)
+        ASSERT_FLOAT_EQ(Stars->GetCustomDataValue(I, 3), 0.0f) << I;
 
     // Negative: Dimmest below Brightest, or Swirl strictly between 0 and 1.
     struct FSky
@@ -318,4 +340,97 @@ TEST_F(FBreakoutTest, StageBuildsItsPlacesAndTheSkyFadesIn)
     // The final fade has nearly ended 0.4 s before black.
     Stage->Update(16.6f, 0.4f, 3.7f, 6.3f, 8.7f, 12.5f, 17.0f);
     EXPECT_LT(Stage->SkyBrightest, 0.05f);
+}
+
+TEST_F(FBreakoutTest, WithoutRuinMeshesTheStairIsBuiltOfBoxes)
+{
+    StartGame();
+    BeginWorld("?Scene=Breakout");
+    AMorvekBreakoutStage* Stage = World->SpawnActor<AMorvekBreakoutStage>(FVector::ZeroVector, FRotator::ZeroRotator);
+    ASSERT_NE(Stage, nullptr);
+    Stage->StairsRoot = Stage->AddPivot(FVector::ZeroVector);
+    Stage->BuildBoxStair();
+    EXPECT_FALSE(Stage->bRuinMeshes);
+    EXPECT_EQ(Stage->StairEnd, FVector(2850.0, 0.0, 1320.0));
+    // 30 rows of two sides, the ones narrower than 40 cm left out.
+    EXPECT_GE(Stage->Pieces.size(), 20u);
+    EXPECT_LE(Stage->Pieces.size(), 60u);
+    EXPECT_TRUE(Stage->Motes.empty());
+}
+
+TEST_F(FBreakoutTest, MissingStageAssetsGivePlainerLooks)
+{
+    StartGame();
+    BeginWorld("?Scene=Breakout");
+    ASSERT_NE(Scene, nullptr);
+    AMorvekBreakoutStage* Stage = Scene->Stage;
+    ASSERT_NE(Stage, nullptr);
+    const size_t Materials = Stage->Materials.size(), Textures = Stage->Textures.size();
+    EXPECT_EQ(Stage->FindMesh("Breakout.NoSuchSlot", TEXT("/Game/MorvekDemo/Art/Breakout/SM_Nothing.SM_Nothing")), nullptr);
+    EXPECT_EQ(Stage->MakeMaterial(TEXT("/Game/MorvekDemo/Art/Breakout/M_Nothing.M_Nothing")), nullptr);
+    EXPECT_EQ(Stage->MakeImageMaterial("Breakout/worlds/world_nowhere", 0.45f), nullptr);
+    EXPECT_EQ(Stage->Materials.size(), Materials);
+    EXPECT_EQ(Stage->Textures.size(), Textures);
+
+    // A slot wins over the path; a picture that exists comes on the panel material.
+    EXPECT_NE(Stage->FindMesh("Arena.Crab", TEXT("/Game/MorvekDemo/Art/Breakout/SM_Nothing.SM_Nothing")), nullptr);
+    UMaterialInstanceDynamic* Lava = Stage->MakeImageMaterial("Breakout/worlds/world_lava", 0.45f);
+    ASSERT_NE(Lava, nullptr);
+    UTexture* Picture = nullptr;
+    EXPECT_TRUE(Lava->GetTextureParameterValue("BaseTexture", Picture));
+    EXPECT_NE(Picture, nullptr);
+    float Glow = 0.0f;
+    EXPECT_TRUE(Lava->GetScalarParameterValue("Glow", Glow));
+    EXPECT_FLOAT_EQ(Glow, 0.45f);
+    EXPECT_EQ(Stage->Textures.size(), Textures + 1);
+}
+
+TEST_F(FBreakoutTest, FogFadesInPulsesAndCalmsWithReducedEffects)
+{
+    StartGame();
+    BeginWorld("?Scene=Breakout");
+    ASSERT_NE(Scene, nullptr);
+    AMorvekBreakoutStage* Stage = Scene->Stage;
+    ASSERT_NE(Stage, nullptr);
+    ASSERT_FALSE(Stage->FogLayers.empty());
+    UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(World);
+    ASSERT_NE(Flow, nullptr);
+    const auto Read = [](const AMorvekBreakoutStage::FFogLayer& Layer, const char* Name)
+    {
+        float Value = -1.0f;
+        if (const UMaterialInstanceDynamic* Fog = Layer.Material.Get())
+            Fog->GetScalarParameterValue(Name, Value);
+        return Value;
+    };
+    struct FCase
+    {
+        float Time;
+        bool bReduced;
+        bool bDense;    // every layer has some density (else none has)
+        bool bPushed;   // some layer is pushed: drifting in, or the steps toward the crack
+        bool bPulled;   // some layer is gathered in, between the constellation and the crab
+    };
+    // Dark and still drifting in before the tear; gathered before the crab; pushed at the crack;
+    // with reduced effects lit but never pushed or pulled.
+    const FCase Cases[] = {{0.0f, false, false, true, false}, {8.0f, false, true, false, true}, {12.6f, false, true, true, false},
+                           {0.0f, true, false, false, false},  {8.0f, true, true, false, false},  {12.6f, true, true, false, false}};
+    for (const FCase& C : Cases)
+    {
+        Flow->SetReducedEffects(C.bReduced);
+        Stage->Update(C.Time, 0.4f, 3.7f, 6.3f, 8.7f, 12.5f, 17.0f);
+        bool bAllDense = true, bAnyDense = false, bAnyPushed = false, bAnyPulled = false;
+        for (const AMorvekBreakoutStage::FFogLayer& Layer : Stage->FogLayers)
+        {
+            const float Density = Read(Layer, "Density");
+            bAllDense = bAllDense && Density > 0.0f;
+            bAnyDense = bAnyDense || Density > 0.0f;
+            bAnyPushed = bAnyPushed || Read(Layer, "Push") > 0.0f;
+            bAnyPulled = bAnyPulled || Read(Layer, "Pull") > 0.0f;
+        }
+        const FString Where = Printf("%.1f s%s", C.Time, C.bReduced ? " reduced" : "");
+        EXPECT_EQ(C.bDense ? bAllDense : bAnyDense, C.bDense) << Where;
+        EXPECT_EQ(bAnyPushed, C.bPushed) << Where;
+        EXPECT_EQ(bAnyPulled, C.bPulled) << Where;
+    }
+    Flow->SetReducedEffects(false);
 }

@@ -68,11 +68,14 @@ double LineDifference(const FImage& Image, int32 A, int32 B, bool bRows)
 
 // A tiling picture's last column must follow its first the way neighbouring columns follow each
 // other, far closer than two columns picked at random; the same for rows. The pairs come from a
-// fixed stream, many of them, so a pattern's own repeat cannot pass for a seam.
-void ExpectTiles(const FImage& Image, const FString& What)
+// fixed stream, many of them, so a pattern's own repeat cannot pass for a seam. Pictures that
+// wrap only around (a sphere's map) are checked across, not down.
+void ExpectTiles(const FImage& Image, const FString& What, bool bDownToo = true)
 {
     for (const bool bRows : {false, true})
     {
+        if (bRows && !bDownToo)
+            continue;
         const int32 N = bRows ? Image.Height : Image.Width;
         double Neighbour = 0.0, Far = 0.0;
         for (int32 I = 0; I + 1 < N; ++I)
@@ -200,4 +203,37 @@ TEST_F(GeneratedTexturesContent, TheTitleBackdropIsAWholeNightPicture)
     const double SeaMean = Sea / ((Image.Width / 6.0) * (Image.Height * 0.16));
     EXPECT_LT(TopMean, 0.12);
     EXPECT_GT(SeaMean, TopMean * 1.5);
+}
+
+TEST_F(GeneratedTexturesContent, WorldMapsAre2To1WrapAroundAndDiffer)
+{
+    // The breakout's small worlds: sphere maps, so U wraps without a seam where the sphere closes;
+    // each world has its own colours.
+    std::vector<FLinearColor> Means;
+    for (const char* Name : {"fantasy", "lava", "ocean", "desert", "ice"})
+    {
+        const FString Relative = Printf("UI/Breakout/worlds/world_%s.png", Name);
+        UTexture2D* Texture = LoadFileTexture(Relative);
+        ASSERT_NE(Texture, nullptr) << Relative;
+        EXPECT_EQ(Texture->GetSizeX(), 2 * Texture->GetSizeY()) << Relative;
+        EXPECT_TRUE(IsPowerOfTwo(Texture->GetSizeX()) && IsPowerOfTwo(Texture->GetSizeY())) << Relative;
+
+        FImage Image;
+        ASSERT_TRUE(FImageLoader::LoadFromFile(FindContentFile(Relative), Image)) << Relative;
+        ExpectTiles(Image, Relative, false);
+        FLinearColor Sum(0.f, 0.f, 0.f, 0.f);
+        for (int32 Y = 0; Y < Image.Height; ++Y)
+            for (int32 X = 0; X < Image.Width; ++X)
+            {
+                const FImagePixel P = Image.GetPixel(X, Y);
+                Sum += FLinearColor(P.R / 255.f, P.G / 255.f, P.B / 255.f, 0.f);
+            }
+        Means.push_back(Sum * (1.f / float(Image.Width * Image.Height)));
+    }
+    for (size_t A = 0; A < Means.size(); ++A)
+        for (size_t B = A + 1; B < Means.size(); ++B)
+        {
+            const FLinearColor D = Means[A] - Means[B];
+            EXPECT_GT(std::abs(D.R) + std::abs(D.G) + std::abs(D.B), 0.08f) << A << " and " << B;
+        }
 }

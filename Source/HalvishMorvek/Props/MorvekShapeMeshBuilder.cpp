@@ -1,4 +1,4 @@
-#include "Tutorial/MorvekShapeMeshBuilder.h"
+#include "Props/MorvekShapeMeshBuilder.h"
 
 #include "Render/BasicShapes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // FMorvekShapeMeshBuilder: composes a static mesh for the mesh registry from the engine's basic
 // shapes, each scaled, turned, placed and painted a vertex colour. The tutorial's forest and
-// dummy meshes are made this way; they keep the engine's default material (lit grey times the
+// dummy, the breakout's ruins and the giant crab are made this way; they keep the engine's default material (lit grey times the
 // vertex colour), so bytes are twice the linear albedo.
 //
 // Shapes are given in model centimetres with the basic shapes' conventions (100 cm, centred).
