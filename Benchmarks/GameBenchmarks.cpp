@@ -261,6 +261,27 @@ void BM_VoidSweep(benchmark::State& State)
 }
 BENCHMARK(BM_VoidSweep)->Unit(benchmark::kMicrosecond);
 
+// The player's camera placed in the void's 3D third-person view, without (0) and with (1) the
+// camera probe's sweep from the pivot: what the probe adds to every frame.
+void BM_PlayerViewThirdPerson(benchmark::State& State)
+{
+    FBenchEngine Bench("?Scene=Void", AMorvekGameMode::StaticClass());
+    for (int32 I = 0; Bench.World() && I < 30; ++I)
+        Bench.Engine->Tick();
+    AMorvekPlayerCharacter* Player = Bench.World() ? AMorvekPlayerCharacter::Get(Bench.World()) : nullptr;
+    URealityComponent* Reality = Player ? Player->Reality.Get() : nullptr;
+    if (!Reality || Reality->Mode != ERealityMode::FirstPerson3D || !Reality->bThirdPerson)
+    {
+        State.SkipWithError("no third-person player in the void");
+        return;
+    }
+    Reality->ThirdPersonProbeRadius = State.range(0) != 0 ? 12.0f : 0.0f;
+    for (auto _ : State)
+        Reality->UpdateView(1.0f / 60.0f);
+    State.counters["free"] = Reality->ThirdPersonFreeShare;
+}
+BENCHMARK(BM_PlayerViewThirdPerson)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The credits' five four-dimensional objects rewritten in full view (positions and colours of
 // every vertex, no culling), as a frame of the open 3D credits does. Target: 0.5 ms a frame.
 void BM_CreditsHyperRewriteAll(benchmark::State& State)

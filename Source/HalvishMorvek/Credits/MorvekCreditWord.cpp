@@ -1,12 +1,20 @@
 #include "Credits/MorvekCreditWord.h"
 
 #include "Audio/MorvekAudio.h"
+#include "Flow/MorvekFlowSubsystem.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Props/MorvekRuntimeMaterials.h"
+#include "UI/MorvekPixelArt.h"
+#include "UI/MorvekUIKit.h"
 
+#include "Assets/LoadObject.h"
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/StaticMesh.h"
+#include "Assets/Texture2D.h"
 #include "Core/Math/RandomStream.h"
 #include "Core/Strings.h"
 #include "Framework/Components/BoxComponent.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Components/TextRenderComponent.h"
 #include "Framework/World.h"
 
@@ -14,8 +22,13 @@
 #include <cmath>
 #include <unordered_map>
 
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekCredits);
+
 namespace
 {
+// Words made of text letters say so once a run.
+bool bWarnedTextLetters = false;
+
 // One running hit stop per striker: what to give back and when.
 struct FHeldStriker
 {
@@ -61,12 +74,121 @@ AMorvekCreditWord::AMorvekCreditWord()
 
 void AMorvekCreditWord::BuildLetters(const FString& InText, float Size, const FLinearColor& Color, bool bHeading)
 {
-    (void)bHeading;   // heading letters are cards of the UI kit; text letters set headings like lines
     Text = InText;
     const float T = std::max(GetArtPixelCm(), 0.5f);
-    const float V = std::max(std::floor(std::max(Size, 1.0f) / T + 0.5f), 1.0f) * T;
+    float V = std::max(std::floor(std::max(Size, 1.0f) / T + 0.5f), 1.0f) * T;
     bCards = false;
     bHeadingLetters = false;
+    LetterMaterials.clear();
+
+    UMaterialInterface* LetterMaterial = LoadObject<UMaterialInterface>(nullptr, LetterMaterialPath, nullptr, LOAD_Quiet);
+    UStaticMesh* Plane = LoadObject<UStaticMesh>(nullptr, TEXT("/Engine/BasicShapes/Plane.Plane"), nullptr, LOAD_Quiet);
+    UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(this);
+    const std::shared_ptr<FMorvekUIKit> Kit = Flow ? Flow->GetUIKit() : nullptr;
+    const FMorvekBitmapFont* Font = Kit ? &Kit->GetFont(EMorvekUIFont::SerifWhite) : nullptr;
+    FMorvekKitTexture* Sheet = Font ? Kit->GetTexture(FName(Font->Name)) : nullptr;
+    UTexture2D* SheetTexture = Sheet ? Sheet->Texture.Get() : nullptr;
+    bCards = LetterMaterial && Plane && SheetTexture && SheetTexture->GetSizeX() > 0 && SheetTexture->GetSizeY() > 0 &&
+             Font->CellHeight > 0;
+    if (!bCards)
+    {
+        if (!bWarnedTextLetters)
+        {
+            bWarnedTextLetters = true;
+            UE_LOG(LogMorvekCredits, Warning, "No letter material, plane or bitmap font: the credits are set in text letters");
+        }
+        BuildTextLetters(V, Color);
+        return;
+    }
+
+    // Heading letters are cut from the kit's heading pictures; one missing turns them off for the word.
+    const std::u32string Codes = Str::DecodeUtf8(Text);
+    std::vector<std::pair<const FMorvekHeadingLetter*, UTexture2D*>> Headings;
+    bHeadingLetters = bHeading && !Codes.empty();
+    for (size_t I = 0; bHeadingLetters && I < Codes.size(); ++I)
+    {
+        const FMorvekHeadingLetter* Row = FMorvekPixelArt::FindHeadingLetter(Codes[I]);
+        FMorvekKitTexture* Picture = Row ? Kit->GetTexture(Row->Picture) : nullptr;
+        UTexture2D* Texture = Picture ? Picture->Texture.Get() : nullptr;
+        bHeadingLetters = Texture && Texture->GetSizeX() > 0 && Texture->GetSizeY() >= FMorvekPixelArt::LetterRows;
+        Headings.emplace_back(Row, Texture);
+    }
+
+    LetterRotation = FRotator(0.0, 0.0, 90.0);
+    const float GlyphHeight = float(Font->CellHeight);
+    float Spacing = 0.0f;
+    if (bHeadingLetters)
+    {
+        V = std::max(std::floor(GlyphHeight * V / (FMorvekPixelArt::LetterRows * T) + 0.5f), 1.0f) * T;
+        Height = FMorvekPixelArt::LetterRows * V;
+    }
+    else
+    {
+        Height = GlyphHeight * V;
+        Spacing = float(Font->LetterSpacing);
+    }
+
+    float Pen = 0.0f;
+    for (size_t I = 0; I < Codes.size(); ++I)
+    {
+        UTexture2D* Texture = SheetTexture;
+        FIntRect Rect;
+        if (bHeadingLetters)
+        {
+            Texture = Headings[I].second;
+            Rect = FIntRect(Headings[I].first->X, 0, Headings[I].first->X + Headings[I].first->Width, FMorvekPixelArt::LetterRows);
+        }
+        else
+        {
+            int32 Index = Font->FindChar(Codes[I]);
+            if (Index == INDEX_NONE && Codes[I] >= U'a' && Codes[I] <= U'z')
+                Index = Font->FindChar(Codes[I] - U'a' + U'A');
+            const bool bKnown = Index != INDEX_NONE && Index < int32(Font->GlyphWidth.size()) && Index < int32(Font->GlyphX.size());
+            const int32 Glyph = bKnown ? Font->GlyphWidth[size_t(Index)] : 0;
+            if (Glyph <= 0)
+            {
+                Pen += float(Font->SpaceWidth) * V;
+                continue;
+            }
+            const int32 Columns = std::max(Font->Columns, 1);
+            const int32 X = (Index % Columns) * Font->CellWidth + Font->GlyphX[size_t(Index)];
+            const int32 Y = (Index / Columns) * Font->CellHeight;
+            Rect = FIntRect(X, Y, X + Glyph, Y + Font->CellHeight);
+        }
+        const float W = float(Rect.Width());
+        UStaticMeshComponent* Card = NewObject<UStaticMeshComponent>(this);
+        Card->SetMobility(EComponentMobility::Movable);
+        Card->SetupAttachment(Root);
+        Card->SetStaticMesh(Plane);
+        Card->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+        Card->SetCastShadow(false);
+        SetCustomDepth(Card, true, 7);
+        Card->SetRelativeScale3D(FVector(V * W / 100.0f, Height / 100.0f, 1.0));
+        if (UMaterialInstanceDynamic* Material = UMaterialInstanceDynamic::Create(LetterMaterial, this))
+        {
+            const float SheetW = float(Texture->GetSizeX()), SheetH = float(Texture->GetSizeY());
+            Material->SetTextureParameterValue(FName("Sheet"), Texture);
+            Material->SetVectorParameterValue(FName("UVRect"), FLinearColor(float(Rect.Min.X) / SheetW, float(Rect.Min.Y) / SheetH,
+                                                                           W / SheetW, float(Rect.Height()) / SheetH));
+            Material->SetVectorParameterValue(FName("Tint"), bHeadingLetters ? FLinearColor(1.0f, 1.0f, 1.0f, 1.0f) : Color);
+            Material->SetScalarParameterValue(FName("Brightness"), bHeadingLetters ? 1.2f : 1.6f);
+            Card->SetMaterial(0, Material);
+            LetterMaterials.push_back(Material);
+        }
+        Card->RegisterComponent();
+        FMorvekLetterPiece Piece;
+        Piece.Component = Card;
+        Piece.Offset = Pen + V * W / 2.0f;
+        Pieces.push_back(Piece);
+        Pen += V * W + Spacing * V;
+    }
+    if (!Pieces.empty())
+        Pen -= Spacing * V;
+    PlaceLetters(Pen);
+}
+
+void AMorvekCreditWord::BuildTextLetters(float V, const FLinearColor& Color)
+{
     LetterRotation = FRotator(0.0, 90.0, 0.0);
     Height = 8.0f * V;
     const float Gap = 0.06f * Height;
@@ -94,6 +216,11 @@ void AMorvekCreditWord::BuildLetters(const FString& InText, float Size, const FL
     }
     if (!Pieces.empty())
         Pen -= Gap;
+    PlaceLetters(Pen);
+}
+
+void AMorvekCreditWord::PlaceLetters(float Pen)
+{
     Width = std::max(Pen, 0.3f * Height);
     for (FMorvekLetterPiece& Piece : Pieces)
     {

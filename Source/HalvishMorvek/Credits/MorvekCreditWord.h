@@ -3,7 +3,8 @@
 // credits scene places it and drives it every frame: it drops from above with a springy landing
 // and a small wobble, stands to be read, and once it has stood ReadSeconds the sword cuts it into
 // letters that fly apart from the cut, tumble, bounce on the floor and lie down. The letters are
-// text letters (the bitmap-font cards need the UI kit). Lengths in cm, times in s.
+// cards of the UI kit's bitmap font (or, for a heading, of its heading pictures) on planes; without
+// the kit, the letter material or the plane they are text letters. Lengths in cm, times in s.
 
 #include "Player/SwordHittable.h"
 
@@ -30,6 +31,8 @@ class AMorvekCreditWord : public AActor, public ISwordHittable
 {
     MORVEK_CLASS(AMorvekCreditWord, AActor)
 public:
+    static constexpr const TCHAR* LetterMaterialPath = TEXT("/Game/MorvekDemo/Art/Breakout/M_MorvekBreakout_Letter.M_MorvekBreakout_Letter");
+
     AMorvekCreditWord();
 
     float ReadSeconds = 3.0f;
@@ -73,5 +76,9 @@ public:
     static void HoldStriker(AActor* Striker, float Seconds);
 
 private:
+    // Text letters of 8 x V cm, V the texel size in cm.
+    void BuildTextLetters(float V, const FLinearColor& Color);
+    // Width from the pen's end, the pieces centred on the actor, the box fitted.
+    void PlaceLetters(float Pen);
     void UpdateLetters(float DeltaSeconds);
 };

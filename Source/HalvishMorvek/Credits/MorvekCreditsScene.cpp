@@ -13,8 +13,10 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropActor.h"
+#include "Props/MorvekVisuals.h"
 #include "UI/MorvekUIDirector.h"
 
+#include "Assets/StaticMesh.h"
 #include "Core/FileHelper.h"
 #include "Core/Math/RandomStream.h"
 #include "Core/Paths.h"
@@ -215,7 +217,33 @@ void AMorvekCreditsScene::BuildAudience(AMorvekPropActor* Stage, float L)
     if (!Stage)
         return;
     const double N = NearClipMargin, X = Origin.X;
-    // The crabs need the arena's crab mesh, which no slot provides yet: the rest sits without them.
+    AudienceCrabs.clear();
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(this);
+    if (UStaticMesh* Crab = Visuals ? Cast<UStaticMesh>(Visuals->ResolveSlot(FName("Arena.Crab"))) : nullptr)
+    {
+        // Each crab's footprint is 85..140 cm whatever the mesh's own size, its feet on the floor.
+        const FMeshBounds Bounds = Crab->GetBounds();
+        const double Footprint = std::max(2.0 * std::max(Bounds.BoxExtent.X, Bounds.BoxExtent.Y), 1.0);
+        const double Bottom = Bounds.Origin.Z - Bounds.BoxExtent.Z;
+        FRandomStream Random{29};
+        for (int32 Row = 0; Row < 3; ++Row)
+            for (double At = X + 700.0 + 120.0 * Row; At < X + L - 500.0; At += 310.0)
+            {
+                const double K = (85.0 + 55.0 * Random.GetFraction()) / Footprint;
+                const double Yaw = 155.0 + 50.0 * Random.GetFraction();
+                const double Y = N + 150.0 + 170.0 * Row + (80.0 * Random.GetFraction() - 40.0);
+                const double CrabX = At + (140.0 * Random.GetFraction() - 70.0);
+                UStaticMeshComponent* Mesh = NewObject<UStaticMeshComponent>(Stage);
+                Mesh->SetMobility(EComponentMobility::Movable);
+                Mesh->SetupAttachment(Stage->GetRootComponent());
+                Mesh->SetStaticMesh(Crab);
+                Mesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+                Mesh->SetRelativeLocationAndRotation(FVector(CrabX, Y, -Bottom * K), FRotator(0.0, Yaw, 0.0));
+                Mesh->SetRelativeScale3D(FVector(K, K, K));
+                Mesh->RegisterComponent();
+                AudienceCrabs.push_back(Mesh);
+            }
+    }
     for (double At = X + 900.0; At < X + L - 400.0; At += 900.0)
         Stage->AddPointLight(FVector(At, N + 330.0, 260.0), 22.0f, 900.0f, FLinearColor(1.0f, 0.78f, 0.5f, 1.0f), false);
     Stage->AddSlotMesh(FName("Tutorial.TripodCamera"), FVector(X + 620.0, N + 620.0, 100.0), FRotator(0.0, -90.0, 0.0));

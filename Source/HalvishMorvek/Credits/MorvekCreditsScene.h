@@ -14,6 +14,7 @@ class ACutSeam;
 class AMorvekCreditsHyper;
 class AMorvekCreditWord;
 class AMorvekPropActor;
+class UStaticMeshComponent;
 
 // What credits.txt gives: team names (upper-cased, in file order) and credit lines.
 struct FMorvekCreditsText
@@ -45,6 +46,8 @@ public:
     std::vector<TObjectPtr<AMorvekCreditWord>> Words;
     TObjectPtr<ACutSeam> Seam;
     TObjectPtr<AMorvekCreditsHyper> Hyper;
+    // The audience's crabs, rows of the "Arena.Crab" slot mesh on the stage (none without that mesh).
+    std::vector<TObjectPtr<UStaticMeshComponent>> AudienceCrabs;
 
     FVector Origin = FVector(0.0, 0.0, 100.0);
     float EndX = 0.0f;

@@ -95,10 +95,15 @@ public:
     float ThirdPersonPivotHeight = 110.0f;
     float ThirdPersonSideOffset = 120.0f;
     float ThirdPersonFOV = 80.0f;
+    // Radius of the sphere swept on the camera channel from the third-person pivot to the camera,
+    // ignoring the player and every pawn; a hit puts the 3D camera there (in front of a wall behind
+    // the player). One sweep an update, only while the view is partly 3D and third person; 0: none.
+    float ThirdPersonProbeRadius = 12.0f;
     bool bSnapSideViewToArtPixels = true;
     bool bSmoothSideFollow = false;    // the art-pixel snap leaves the horizontal position alone
 
     float ThirdPersonBlend = 0.0f;
+    float ThirdPersonFreeShare = 1.0f; // 0..1 of the third-person arm the last probe left free
     TWeakObjectPtr<AActor> FocusTarget;
     float FocusWeight = 0.0f;
     float FocusOffset = 0.0f;

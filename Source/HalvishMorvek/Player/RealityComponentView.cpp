@@ -6,6 +6,9 @@
 #include "Player/MorvekCameraComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Physics/CollisionQueryParams.h"
+#include "Physics/CollisionShape.h"
+#include "Physics/HitResult.h"
 #include "Slate/SlateApplication.h"
 
 std::function<FIntPoint()> URealityComponent::ViewportSizeSource = [] {
@@ -33,6 +36,27 @@ double TanHalf(double FovDegrees)
 float SpriteCmPerPixel(const AMorvekPlayerCharacter* Player)
 {
     return Player && Player->Sprite && Player->Sprite->IsSheetLoaded() ? Player->Sprite->CmPerPixel : 0.0f;
+}
+
+// The share (0..1) of the way from Pivot to End a sphere of Radius cm travels on the camera channel
+// before a body other than the player's or a pawn's blocks it; 1 when nothing does.
+double ProbeCameraArm(const AMorvekPlayerCharacter* Player, const FVector& Pivot, const FVector& End, float Radius)
+{
+    const UWorld* World = Player->GetWorld();
+    const double Length = FVector::Dist(Pivot, End);
+    if (!World || Radius <= 0.0f || Length < 1.0)
+        return 1.0;
+    FCollisionQueryParams Params(FName("MorvekCameraProbe"), false, Player);
+    // A pivot that starts inside a body (a low beam) is no reason to crowd the player.
+    Params.bFindInitialOverlaps = false;
+    FCollisionResponseParams Responses;
+    Responses.CollisionResponse.SetResponse(ECC_Pawn, ECR_Ignore);
+    FHitResult Hit;
+    if (!World->SweepSingleByChannel(Hit, Pivot, End, FQuat::Identity, ECC_Camera, FCollisionShape::MakeSphere(Radius), Params,
+                                     Responses) ||
+        !Hit.IsValidBlockingHit())
+        return 1.0;
+    return FMath::Clamp(double(Hit.Distance) / Length, 0.0, 1.0);
 }
 
 void SmoothToward(float& Value, float Target, float K, bool bSettle)
@@ -101,8 +125,20 @@ void URealityComponent::UpdateView(float Dt)
 
     const double Fov3 = FirstPersonFOV + (ThirdPersonFOV - FirstPersonFOV) * Tp;
     const double Pivot3 = EyeHeight + (ThirdPersonPivotHeight - EyeHeight) * Tp;
-    const double Side3 = ThirdPersonSideOffset * Tp;
-    const double Width3 = 2.0 * ThirdPersonDistance * Tp * TanHalf(Fov3);
+    // The pure 3D camera is pulled in along its arm to what blocks it; the blend toward the side
+    // view then starts from there, so a shift never passes through the wall either.
+    ThirdPersonFreeShare = 1.0f;
+    if (W > 0.0 && Tp > 0.0)
+    {
+        const double Yaw3 = FMath::DegreesToRadians(Yaw);
+        const FVector Arm = FVector(-std::sin(Yaw3), std::cos(Yaw3), 0.0) * (ThirdPersonSideOffset * Tp) -
+                            FRotator(Pitch, Yaw, 0.0).Vector() * (ThirdPersonDistance * Tp);
+        const FVector Pivot = P + FVector(0.0, 0.0, Pivot3);
+        ThirdPersonFreeShare = float(ProbeCameraArm(Player, Pivot, Pivot + Arm, ThirdPersonProbeRadius));
+    }
+    const double Free = ThirdPersonFreeShare;
+    const double Side3 = ThirdPersonSideOffset * Tp * Free;
+    const double Width3 = 2.0 * ThirdPersonDistance * Tp * Free * TanHalf(Fov3);
     const double W0 = 2.0 * SideDistance * TanHalf(SideFOV);
 
     // Framing a nearby focus target.

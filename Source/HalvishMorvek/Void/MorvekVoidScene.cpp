@@ -3,8 +3,10 @@
 #include "Void/MorvekVoidDressing.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Dream/MorvekSignPainter.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Props/MorvekPropActor.h"
+#include "Props/MorvekRuntimeMaterials.h"
 #include "Props/MorvekPropCrab.h"
 #include "Props/MorvekPropDispenser.h"
 #include "Props/MorvekPropDoor.h"
@@ -13,6 +15,8 @@
 #include "Props/MorvekVisualSlot.h"
 #include "Props/MorvekVisuals.h"
 
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/Texture2D.h"
 #include "Core/Math/RotationMatrix.h"
 #include "Framework/Components/ExponentialHeightFog.h"
 #include "Framework/Components/PointLightComponent.h"
@@ -166,6 +170,29 @@ FTransform AMorvekVoidScene::BuildScene()
            int32(Mirrors.size()), ExitDoor ? 1 : 0, Dummy ? 1 : 0, Crab ? 1 : 0, Dispenser ? 1 : 0, Pit ? 1 : 0,
            Dressing ? 1 : 0);
     return FTransform(FRotator(0.0, 90.0, 0.0).Quaternion(), StartSpot);
+}
+
+void AMorvekVoidScene::BuildKeySign()
+{
+    FIntPoint Size(0, 0);
+    UTexture2D* Picture = PaintSign("First person", "V", "{V} again: over the shoulder", 11, Size, false, this);
+    if (!Picture || Size.X <= 0 || Size.Y <= 0)
+        return;
+    const FVector Spot(150.0, -1560.0, 0.0);
+    AMorvekPropActor* Prop = SpawnPropActor(GetWorld(), Spot, FRotator(0.0, YawToStart(Spot), 0.0));
+    if (!Prop)
+        return;
+    // The picture goes on the box's top face, which reads it the right way round (its side faces
+    // mirror it): that face turned toward the start, the picture's top up.
+    const FRotator FaceForward = FRotationMatrix::MakeFromXY(FVector(0.0, -1.0, 0.0), FVector(0.0, 0.0, -1.0)).Rotator();
+    UStaticMeshComponent* Board = Prop->AddShape(EMorvekPropShape::Cube, FVector(0.0, 0.0, 235.0), FaceForward,
+                                                 FVector(1.4 * Size.X, 1.4 * Size.Y, 1.0), FLinearColor(0.0f, 0.0f, 0.0f, 1.0f), false);
+    if (!Board)
+        return;
+    Board->SetCastShadow(false);
+    if (UMaterialInstanceDynamic* Panel = MakePanelMaterial(Prop, Picture, 1.0f))
+        Board->SetMaterial(0, Panel);
+    KeySign = Board;
 }
 
 void AMorvekVoidScene::BuildAtmosphere()

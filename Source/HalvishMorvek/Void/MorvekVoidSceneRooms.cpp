@@ -299,12 +299,6 @@ void AMorvekVoidScene::BuildNursery()
     }
 }
 
-void AMorvekVoidScene::BuildKeySign()
-{
-    // The sign painter belongs to the dream level's sign kit, which this build does not carry yet:
-    // a failed painting leaves the scene without the key sign.
-}
-
 void AMorvekVoidScene::PlaceDressingSpots(AMorvekVoidDressing* InDressing) const
 {
     if (!InDressing)

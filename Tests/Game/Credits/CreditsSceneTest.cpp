@@ -1,12 +1,20 @@
-// The credits scene: the credits file's cases, the layout's numbers, the words' drop and cut,
-// and the road out to the Ending.
+// The credits scene: the credits file's cases, the layout's numbers, the words' letter cards (and
+// text letters without them), their drop and cut, the audience's crabs and the road out to the Ending.
 
 #include "Credits/MorvekCreditWord.h"
 #include "Credits/MorvekCreditsScene.h"
 
 #include "Support/MorvekSceneRun.h"
+#include "Support/PlayerTestTypes.h"
+
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/StaticMesh.h"
+#include "Props/MorvekPropActor.h"
+#include "Props/MorvekVisuals.h"
+#include "UI/MorvekUIKit.h"
 
 #include "Framework/Components/BoxComponent.h"
+#include "Framework/Components/StaticMeshComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,20 +74,149 @@ TEST_F(CreditsScene, TheLayoutFollowsTheBlocksAndTheCellSize)
     EXPECT_NEAR(Credits->CellCm, 4.96f, 0.01f);
     EXPECT_NE(Credits->Seam.Get(), nullptr);
     EXPECT_GE(Credits->BlockCount, 4);
-    // Title heading, title lines and ordinary lines: 16, 8 and 4 cm texels (8 texels a letter).
-    float Title = 0.0f, TitleLine = 0.0f, Line = 0.0f;
+    // Title heading, title lines and ordinary lines: 16, 8 and 4 cm texels. A font card is 11
+    // texels tall (a text letter 8); the heading letters are 19 texels of a texel redone so they
+    // stand as tall as a glyph (16 cm -> 8 cm).
+    const AMorvekCreditWord *Title = nullptr, *TitleLine = nullptr, *Line = nullptr;
     for (const AMorvekCreditWord* Word : Credits->Words)
     {
         if (Word->Text == "MORVEK")
-            Title = Word->Height;
+            Title = Word;
         if (Word->Text == "DIRECTOR'S")
-            TitleLine = Word->Height;
-        if (Word->BlockIndex == 3 && Line == 0.0f)
-            Line = Word->Height;
+            TitleLine = Word;
+        if (Word->BlockIndex == 3 && !Line)
+            Line = Word;
     }
-    EXPECT_FLOAT_EQ(Title, 8.0f * 16.0f);
-    EXPECT_FLOAT_EQ(TitleLine, 8.0f * 8.0f);
-    EXPECT_FLOAT_EQ(Line, 8.0f * 4.0f);
+    ASSERT_TRUE(Title && TitleLine && Line);
+    const float Glyph = Line->bCards ? 11.0f : 8.0f;
+    EXPECT_FLOAT_EQ(Title->Height, Title->bHeadingLetters ? 19.0f * 8.0f : Glyph * 16.0f);
+    EXPECT_FLOAT_EQ(TitleLine->Height, Glyph * 8.0f);
+    EXPECT_FLOAT_EQ(Line->Height, Glyph * 4.0f);
+}
+
+TEST_F(CreditsScene, WordsAreCardsOfTheKitsBitmapFont)
+{
+    AMorvekCreditsScene* Credits = OpenCredits();
+    ASSERT_NE(Credits, nullptr);
+    const std::shared_ptr<FMorvekUIKit> Kit = Flow->GetUIKit();
+    ASSERT_TRUE(Kit && Kit->IsKitPresent()) << "the build makes the kit's fonts";
+    const FMorvekBitmapFont& Font = Kit->GetFont(EMorvekUIFont::SerifWhite);
+    const auto GlyphWidth = [&](char32_t C) { return float(Font.GlyphWidth[size_t(Font.FindChar(C))]); };
+
+    // "A" and "B" with a character the font lacks between them: two cards, a space-wide gap, one
+    // texel of letter spacing after each glyph but the last.
+    AMorvekCreditWord* Word = World()->SpawnActor<AMorvekCreditWord>(FVector(0.0, 0.0, 100.0), FRotator(0.0, 0.0, 0.0));
+    const FLinearColor Blue(0.2f, 0.4f, 1.0f, 1.0f);
+    Word->BuildLetters("A\u00E9B", 4.0f, Blue, false);
+    ASSERT_TRUE(Word->bCards);
+    EXPECT_FALSE(Word->bHeadingLetters);
+    EXPECT_EQ(Word->LetterRotation, FRotator(0.0, 0.0, 90.0));
+    EXPECT_FLOAT_EQ(Word->Height, 44.0f);
+    ASSERT_EQ(Word->Pieces.size(), 2u);
+    ASSERT_EQ(Word->LetterMaterials.size(), 2u);
+    const float A = GlyphWidth(U'A'), B = GlyphWidth(U'B');
+    EXPECT_FLOAT_EQ(Word->Width, 4.0f * (A + 1.0f + float(Font.SpaceWidth) + B));
+    EXPECT_FLOAT_EQ(Word->Pieces[0].Offset, -Word->Width / 2.0f + 2.0f * A);
+
+    UStaticMeshComponent* Card = Cast<UStaticMeshComponent>(Word->Pieces[0].Component.Get());
+    ASSERT_NE(Card, nullptr);
+    ASSERT_NE(Card->GetStaticMesh(), nullptr);
+    EXPECT_EQ(Card->GetStaticMesh()->GetPathName(), "/Engine/BasicShapes/Plane.Plane");
+    EXPECT_EQ(Card->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+    EXPECT_EQ(Card->GetAttachParent(), Word->Root.Get());
+    EXPECT_TRUE(Card->GetRelativeScale3D().Equals(FVector(4.0 * A / 100.0, 0.44, 1.0), 1e-4));
+    UMaterialInstanceDynamic* Material = Word->LetterMaterials[0];
+    EXPECT_EQ(Card->GetMaterial(0), Material);
+    FLinearColor Tint, Rect;
+    float Brightness = 0.0f;
+    ASSERT_TRUE(Material->GetVectorParameterValue(FName("Tint"), Tint));
+    ASSERT_TRUE(Material->GetVectorParameterValue(FName("UVRect"), Rect));
+    ASSERT_TRUE(Material->GetScalarParameterValue(FName("Brightness"), Brightness));
+    EXPECT_EQ(Tint, Blue);
+    EXPECT_FLOAT_EQ(Brightness, 1.6f);
+    // The glyph's own rectangle of the sheet: its cell's row, its first column, its width.
+    const FMorvekKitTexture* Sheet = Kit->GetTexture(FName(Font.Name));
+    ASSERT_NE(Sheet, nullptr);
+    const int32 Index = Font.FindChar(U'A');
+    const float SheetW = float(Sheet->Width), SheetH = float(Sheet->Height);
+    EXPECT_FLOAT_EQ(Rect.R, float((Index % Font.Columns) * Font.CellWidth + Font.GlyphX[size_t(Index)]) / SheetW);
+    EXPECT_FLOAT_EQ(Rect.G, float((Index / Font.Columns) * Font.CellHeight) / SheetH);
+    EXPECT_FLOAT_EQ(Rect.B, A / SheetW);
+    EXPECT_FLOAT_EQ(Rect.A, float(Font.CellHeight) / SheetH);
+
+    // Headings take the heading letters only when every letter has one (the table has no F).
+    struct FHeadingCase
+    {
+        const char* Text;
+        bool bHeading;
+        bool bHeadingLetters;
+        float Height;
+    };
+    for (const FHeadingCase& C : {FHeadingCase{"MORVEK", true, true, 19.0f * 8.0f}, FHeadingCase{"FOG", true, false, 11.0f * 16.0f},
+                                  FHeadingCase{"MORVEK", false, false, 11.0f * 16.0f}})
+    {
+        SCOPED_TRACE(C.Text);
+        AMorvekCreditWord* Heading = World()->SpawnActor<AMorvekCreditWord>(FVector(0.0, 0.0, 100.0), FRotator(0.0, 0.0, 0.0));
+        Heading->BuildLetters(C.Text, 16.0f, Blue, C.bHeading);
+        EXPECT_EQ(Heading->bHeadingLetters, C.bHeadingLetters);
+        EXPECT_FLOAT_EQ(Heading->Height, C.Height);
+        ASSERT_FALSE(Heading->LetterMaterials.empty());
+        Heading->LetterMaterials[0]->GetVectorParameterValue(FName("Tint"), Tint);
+        EXPECT_EQ(Tint, C.bHeadingLetters ? FLinearColor(1.0f, 1.0f, 1.0f, 1.0f) : Blue);
+    }
+}
+
+TEST(CreditWordLetters, WithoutTheKitTheyAreTextLetters)
+{
+    FPlayerTestWorld W;
+    AMorvekCreditWord* Word = W->SpawnActor<AMorvekCreditWord>(FVector(0.0, 0.0, 100.0), FRotator(0.0, 0.0, 0.0));
+    Word->BuildLetters("AB", 4.0f, FLinearColor(1.0f, 1.0f, 1.0f, 1.0f), true);
+    EXPECT_FALSE(Word->bCards);
+    EXPECT_FALSE(Word->bHeadingLetters);
+    EXPECT_TRUE(Word->LetterMaterials.empty());
+    EXPECT_EQ(Word->LetterRotation, FRotator(0.0, 90.0, 0.0));
+    EXPECT_FLOAT_EQ(Word->Height, 32.0f);
+    ASSERT_EQ(Word->Pieces.size(), 2u);
+    EXPECT_GE(Word->Width, 0.3f * Word->Height);
+}
+
+TEST_F(CreditsScene, TheAudienceHasRowsOfCrabsOnlyWithTheCrabMesh)
+{
+    AMorvekCreditsScene* Credits = OpenCredits();
+    ASSERT_NE(Credits, nullptr);
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(Credits);
+    ASSERT_NE(Visuals, nullptr);
+    const double N = Credits->NearClipMargin;
+    struct FCase
+    {
+        const char* Table;
+        float Length;
+        size_t Crabs;
+    };
+    // A 100 cm cube as the crab; a 2000 cm floor holds rows of 3, 3 and 2 crabs 310 cm apart,
+    // a 1100 cm floor none.
+    const char* Cube = R"({"slots": [{"Slot": "Arena.Crab", "Asset": "/Engine/BasicShapes/Cube.Cube"}]})";
+    for (const FCase& C : {FCase{Cube, 2000.0f, 8u}, FCase{Cube, 1100.0f, 0u}, FCase{R"({"slots": []})", 2000.0f, 0u}})
+    {
+        SCOPED_TRACE(C.Length);
+        Visuals->ParseTable(C.Table);
+        AMorvekPropActor* Stage = World()->SpawnActor<AMorvekPropActor>(FVector::ZeroVector, FRotator(0.0, 0.0, 0.0));
+        Credits->BuildAudience(Stage, C.Length);
+        ASSERT_EQ(Credits->AudienceCrabs.size(), C.Crabs);
+        for (const UStaticMeshComponent* Crab : Credits->AudienceCrabs)
+        {
+            ASSERT_NE(Crab, nullptr);
+            EXPECT_EQ(Crab->GetAttachParent(), Stage->GetRootComponent());
+            EXPECT_EQ(Crab->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+            const double K = Crab->GetRelativeScale3D().X;
+            EXPECT_TRUE(K >= 0.85 && K <= 1.4) << "a footprint of 85 to 140 cm";
+            const FVector At = Crab->GetRelativeLocation();
+            EXPECT_NEAR(At.Z, 50.0 * K, 1e-6) << "standing on the floor";
+            EXPECT_TRUE(At.Y >= N + 110.0 && At.Y <= N + 150.0 + 340.0 + 40.0) << "on the camera's side of the words";
+            const double Yaw = FRotator::NormalizeAxis(Crab->GetRelativeRotation().Yaw - 180.0);
+            EXPECT_LE(std::fabs(Yaw), 25.0 + 1e-6) << "facing back toward the words";
+        }
+    }
 }
 
 TEST_F(CreditsScene, AWordCutsOnlyOnceReadAndBreaksTheSameWayEveryTime)
@@ -138,7 +275,7 @@ TEST_F(CreditsScene, LetterLandingsSettleOrBounce)
     Word->RestLocation = FVector(0.0, 0.0, 100.0);
     Word->bCut = true;
     Word->Gravity = 0.0f;
-    const float Floor = 0.12f * Word->Height - 100.0f;
+    const float Floor = (Word->bCards ? 3.0f : 0.12f * Word->Height) - 100.0f;
     Word->Pieces[0].Position.Z = Floor + 1.0;
     Word->Pieces[0].Velocity = FVector(0.0, 0.0, -200.0);
     Word->Pieces[1].Position.Z = Floor + 1.0;

@@ -1,8 +1,10 @@
 // The player's camera as the reality component places it: the side view, third and first person,
-// the blend through a shift, framing a focus target, the height target and the near clip plane.
+// the blend through a shift, framing a focus target, the height target, the near clip plane and the
+// third-person camera pulled in front of what stands behind the player.
 
 #include "Support/PlayerTestTypes.h"
 
+#include "Framework/Components/BoxComponent.h"
 #include "Framework/PlayerController.h"
 #include "Player/MorvekCameraComponent.h"
 #include "Player/RealityComponent.h"
@@ -128,4 +130,70 @@ TEST(PlayerView, ViewOverrideHasTheLastWord)
     W.Reality->UpdateView(0.0f);
     ExpectNear(W.Camera->GetComponentLocation(), FVector(1.0, 2.0, 3.0));
     EXPECT_FLOAT_EQ(W.Camera->FieldOfView, 33.0f);
+}
+
+TEST(PlayerView, TheThirdPersonCameraStopsInFrontOfWhatBlocksItsArm)
+{
+    // The player faces +X; the third-person camera wants (-520, 120, 110) from him, the pivot is
+    // 110 cm up, the probe a 12 cm sphere: a wall face at X -280 leaves 268 / 520 of the arm.
+    const double Free = 268.0 / 520.0;
+    struct FCase
+    {
+        const char* Name;
+        FVector WallCenter;
+        FVector WallHalfExtent;
+        bool bPawn;
+        ERealityMode Mode;
+        bool bThirdPerson;
+        FVector Expected;
+        bool bPulledIn;
+    };
+    const FCase Cases[] = {
+        {"wall behind", FVector(-300.0, 0.0, 0.0), FVector(20.0, 1000.0, 1000.0), false, ERealityMode::FirstPerson3D, true,
+         FVector(-520.0 * Free, 120.0 * Free, 110.0), true},
+        {"pawn behind", FVector(-300.0, 0.0, 0.0), FVector(20.0, 1000.0, 1000.0), true, ERealityMode::FirstPerson3D, true,
+         FVector(-520.0, 120.0, 110.0), false},
+        {"wall beside the arm", FVector(-300.0, -400.0, 0.0), FVector(20.0, 300.0, 1000.0), false, ERealityMode::FirstPerson3D, true,
+         FVector(-520.0, 120.0, 110.0), false},
+        {"first person", FVector(-90.0, 0.0, 0.0), FVector(10.0, 1000.0, 1000.0), false, ERealityMode::FirstPerson3D, false,
+         FVector(0.0, 0.0, 64.0), false},
+        // The settled side view sweeps nothing, though the 3D arm would meet the wall.
+        {"side view", FVector(-300.0, 0.0, 0.0), FVector(20.0, 1000.0, 1000.0), false, ERealityMode::Side2D, true,
+         FVector(0.0, 6000.0, 150.0), false},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        FViewWorld W;
+        ATestBlockBox* Wall = W.AddBox(C.WallCenter, C.WallHalfExtent);
+        if (C.bPawn)
+            Wall->Box->SetCollisionObjectType(ECC_Pawn);
+        W.Reality->bThirdPerson = C.bThirdPerson;
+        W.Reality->SetModeImmediate(C.Mode);
+        W.Controller->SetControlRotation(FRotator(0.0, 0.0, 0.0));
+        W.Reality->UpdateView(0.0f);
+        ExpectNear(W.Offset(), C.Expected, 0.05);
+        EXPECT_EQ(W.Reality->ThirdPersonFreeShare < 1.0f, C.bPulledIn);
+    }
+}
+
+TEST(PlayerView, AShiftBlendsTowardThePulledInCamera)
+{
+    FViewWorld W;
+    W.AddBox(FVector(-300.0, 0.0, 0.0), FVector(20.0, 1000.0, 1000.0));
+    W.Controller->SetControlRotation(FRotator(0.0, 0.0, 0.0));
+    W.Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    W.Reality->UpdateView(0.0f);
+    const FVector Settled = W.Offset();
+    EXPECT_NEAR(W.Reality->ThirdPersonFreeShare, 268.0 / 520.0, 1e-3);
+
+    // Nearly all the way into 3D the camera is next to the pulled-in place, never behind the wall.
+    W.Reality->RealityBlend = 0.999f;
+    W.Reality->UpdateView(0.0f);
+    EXPECT_LT(FVector::Dist(W.Offset(), Settled), 5.0);
+    EXPECT_GT(W.Offset().X, -280.0);
+
+    // Back in the side view nothing is swept and the arm reads whole.
+    W.Reality->SetModeImmediate(ERealityMode::Side2D);
+    EXPECT_FLOAT_EQ(W.Reality->ThirdPersonFreeShare, 1.0f);
 }

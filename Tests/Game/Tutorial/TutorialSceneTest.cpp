@@ -15,12 +15,14 @@
 #include "Props/MorvekVisuals.h"
 
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/DirectionalLightComponent.h"
 #include "Framework/Components/PointLightComponent.h"
 #include "Framework/Components/SpotLightComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -282,6 +284,36 @@ TEST_F(TutorialScene, TurnPhasesRollWidenCraneAndDiveTheShortWay)
     const FView After = LensView(Tutorial, Incoming);
     EXPECT_EQ(After.Location, Incoming.Location);
     EXPECT_EQ(After.Rotation, Incoming.Rotation);
+}
+
+TEST_F(TutorialScene, TheDiveEndsInFrontOfTheBackWall)
+{
+    AMorvekTutorialScene* Tutorial = OpenTutorial();
+    ASSERT_NE(Tutorial, nullptr);
+    StrikeMirror(Tutorial, 2);
+    ASSERT_TRUE(Tutorial->bTurnStarted);
+    AMorvekPlayerCharacter* Pawn = Player();
+    ASSERT_NE(Pawn, nullptr);
+
+    // The pawn stands on the stage looking back at the rig; 520 cm behind him is the back wall
+    // (its face at Y -60). From the dive's second half on, the camera stays in front of it.
+    double LeastY = 1e9;
+    const int32 Frames = StepUntil(
+        [&] {
+            if (Tutorial->TurnClock > 2.45f + 0.85f || Tutorial->bTurnDone)
+                LeastY = std::min(LeastY, Pawn->Camera->GetComponentLocation().Y);
+            return Tutorial->bTurnDone;
+        },
+        60 * 6);
+    ASSERT_GT(Frames, 0);
+    Step(30);
+    const FVector Camera = Pawn->Camera->GetComponentLocation();
+    LeastY = std::min(LeastY, Camera.Y);
+    EXPECT_GT(LeastY, -60.0) << "the camera went behind the back wall";
+    EXPECT_LT(Pawn->Reality->ThirdPersonFreeShare, 1.0f);
+    // Still behind the pawn, looking the way he does.
+    EXPECT_LT(Camera.Y, Pawn->GetActorLocation().Y);
+    EXPECT_NEAR(Pawn->Camera->GetComponentRotation().Yaw, 89.9, 1e-3);
 }
 
 TEST_F(TutorialScene, HintShowsAfterTwentySecondsAndNeverOnceTheTurnStarted)

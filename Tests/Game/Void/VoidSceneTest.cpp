@@ -16,6 +16,7 @@
 #include "Core/Math/RandomStream.h"
 #include "Framework/Components/InstancedStaticMeshComponent.h"
 #include "Framework/Components/PointLightComponent.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Controller.h"
 
 #include <cmath>
@@ -73,6 +74,31 @@ TEST_F(VoidScene, BuildsTheHomeAndStartsThePlayerInThreeDLookingAcrossTheGap)
     EXPECT_FLOAT_EQ(Pawn->Reality->RealityBlend, 1.0f);
     ASSERT_NE(Pawn->GetController(), nullptr);
     EXPECT_NEAR(Pawn->GetController()->GetControlRotation().Yaw, 90.0, 1e-3);
+}
+
+TEST_F(VoidScene, TheViewKeySignFacesTheStartWithItsPictureUpright)
+{
+    AMorvekVoidScene* Void = OpenVoid();
+    ASSERT_NE(Void, nullptr);
+    UStaticMeshComponent* Sign = Void->KeySign;
+    ASSERT_NE(Sign, nullptr) << "the sign painter's pictures come with the build";
+    EXPECT_EQ(Sign->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+    EXPECT_FALSE(Sign->CastShadow);
+    const FTransform At = Sign->GetComponentTransform();
+    EXPECT_NEAR(At.GetLocation().Z, 235.0, 1e-3);
+    // The picture's face (the box's top) looks at the start; its top edge is up and its left edge
+    // on the viewer's left (the face's own X runs to the viewer's right).
+    const FVector Start(0.0, -1900.0, 92.0);
+    const FVector ToStart = FVector(Start.X - At.GetLocation().X, Start.Y - At.GetLocation().Y, 0.0).GetSafeNormal();
+    const FVector Face = At.GetUnitAxis(EAxis::Z), Across = At.GetUnitAxis(EAxis::X), Down = At.GetUnitAxis(EAxis::Y);
+    EXPECT_GT(Face | ToStart, 0.999);
+    EXPECT_LT(Down.Z, -0.999);
+    // The right of someone at the start looking at the sign (along -ToStart).
+    EXPECT_GT(Across | FVector(ToStart.Y, -ToStart.X, 0.0), 0.999);
+    // A board 1 cm thick, wider than tall like the painted picture.
+    const FVector Scale = Sign->GetRelativeScale3D();
+    EXPECT_NEAR(Scale.Z, 0.01, 1e-6);
+    EXPECT_GT(Scale.X, Scale.Y);
 }
 
 TEST_F(VoidScene, DressingHangsItsStarsLanternsDriftersAndFrames)
