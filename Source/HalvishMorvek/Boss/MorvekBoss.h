@@ -442,6 +442,10 @@ public:
     void LaunchTop(AMorvekPlayerCharacter* Player);
     void UpdateTop(AMorvekPlayerCharacter* Player, float DeltaSeconds);
     [[nodiscard]] FString GetUmbrellaPoseName() const;
+    // False when no top is out. Spin in degrees per second; Lean in degrees, full at cruising speed.
+    bool GetTopState(FVector& Location, FVector& Velocity, float& Open, float& SpinDegreesPerSec, float& LeanDegrees) const;
+    // 0 while the top winds up, its crossing number while it roams or returns, else -1.
+    [[nodiscard]] int32 GetTopCrossing() const;
     [[nodiscard]] UStaticMeshComponent* GetThrownMesh(int32 Slot, const FString& Weapon);
     void UpdateThrownMeshes(float DeltaSeconds);
 
