@@ -475,7 +475,14 @@ public:
 
     // ---- Hit centres and warnings (MorvekBossHits.cpp) ----
     [[nodiscard]] FVector ComputeHitCenter(int32 Hit) const;
+    // Nothing unless bDrawHitWarnings and the row's DrawWarningShapes; effect quads with a ready
+    // effects field, else the shape pool's meshes.
     void DrawHitWarnings();
+    // MorvekBossWarnings.cpp: the top's guide line, then every hit's warning, as frame quads.
+    void DrawEffectWarnings(const AMorvekPlayerCharacter& Player, AMorvekVfxField& Field);
+    void DrawTopPath(AMorvekVfxField* Field) const;
+    void DrawMeshWarnings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool);
+    void DrawCueRings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool);
 
     // ---- Fight subsystem warm-up ----
     void WarmGiantForms();
