@@ -582,12 +582,7 @@ void AMorvekBossGiant::UpdateStagger(AMorvekBoss* InBoss, float DeltaSeconds)
         }
         return;
     }
-    bShown = bStaggered = false;
-    Root->SetHiddenInGame(true, true);
-    Body->SetRelativeScale3D(FormScale);
-    Weapon->SetVisibility(true);
-    SetBodyForm(MainMesh, Clip, ClipStart);
-    ExitDiningWorld(false);
+    Reset();
 }
 
 void AMorvekBossGiant::AddAfterimage(float FadeSeconds, float Intensity, float Opacity)

@@ -12,16 +12,12 @@
 #include "Player/RealityComponent.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace
 {
-constexpr double Pi = std::numbers::pi;
-
 FVector TurnAboutUp(const FVector& V, double Degrees)
 {
-    const double A = Degrees * Pi / 180.0;
-    return FVector(V.X * std::cos(A) - V.Y * std::sin(A), V.X * std::sin(A) + V.Y * std::cos(A), V.Z);
+    return V.RotateAngleAxis(Degrees, FVector(0, 0, 1));
 }
 
 FLinearColor Scaled(const FLinearColor& C, float K, float Alpha)
