@@ -1,13 +1,15 @@
 // The boss scene photographed offscreen in the side view: the boss draws as pixel-art cards, and
 // with her crab legs out the legs add to the picture around her. Set MORVEK_FX_SHOTS to a folder
-// to keep the pictures.
+// to keep the pictures. A thrown axe shows as the spinning axe picture in its place.
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossSprite.h"
 #include "Flow/MorvekGameMode.h"
 #include "Support/MorvekFlowTestFixture.h"
 #include "Support/MorvekFxTestSupport.h"
 
+#include "Assets/Texture2D.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
 #include "Image/ImageLoader.h"
 #include "Slate/SlateApplication.h"
@@ -83,5 +85,48 @@ TEST_F(BossSpriteRender, TheSideViewShowsHerCardsAndHerLegs)
         }
     // Eight legs of 122 art pixels each show as more than a sliver of the picture.
     EXPECT_GT(Changed, 2000);
+    Stop();
+}
+
+TEST_F(BossSpriteRender, AThrownAxeFliesAsTheSpinningAxePicture)
+{
+    Start("M_Graybox?Scene=Boss");
+    Step(60);
+    AMorvekBoss* Boss = nullptr;
+    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
+        Boss = Candidate;
+    ASSERT_NE(Boss, nullptr);
+    Boss->bAutoAttack = false;
+    Step(120);
+    UMorvekBossSprite* Sprite = Cast<UMorvekBossSprite>(Boss->FindComponentByClass(UMorvekBossSprite::StaticClass()));
+    ASSERT_NE(Sprite, nullptr);
+    ASSERT_NE(Sprite->AxeTexture, nullptr) << "the axe sheet is made at build time";
+    FAttackTiming Row;
+    Row.AttackID = "throw_test";
+    Row.WindupSeconds = 0.2f;
+    FAttackHit Throw;
+    Throw.TimeSeconds = 0.2f;
+    Throw.TelegraphSeconds = 0.2f;
+    Throw.TravelCm = 900.0f;
+    Throw.TravelSeconds = 1.5f;
+    Throw.Projectile = "AxeRight";
+    Throw.DamageHP = 0.0f;
+    Row.Hits = {Throw};
+    Boss->StartAttack(Row);
+    Step(50);
+    ASSERT_TRUE(Boss->IsHitTravelling(0));
+    // The flying 3D axe is hidden in the side view and its picture drawn on a card in its place.
+    ASSERT_EQ(Sprite->ThrownHidden.size(), 1u);
+    const UStaticMeshComponent* Axe = Sprite->ThrownHidden[0];
+    ASSERT_NE(Axe, nullptr);
+    EXPECT_TRUE(Axe->bHiddenInGame);
+    int32 AxeCards = 0;
+    for (const FMorvekBossSpriteCard& Card : Sprite->Cards)
+        if (Card.Card && Card.Card->IsVisible() && Card.Shown.Get() == Sprite->AxeTexture.Get())
+        {
+            ++AxeCards;
+            EXPECT_LT(FVector::Dist2D(Card.Card->GetComponentLocation(), Axe->GetComponentLocation()), 120.0);
+        }
+    EXPECT_EQ(AxeCards, 1);
     Stop();
 }
