@@ -386,6 +386,7 @@ void BM_BossFightFrame(benchmark::State& State)
         Hazards->RequestHazard(FName("Wave"), Boss);
     for (int32 I = 0; I < 400; ++I)   // into the row: everything out
         Bench.Engine->Tick();
+    Bench.RequireCueSounds(State);
     for (auto _ : State)
         Bench.Engine->Tick();
     if (!Boss->IsAttacking())
@@ -474,6 +475,7 @@ void BM_FrameBossArena(benchmark::State& State)
     for (TActorIterator<AActor> It(World); It; ++It)
         if (Cast<AMorvekArenaDirector>(*It) || Cast<AMorvekArenaHazards>(*It) || Cast<AMorvekArenaFlat>(*It))
             It->SetActorTickEnabled(bArena);
+    Bench.RequireCueSounds(State);
     static const FName Names[4] = {"ClawSlam", "Wave", "ClawBarrage", "TidalDivide"};
     for (auto _ : State)
     {

@@ -13,7 +13,11 @@
 //   line X0 Y0 X1 Y1 C           a one-pixel line
 //   outline X Y W H C            clear pixels of the area that touch a painted one (not C) become C
 //   copy SX SY W H DX DY         copies an area, clear pixels included
-//   recolor X Y W H FROM TO      swaps one colour for another inside an area
+//   recolor X Y W H FROM TO [LEAN]
+//                                swaps one colour for another inside an area; with LEAN the area
+//                                leans right, its top row LEAN pixels right of its bottom row
+//   paste PATH X Y               paints an earlier sheet of this map (by its PATH) from (X, Y);
+//                                its clear pixels leave the sheet as it is
 //   flip X Y W H                 mirrors an area left to right
 // Parts, so that a frame is a pose rather than a grid of pixels:
 //   part NAME PX PY              the lines that follow, up to a blank line, are rows of colour
@@ -39,6 +43,9 @@
 //                                heights 3 2 3 3 2 2 2) with a one-pixel outline, one clear column
 //                                between letters, 6 for a space; prints each letter's columns;
 //                                the sheet is then cut or widened to the word's width
+//   headingat CX Y SET BODY OUTLINE TEXT...
+//                                the same heading centred on column CX with its top at Y; the
+//                                sheet keeps its size
 //   text X Y SET C TEXT...       SET's glyphs in colour C from (X, Y), one pixel between glyphs
 //   glyphrow X Y CW SET CHARSET  on the current sheet: the characters of CHARSET in SET's glyphs,
 //                                white, each left-aligned at the top of its CW-wide cell, the
@@ -266,6 +273,7 @@ private:
         std::filesystem::create_directories(Out.parent_path());
         if (!FImageLoader::WritePNG(Out.string(), Sheet.Image))
             return Fail("cannot write " + Out.string());
+        Finished[Sheet.Path] = std::move(Sheet.Image);
         Sheet = FSheet();
         return true;
     }
@@ -325,6 +333,20 @@ private:
             return Fail("'" + Command + "' before any sheet");
         if (Command == "heading")
             return Heading(Words);
+        if (Command == "headingat")
+            return HeadingAt(Words);
+        if (Command == "paste")
+        {
+            std::string Path;
+            int X = 0, Y = 0;
+            if (!(Words >> Path >> X >> Y))
+                return Fail("paste PATH X Y");
+            const auto It = Finished.find(Path);
+            if (It == Finished.end())
+                return Fail("paste: no earlier sheet " + Path);
+            Paste(It->second, X, Y);
+            return true;
+        }
         if (Command == "text")
         {
             int X = 0, Y = 0;
@@ -453,11 +475,23 @@ private:
             FImagePixel PF, PT;
             if (!(Words >> X >> Y >> W >> H >> From >> To) || From.size() != 1 || To.size() != 1 || !Colour(From[0], PF) ||
                 !Colour(To[0], PT))
-                return Fail("recolor X Y W H FROM TO");
+                return Fail("recolor X Y W H FROM TO [LEAN]");
+            int Lean = 0;
+            std::string LeanWord;
+            if (Words >> LeanWord)
+            {
+                std::istringstream LeanIn(LeanWord);
+                if (!(LeanIn >> Lean) || !LeanIn.eof())
+                    return Fail("recolor X Y W H FROM TO [LEAN]");
+            }
             for (int J = Y; J < Y + H; ++J)
-                for (int I = X; I < X + W; ++I)
+            {
+                // Rows shift right going up, so a sheen band reads as a slant.
+                const int Shift = H > 1 ? int(std::lround(double(Lean) * double(Y + H - 1 - J) / double(H - 1))) : 0;
+                for (int I = X + Shift; I < X + Shift + W; ++I)
                     if (SameColour(Sheet.Image.GetPixel(I, J), PF))
                         Put(I, J, PT);
+            }
             return true;
         }
         if (Command == "flip")
@@ -747,8 +781,37 @@ private:
         return true;
     }
 
+    bool HeadingAt(std::istringstream& Words)
+    {
+        int CX = 0, Y = 0;
+        if (!(Words >> CX >> Y))
+            return Fail("headingat CX Y SET BODY OUTLINE TEXT...");
+        // The word is built alone, as "heading" builds it, then painted onto the sheet.
+        FImage Kept = std::move(Sheet.Image);
+        Sheet.Image = FImage(1, 19);
+        const bool bOk = Heading(Words);
+        FImage Word = std::move(Sheet.Image);
+        Sheet.Image = std::move(Kept);
+        if (!bOk)
+            return false;
+        Paste(Word, CX - Word.Width / 2, Y);
+        return true;
+    }
+
+    void Paste(const FImage& From, int X, int Y)
+    {
+        for (int J = 0; J < From.Height; ++J)
+            for (int I = 0; I < From.Width; ++I)
+            {
+                const FImagePixel P = From.GetPixel(I, J);
+                if (P.A > 0)
+                    Put(X + I, Y + J, P);
+            }
+    }
+
     std::string OutDir;
     std::string File;
+    std::map<std::string, FImage> Finished;   // sheets written so far, for "paste"
     std::map<std::string, FGlyphSet> Sets;
     std::map<std::string, std::u32string> Charsets;
     std::string CurrentSet;

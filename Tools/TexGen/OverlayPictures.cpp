@@ -318,4 +318,80 @@ FPicture NightSea(int32_t Width, int32_t Height)
     }
     return Out;
 }
+
+FPicture TitleShore(int32_t Width, int32_t Height)
+{
+    FPicture Out(Width, Height);
+    const float W = float(Width), H = float(Height);
+    const float Horizon = 0.6f * H, MX = 0.82f * W, MY = 0.16f * H, MR = 0.045f * H;
+    for (int32_t Y = 0; Y < Height; ++Y)
+        for (int32_t X = 0; X < Width; ++X)
+        {
+            const float PX = float(X) + 0.5f, PY = float(Y) + 0.5f, U = PX / W;
+            // The shore line wanders a little; foam and wet sand follow it.
+            const float Shore = 0.82f * H + 0.018f * H * std::sin(U * 7.0f + 0.6f) + 0.008f * H * std::sin(U * 23.0f);
+            const float MoonD = std::hypot(PX - MX, PY - MY);
+            FRgb C;
+            if (PY < Horizon)
+            {
+                const float T = PY / Horizon;
+                C = Mix(Hex(0x06050e), Hex(0x1c1c46), T * T);
+                // Thin clouds, lit near the moon.
+                const float Cloud = Smooth(0.15f, 0.6f, Fbm(U, PY / H, 6, 4, 4, 41u));
+                C = Mix(C, Hex(0x2a2c5c), 0.35f * Cloud * Smooth(0.1f, 0.9f, T));
+                C = C + Hex(0x8a90c8) * (0.35f * std::exp(-MoonD / (0.12f * H)));
+                if (MoonD < MR + 1.0f)
+                {
+                    const float Craters = 0.1f * Smooth(0.4f, 0.8f, Fbm(PX / W * 8.0f, PY / H * 8.0f, 4, 4, 3, 7u) * 0.5f + 0.5f);
+                    C = Mix(C, Hex(0xf2ecd6) - Hex(0x303030) * Craters, Cover(MoonD - MR));
+                }
+            }
+            else if (PY < Shore)
+            {
+                const float Depth = (PY - Horizon) / (Shore - Horizon);
+                C = Mix(Hex(0x141840), Hex(0x0c0e26), Depth);
+                // Long low swells, drawn as soft horizontal bands.
+                const float Swell = 0.5f + 0.5f * std::sin(PY * 0.55f / (0.25f + Depth) + Fbm(U, PY / H, 8, 16, 3, 5u) * 2.0f);
+                C = C + Hex(0x2a3270) * (0.12f * Swell * Swell);
+                // The moon's path: broken streaks under it, widening toward the shore.
+                const float Spread = (0.015f + 0.09f * Depth) * W;
+                const float Path = std::exp(-std::pow((PX - MX) / Spread, 2.0f));
+                const float Streak = Smooth(0.55f, 0.9f, std::sin(PY * 1.7f + Fbm(U * 4.0f, PY / H, 16, 32, 3, 9u) * 9.0f));
+                C = C + Hex(0xd8dcf4) * (0.7f * Path * Streak * (1.0f - 0.6f * Depth));
+                C = Mix(C, Hex(0xb8c0e8), 0.8f * Cover(std::fabs(PY - Shore + 2.0f) - 1.5f));   // the foam
+            }
+            else
+            {
+                const float Dry = Smooth(0.0f, 0.06f * H, PY - Shore);
+                C = Mix(Hex(0x1c1a36), Hex(0x2a2540), Dry);
+                C = C + Hex(0x0c0a14) * (0.5f * Fbm(U * 3.0f, PY / H * 3.0f, 64, 64, 2, 13u));
+            }
+            Out.At(X, Y) = C;
+        }
+    // Stars away from the moon, a few bright ones with a soft cross.
+    FStream Random{2024u};
+    for (int32_t I = 0; I < 260; ++I)
+    {
+        const int32_t X = int32_t(Random.Next() * W), Y = int32_t(Random.Next() * (Horizon - 12.0f));
+        const float Bright = Random.Next();
+        if (std::hypot(float(X) - MX, float(Y) - MY) < 4.0f * MR)
+            continue;
+        Out.At(X, Y) = Mix(Out.At(X, Y), Hex(0xe8eaf8), 0.35f + 0.6f * Bright);
+        if (Bright > 0.9f)
+            for (const auto& [DX, DY] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+                if (X + DX >= 0 && X + DX < Width && Y + DY >= 0 && Y + DY < Height)
+                    Out.At(X + DX, Y + DY) = Mix(Out.At(X + DX, Y + DY), Hex(0xb8bce0), 0.4f);
+    }
+    // Headlands on the horizon, the nearer one on the left.
+    for (int32_t X = 0; X < Width; ++X)
+    {
+        const float U = (float(X) + 0.5f) / W;
+        const float Far = std::max(0.0f, 0.018f * H * std::sin(U * 5.0f + 2.2f) + 0.004f * H * std::sin(U * 31.0f));
+        const float Near = std::max(0.0f, (0.05f - 0.12f * U) * H + 0.006f * H * std::sin(U * 40.0f));
+        const float Top = Horizon - std::max(Far, Near);
+        for (int32_t Y = std::max(0, int32_t(Top)); Y < int32_t(Horizon); ++Y)
+            Out.At(X, Y) = Near >= Far ? Hex(0x08071a) : Hex(0x0e0d26);
+    }
+    return Out;
+}
 }

@@ -31,6 +31,9 @@ namespace OverlayPictures
 // The menus' pixel-art backdrop: a night sky with stars over a dark sea with a moon path, in a
 // few flat bands of colour so it reads as pixel art at whole-number scales.
 [[nodiscard]] FPicture NightSea(int32_t Width, int32_t Height);
+// The title's painted backdrop without the kit, and the credits card's behind its veil: a
+// moonlit night shore, 16:9, darkest at the top where the heading sits.
+[[nodiscard]] FPicture TitleShore(int32_t Width, int32_t Height);
 }
 
 namespace VoidFramePictures

@@ -58,6 +58,7 @@ std::vector<FJob> MakeJobs()
         {"UI/VoidFrames/frame_02_window.png", [] { return VoidFramePictures::MoonWindow(512, 288); }},
         {"UI/VoidFrames/frame_03_lamp.png", [] { return VoidFramePictures::LampRoom(512, 288); }},
         {"UI/kit/backdrop_night_sea.png", [] { return OverlayPictures::NightSea(480, 270); }},
+        {"UI/title_bg.png", [] { return OverlayPictures::TitleShore(960, 540); }},
     };
 }
 

@@ -18,8 +18,8 @@
 namespace
 {
 // Mesa unloads its driver when the display closes but keeps a few of the driver's allocations
-// for the process. Under the sanitizers the driver stays mapped, so a leak report can name it
-// and the suppressions file (Tools/LeakSanitizer.supp) can tell it from ours.
+// for the process. Under the sanitizers the driver stays mapped, so the leak checker still finds
+// those allocations through the driver's own data and reports none of them.
 void KeepGLDriverMapped()
 {
 #if defined(__SANITIZE_ADDRESS__)

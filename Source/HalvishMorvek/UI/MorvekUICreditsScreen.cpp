@@ -17,11 +17,12 @@ namespace
 // What the card says when credits.txt gives no line: our real stack, by role.
 const char* const BuiltInLines[] = {
     "Every picture, sprite sheet and figure made at build time by the game's own generators, Tools/PixelArt and Tools/TexGen.",
-    "No model or picture taken from elsewhere: the meshes are the engine's basic shapes, built in code.",
+    "No model or picture taken from elsewhere: the meshes are built in code and the skinned figures by Tools/FigureGen.",
     "Sounds made for the game by synthesis with Tools/SoundGen; the voices spoken by espeak-ng.",
     "The music and its motifs made for the game with Tools/SoundGen.",
     "Set in DejaVu and EB Garamond.",
-    "Made on the game's own small engine with SDL2, OpenGL through Mesa, OpenAL Soft, Bullet, stb and nlohmann-json.",
+    "Written in C++20 on the game's own small engine with SDL2, OpenGL 3.3 through libepoxy and Mesa, OpenAL Soft, Bullet's "
+    "collision module, stb and nlohmann-json.",
 };
 
 float Smooth01(float X)

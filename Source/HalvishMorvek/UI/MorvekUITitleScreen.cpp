@@ -231,12 +231,12 @@ bool SMorvekUITitleScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
             {{FName("ui/keycaps/esc")}, "Back"},
         };
         Canvas.DrawSheetCell(Emblem, 40, 40, int32(std::floor(10.0 * std::fmod(Now, 840.0))), Ox + 172, Oy + 3);
-        // The logo is centred (x 72 for its 240 columns); the sheen runs only when its sheet exists.
+        // The sheen runs only when its sheet exists; its cells and the still logo share the 240 x 36 box.
         const int32 SheenCell = int32(std::floor(16.0 * std::fmod(Now, 7.0)));
         if (SheenCell <= 25 && !bReduced && Canvas.GetPictureSize(Sheen).X >= 240)
             Canvas.DrawSheetCell(Sheen, 240, 36, SheenCell, Ox + 72, Oy + 34);
         else
-            Canvas.DrawPicture(Logo, Ox + 192 - Canvas.GetPictureSize(Logo).X / 2, Oy + 34);
+            Canvas.DrawPicture(Logo, Ox + 72, Oy + 34);
         Canvas.DrawPicture(Divider, Ox + 100, Oy + 68);
         Canvas.DrawMenuPage(Self->FirstPage, Ox + 192, Oy + 97, 13, 0, Now, 0);
         Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, "“What is a name, if not a shape someone else has chosen for you?”", Ox + 192,

@@ -39,7 +39,6 @@ protected:
 
 private:
     void StartCrumble(double Now);
-    // The kit look on the pixel canvas; false (nothing drawn) without the kit or while the
-    // key-bindings page (still in the plain look) is on top.
+    // The kit look on the pixel canvas; false (nothing drawn) without the kit.
     bool PaintKitScreen(FMorvekUIPainter& Painter, double Now) const;
 };

@@ -172,3 +172,32 @@ TEST_F(GeneratedTexturesContent, OverlayPicturesLoadOpaqueAndFitTheirUse)
             EXPECT_GT(Brightness[Q / 2][Q % 2] / Quarter, 0.3) << Name << " quarter " << Q;
     }
 }
+
+TEST_F(GeneratedTexturesContent, TheTitleBackdropIsAWholeNightPicture)
+{
+    // The plain title and the credits card cover the screen with it: at least 960 x 540, 16:9,
+    // opaque, a dark sky above a sea that the moon's path lights.
+    FImage Image;
+    ASSERT_TRUE(FImageLoader::LoadFromFile(FindContentFile("UI/title_bg.png"), Image));
+    EXPECT_GE(Image.Width, 960);
+    EXPECT_GE(Image.Height, 540);
+    EXPECT_NEAR(double(Image.Width) / Image.Height, 16.0 / 9.0, 0.01);
+    double Top = 0.0, Sea = 0.0;
+    bool bOpaque = true;
+    for (int32 Y = 0; Y < Image.Height; ++Y)
+        for (int32 X = 0; X < Image.Width; ++X)
+        {
+            const FImagePixel P = Image.GetPixel(X, Y);
+            bOpaque = bOpaque && P.A == 255;
+            const double L = (P.R + P.G + P.B) / (3.0 * 255.0);
+            if (Y < Image.Height / 5)
+                Top += L;
+            else if (Y > Image.Height * 62 / 100 && Y < Image.Height * 78 / 100 && X > Image.Width * 2 / 3 && X < Image.Width * 5 / 6)
+                Sea += L;
+        }
+    EXPECT_TRUE(bOpaque);
+    const double TopMean = Top / (double(Image.Width) * (Image.Height / 5));
+    const double SeaMean = Sea / ((Image.Width / 6.0) * (Image.Height * 0.16));
+    EXPECT_LT(TopMean, 0.12);
+    EXPECT_GT(SeaMean, TopMean * 1.5);
+}
