@@ -442,6 +442,10 @@ public:
     void LaunchTop(AMorvekPlayerCharacter* Player);
     void UpdateTop(AMorvekPlayerCharacter* Player, float DeltaSeconds);
     [[nodiscard]] FString GetUmbrellaPoseName() const;
+    // False when no top is out. Spin in degrees per second; Lean in degrees, full at cruising speed.
+    bool GetTopState(FVector& Location, FVector& Velocity, float& Open, float& SpinDegreesPerSec, float& LeanDegrees) const;
+    // 0 while the top winds up, its crossing number while it roams or returns, else -1.
+    [[nodiscard]] int32 GetTopCrossing() const;
     [[nodiscard]] UStaticMeshComponent* GetThrownMesh(int32 Slot, const FString& Weapon);
     void UpdateThrownMeshes(float DeltaSeconds);
 
@@ -471,7 +475,14 @@ public:
 
     // ---- Hit centres and warnings (MorvekBossHits.cpp) ----
     [[nodiscard]] FVector ComputeHitCenter(int32 Hit) const;
+    // Nothing unless bDrawHitWarnings and the row's DrawWarningShapes; effect quads with a ready
+    // effects field, else the shape pool's meshes.
     void DrawHitWarnings();
+    // MorvekBossWarnings.cpp: the top's guide line, then every hit's warning, as frame quads.
+    void DrawEffectWarnings(const AMorvekPlayerCharacter& Player, AMorvekVfxField& Field);
+    void DrawTopPath(AMorvekVfxField* Field) const;
+    void DrawMeshWarnings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool);
+    void DrawCueRings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool);
 
     // ---- Fight subsystem warm-up ----
     void WarmGiantForms();

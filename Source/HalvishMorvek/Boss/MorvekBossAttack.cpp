@@ -187,7 +187,7 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
             bBlowUnderWay = true;
     bool bHeldByHit = false;
     bool bFirstAimed = false;
-    const float TopQ = TopState.State == 1 ? 0.0f : (TopState.State == 2 || TopState.State == 3) ? float(TopState.Crossings) : -1.0f;
+    const int32 TopQ = GetTopCrossing();
     for (size_t I = 0; I < Row.Hits.size() && I < HitStates.size(); ++I)
     {
         const FAttackHit& Hit = Row.Hits[I];
@@ -199,7 +199,7 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
             Run.Center = ComputeHitCenter(Index);
             if (Run.Result != EBossHitResult::Pending || !bTopLaunched)
                 continue;
-            const int32 Q = int32(TopQ);
+            const int32 Q = TopQ;
             if (!Run.bStarted)
             {
                 if (Q == Hit.TopCrossing)

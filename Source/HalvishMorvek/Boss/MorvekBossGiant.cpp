@@ -2,6 +2,9 @@
 
 #include "Arena/MorvekArenaDirector.h"
 #include "Boss/MorvekBoss.h"
+#include "Effects/MorvekVfxDirector.h"
+#include "Effects/MorvekVfxField.h"
+#include "Overlays/MorvekDissolve.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -10,15 +13,15 @@
 #include "Scenes/MorvekDiningRoom.h"
 #include "Scenes/MorvekGameViewport.h"
 
-#include "Assets/LoadObject.h"
-#include "Assets/MaterialInstanceDynamic.h"
-#include "Assets/MaterialInterface.h"
+#include "Anim/AnimSequence.h"
+#include "Assets/SkeletalMesh.h"
 #include "Assets/StaticMesh.h"
 #include "Core/Math/RotationMatrix.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/Components/PointLightComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/PlayerController.h"
@@ -46,39 +49,26 @@ MORVEK_IMPLEMENT_CLASS(AMorvekBossGiant, CLASS_None)
     MORVEK_PROPERTY(WeaponImpactHeight);
     MORVEK_PROPERTY(WeaponLean);
     MORVEK_PROPERTY(WeaponStabSeconds);
+    MORVEK_PROPERTY(WorldDissolveSeconds);
+    MORVEK_PROPERTY(WorldDissolveStyle);
+    MORVEK_PROPERTY(HandoverSeconds);
+    MORVEK_PROPERTY(StaggerRatio);
+    MORVEK_PROPERTY(AfterimageSeconds);
+    MORVEK_PROPERTY(AfterimageFadeSeconds);
+    MORVEK_PROPERTY(AfterimageColor);
     MORVEK_PROPERTY(Root);
     MORVEK_PROPERTY(Body);
-    MORVEK_PROPERTY(RightHand);
     MORVEK_PROPERTY(Weapon);
     MORVEK_PROPERTY(Room);
+    MORVEK_PROPERTY(MainMesh);
+    MORVEK_PROPERTY(Clip);
+    MORVEK_PROPERTY(StaggerMesh);
+    MORVEK_PROPERTY(StaggerClip);
 }
 
 namespace
 {
 const FLinearColor WorldTint(1.0f, 0.93f, 0.8f, 1.0f);
-// The stand-in weapon: a basic cube drawn as a bar this many times its 100 cm.
-constexpr float ShapeWeaponScale = 4.0f;
-
-UMaterialInterface* ShapeMaterial()
-{
-    return LoadObject<UMaterialInterface>(nullptr, TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"), nullptr, LOAD_Quiet);
-}
-
-UStaticMeshComponent* MakeShapePart(AMorvekBossGiant& Giant, const char* Name, const TCHAR* Mesh, USceneComponent* Parent,
-                                    const FVector& Location, const FVector& Scale)
-{
-    UStaticMeshComponent* Part = Giant.CreateDefaultSubobject<UStaticMeshComponent>(Name);
-    Part->SetupAttachment(Parent);
-    Part->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, Mesh, nullptr, LOAD_Quiet));
-    if (UMaterialInterface* Material = ShapeMaterial())
-        Part->SetMaterial(0, Material);
-    Part->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-    Part->SetGenerateOverlapEvents(false);
-    Part->SetRelativeLocation(Location);
-    Part->SetRelativeScale3D(Scale);
-    return Part;
-}
-
 float Smooth(float X)
 {
     return FMath::SmoothStep(0.0f, 1.0f, X);
@@ -104,16 +94,12 @@ AMorvekBossGiant::AMorvekBossGiant()
     Root = CreateDefaultSubobject<USceneComponent>("Root");
     SetRootComponent(Root);
 
-    // A towering figure of basic shapes (2000 cm tall) until skinned figures exist.
-    Body = CreateDefaultSubobject<USceneComponent>("Body");
+    Body = CreateDefaultSubobject<USkeletalMeshComponent>("Body");
     Body->SetupAttachment(Root);
-    MakeShapePart(*this, "BodySkirt", TEXT("/Engine/BasicShapes/Cone.Cone"), Body, FVector(0, 0, 450), FVector(7.0, 7.0, 9.0));
-    MakeShapePart(*this, "BodyTorso", TEXT("/Engine/BasicShapes/Cylinder.Cylinder"), Body, FVector(0, 0, 1250), FVector(3.6, 3.0, 7.0));
-    MakeShapePart(*this, "BodyHead", TEXT("/Engine/BasicShapes/Sphere.Sphere"), Body, FVector(0, 0, 1850), FVector(3.0, 3.0, 3.2));
-    MakeShapePart(*this, "BodyArm", TEXT("/Engine/BasicShapes/Cylinder.Cylinder"), Body, FVector(200, 200, 1350), FVector(1.0, 1.0, 5.0));
-    RightHand = CreateDefaultSubobject<USceneComponent>("RightHand");
-    RightHand->SetupAttachment(Body);
-    RightHand->SetRelativeLocation(FVector(320, 220, 1100));
+    Body->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Body->SetGenerateOverlapEvents(false);
+    Body->SetAnimationMode(EAnimationMode::AnimationSingleNode);
+    Body->VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::AlwaysTickPoseAndRefreshBones;
 
     Weapon = CreateDefaultSubobject<UStaticMeshComponent>("Weapon");
     Weapon->SetupAttachment(Root);
@@ -135,51 +121,104 @@ void AMorvekBossGiant::SetupForm(AMorvekBoss* InBoss, const FString& Form)
     if (Str::EqualsIgnoreCase(Form, FormName))
         return;
     FormName = Form;
-    bHasBody = !Form.empty();
+    MainMesh = nullptr;
+    Clip = nullptr;
+    StaggerMesh = nullptr;
+    StaggerClip = nullptr;
+    Body->SetSkeletalMesh(nullptr);
+    ShownClip = nullptr;
     Weapon->SetStaticMesh(nullptr);
-    bWeaponIsShape = false;
-    FormScale = FVector(1.0, 1.0, 1.0);
-    Body->SetRelativeScale3D(FormScale);
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(this);
+    if (!Visuals)
+        return;
 
     const FString Base = "Boss.Giant." + Form;
-    UMorvekVisuals* Visuals = UMorvekVisuals::Get(this);
     FMorvekVisualSlot Slot;
-    if (Visuals && Visuals->FindSlot(FName(Base), Slot))
-    {
-        Body->SetRelativeLocation(Slot.Offset);
-        Body->SetRelativeRotation(Slot.Rotation);
-        FormScale = FVector(Slot.Scale);
-        Body->SetRelativeScale3D(FormScale);
-    }
-    UStaticMesh* WeaponMesh = nullptr;
-    if (Visuals && Visuals->FindSlot(FName(Base + ".Weapon"), Slot))
-        WeaponMesh = Cast<UStaticMesh>(Visuals->ResolveSlot(FName(Base + ".Weapon")));
-    if (WeaponMesh)
-    {
-        Weapon->SetStaticMesh(WeaponMesh);
-        WeaponScale = Slot.Scale;
-        WeaponTwistDegrees = float(Slot.Rotation.Yaw);
-    }
-    else if (bHasBody)
-    {
-        // No weapon of its own yet: a bar of the basic cube.
-        Weapon->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, TEXT("/Engine/BasicShapes/Cube.Cube"), nullptr, LOAD_Quiet));
-        if (UMaterialInterface* Material = ShapeMaterial())
-            Weapon->SetMaterial(0, Material);
-        if (UMaterialInstanceDynamic* Instance = Weapon->CreateDynamicMaterialInstance(0))
-            Instance->SetVectorParameterValue("Color", FLinearColor(0.85f, 0.86f, 0.92f, 1.0f));
-        WeaponScale = ShapeWeaponScale;
-        WeaponTwistDegrees = 0.0f;
-        bWeaponIsShape = true;
-    }
-    if (Weapon->GetStaticMesh())
-    {
-        FVector Min, Max;
-        Weapon->GetLocalBounds(Min, Max);
-        const FVector Half = (Max - Min) * 0.5;
-        WeaponLengthCm = float(std::max(2.0 * std::max({Half.X, Half.Y, Half.Z}), 1.0));
-    }
+    if (Visuals->FindSlot(FName(Base), Slot))
+        if (auto* Mesh = Cast<USkeletalMesh>(Visuals->ResolveSlot(FName(Base))))
+        {
+            MainMesh = Mesh;
+            FormOffset = Slot.Offset;
+            FormRotation = Slot.Rotation;
+            FormScale = StaggerScale = FVector(Slot.Scale);
+            Body->SetSkeletalMesh(Mesh, true);
+            ShownClip = nullptr;
+            Body->SetRelativeLocation(FormOffset);
+            Body->SetRelativeRotation(FormRotation);
+            Body->SetRelativeScale3D(FormScale);
+        }
+    if (Visuals->FindSlot(FName(Base + ".Anim"), Slot))
+        if (auto* Anim = Cast<UAnimSequence>(Visuals->ResolveSlot(FName(Base + ".Anim"))))
+        {
+            Clip = Anim;
+            const float L = Anim->GetPlayLength();
+            ClipStart = std::clamp(Slot.Start, 0.0f, L);
+            ClipEnd = Slot.End > 0.0f ? std::max(std::min(Slot.End, L), ClipStart) : L;
+            ClipStrike = Slot.Time > 0.0f ? std::max(std::min(ClipEnd, Slot.Time), ClipStart) : ClipEnd;
+            ShowClip(Anim, ClipStart);
+        }
+    if (Visuals->FindSlot(FName(Base + ".Weapon"), Slot))
+        if (auto* Mesh = Cast<UStaticMesh>(Visuals->ResolveSlot(FName(Base + ".Weapon"))))
+        {
+            Weapon->SetStaticMesh(Mesh);
+            WeaponScale = Slot.Scale;
+            FVector Min, Max;
+            Weapon->GetLocalBounds(Min, Max);
+            const FVector Half = (Max - Min) * 0.5;
+            WeaponLengthCm = float(std::max(2.0 * std::max({Half.X, Half.Y, Half.Z}), 1.0));
+            WeaponTwistDegrees = float(Slot.Rotation.Yaw);
+            if (!Slot.Bone.empty())
+                WeaponSocket = FName(Slot.Bone);
+        }
+    if (Visuals->FindSlot(FName(Base + ".Stagger"), Slot))
+        if (auto* Mesh = Cast<USkeletalMesh>(Visuals->ResolveSlot(FName(Base + ".Stagger"))))
+        {
+            StaggerMesh = Mesh;
+            StaggerScale = FVector(Slot.Scale);
+            StaggerOffset = Slot.Offset;
+            StaggerRotation = Slot.Rotation;
+        }
+    if (Visuals->FindSlot(FName(Base + ".Stagger.Anim"), Slot))
+        if (auto* Anim = Cast<UAnimSequence>(Visuals->ResolveSlot(FName(Base + ".Stagger.Anim"))))
+        {
+            StaggerClip = Anim;
+            StaggerStart = Slot.Start;
+        }
     Root->SetHiddenInGame(true, true);
+}
+
+void AMorvekBossGiant::ShowClip(UAnimSequence* Anim, float Seconds)
+{
+    if (!Anim || !Body->GetSkeletalMeshAsset())
+        return;
+    if (ShownClip.Get() != Anim)
+    {
+        ShownClip = Anim;
+        Body->SetAnimation(Anim);
+        Body->Stop();
+    }
+    Body->SetPosition(std::clamp(Seconds, 0.0f, Anim->GetPlayLength()), false);
+}
+
+void AMorvekBossGiant::SetBodyForm(USkeletalMesh* Mesh, UAnimSequence* InClip, float StartSeconds)
+{
+    if (Body->GetSkeletalMeshAsset() != Mesh)
+    {
+        Body->SetSkeletalMesh(Mesh, true);
+        ShownClip = nullptr;
+        Body->EmptyOverrideMaterials();
+        const bool bStaggerForm = Mesh && Mesh == StaggerMesh.Get() && MainMesh;
+        if (bStaggerForm)
+        {
+            // The stagger body wears the giant's own materials, slot by slot.
+            const int32 Slots = std::min(Body->GetNumMaterials(), int32(MainMesh->GetMaterials().size()));
+            for (int32 I = 0; I < Slots; ++I)
+                Body->SetMaterial(I, MainMesh->GetMaterials()[I].MaterialInterface.Get());
+        }
+        Body->SetRelativeLocation(bStaggerForm ? StaggerOffset : FormOffset);
+        Body->SetRelativeRotation(bStaggerForm ? StaggerRotation : FormRotation);
+    }
+    ShowClip(InClip, StartSeconds);
 }
 
 void AMorvekBossGiant::WarmDiningWorld(const FString& WorldName)
@@ -204,6 +243,8 @@ void AMorvekBossGiant::WarmDiningWorld(const FString& WorldName)
 
 FVector AMorvekBossGiant::GetSpineLocation() const
 {
+    if (Body->GetBoneIndex(FName("Spine02")) != INDEX_NONE)
+        return Body->GetBoneLocation(FName("Spine02"));
     return GetActorLocation() + FVector(0.0, 0.0, 500.0);
 }
 
@@ -250,9 +291,22 @@ float AMorvekBossGiant::GetArenaTipHeight(float Clock, float Impact, float Snap,
 void AMorvekBossGiant::Tick(float DeltaSeconds)
 {
     Super::Tick(DeltaSeconds);
+    if (bDissolving)
+    {
+        // The dissolve's callback resets it; should that never come, five frames on.
+        if (++DissolveTicks > 4)
+            Reset();
+        return;
+    }
     AMorvekBoss* Owner = Boss.Get();
-    // Without a stagger form to shrink into (none exists yet) a staggered giant simply goes.
-    const bool bPhase = IsGiantPhase(Owner) && bHasBody;
+    if (bStaggered)
+    {
+        UpdateStagger(Owner, DeltaSeconds);
+        return;
+    }
+    const bool bPhase = IsGiantPhase(Owner) && Body->GetSkeletalMeshAsset() != nullptr;
+    if (bShown && !bPhase && Owner && StartHandover(*Owner))
+        return;
     if (bPhase != bShown)
     {
         bShown = bPhase;
@@ -282,7 +336,7 @@ void AMorvekBossGiant::Tick(float DeltaSeconds)
         Grow = Row.SnapCut ? 1.0f : Smooth(ShownSeconds / std::max(WorldGrowSeconds, 0.0001f));
         SetWorldGrow(Grow);
         SetActorLocationAndRotation(FMath::Lerp(StartLocation, TargetLocation, double(Grow)), WorldRotation);
-        Body->SetRelativeScale3D(FormScale);
+        Body->SetRelativeScale3D(FMath::Lerp(StaggerScale, FormScale, double(Grow)));
     }
     else
     {
@@ -291,6 +345,10 @@ void AMorvekBossGiant::Tick(float DeltaSeconds)
         Body->SetRelativeScale3D(FormScale * (0.3 + 0.7 * Grow));
         Grow = float(0.3 + 0.7 * Grow);
     }
+    if (UAnimSequence* Anim = Clip)
+        ShowClip(Anim, GetClipSeconds(Clock, Impact, ClipStart, ClipStrike, ClipEnd, Anim->GetPlayLength()));
+    // The hand bone is posed from this frame's clip time before the weapon is put in it.
+    Body->RefreshBoneTransforms();
 
     if (!Weapon->GetStaticMesh())
         return;
@@ -300,7 +358,7 @@ void AMorvekBossGiant::Tick(float DeltaSeconds)
             BlowIndex = int32(I);
     const FVector Target = BlowIndex != INDEX_NONE ? Owner->GetHitCenter(BlowIndex)
                                                    : BossLocation + Forward * 300.0 - FVector(0.0, 0.0, Owner->LiftCm);
-    const FVector Hand = RightHand->GetComponentLocation();
+    const FVector Hand = Body->GetSocketTransform(WeaponSocket).GetLocation();
     const float Length = WeaponLengthCm * WeaponScale * Grow;
     if (!Room)
     {
@@ -368,8 +426,7 @@ void AMorvekBossGiant::PlaceWeapon(const FVector& Upper, const FVector& Tip, flo
     const double Length = WeaponLengthCm * Scale;
     // The mesh is centred: it lies halfway along its length from the tip.
     const FVector Centre = Tip - Along * (Length * 0.5);
-    const FVector MeshScale = bWeaponIsShape ? FVector(0.12 * Scale, 0.12 * Scale, Scale) : FVector(Scale);
-    Weapon->SetWorldTransform(FTransform(Rotation, Centre, MeshScale));
+    Weapon->SetWorldTransform(FTransform(Rotation, Centre, FVector(Scale)));
 }
 
 // ---- Dining world ----
@@ -468,12 +525,82 @@ void AMorvekBossGiant::ExitDiningWorld(bool bFlash)
             Look->Tint(WorldTint, WorldFlash, 0.4f);
 }
 
+// ---- Stagger handover ----
+
+bool AMorvekBossGiant::StartHandover(AMorvekBoss& InBoss)
+{
+    if (InBoss.State != EBossState::Staggered || !StaggerMesh || !StaggerClip || !(HandoverSeconds > 0.0f))
+        return false;
+    if (Room && WorldDissolveSeconds > 0.0f)
+    {
+        bDissolving = true;
+        DissolveTicks = 0;
+        const TWeakObjectPtr<AMorvekBossGiant> Self(this);
+        UMorvekDissolve::DissolveScreen(this, WorldDissolveSeconds, FVector2D(0.5, 0.42), FVector2D(0.0, 0.0),
+                                        [Self] {
+                                            if (AMorvekBossGiant* Giant = Self.Get(); Giant && Giant->bDissolving)
+                                                Giant->Reset();
+                                        },
+                                        uint8(WorldDissolveStyle));
+        return true;
+    }
+    AddAfterimage(1.5f * AfterimageFadeSeconds, 1.6f, 0.7f);
+    bStaggered = true;
+    StaggerSeconds = 0.0f;
+    AfterimageTimer = 0.0f;
+    Weapon->SetVisibility(false);
+    SetBodyForm(StaggerMesh, StaggerClip, StaggerStart);
+    return true;
+}
+
+void AMorvekBossGiant::UpdateStagger(AMorvekBoss* InBoss, float DeltaSeconds)
+{
+    StaggerSeconds += DeltaSeconds;
+    const float R = StaggerSeconds / std::max(HandoverSeconds, 0.0001f);
+    if (InBoss && InBoss->State == EBossState::Staggered && R < 1.0f)
+    {
+        const float E = R < 0.0f ? 0.0f : Smooth(R);
+        if (Room)
+        {
+            SetWorldGrow(1.0f - E);
+            SetActorLocationAndRotation(FMath::Lerp(TargetLocation, StartLocation, double(E)), WorldRotation);
+        }
+        else
+        {
+            const FVector Forward = LevelForward(*InBoss);
+            const FVector At = InBoss->GetActorLocation();
+            SetActorLocationAndRotation(FVector(At.X, At.Y, InBoss->GetFeetZ()) - Forward * ((1.0 - E) * BackCm), Forward.Rotation());
+        }
+        Body->SetRelativeScale3D(FMath::Lerp(FormScale * double(StaggerRatio), StaggerScale, double(E)));
+        if (UAnimSequence* Anim = StaggerClip)
+            ShowClip(Anim, std::min(StaggerStart + StaggerSeconds, Anim->GetPlayLength()));
+        AfterimageTimer += DeltaSeconds;
+        if (AfterimageTimer >= AfterimageSeconds)
+        {
+            AfterimageTimer = 0.0f;
+            AddAfterimage(AfterimageFadeSeconds, 1.4f, 0.6f * (1.0f - R));
+        }
+        return;
+    }
+    Reset();
+}
+
+void AMorvekBossGiant::AddAfterimage(float FadeSeconds, float Intensity, float Opacity)
+{
+    if (UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this))
+        if (AMorvekVfxField* Field = Director->GetField())
+            Field->AddGhost(this, AfterimageColor, FadeSeconds, Intensity, Opacity);
+}
+
 void AMorvekBossGiant::Reset()
 {
     bDissolving = false;
+    DissolveTicks = 0;
     bShown = bStaggered = false;
     Root->SetHiddenInGame(true, true);
     Body->SetRelativeScale3D(FormScale);
+    Weapon->SetVisibility(true);
+    SetBodyForm(MainMesh, Clip, ClipStart);
     ExitDiningWorld(false);
 }
 

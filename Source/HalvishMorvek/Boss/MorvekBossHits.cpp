@@ -1,8 +1,10 @@
-// Where each hit of the running row lands, and its floor warning drawn through the shape pool.
+// Where each hit of the running row lands, and its warning: effect quads (MorvekBossWarnings.cpp)
+// when the effects field is ready, else the shape pool's meshes; the cue rings always.
 
 #include "Boss/MorvekBoss.h"
 
 #include "Boss/MorvekAttackShapes.h"
+#include "Effects/MorvekVfxField.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -62,9 +64,21 @@ FVector AMorvekBoss::ComputeHitCenter(int32 Hit) const
 void AMorvekBoss::DrawHitWarnings()
 {
     UMorvekAttackShapes* Pool = Shapes;
-    const AMorvekPlayerCharacter* Player = FindPlayer();
-    if (!Pool || !Player || !bDrawHitWarnings || !CurrentAttack.DrawWarningShapes)
+    AMorvekPlayerCharacter* Player = FindPlayer();
+    if (!Player || !bDrawHitWarnings || !CurrentAttack.DrawWarningShapes)
         return;
+    if (AMorvekVfxField* Field = GetReadyVfxField())
+        DrawEffectWarnings(*Player, *Field);
+    else if (Pool)
+        DrawMeshWarnings(*Player, *Pool);
+    if (Pool)
+        DrawCueRings(*Player, *Pool);
+}
+
+void AMorvekBoss::DrawMeshWarnings(const AMorvekPlayerCharacter& PlayerRef, UMorvekAttackShapes& PoolRef)
+{
+    const AMorvekPlayerCharacter* Player = &PlayerRef;
+    UMorvekAttackShapes* Pool = &PoolRef;
     const float ParryWindow = Player->Combat ? Player->Combat->PerfectParryWindowSeconds : 0.13f;
     const URealityComponent* Reality = Player->Reality;
     const bool bSteadySide = Reality && Reality->Mode == ERealityMode::Side2D && !Reality->bShifting;
@@ -136,7 +150,16 @@ void AMorvekBoss::DrawHitWarnings()
         }
     }
 
+}
+
+void AMorvekBoss::DrawCueRings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool)
+{
     // The rhythm of ring cues: one ring per cue in front of her, lit as its time passes.
+    const FVector At = GetActorLocation();
+    FVector CameraAt = Player.GetActorLocation();
+    if (const APlayerController* Controller = Player.GetController<APlayerController>())
+        if (const APlayerCameraManager* Camera = Controller->PlayerCameraManager)
+            CameraAt = Camera->GetCameraLocation();
     const FVector RingAt = At + GetActorForwardVector() * 120.0;
     const FVector Normal = (CameraAt - RingAt).GetSafeNormal();
     int32 Index = 0;
@@ -146,7 +169,7 @@ void AMorvekBoss::DrawHitWarnings()
             continue;
         const bool bCome = AttackClock >= Cue.TimeSeconds;
         const float B = bCome ? FMath::Clamp(1.0f - (AttackClock - Cue.TimeSeconds) * 4.0f, 0.0f, 1.0f) : 0.0f;
-        Pool->ShowRing(RingAt, Normal, 40.0f + 4.8f * B + 30.0f * Index + 3.6f * B * Index, (B + 1.0f) * 6.0f, 6.0f,
+        Pool.ShowRing(RingAt, Normal, 40.0f + 4.8f * B + 30.0f * Index + 3.6f * B * Index, (B + 1.0f) * 6.0f, 6.0f,
                        FLinearColor(1.0f, 0.55f + 0.45f * B, B, bCome ? 0.9f : 0.14f), 24, false);
         ++Index;
     }

@@ -46,6 +46,31 @@ FString AMorvekBoss::GetUmbrellaPoseName() const
     return Pose;
 }
 
+bool AMorvekBoss::GetTopState(FVector& Location, FVector& Velocity, float& Open, float& SpinDegreesPerSec, float& LeanDegrees) const
+{
+    const FBossTopState& Top = TopState;
+    if (Top.State == 0)
+        return false;
+    Location = Top.Location;
+    Velocity = Top.Velocity;
+    Open = Top.Open;
+    SpinDegreesPerSec = Top.SpinShare * Top.Top.SpinDegreesPerSec;
+    const double Speed = Horizontal(Top.Velocity).Size();
+    LeanDegrees = float(FMath::Clamp(Speed / FMath::Max(double(Top.Top.SpeedCmPerSec), 1.0), 0.0, 1.0)) * Top.Top.LeanDegrees;
+    return true;
+}
+
+int32 AMorvekBoss::GetTopCrossing() const
+{
+    switch (TopState.State)
+    {
+    case 1: return 0;
+    case 2:
+    case 3: return TopState.Crossings;
+    default: return -1;
+    }
+}
+
 void AMorvekBoss::LaunchTop(AMorvekPlayerCharacter* Player)
 {
     (void)Player;

@@ -6,6 +6,7 @@
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/MaterialInterface.h"
 #include "Framework/Components/InstancedStaticMeshComponent.h"
+#include "Framework/Components/PoseableMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 
 #include <algorithm>
@@ -31,8 +32,21 @@ void AMorvekVfxField::AddGhost(AActor* Source, const FLinearColor& Color, float 
     Material->SetScalarParameterValue("Fill", 0.35f);
     Ghost.Material = Material;
 
-    // Static meshes only: the engine has no skeletal figures to pose, and sprite copies wait for
-    // the player's 2D sprite component.
+    // Static meshes as they are, skinned figures as poseable copies frozen in their current pose;
+    // sprite copies wait for the player's 2D sprite component.
+    std::vector<USkeletalMeshComponent*> Figures;
+    Source->GetComponents(Figures);
+    for (USkeletalMeshComponent* Figure : Figures)
+    {
+        if (!Figure->IsVisible() || !Figure->bRenderInMainPass || Figure->bOwnerNoSee || !Figure->GetSkeletalMeshAsset() ||
+            Figure->IsA<UPoseableMeshComponent>())
+            continue;
+        UPoseableMeshComponent* Copy = NewObject<UPoseableMeshComponent>(this);
+        Copy->SetMobility(EComponentMobility::Movable);
+        Copy->SetSkeletalMesh(Figure->GetSkeletalMeshAsset());
+        AttachGhostMesh(Ghost, Copy, Figure->GetComponentTransform());
+        Copy->CopyPoseFromSkeletalComponent(Figure);
+    }
     std::vector<UStaticMeshComponent*> Meshes;
     Source->GetComponents(Meshes);
     for (UStaticMeshComponent* Mesh : Meshes)

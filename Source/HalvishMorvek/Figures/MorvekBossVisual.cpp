@@ -146,8 +146,36 @@ void UMorvekBossVisual::BeginPlay()
     if (UMaterialInterface* Telegraph = LoadAttackMaterial(false))
         AxeGlow = UMaterialInstanceDynamic::Create(Telegraph, this);
 
+    BuildStrikeCrack();
     BuildUmbrella();
     BuildLegs(*VisualRoot);
+}
+
+void UMorvekBossVisual::BuildStrikeCrack()
+{
+    AActor* Boss = GetOwner();
+    StrikeCrack = NewObject<UStaticMeshComponent>(Boss, FName("BossStrikeCrack"));
+    StrikeCrack->SetupAttachment(Boss->GetRootComponent());
+    StrikeCrack->SetUsingAbsoluteLocation(true);
+    StrikeCrack->SetUsingAbsoluteRotation(true);
+    StrikeCrack->SetUsingAbsoluteScale(true);
+    StrikeCrack->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    StrikeCrack->SetCastShadow(false);
+    StrikeCrack->RegisterComponent();
+    if (!UMorvekVisuals::Get(this)->LoadSlotMesh(StrikeCrack.Get(), FName("Boss.Fracture")))
+    {
+        StrikeCrack->DestroyComponent();
+        StrikeCrack = nullptr;
+        return;
+    }
+    StrikeCrackRestScale = StrikeCrack->GetRelativeScale3D();
+    StrikeCrackRestRotation = StrikeCrack->GetRelativeRotation();
+    if (UMaterialInterface* Telegraph = LoadAttackMaterial(false))
+    {
+        StrikeCrackGlow = UMaterialInstanceDynamic::Create(Telegraph, this);
+        StrikeCrack->SetOverlayMaterial(StrikeCrackGlow.Get());
+    }
+    StrikeCrack->SetVisibility(false);
 }
 
 void UMorvekBossVisual::BuildUmbrella()

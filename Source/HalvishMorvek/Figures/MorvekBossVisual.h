@@ -5,9 +5,11 @@
 // attack: idle rocking, stagger, defeat, attack clips time-warped so each strike of the clip lands
 // on a hit of the attack, a lean and stretch from her motion, a turn toward the side-view camera,
 // flinches, a weight shift while she stands, a crouch squash, a head turning to the player, arms
-// held out while she whirls, axes hidden while thrown and glowing as a strike winds up. Smoothed
-// values hold still while the player's view shifts between 2D and 3D. Without the "Boss.Figure"
-// slot she keeps her shape body and this does nothing.
+// held out while she whirls, axes hidden while thrown and glowing as a strike winds up. The
+// umbrella flies off as her spinning top (lit, with a motion blur) and comes back; whirl rings
+// trail her axes while she spins, and a strike crack pops up toward the camera just before a blow
+// lands in 3D. Smoothed values hold still while the player's view shifts between 2D and 3D.
+// Without the "Boss.Figure" slot she keeps her shape body and this does nothing.
 
 #include "Boss/MorvekBossSprite.h"
 #include "Figures/MorvekFigureVisual.h"
@@ -122,6 +124,10 @@ public:
     float CanopyBottomZ = 330.0f;
     float CanopyRadius = 230.0f;
     float FigureSpin = 0.0f;
+    FVector StrikeCrackRestScale = FVector::OneVector;
+    FRotator StrikeCrackRestRotation = FRotator(0.0, 0.0, 0.0);
+    FVector TopLean = FVector::ZeroVector;   // degrees along the top's heading
+    bool bUmbrellaFlying = false;            // the umbrella root is placed in world space
     FVector LastLocation = FVector::ZeroVector;
     bool bHaveLastLocation = false;
     float LeanSmoothed = 0.0f;
@@ -147,9 +153,18 @@ private:
         float F = 1.0f;
         FVector ToCamera = FVector(1.0, 0.0, 0.0);
         bool bHaveTimeline = false;   // Timeline holds this frame's answer
+        // The running top (Open 0 and size factor 1 when none is out).
+        bool bTopOut = false;
+        FVector TopLocation = FVector::ZeroVector;
+        FVector TopVelocity = FVector::ZeroVector;
+        float TopOpen = 0.0f;
+        float TopSpin = 0.0f;          // degrees per second
+        float TopLeanDegrees = 0.0f;
+        float TopScale = 1.0f;         // 1 + (Size - 1) × Open
     };
     void BuildLegs(USceneComponent& Root);
     void BuildUmbrella();
+    void BuildStrikeCrack();
     void PoseBody(FFrame& Frame);
     void BlendUmbrellaPose(FFrame& Frame);
     void PlaceBody(FFrame& Frame);
@@ -157,6 +172,13 @@ private:
     void AimHeadAndArms(FFrame& Frame);
     void UpdateStrikeLift(FFrame& Frame);
     void UpdateUmbrella(FFrame& Frame);
+    // MorvekBossVisualEffects.cpp: the top's light, flight and blur, the whirl rings, the crack.
+    void ReadTop(FFrame& Frame);
+    void UpdateTopLight(FFrame& Frame);
+    // Places the flying umbrella on the top in world space and draws its blur.
+    void FlyUmbrella(FFrame& Frame, const FQuat& Tilt, const FVector& Posed, float Scale);
+    void DrawWhirlRings(FFrame& Frame);
+    void UpdateStrikeCrack(FFrame& Frame);
     void UpdateAxes(FFrame& Frame);
     void UpdateAxeGlow(FFrame& Frame);
     void UpdateLegs(FFrame& Frame);

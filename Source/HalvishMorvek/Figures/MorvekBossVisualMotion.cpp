@@ -90,7 +90,9 @@ void UMorvekBossVisual::TickComponent(float DeltaTime, ELevelTick TickType, FAct
         StateSeconds += DeltaTime;
 
     PoseBody(Frame);           // 5
+    ReadTop(Frame);
     BlendUmbrellaPose(Frame);  // 6
+    UpdateTopLight(Frame);
     // 7: the figure's share of the pose.
     Frame.F = std::clamp(CurrentUmbrellaPose.Figure, 0.0f, 1.0f);
     Frame.bShown = Frame.F > 0.04f && !Frame.bGiant;
@@ -103,6 +105,8 @@ void UMorvekBossVisual::TickComponent(float DeltaTime, ELevelTick TickType, FAct
     UpdateStrikeLift(Frame);   // 11
     UpdateUmbrella(Frame);     // 12
     UpdateAxeGlow(Frame);      // 13
+    DrawWhirlRings(Frame);     // 14
+    UpdateStrikeCrack(Frame);
     UpdateLegs(Frame);         // 15
 }
 
@@ -155,8 +159,7 @@ void UMorvekBossVisual::BlendUmbrellaPose(FFrame& Frame)
     CurrentUmbrellaPose.SpinFigure = Target.SpinFigure;
     if (!Frame.bShifting)
     {
-        const FBossTopState& Top = Frame.Boss->TopState;
-        const float TopSpin = Top.State != 0 ? Top.Top.SpinDegreesPerSec : 0.0f;
+        const float TopSpin = Frame.bTopOut ? Frame.TopSpin : 0.0f;
         SpinAngle = std::fmod(SpinAngle + std::max(TopSpin, CurrentUmbrellaPose.SpinDegreesPerSec) * Frame.Dt, 360.0f);
     }
 }
@@ -307,17 +310,34 @@ void UMorvekBossVisual::UpdateUmbrella(FFrame& Frame)
     const bool bVisible = P.Size > 0.03f && !Frame.bGiant;
     if (UmbrellaRoot->IsVisible() != bVisible)
         UmbrellaRoot->SetVisibility(bVisible, true);
-    UmbrellaRoot->SetRelativeLocation(UmbrellaRootRest + FVector(P.ForwardCm, P.RightCm, P.UpCm));
-    UmbrellaRoot->SetRelativeRotation(FRotator(O * CanopyTiltDegrees - P.TiltDegrees, 0.0, 0.0));
-    const float G = std::max(P.Size, 0.01f);
+    // While the top is out the umbrella is placed in world space, so it leaves her spin and turn.
+    const bool bFlying = Frame.bTopOut && Frame.TopOpen > 0.0f;
+    if (bFlying != bUmbrellaFlying)
+    {
+        bUmbrellaFlying = bFlying;
+        UmbrellaRoot->SetUsingAbsoluteLocation(bFlying);
+        UmbrellaRoot->SetUsingAbsoluteRotation(bFlying);
+    }
+    const FQuat Tilt(FRotator(O * CanopyTiltDegrees - P.TiltDegrees, 0.0, 0.0));
+    const FVector Posed = UmbrellaRootRest + FVector(P.ForwardCm, P.RightCm, P.UpCm);
+    if (!bFlying)
+    {
+        UmbrellaRoot->SetRelativeLocation(Posed);
+        UmbrellaRoot->SetRelativeRotation(Tilt.Rotator());
+    }
+    const float G = std::max(Frame.TopScale * P.Size, 0.01f);
     UmbrellaRoot->SetRelativeScale3D(FVector(G, G, G));
     if (CanopyPole)
         CanopyPole->SetWorldScale3D(FVector(0.16, 0.16, 4.2) * G);
+    if (bFlying)
+        FlyUmbrella(Frame, Tilt, Posed, G);
+    else if (!Frame.bShifting)
+        TopLean = FVector::ZeroVector;
     const UWorld* World = GetWorld();
     const float T = World ? float(World->GetTimeSeconds()) : 0.0f;
     const float S = MotionStretch <= 0.0001f ? 0.0f : StretchSmoothed * -45.0f / MotionStretch;
-    Canopy->SetRelativeLocation(CanopyRestLocation +
-                                FVector(0.0, 0.0, 14.0f * std::sin(0.9f * T) - 40.0f * StrikeLift * (1.0f - O) + O * CanopyLiftCm + S));
+    const float Bob = 14.0f * std::sin(0.9f * T) - 40.0f * StrikeLift * (1.0f - O) + O * CanopyLiftCm + S;
+    Canopy->SetRelativeLocation(CanopyRestLocation + FVector(0.0, 0.0, Bob * (1.0f - Frame.TopOpen)));
     Canopy->SetRelativeRotation((Yaw(SpinAngle) * FQuat(CanopyRestRotation)).Rotator());
     const float N = std::clamp(P.Open, 0.05f, 3.0f);
     Canopy->SetRelativeScale3D(FVector(CanopyRestScale.X * N, CanopyRestScale.Y * N,

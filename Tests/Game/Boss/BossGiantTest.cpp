@@ -1,8 +1,10 @@
-// The giant form: its clip and weapon timings, its arena entrance and growth, and the dining world
-// it carries the fight into and gives back.
+// The giant form: its clip and weapon timings, its arena entrance and growth, the dining world it
+// carries the fight into and gives back, and its stagger handover and dissolve.
 
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossGiant.h"
+#include "Effects/MorvekVfxDirector.h"
+#include "Effects/MorvekVfxField.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Scenes/MorvekDiningRoom.h"
@@ -14,6 +16,9 @@
 #include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/PlayerController.h"
+#include "Anim/AnimSequence.h"
+#include "Assets/SkeletalMesh.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/World.h"
 
@@ -40,7 +45,7 @@ FAttackTiming GiantRow(const char* World = "")
 
 struct FGiantWorld : FPlayerTestWorld
 {
-    FGiantWorld() : FPlayerTestWorld(1.0 / 100.0)
+    FGiantWorld() : FPlayerTestWorld(1.0 / 100.0, nullptr, true)
     {
         SpawnPlayer();
         Boss = World->SpawnActor<AMorvekBoss>(FVector(2000.0, 0.0, 150.0), FRotator(0.0, 180.0, 0.0));
@@ -108,9 +113,10 @@ TEST(BossGiant, ShowsBehindTheBossAtTheSnapAndGrows)
     const FVector Behind = W.Boss->GetActorLocation() - W.Boss->GetActorForwardVector() * 430.0;
     EXPECT_NEAR(Giant->GetActorLocation().X, Behind.X, 1.0);
     EXPECT_NEAR(Giant->GetActorLocation().Z, W.Boss->GetFeetZ(), 1.0);
-    EXPECT_LT(Giant->Body->GetRelativeScale3D().X, 0.4);
+    const double Full = Giant->FormScale.X;
+    EXPECT_LT(Giant->Body->GetRelativeScale3D().X, 0.4 * Full);
     W.RunClockTo(1.11f);
-    EXPECT_NEAR(Giant->Body->GetRelativeScale3D().X, 1.0, 1e-3);
+    EXPECT_NEAR(Giant->Body->GetRelativeScale3D().X, Full, 1e-3 * Full);
     W.RunClockTo(1.41f);
     EXPECT_NEAR(Giant->WeaponTip.Z - W.Boss->GetFeetZ(), 95.0, 1.0);
     // The row over, it hides.
@@ -165,7 +171,15 @@ TEST(BossGiant, SameFormKeepsItsPartsAndWarmingSpawnsAPreloadRoom)
     Giant->WeaponScale = 2.5f;
     Giant->SetupForm(W.Boss, "MOTHER");
     EXPECT_EQ(Giant->WeaponScale, 2.5f);
+    EXPECT_EQ(Giant->Weapon->GetStaticMesh(), Mesh);
+    // Another form empties the parts; one without slots has none to show.
     Giant->SetupForm(W.Boss, "Other");
+    EXPECT_EQ(Giant->Weapon->GetStaticMesh(), nullptr);
+    EXPECT_EQ(Giant->Body->GetSkeletalMeshAsset(), nullptr);
+    EXPECT_EQ(Giant->Clip, nullptr);
+    EXPECT_EQ(Giant->StaggerMesh, nullptr);
+    Giant->SetupForm(W.Boss, "Mother");
+    EXPECT_EQ(Giant->Weapon->GetStaticMesh(), Mesh);
     EXPECT_NE(Giant->WeaponScale, 2.5f);
 
     Giant->WarmDiningWorld("Dining");
@@ -212,4 +226,94 @@ TEST(BossGiant, ASnapCutWeaponSetsOffFromTheCutLineAndLandsOnTheBlow)
     EXPECT_NEAR(Giant->WeaponTip.Y, Aim.Y, 5.0);
     EXPECT_NEAR(Giant->WeaponTip.Z, W.Boss->GetFeetZ() + Giant->WeaponImpactHeight, 5.0);
     EXPECT_GT((Early - Giant->WeaponTip).Size(), 10.0);
+}
+
+TEST(BossGiant, TheSkinnedBodyStrikesOnTheBlowWithTheWeaponInItsHand)
+{
+    FGiantWorld W;
+    W.Boss->StartAttack(GiantRow());
+    W.RunClockTo(0.61f);
+    AMorvekBossGiant* Giant = W.Boss->Giant;
+    ASSERT_TRUE(Giant && Giant->bShown);
+    ASSERT_NE(Giant->Body->GetSkeletalMeshAsset(), nullptr) << "the shipped form is skinned";
+    ASSERT_NE(Giant->Clip, nullptr);
+    ASSERT_NE(Giant->Weapon->GetStaticMesh(), nullptr);
+    EXPECT_GT(Giant->GetSpineLocation().Z, Giant->GetActorLocation().Z) << "a real spine bone";
+    W.RunClockTo(1.4f);
+    W.Tick();
+    // Its weapon runs from its hand's side down to the blow.
+    const FVector Hand = Giant->Body->GetSocketTransform(Giant->WeaponSocket).GetLocation();
+    const FVector Tip = Giant->WeaponTip;
+    EXPECT_GT(Hand.Z, Tip.Z + 100.0);
+    const FVector Along = Giant->Weapon->GetComponentQuat().RotateVector(FVector(0, 0, 1));
+    EXPECT_GT(FVector::DotProduct(Along, (Hand - Tip).GetSafeNormal()), 0.5) << "the weapon's length points up toward the hand";
+}
+
+TEST(BossGiant, StaggeredOutOfItsBlowItShrinksIntoTheBoss)
+{
+    FMorvekFxViewport Viewport;
+    FGiantWorld W;
+    W.Boss->StartAttack(GiantRow());
+    W.RunClockTo(1.2f);
+    AMorvekBossGiant* Giant = W.Boss->Giant;
+    ASSERT_TRUE(Giant && Giant->bShown);
+    ASSERT_NE(Giant->StaggerMesh, nullptr);
+    ASSERT_NE(Giant->StaggerClip, nullptr);
+    UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(W.World.Get());
+    ASSERT_NE(Director, nullptr);
+    AMorvekVfxField* Field = Director->GetField();
+    ASSERT_NE(Field, nullptr);
+    W.Boss->Stagger(3.0f, "Stagger");
+    W.Tick();
+    ASSERT_TRUE(Giant->bStaggered);
+    EXPECT_TRUE(Giant->bShown) << "still there while it shrinks";
+    EXPECT_EQ(Giant->Body->GetSkeletalMeshAsset(), Giant->StaggerMesh.Get());
+    EXPECT_FALSE(Giant->Weapon->IsVisible());
+    const size_t Ghosts = Field->Ghosts.size();
+    EXPECT_GE(Ghosts, 1u) << "an afterimage as it starts";
+    // Over half a second it comes in from behind her and down to her size, leaving afterimages.
+    const double StartBack = FVector::Dist2D(Giant->GetActorLocation(), W.Boss->GetActorLocation());
+    W.RunFor(0.25);
+    EXPECT_TRUE(Giant->bStaggered);
+    EXPECT_LT(FVector::Dist2D(Giant->GetActorLocation(), W.Boss->GetActorLocation()), StartBack);
+    EXPECT_LT(Giant->Body->GetRelativeScale3D().X, Giant->FormScale.X);
+    EXPECT_GT(Field->Ghosts.size(), Ghosts);
+    W.RunFor(0.3);
+    EXPECT_FALSE(Giant->bStaggered);
+    EXPECT_FALSE(Giant->bShown);
+    EXPECT_TRUE(Giant->Root->bHiddenInGame);
+    EXPECT_EQ(Giant->Body->GetSkeletalMeshAsset(), Giant->MainMesh.Get()) << "back in its own form for the next time";
+    EXPECT_NEAR(Giant->Body->GetRelativeScale3D().X, Giant->FormScale.X, 1e-6);
+
+    // The boss recovering early ends the handover at once.
+    W.TickUntil([&] { return W.Boss->State != EBossState::Staggered; });
+    W.Boss->StartAttack(GiantRow());
+    W.RunClockTo(1.2f);
+    W.Boss->Stagger(0.05f, "Stagger");
+    W.Tick();
+    ASSERT_TRUE(Giant->bStaggered);
+    W.TickUntil([&] { return W.Boss->State != EBossState::Staggered; }, 30);
+    W.Tick();
+    EXPECT_FALSE(Giant->bStaggered);
+    EXPECT_TRUE(Giant->Root->bHiddenInGame);
+}
+
+TEST(BossGiant, StaggeredInTheDiningWorldTheScreenDissolvesBack)
+{
+    FMorvekFxViewport Viewport;
+    FGiantWorld W;
+    W.Boss->StartAttack(GiantRow("Dining"));
+    W.RunClockTo(1.2f);
+    AMorvekBossGiant* Giant = W.Boss->Giant;
+    ASSERT_TRUE(Giant && Giant->Room);
+    W.Boss->Stagger(3.0f, "Stagger");
+    W.Tick();
+    EXPECT_TRUE(Giant->bDissolving);
+    EXPECT_FALSE(Giant->bStaggered) << "no shrink: the dissolve takes it away";
+    // The dissolve's callback gives the arena back; at the latest five frames on it goes anyway.
+    W.Tick(6);
+    EXPECT_FALSE(Giant->bDissolving);
+    EXPECT_FALSE(Giant->bShown);
+    EXPECT_EQ(Giant->Room, nullptr);
+    EXPECT_FALSE(Giant->bArenaHidden);
 }

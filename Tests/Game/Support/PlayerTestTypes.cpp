@@ -1,6 +1,8 @@
 #include "Support/PlayerTestTypes.h"
 
 #include "Core/FileManager.h"
+#include "Core/Paths.h"
+#include "Framework/GameInstance.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/CapsuleComponent.h"
@@ -10,6 +12,9 @@
 #include "Flow/MorvekConsoleVariables.h"
 #include "Player/MorvekMovementProfileTable.h"
 #include "Physics/CollisionProfile.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 MORVEK_IMPLEMENT_CLASS(ATestBlockBox, CLASS_None) {}
 MORVEK_IMPLEMENT_CLASS(ATestHittableBox, CLASS_None) {}
@@ -62,12 +67,22 @@ void ResetKeys()
 }
 }
 
-FPlayerTestWorld::FPlayerTestWorld(double InStep, const char* Profiles) : Step(InStep)
+FPlayerTestWorld::FPlayerTestWorld(double InStep, const char* Profiles, bool bGameInstance) : Step(InStep)
 {
     ResetKeys();
     UseProfiles(Profiles ? Profiles : FixtureProfiles);
     CVarMorvekMovementProfile->Set(2, ECVF_SetByCode);
-    World = UWorld::CreateWorld(EWorldType::Game, nullptr, FURL("/Game/Test/Maps/M_Player"));
+    if (bGameInstance)
+    {
+        SavedDir = (std::filesystem::temp_directory_path() / ("MorvekPlayerTest_" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(SavedDir);
+        FPaths::SetSavedDir(SavedDir);
+        GameInstance = NewObject<UGameInstance>();
+        GameInstance->Init();
+    }
+    World = UWorld::CreateWorld(EWorldType::Game, GameInstance, FURL("/Game/Test/Maps/M_Player"));
+    if (GameInstance)
+        GameInstance->SetWorld(World);
     World->BeginPlay();
     Floor = AddBox(FVector(0.0, 0.0, -50.0), FVector(5000.0, 5000.0, 50.0));
 }
@@ -76,8 +91,20 @@ FPlayerTestWorld::~FPlayerTestWorld()
 {
     if (World)
         World->DestroyWorld(EEndPlayReason::Quit, true);
+    if (GameInstance)
+    {
+        GameInstance->SetWorld(nullptr);
+        GameInstance->Shutdown();
+        GameInstance->MarkAsGarbage();
+    }
     CollectGarbage();
     ResetKeys();
+    if (!SavedDir.empty())
+    {
+        FPaths::SetSavedDir("");
+        std::error_code Ignored;
+        std::filesystem::remove_all(SavedDir, Ignored);
+    }
 }
 
 void FPlayerTestWorld::Tick(int32 Frames)

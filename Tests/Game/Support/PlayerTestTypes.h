@@ -11,6 +11,7 @@
 #include "Player/SwordHittable.h"
 
 class APlayerController;
+class UGameInstance;
 class UBoxComponent;
 class UCharacterMovementComponent;
 
@@ -54,7 +55,9 @@ class FPlayerTestWorld
 public:
     // The fixture profile "Balanced" keeps the character's own defaults (unless Profiles is given:
     // the text of a profile file), and the console variable selects it.
-    explicit FPlayerTestWorld(double InStep = 1.0 / 120.0, const char* Profiles = nullptr);
+    // bGameInstance: the world gets a game instance (and its subsystems, the visual slots among
+    // them) with a Saved folder of its own.
+    explicit FPlayerTestWorld(double InStep = 1.0 / 120.0, const char* Profiles = nullptr, bool bGameInstance = false);
     ~FPlayerTestWorld();
 
     UWorld* operator->() const { return World; }
@@ -84,6 +87,8 @@ public:
     static const char* const FixtureProfiles;
 
     TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
+    UGameInstance* GameInstance = nullptr;
+    FString SavedDir;
     double Step;
     ATestBlockBox* Floor = nullptr;
     APlayerController* Controller = nullptr;
