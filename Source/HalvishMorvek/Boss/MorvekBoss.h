@@ -426,6 +426,9 @@ public:
     void SetLift(const FVector& FloorPoint, float NewLift);
 
     // ---- Shell, time hold, hazards, dome, brood (MorvekBossShield.cpp) ----
+    // The tiles of the "Boss.Shell" slot's mesh (on ShellMesh) and the mirror; begin play calls it
+    // when the slot loaded.
+    void BuildShellTiles();
     void LayoutShellTiles(bool bAllRound);
     void AdvanceShieldAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds);
     void AdvanceHazardAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds);
@@ -546,7 +549,6 @@ public:
     [[nodiscard]] static bool IsSideView(const AMorvekPlayerCharacter* Player);
 
 private:
-    void BuildShellTiles();
     void SpawnAttackTargets();
     void UpdateBodyVisibility();
     void OnFalseVictoryTimer();

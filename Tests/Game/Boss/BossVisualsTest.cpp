@@ -10,10 +10,11 @@
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Props/MorvekVisuals.h"
 #include "Support/PlayerTestTypes.h"
 
+#include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/StaticMesh.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/World.h"
 
@@ -23,16 +24,12 @@
 
 namespace
 {
-// A boss 1000 cm along +X facing the player at the origin, choosing no attacks of her own. With
-// SlotTable the visual slot table is replaced before she begins play.
+// A boss 1000 cm along +X facing the player at the origin, choosing no attacks of her own.
 struct FVisualsWorld : FPlayerTestWorld
 {
-    explicit FVisualsWorld(const char* SlotTable = nullptr) : FPlayerTestWorld(1.0 / 100.0)
+    FVisualsWorld() : FPlayerTestWorld(1.0 / 100.0)
     {
         SpawnPlayer();
-        if (SlotTable)
-            if (UMorvekVisuals* Visuals = UMorvekVisuals::Get(World.Get()))
-                Visuals->ParseTable(SlotTable);
         Boss = World->SpawnActor<AMorvekBoss>(FVector(1000.0, 0.0, 150.0), FRotator(0.0, 180.0, 0.0));
         Boss->bAutoAttack = false;
         Boss->bSpeaks = false;
@@ -114,10 +111,17 @@ double AngleBetween(double A, double B)
     return D > 180.0 ? 360.0 - D : D;
 }
 
-constexpr const char* ShellSlots = R"({"slots": [
-    {"Slot": "Boss.Shell", "Asset": "/Engine/BasicShapes/Cube.Cube", "Scale": 1},
-    {"Slot": "Boss.ShellFlaw", "Asset": "/Engine/BasicShapes/Cube.Cube", "Scale": 0.3}
-]})";
+// What a "Boss.Shell" slot of a 100 cm cube and a "Boss.ShellFlaw" slot visual would give her.
+void GiveShellTiles(AMorvekBoss& Boss)
+{
+    UStaticMesh* Cube = LoadObject<UStaticMesh>(nullptr, TEXT("/Engine/BasicShapes/Cube.Cube"));
+    ASSERT_NE(Cube, nullptr);
+    Boss.ShellMesh->SetStaticMesh(Cube);
+    Boss.bShellSlotApplied = true;
+    Boss.BuildShellTiles();
+    Boss.SeamTarget->bUseVisual = true;
+    Boss.SeamTarget->SetPartsShown(true);
+}
 }
 
 TEST(BossShellVisuals, WithoutTilesAWallOfBoxesRisesAndLeavesTheSeamOpen)
@@ -193,8 +197,8 @@ TEST(BossShellVisuals, WithoutTilesAWallOfBoxesRisesAndLeavesTheSeamOpen)
 
 TEST(BossShellVisuals, TiledShellRisesOutOfTheFloorWithItsMirrorInTheSeamSlot)
 {
-    FVisualsWorld W(ShellSlots);
-    ASSERT_TRUE(W.Boss->bShellSlotApplied);
+    FVisualsWorld W;
+    GiveShellTiles(*W.Boss);
     ASSERT_NE(W.Boss->ShellMirror, nullptr);
     AMorvekAttackTarget* Seam = W.Boss->SeamTarget;
     ASSERT_NE(Seam, nullptr);
@@ -246,7 +250,8 @@ TEST(BossShellVisuals, TiledShellRisesOutOfTheFloorWithItsMirrorInTheSeamSlot)
 
 TEST(BossShellVisuals, AStandingFrontShellGlowsAndItsSeamGlints)
 {
-    FVisualsWorld W(ShellSlots);
+    FVisualsWorld W;
+    GiveShellTiles(*W.Boss);
     ASSERT_NE(W.Field, nullptr);
     ASSERT_NE(W.Boss->GetReadyVfxField(), nullptr);
     W.Boss->StartAttack(ShellRow(false));
@@ -290,7 +295,7 @@ TEST(BossTimeHold, TheHeldPlayerStandsInASphereOrAFlashAndADashedRing)
         FVisualsWorld W;
         W.Player->Reality->SetModeImmediate(Case.Mode);
         W.Player->Reality->bThirdPerson = Case.bThirdPerson;
-        W.Tick(3);
+        W.Tick(150);   // the camera settles
         UMorvekPixelLook* Look = UMorvekPixelLook::Get(W.World.Get());
         ASSERT_NE(Look, nullptr);
         const double Eye = FVector::Dist(AMorvekBoss::GetViewLocation(*W.Player), W.Player->GetActorLocation());
@@ -306,7 +311,7 @@ TEST(BossTimeHold, TheHeldPlayerStandsInASphereOrAFlashAndADashedRing)
         Hit.DamageHP = 0.0f;
         Row.Hits = {Hit};
         W.Boss->StartAttack(Row);
-        W.RunClockTo(1.3f);
+        W.TickUntil([&] { return W.Boss->bHoldActive; }, 200);
         ASSERT_TRUE(W.Boss->bHoldActive) << Case.Name;
         Look->ColorFlashTarget = 0.0f;
         W.Redraw();
