@@ -19,11 +19,21 @@
 
 namespace
 {
-// Ring Index of a row's ring cues, B its brightness 0..1 (1 as its time comes, then fading).
-void CueRingSize(int32 Index, float B, float& Radius, float& Thickness)
+// One ring per ring cue of the running row, widening with its index, lit as its time comes and
+// fading at FadePerSecond; dim before.
+void DrawRingPerCue(AMorvekBoss& Boss, const FVector& Centre, const FVector& Normal, float FadePerSecond)
 {
-    Radius = 40.0f + 4.8f * B + 30.0f * Index + 3.6f * B * Index;
-    Thickness = (B + 1.0f) * 6.0f;
+    int32 Index = 0;
+    for (const FAttackCue& Cue : Boss.CurrentAttack.Cues)
+    {
+        if (!Cue.Ring)
+            continue;
+        const bool bCome = Boss.AttackClock >= Cue.TimeSeconds;
+        const float B = bCome ? FMath::Clamp(1.0f - (Boss.AttackClock - Cue.TimeSeconds) * FadePerSecond, 0.0f, 1.0f) : 0.0f;
+        Boss.DrawRing(Centre, Normal, 40.0f + 4.8f * B + 30.0f * Index + 3.6f * B * Index, (B + 1.0f) * 6.0f,
+                      FLinearColor(1.0f, 0.55f + 0.45f * B, B, bCome ? 0.9f : 0.14f), false);
+        ++Index;
+    }
 }
 }
 
@@ -163,17 +173,7 @@ void AMorvekBoss::DrawCueRings(AMorvekPlayerCharacter* Player)
 
     const FVector Centre = GetActorLocation() + GetActorForwardVector() * 120.0;
     const FVector Normal = GetViewLocation(*Player) - Centre;
-    int32 Index = 0;
-    for (const FAttackCue& Cue : CurrentAttack.Cues)
-    {
-        if (!Cue.Ring)
-            continue;
-        const bool bCome = AttackClock >= Cue.TimeSeconds;
-        const float B = bCome ? FMath::Clamp(1.0f - (AttackClock - Cue.TimeSeconds) * 4.0f, 0.0f, 1.0f) : 0.0f;
-        float Radius, Thickness;
-        CueRingSize(Index++, B, Radius, Thickness);
-        DrawRing(Centre, Normal, Radius, Thickness, FLinearColor(1.0f, 0.55f + 0.45f * B, B, bCome ? 0.9f : 0.14f), false);
-    }
+    DrawRingPerCue(*this, Centre, Normal, 4.0f);
 
     const float W = FMath::Clamp((AttackClock - Last) / FMath::Max(Next - Last, 0.0001f), 0.0f, 1.0f);
     const float R0 = 40.0f + 30.0f * Count;
@@ -189,15 +189,5 @@ void AMorvekBoss::DrawEndingRings(AMorvekPlayerCharacter* Player)
         return;
     const FVector Centre = GetActorLocation() + FVector(0.0, 0.0, 60.0);
     const FVector Normal = GetViewLocation(*Player) - Centre;
-    int32 Index = 0;
-    for (const FAttackCue& Cue : CurrentAttack.Cues)
-    {
-        if (!Cue.Ring)
-            continue;
-        const bool bCome = AttackClock >= Cue.TimeSeconds;
-        const float B = bCome ? FMath::Clamp(1.0f - (AttackClock - Cue.TimeSeconds) * 2.5f, 0.0f, 1.0f) : 0.0f;
-        float Radius, Thickness;
-        CueRingSize(Index++, B, Radius, Thickness);
-        DrawRing(Centre, Normal, Radius, Thickness, FLinearColor(1.0f, 0.55f + 0.45f * B, B, bCome ? 0.9f : 0.14f), false);
-    }
+    DrawRingPerCue(*this, Centre, Normal, 2.5f);
 }
