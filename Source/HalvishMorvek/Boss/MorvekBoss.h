@@ -426,8 +426,8 @@ public:
     void SetLift(const FVector& FloorPoint, float NewLift);
 
     // ---- Shell, time hold, hazards, dome, brood (MorvekBossShield.cpp) ----
-    // The tiles of the "Boss.Shell" slot's mesh (on ShellMesh) and the mirror; begin play calls it
-    // when the slot loaded.
+    // MorvekBoss.cpp: the tiles of the "Boss.Shell" slot's mesh (on ShellMesh) and the mirror;
+    // begin play calls it when the slot loaded.
     void BuildShellTiles();
     void LayoutShellTiles(bool bAllRound);
     void AdvanceShieldAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds);
