@@ -22,6 +22,7 @@
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/CapsuleComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/PlayerCameraManager.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
@@ -350,6 +351,8 @@ void AMorvekBoss::BuildShellTiles()
     LayoutShellTiles(false);
 
     ShellStackHeight = float(Rows * ShellTileHeight + 20.0);
+    ShellSpanLow = float(ShellOrigin.Z + S.Z * Min.Z);
+    ShellSpanHigh = float(ShellOrigin.Z + (Rows - 1) * ShellTileHeight + S.Z * Max.Z);
     ShellMirrorRest = FVector(FMath::Min(A, B) - 8.0 + ShellOrigin.X, ShellTileWidth * 0.25 + ShellOrigin.Y, ShellTileHeight * 0.14 + ShellOrigin.Z);
     if (UStaticMesh* Cube = GetBasicShapes().Cube)
     {
@@ -825,6 +828,14 @@ int32 AMorvekBoss::CountLiveBrood() const
         if (const AMorvekBroodCrab* Live = Crab.Get(); Live && !Live->IsDead())
             ++Count;
     return Count;
+}
+
+FVector AMorvekBoss::GetViewLocation(const AMorvekPlayerCharacter& Player)
+{
+    if (const APlayerController* Controller = Player.GetController<APlayerController>())
+        if (const APlayerCameraManager* Camera = Controller->PlayerCameraManager)
+            return Camera->GetCameraLocation();
+    return Player.GetActorLocation();
 }
 
 AMorvekVfxField* AMorvekBoss::GetReadyVfxField() const

@@ -19,7 +19,8 @@
 // clock), MorvekBossBlows.cpp (blows on the player, damage, stagger, defeat), MorvekBossMoves.cpp
 // (moves and lane), MorvekBossShield.cpp (shell, time hold, hazards, dome, brood), MorvekBossTop.cpp
 // (umbrella top and thrown weapons), MorvekBossView.cpp (pose and camera), MorvekBossCues.cpp (cues,
-// fight events and lines), MorvekBossHits.cpp (hit centres and hit warnings).
+// fight events, lines and their rings), MorvekBossHits.cpp (hit centres and hit warnings),
+// MorvekBossShellVisuals.cpp (the shell and the time hold as drawn each frame).
 
 #include "CoreMinimal.h"
 #include "Core/Delegate.h"
@@ -301,8 +302,11 @@ public:
     int32 ShellRingTileCount = 8;
     int32 ShellTilesUsed = 0;
     FVector ShellMirrorRest = FVector::ZeroVector;
-    float ShellStackHeight = 0.0f;
+    float ShellStackHeight = 0.0f;         // how far the tiled shell rises out of the floor
+    float ShellSpanLow = 0.0f;             // bottom and top of the tiles in ShellRoot space, cm
+    float ShellSpanHigh = 0.0f;
     bool bShellShown = false;
+    bool bShellMirrorShown = false;
     float SeamAngle = 180.0f;
     FString LastAttackID;
     std::vector<FName> CueLog;
@@ -422,6 +426,9 @@ public:
     void SetLift(const FVector& FloorPoint, float NewLift);
 
     // ---- Shell, time hold, hazards, dome, brood (MorvekBossShield.cpp) ----
+    // MorvekBoss.cpp: the tiles of the "Boss.Shell" slot's mesh (on ShellMesh) and the mirror;
+    // begin play calls it when the slot loaded.
+    void BuildShellTiles();
     void LayoutShellTiles(bool bAllRound);
     void AdvanceShieldAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds);
     void AdvanceHazardAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds);
@@ -437,6 +444,14 @@ public:
     void StartTimeHold(AMorvekPlayerCharacter* Player);
     void EndTimeHold(bool bBroken);
     void SpawnBroodCrab(bool bAlternate);
+
+    // ---- Shell and time hold as drawn (MorvekBossShellVisuals.cpp; between the pool's frame calls) ----
+    // The rising and standing shell: tiles, mirror panel and glow, or the fallback wall of boxes,
+    // the seam slab and the seam's glints.
+    void UpdateShellVisuals();
+    // While a hold runs: a sphere around the player (or a colour flash in the player's eyes) and a
+    // dashed floor ring. Nothing without a player.
+    void DrawTimeHold(AMorvekPlayerCharacter* Player);
 
     // ---- Umbrella top and thrown weapons (MorvekBossTop.cpp) ----
     void LaunchTop(AMorvekPlayerCharacter* Player);
@@ -456,6 +471,9 @@ public:
     void ApplyViewOverride(FVector& Location, FRotator& Rotation, float& FOV);
     [[nodiscard]] FRotator GetAxeSwingPose(const FString& Weapon, float Clock) const;
     void UpdatePartVisuals();
+    // The glint target's flash, streaks and floor ring as effect quads while it is shown; without
+    // the effects field the target shows its own visual instead.
+    void DrawGlint();
     // The snap cut's line on the screen: her 2D axe to her hand while the sprite draws, else the
     // highest visible 3D axe as its start.
     void MeasureCutLine(AMorvekPlayerCharacter* Player);
@@ -464,6 +482,14 @@ public:
     bool GetAnimTimeline(FMorvekBossAnimTimeline& Out, bool bWholeAttack) const;
 
     // ---- Cues, fight events, lines (MorvekBossCues.cpp) ----
+    // One ring for this frame: an effect quad facing along Normal (cm, linear colour, A the
+    // opacity), else a ring of the shape pool (dashed when pulsing). Nothing for a radius of 1 cm
+    // or less.
+    void DrawRing(const FVector& Centre, const FVector& Normal, float RadiusCm, float ThicknessCm, const FLinearColor& Colour, bool bPulse);
+    // The rhythm of the row's ring cues in front of her and a ring closing on the next blow.
+    void DrawCueRings(AMorvekPlayerCharacter* Player);
+    // The ending row's ring cues above her while the false victory plays.
+    void DrawEndingRings(AMorvekPlayerCharacter* Player);
     void FireRowCues();
     void FireCue(const FString& Cue);
     void FireCueAt(const FString& Cue, const FVector& Location);
@@ -482,7 +508,6 @@ public:
     void DrawEffectWarnings(const AMorvekPlayerCharacter& Player, AMorvekVfxField& Field);
     void DrawTopPath(AMorvekVfxField* Field) const;
     void DrawMeshWarnings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool);
-    void DrawCueRings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool);
 
     // ---- Fight subsystem warm-up ----
     void WarmGiantForms();
@@ -524,6 +549,8 @@ public:
     [[nodiscard]] FVector GetSeamLocation(float HeightShare) const;
     [[nodiscard]] int32 CountLiveBrood() const;
     [[nodiscard]] AMorvekVfxField* GetReadyVfxField() const;
+    // Where the player's camera is this frame; the player's location without a camera.
+    [[nodiscard]] static FVector GetViewLocation(const AMorvekPlayerCharacter& Player);
     [[nodiscard]] EMorvekSweepTargetKind GetSweepTargetKind() const override { return EMorvekSweepTargetKind::Boss; }
     [[nodiscard]] float GetWorldTime() const;
     // Player 0's pawn when it is the game's character, else null.
@@ -532,7 +559,6 @@ public:
     [[nodiscard]] static bool IsSideView(const AMorvekPlayerCharacter* Player);
 
 private:
-    void BuildShellTiles();
     void SpawnAttackTargets();
     void UpdateBodyVisibility();
     void OnFalseVictoryTimer();

@@ -71,8 +71,6 @@ void AMorvekBoss::DrawHitWarnings()
         DrawEffectWarnings(*Player, *Field);
     else if (Pool)
         DrawMeshWarnings(*Player, *Pool);
-    if (Pool)
-        DrawCueRings(*Player, *Pool);
 }
 
 void AMorvekBoss::DrawMeshWarnings(const AMorvekPlayerCharacter& PlayerRef, UMorvekAttackShapes& PoolRef)
@@ -148,29 +146,5 @@ void AMorvekBoss::DrawMeshWarnings(const AMorvekPlayerCharacter& PlayerRef, UMor
             Pool->ShowFan(FVector(At.X, At.Y, Feet + Hit.HeightCm), Yaw, Reach, Hit.ConeDegrees, 10.0f, Colour, 7);
             Pool->ShowFan(FVector(At.X, At.Y, Feet + 3.0), Yaw, Reach, Hit.ConeDegrees, 4.0f, FLinearColor(Colour.R, Colour.G, Colour.B, Colour.A * 0.5f), 7);
         }
-    }
-
-}
-
-void AMorvekBoss::DrawCueRings(const AMorvekPlayerCharacter& Player, UMorvekAttackShapes& Pool)
-{
-    // The rhythm of ring cues: one ring per cue in front of her, lit as its time passes.
-    const FVector At = GetActorLocation();
-    FVector CameraAt = Player.GetActorLocation();
-    if (const APlayerController* Controller = Player.GetController<APlayerController>())
-        if (const APlayerCameraManager* Camera = Controller->PlayerCameraManager)
-            CameraAt = Camera->GetCameraLocation();
-    const FVector RingAt = At + GetActorForwardVector() * 120.0;
-    const FVector Normal = (CameraAt - RingAt).GetSafeNormal();
-    int32 Index = 0;
-    for (const FAttackCue& Cue : CurrentAttack.Cues)
-    {
-        if (!Cue.Ring)
-            continue;
-        const bool bCome = AttackClock >= Cue.TimeSeconds;
-        const float B = bCome ? FMath::Clamp(1.0f - (AttackClock - Cue.TimeSeconds) * 4.0f, 0.0f, 1.0f) : 0.0f;
-        Pool.ShowRing(RingAt, Normal, 40.0f + 4.8f * B + 30.0f * Index + 3.6f * B * Index, (B + 1.0f) * 6.0f, 6.0f,
-                       FLinearColor(1.0f, 0.55f + 0.45f * B, B, bCome ? 0.9f : 0.14f), 24, false);
-        ++Index;
     }
 }

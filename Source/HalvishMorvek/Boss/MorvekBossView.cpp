@@ -1,11 +1,12 @@
 // The boss's pose (body colour, weapon swings, fork), the per-frame part update that draws her
-// warnings through the shape pool, and the row's first-person camera effects.
+// warnings, rings, shell, time hold and glint, and the row's first-person camera effects.
 
 #include "Boss/MorvekBoss.h"
 
 #include "Boss/MorvekAttackShapes.h"
 #include "Boss/MorvekAttackTarget.h"
 #include "Boss/MorvekBossSprite.h"
+#include "Effects/MorvekVfxField.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -161,28 +163,70 @@ void AMorvekBoss::UpdatePartVisuals()
         if (Target)
             Target->Brightness = TelegraphBrightness;
     UMorvekAttackShapes* Pool = Shapes;
-    if (!Pool)
-        return;
-    Pool->Brightness = TelegraphBrightness;
-    Pool->BeginFrame();
-    if (IsAttacking() && Player)
-        DrawHitWarnings();
-    if (bShieldUp && bShellShown == false)
+    if (Pool)
     {
-        // Without shell tiles the raised shield shows as a glowing wall (or ring) of warning boxes.
-        const FVector At = GetActorLocation();
-        const float Feet = GetFeetZ();
-        const FLinearColor ShellColour(0.55f, 0.6f, 0.75f, 0.35f);
-        if (CurrentAttack.ShieldAllRound)
-            Pool->ShowRing(FVector(At.X, At.Y, Feet + 60.0), FVector(0, 0, 1), ShieldRadius, 24.0f, 120.0f, ShellColour, 16, false);
-        else
-        {
-            const FVector Forward = GetActorForwardVector();
-            Pool->ShowBox(FVector(At.X, At.Y, Feet + ShieldHeight * 0.25) + Forward * ShieldDistance, GetActorQuat(),
-                          FVector(20.0, 2.0 * ShieldHalfWidth, ShieldHeight * 0.5), ShellColour);
-        }
+        Pool->Brightness = TelegraphBrightness;
+        Pool->BeginFrame();
     }
-    Pool->EndFrame();
+    if (IsAttacking() && Player)
+    {
+        DrawHitWarnings();
+        DrawCueRings(Player);
+    }
+    UpdateShellVisuals();
+    DrawTimeHold(Player);
+    DrawEndingRings(Player);
+    DrawGlint();
+    if (Pool)
+        Pool->EndFrame();
+}
+
+void AMorvekBoss::DrawGlint()
+{
+    AMorvekAttackTarget* Target = GlintTarget;
+    if (!Target)
+        return;
+    AMorvekVfxField* Field = GetReadyVfxField();
+    // The field draws the glint brighter than the target's own mesh could: the mesh stays hidden.
+    if (Target->bShowParts != (Field == nullptr))
+        Target->SetPartsShown(Field == nullptr);
+    if (!Field || !Target->bActive)
+        return;
+    const FVector At = Target->GetActorLocation();
+    const float A = std::sin(9.0f * GetWorldTime());
+    const float H = 0.96f + 0.14f * A;
+    const FLinearColor Streak(0.66f, 1.584f, 1.826f, 0.51f + 0.34f * A);
+
+    FMorvekVfxParticle Flash;
+    Flash.Location = At;
+    Flash.Shape = EMorvekVfxShape::Dot;
+    Flash.StartSize = Flash.EndSize = FVector2D(70.0 * (0.98 + 0.12 * A), 70.0 * (0.98 + 0.12 * A));
+    Flash.StartColor = Flash.EndColor = FLinearColor(2.4f, 2.4f, 2.4f, 0.9f);
+    Flash.HaloShare = 0.5f;
+    Field->AddFrameQuad(Flash);
+
+    for (const auto& [Axis, Length] : {std::pair{FVector(0.0, 0.0, 1.0), 230.0}, std::pair{FVector(0.7071, 0.7071, 0.0), 170.0}})
+    {
+        FMorvekVfxParticle Q;
+        Q.Location = At;
+        Q.Shape = EMorvekVfxShape::Spark;
+        Q.Facing = EMorvekVfxFacing::Axis;
+        Q.Axis = Axis;
+        Q.StartSize = Q.EndSize = FVector2D(Length * H, 16.0 * H);
+        Q.StartColor = Q.EndColor = Streak;
+        Q.HaloShare = 0.4f;
+        Field->AddFrameQuad(Q);
+    }
+
+    FMorvekVfxParticle Ring;
+    Ring.Location = FVector(At.X, At.Y, GetFeetZ() + 3.0);
+    Ring.Shape = EMorvekVfxShape::Ring;
+    Ring.Facing = EMorvekVfxFacing::Ground;
+    Ring.StartSize = Ring.EndSize = FVector2D(150.0 * (1.02 + 0.08 * A), 150.0 * (1.02 + 0.08 * A));
+    Ring.StartColor = Ring.EndColor = FLinearColor(0.66f, 1.584f, 1.826f, 0.7f);
+    Ring.Softness = 0.1f;
+    Ring.HaloShare = 0.6f;
+    Field->AddFrameQuad(Ring);
 }
 
 void AMorvekBoss::UpdateAttackCamera(AMorvekPlayerCharacter* Player, float DeltaSeconds)
