@@ -726,7 +726,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
         FBareDraw D{&GetProgram(Item.Definition, Pass, bSkinned), Mesh.Vao, GLsizei(Section.NumIndices), size_t(Section.FirstIndex) * 4,
                     Desc.Kind == EPrimitiveKind::InstancedMesh ? Mesh.Instances : 0, {}, Item.Pass, Item.Definition->bTwoSided,
                     Item.Definition->BlendMode == EMaterialBlendMode::Additive, false, Desc.LightingChannels,
-                    CustomDepthMode >= 3 ? float(Desc.CustomDepthStencilValue) : 0.0f, {}, {}};
+                    CustomDepthMode >= 3 ? float(Desc.CustomDepthStencilValue) : 0.0f, {}, {}, {}};
         D.Params = Parameters(*D.Program, *Item.Material);
         for (size_t B = 0; bSkinned && B < size_t(MaxSkinBones); ++B)
         {

@@ -36,7 +36,7 @@ bool IsBasicShape(std::string_view PackageName)
     return false;
 }
 
-UClass* ClassOfFile(const FString& File)
+UClass* ClassOfFile(std::string_view File)
 {
     switch (FAssetPaths::GetContentFileType(File))
     {
@@ -115,6 +115,11 @@ UClass* FAssetLoader::GetAssetClass(std::string_view Path) const
         return UStaticMesh::StaticClass();
     const FString File = FAssetPaths::FindPackageFile(Package);
     return File.empty() ? nullptr : ClassOfFile(File);
+}
+
+UClass* FAssetLoader::GetClassOfContentFile(std::string_view Filename)
+{
+    return ClassOfFile(Filename);
 }
 
 void FAssetLoader::GetLoadedAssets(std::vector<FAssetData>& OutAssets) const

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] bool DoesAssetExist(std::string_view Path) const;
     // The class Path would load as, without loading it; null when it names nothing loadable.
     [[nodiscard]] UClass* GetAssetClass(std::string_view Path) const;
+    // The class a content file loads as, by its extension; null for a file that is no asset.
+    [[nodiscard]] static UClass* GetClassOfContentFile(std::string_view Filename);
 
     // Every asset loaded so far, sorted by object path without regard to case.
     void GetLoadedAssets(std::vector<FAssetData>& OutAssets) const;

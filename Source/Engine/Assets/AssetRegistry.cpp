@@ -32,13 +32,9 @@ bool InFolder(std::string_view PackageName, const FString& Folder, bool bRecursi
 
 void AddFile(FFound& Found, const FString& Folder, const FString& File)
 {
-    UClass* Class = nullptr;
-    switch (FAssetPaths::GetContentFileType(File))
-    {
-    case EContentFileType::Texture: Class = UTexture2D::StaticClass(); break;
-    case EContentFileType::Sound: Class = USoundWave::StaticClass(); break;
-    case EContentFileType::None: return;
-    }
+    UClass* Class = FAssetLoader::GetClassOfContentFile(File);
+    if (!Class)
+        return;
     const FString Name = FPaths::GetBaseFilename(File);
     if (FAssetPaths::NormalizeAssetPath(Folder + "/" + Name).empty())
         return;   // a file whose name cannot be a package name

@@ -337,7 +337,6 @@ void AMorvekDreamEnemy::TouchPlayer(AMorvekPlayerCharacter* Player, float Damage
         ContactCooldown = 0.0f;
         return;
     }
-    const UCharacterMovementComponent* Move = Player->GetCharacterMovement();
     if (Player->GetVelocity().Z > 0.0 && DreamFeetZ(Player) > GetActorLocation().Z + 4.0 * (HeightPx - 8.0f))
     {
         ContactCooldown = 0.0f;

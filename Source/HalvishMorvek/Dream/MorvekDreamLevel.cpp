@@ -43,11 +43,6 @@ FString Str(const FJsonValue& Object, const char* Key)
     return V && V->is_string() ? V->get<FString>() : FString();
 }
 
-bool Has(const FJsonValue& Object, const char* Key)
-{
-    return Member(Object, Key) != nullptr;
-}
-
 FName NameOf(const FJsonValue& Object, const char* Key)
 {
     const FString S = Str(Object, Key);

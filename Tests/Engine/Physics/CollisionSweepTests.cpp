@@ -72,9 +72,13 @@ TEST_P(SweepShapes, StopsAgainstTheFirstBlock)
     EXPECT_VECTOR_NEAR(Case.ImpactNormal, Hit.ImpactNormal, NormalTolerance);
     EXPECT_VECTOR_NEAR(Case.ImpactNormal, Hit.Normal, NormalTolerance);
     if (Case.bContactSpread)
+    {
         EXPECT_NEAR(Case.ImpactPoint.X, Hit.ImpactPoint.X, DistanceTolerance);
+    }
     else
+    {
         EXPECT_VECTOR_NEAR(Case.ImpactPoint, Hit.ImpactPoint, DistanceTolerance);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, SweepShapes, ::testing::ValuesIn(SweepCases),

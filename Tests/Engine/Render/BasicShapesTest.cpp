@@ -78,9 +78,13 @@ TEST_P(BasicShapeTest, NormalsAreUnitAndFacesPointOutward)
         ASSERT_GT(Face.Size(), 0.5) << "degenerate triangle " << I / 3;
         const FVector Centroid = (FVector(A) + FVector(B) + FVector(C)) / 3.0;
         if (Case.bClosed)
+        {
             EXPECT_GT(Face | Centroid, 0.0) << Case.Name << " triangle " << I / 3 << " faces inward";
+        }
         else
+        {
             EXPECT_GT(Face.Z, 0.99) << "plane triangle " << I / 3;
+        }
         for (int32 K = 0; K < 3; ++K)
             EXPECT_GT(Face | FVector(Mesh.Normals[Mesh.Indices[I + K]]), 0.0) << Case.Name << " vertex normal against face";
     }

@@ -65,7 +65,9 @@ TEST_F(ArenaHazardRequests, NamesAreReadWithoutRegardToCase)
             EXPECT_EQ(Hazards->QueuedHazards.back(), C.Queued) << C.Name;
         }
         else
+        {
             EXPECT_EQ(Hazards->QueuedHazards.size(), Before) << C.Name;
+        }
     }
     EXPECT_TRUE(Hazards->bDivideRunning) << "the divide starts at once, claws or not";
     EXPECT_EQ(Hazards->ClawPhase, EMorvekClawPhase::Emerging);

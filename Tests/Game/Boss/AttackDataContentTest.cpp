@@ -142,14 +142,20 @@ TEST_F(AttackDataContent, EveryReferenceResolves)
         for (const FString& Id : R.ThenAttackIDs)
             EXPECT_TRUE(Has(Id)) << R.AttackID << " follow-up " << Id;
         if (!R.FallbackAttackID.empty())
+        {
             EXPECT_TRUE(Has(R.FallbackAttackID)) << R.AttackID;
+        }
         for (const FString& Part : R.Sequence)
             EXPECT_TRUE(Has(Part)) << R.AttackID;
         for (const FString* Hazard : {&R.Hazard, &R.HazardThen})
             if (!Hazard->empty())
+            {
                 EXPECT_EQ(Hazards.count(*Hazard), 1u) << R.AttackID << " " << *Hazard;
+            }
         if (!R.Line.empty())
+        {
             EXPECT_EQ(Lines.count(R.Line), 1u) << R.AttackID << " " << R.Line;
+        }
         FUmbrellaPose Pose;
         for (const FAttackPoseKey& Key : R.Umbrella)
             EXPECT_TRUE(Data->FindUmbrellaPose(Key.Pose, Pose)) << R.AttackID << " " << Key.Pose;
@@ -160,7 +166,9 @@ TEST_F(AttackDataContent, EveryReferenceResolves)
         for (const FString& Id : Phase.Attacks)
             EXPECT_TRUE(Has(Id)) << Phase.Name << " " << Id;
         if (!Phase.EntryAttack.empty())
+        {
             EXPECT_TRUE(Has(Phase.EntryAttack)) << Phase.Name;
+        }
     }
     for (const FString& Id : Data->Fight.GuaranteedAttacks)
         EXPECT_TRUE(Has(Id)) << Id;

@@ -126,7 +126,9 @@ TEST_F(AttackShapes, RingsAndFansCountTheirSegments)
     EXPECT_EQ(Shapes->CountVisible(), 1);
     for (size_t I = 0; I < Shapes->Slots.size(); ++I)
         if (Shapes->Slots[I].bVisible)
+        {
             EXPECT_LE(std::abs(Shapes->Components[I]->GetComponentLocation().Y), 10.0);
+        }
 
     // A 90-degree fan of 7 spokes: yaws -38.57 .. 38.57, each at least 6 cm wide.
     Shapes->BeginFrame();

@@ -162,9 +162,13 @@ TEST(BossShellVisuals, WithoutTilesAWallOfBoxesRisesAndLeavesTheSeamOpen)
             EXPECT_NEAR(FVector::Dist2D(P, At), Radius, 0.5) << Case.Name;
             EXPECT_GT(P.Z, W.Boss->GetFeetZ()) << Case.Name;
             if (Case.bAllRound)
+            {
                 EXPECT_GT(AngleBetween(YawOf(At, P), Seam), 20.0) << Case.Name << ": the seam stays open";
+            }
             else
+            {
                 EXPECT_LE(AngleBetween(YawOf(At, P), Facing), 110.0) << Case.Name;
+            }
         }
         EXPECT_EQ(Wall, 27) << Case.Name;
 
@@ -428,7 +432,9 @@ TEST(BossRings, CueRingsLightInTurnWhileARingClosesOnTheBlow)
             EXPECT_LE(Quads[I].StartColor.A, Case.Alphas[I] + 1e-4f) << Case.Clock << " ring " << I;
         }
         if (!Quads.empty())
+        {
             EXPECT_EQ(Quads.back().StartColor.B > 1.2f, Case.bWhite) << Case.Clock;
+        }
         // They face the player's camera.
         for (const FMorvekVfxParticle& Q : Quads)
             EXPECT_NEAR(FVector::DotProduct(Q.Rotation.RotateVector(FVector(0, 0, 1)),

@@ -143,7 +143,9 @@ TEST(BossWarnings, FanOpeningIsClampedAndItsArcLightsAsTheBlowComes)
                 ++Sectors;
                 EXPECT_NEAR(Q.Softness, C.Share, 1e-5f) << C.Cone;
                 if (Sectors == 1)
+                {
                     EXPECT_NEAR(Q.StartSize.X, 1000.0, 1e-3) << "twice the reach";
+                }
             }
         EXPECT_EQ(Sectors, 2) << C.Cone;
         W.Boss->CancelAttack();

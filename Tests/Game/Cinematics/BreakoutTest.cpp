@@ -168,7 +168,9 @@ TEST_F(FBreakoutTest, StartReadsTheSeenFlagAndBadRecordsReadUnseen)
             ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, "MorvekBreakout", 0));
         }
         else
+        {
             ASSERT_TRUE(FFileHelper::SaveStringToFile(Case.Contents, Path));
+        }
         StartGame();
         EXPECT_EQ(Breakout->bSeen, Case.bSeen) << Case.Name;
     }
@@ -328,9 +330,13 @@ TEST_F(FBreakoutTest, StageBuildsItsPlacesAndTheSkyFadesIn)
             EXPECT_NEAR(Stage->SkyBrightest, Row.Brightest, 1e-4f) << Row.Time;
         }
         else
+        {
             EXPECT_LT(Stage->SkyDimmest, Stage->SkyBrightest) << Row.Time;
+        }
         if (Row.Swirl >= 0.0f)
+        {
             EXPECT_NEAR(Stage->SkySwirl, Row.Swirl, 1e-4f) << Row.Time;
+        }
         else
         {
             EXPECT_GT(Stage->SkySwirl, 0.0f) << Row.Time;

@@ -316,7 +316,9 @@ TEST_F(CreditsScene, CuttingABlocksBottomRowLetsTheRowAboveSettleInItsPlace)
     const float Drop = Heights[1] - Heights[0];
     for (const AMorvekCreditWord* Word : Above)
         if (Word->RowIndex == 1)
+        {
             EXPECT_FLOAT_EQ(Word->TargetZ, Heights[0]) << Word->Text;
+        }
     Step(60 * 6);
     for (const AMorvekCreditWord* Word : Above)
     {

@@ -350,7 +350,9 @@ TEST(DreamActors, TheCrabsStarShowsOnlyInTheLastThirdOfASecondOfItsWindup)
         EXPECT_EQ(Crab->Glint->Opacity > 0.5f, C.bStar) << C.WindupTime;
         EXPECT_EQ(Crab->Sprite->OffsetPixels.Y, C.bStar ? -1 : 0) << C.WindupTime;
         if (C.bStar)
+        {
             EXPECT_EQ(Crab->Glint->CurrentClip, FName(C.Clip)) << C.WindupTime;
+        }
     }
 }
 

@@ -258,8 +258,10 @@ TEST(ForestKit, VinesSplitPast420AndPlatformsCollide)
         for (UStaticMeshComponent* Piece : Pieces)
             EXPECT_NEAR(Piece->GetAttachParent()->GetRelativeScale3D().X, C.PieceScale, 1e-6);
         if (C.Pieces == 2)
+        {
             EXPECT_NEAR(std::abs(Pieces[1]->GetAttachParent()->GetRelativeLocation().Z - Pieces[0]->GetAttachParent()->GetRelativeLocation().Z),
                         89.0 * C.PieceScale, 1e-6);
+        }
     }
     AMorvekPropActor* Swaying = SpawnForestVine(W.World, FVector(10.0, 0.0, 500.0), 200.0f, 3.0f, 0.0f);
     ASSERT_NE(Swaying, nullptr);

@@ -147,15 +147,21 @@ TEST(DreamLayeredView, ZoneBackgroundsCrossFadeAroundTheBoundaryBetweenTheirCame
         EXPECT_EQ(First.Plane->IsVisible(), C.FirstFade >= 0.0f) << C.Cx;
         EXPECT_EQ(Second.Plane->IsVisible(), C.SecondFade >= 0.0f) << C.Cx;
         if (C.FirstFade >= 0.0f)
+        {
             EXPECT_NEAR(Scalar(First.Material, "Fade"), C.FirstFade, 1e-4) << C.Cx;
+        }
         if (C.SecondFade >= 0.0f)
+        {
             EXPECT_NEAR(Scalar(Second.Material, "Fade"), C.SecondFade, 1e-4) << C.Cx;
+        }
         const FMorvekDreamBackgroundLayer& Dominant = C.bSecondDominant ? Second : First;
         EXPECT_EQ(Vector(S.BackdropMaterial, "Tint"), Dominant.Color) << C.Cx;
         EXPECT_NEAR(Dominant.Plane->GetRelativeLocation().Y, BackY, 1e-6) << C.Cx;   // the other stands 15 cm nearer
         const FMorvekDreamBackgroundLayer& Other = C.bSecondDominant ? First : Second;
         if (Other.Plane->IsVisible())
+        {
             EXPECT_NEAR(Other.Plane->GetRelativeLocation().Y, BackY + 15.0, 1e-6) << C.Cx;
+        }
     }
 }
 
@@ -198,14 +204,22 @@ TEST(DreamLayeredView, CaveZonesCrossFadeOverTheWidthOfTheirCut)
         EXPECT_EQ(Camp.Plane->IsVisible(), C.CampFade >= 0.0f) << C.Cx;
         EXPECT_EQ(Grove.Plane->IsVisible(), C.GroveFade >= 0.0f) << C.Cx;
         if (C.CampFade >= 0.0f)
+        {
             EXPECT_NEAR(Scalar(Camp.Material, "Fade"), C.CampFade, 1e-4) << C.Cx;
+        }
         if (C.GroveFade >= 0.0f)
+        {
             EXPECT_NEAR(Scalar(Grove.Material, "Fade"), C.GroveFade, 1e-4) << C.Cx;
+        }
         EXPECT_EQ(Vector(S.BackdropMaterial, "Tint"), Bg.CaveZoneColors[C.bGroveDominant ? 1 : 0]) << C.Cx;
         // Far layers stand 20 cm and mid layers 10 cm behind near ones; a fading zone's 40 cm nearer.
         if (Camp.Plane->IsVisible())
+        {
             EXPECT_NEAR(Camp.Plane->GetRelativeLocation().Y, BackY - 20.0 + (C.bGroveDominant ? 40.0 : 0.0), 1e-6) << C.Cx;
+        }
         if (Grove.Plane->IsVisible())
+        {
             EXPECT_NEAR(Grove.Plane->GetRelativeLocation().Y, BackY - 10.0 + (C.bGroveDominant ? 0.0 : 40.0), 1e-6) << C.Cx;
+        }
     }
 }

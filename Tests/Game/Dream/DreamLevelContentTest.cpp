@@ -119,7 +119,9 @@ TEST_F(DreamLevelContent, SignsTeachInOrder)
             Ids.insert(S.Id);
         Lessons += S.VariantOf.IsNone() && S.PositionPx.X < 3680.0;
         if (S.Id == FName("wake"))
+        {
             EXPECT_TRUE(S.bShowAlways);
+        }
     }
     EXPECT_GE(Ids.size(), 11u);
     EXPECT_GE(Lessons, 8);

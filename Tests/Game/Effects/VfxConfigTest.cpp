@@ -103,9 +103,13 @@ TEST(VfxTuning, DefaultsInCodeMatchTheShippedFile)
             for (const char* C : {"R", "G", "B", "A"})
                 EXPECT_NEAR(FJson::GetNumber(*Value, C), FJson::GetNumber(It.value(), C), 1e-6);
         else if (It.value().is_boolean())
+        {
             EXPECT_EQ(Value->get<bool>(), It.value().get<bool>());
+        }
         else
+        {
             EXPECT_NEAR(Value->get<double>(), It.value().get<double>(), 1e-6);
+        }
     }
     const FMorvekVfxTuning& D = UMorvekVfxConfig::GetDefaultTuning();
     EXPECT_FLOAT_EQ(D.SideViewTowardCamera, 450.0f);

@@ -125,7 +125,9 @@ TEST_F(VfxParryRender, PerfectParryTintsTheSideViewAndTheThreeDView)
         ASSERT_EQ(Plain.Width, ShotWidth);
         ASSERT_EQ(Parry.Width, ShotWidth);
         if (!b3D)
+        {
             EXPECT_GT(ArtPixel, 1.5f) << "the side view shows the pixel look";
+        }
         double Changed = 0.0, Toward = 0.0;
         Compare(Plain, Parry, Changed, Toward);
         EXPECT_GT(Changed, 0.9) << "the tint covers the whole picture";

@@ -122,7 +122,9 @@ TEST(BossVisualEffects, TheTopCarriesTheUmbrellaLitAndBlurred)
         Quads = W.TickFigure();
         ASSERT_EQ(Quads.size(), C.Quads) << C.Spin;
         if (!Quads.empty())
+        {
             EXPECT_NEAR(Quads[0].StartColor.A, C.Alpha, 1e-4f) << C.Spin;
+        }
     }
 
     // Half open while it winds up: pitched a quarter turn, half-way out of her hands.

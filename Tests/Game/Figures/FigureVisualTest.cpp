@@ -100,7 +100,9 @@ TEST_F(FigureVisualTest, ThePlayerFigureReplacesTheShapeBody)
         const bool bKept = Mesh == Player->Sprite.Get() || Mesh->GetAttachParent() == Player->Sprite.Get() ||
                            Mesh == Visual->HandSword.Get() || Mesh->GetName() == "FirstPersonSwordMesh";
         if (!bKept)
+        {
             EXPECT_EQ(Mesh->GetStaticMesh(), nullptr) << Mesh->GetName();
+        }
     }
     Step(30, 1.0 / 60.0);
     // No floor here: the player falls, in the jump pose.

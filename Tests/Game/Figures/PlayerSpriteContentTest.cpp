@@ -53,9 +53,13 @@ TEST(PlayerSpriteContent, EveryNamedAnimationAndEffectFitsItsSheet)
         for (int32 P : A->Phases)
             PhaseFrames += P;
         if (W.Phases > 0)
+        {
             EXPECT_EQ(PhaseFrames, A->Frames) << W.Name;
+        }
         if (W.bTips)
+        {
             EXPECT_EQ(int32(A->Tips.size()), A->Frames) << W.Name;
+        }
     }
     const FMorvekSpriteAnim* Run = Data.FindAnim("run");
     ASSERT_NE(Run, nullptr);

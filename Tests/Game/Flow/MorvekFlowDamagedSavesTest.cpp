@@ -184,7 +184,9 @@ TEST_F(FlowDamagedSaves, EveryDamagedFileIsKeptOrMovedAsideIntact)
                 EXPECT_TRUE(Log.Mentions(Aside[0].filename().string()));
             }
             else
+            {
                 EXPECT_TRUE(Aside.empty());
+            }
             if (D == EDamage::NewerLayout)
             {
                 EXPECT_EQ(ReadBytes(SlotPath(File)), Original);   // never written back

@@ -227,7 +227,9 @@ TEST_F(FlowSaves, LostProfileNeverOverwritesSlotOne)
         if (FString(Damage) == "delete")
             UGameplayStatics::DeleteGameInSlot("MorvekProfile", 0);
         else
+        {
             ASSERT_TRUE(FFileHelper::SaveStringToFile("{ not a save", ProfilePath));
+        }
         Start();
         ASSERT_NE(Flow->GetSlot(0), nullptr) << Damage;
         EXPECT_EQ(Flow->GetSlot(0)->RecordName, "MINE") << Damage;

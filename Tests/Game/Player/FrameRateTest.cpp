@@ -332,9 +332,13 @@ TEST(FrameRate, DashEvadesForItsDurationFromThePress)
         {
             SCOPED_TRACE(Elapsed);
             if (Elapsed < Duration - Margin)
+            {
                 EXPECT_TRUE(R.Player->IsDashEvading());
+            }
             else if (Elapsed >= Duration + Margin)
+            {
                 EXPECT_FALSE(R.Player->IsDashEvading());
+            }
             R.Frame();
         }
     });

@@ -223,9 +223,13 @@ TEST_P(PropWaterFall, FallsInIsHeldOutOfPlayAndComesBackOnTheSafePoint)
     EXPECT_TRUE(W.Player->GetActorLocation().Equals(Safe, 1.0)) << "back on the safe point";
     EXPECT_FLOAT_EQ(Water->GroundedSeconds, 0.0f);
     if (Case.Mode != ERealityMode::Side2D)
+    {
         EXPECT_TRUE(W.Controller->GetControlRotation().Equals(Look, 1e-6)) << "the 3D view keeps its look";
+    }
     else
+    {
         EXPECT_TRUE(W.Controller->GetControlRotation().Equals(FRotator(0.0, 0.0, 0.0), 1e-6));
+    }
     if (Case.bCrack)
     {
         EXPECT_FALSE(W.Camera()->IsFading()) << "a crack never fades";

@@ -85,7 +85,9 @@ TEST_F(MorvekKeyPicturesShipped, KeycapPicturesAreLightCapsNineHigh)
         const FIntPoint Size = C.Canvas.GetPictureSize(FName(FString("ui/keycaps/") + Name));
         EXPECT_EQ(Size.Y, 9) << Name;
         if (FString(Name) != "space" && FString(Name) != "enter")
+        {
             EXPECT_LE(Size.X, 24) << Name;
+        }
         EXPECT_EQ(C.Canvas.DrawKeyName(Str::ToUpper(Name), 0, 0, false), Size.X) << Name;
     }
     for (const char* Name : {"lmb", "rmb", "mmb", "mouse"})

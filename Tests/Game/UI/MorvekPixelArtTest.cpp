@@ -46,7 +46,9 @@ TEST_F(MorvekPixelArt, TheLetterTableMatchesTheHeadingPictures)
             {
                 const uint32 P = Image->Pixels[size_t(Y * Image->Width + X)];
                 if (Alpha(P) != 0)
+                {
                     EXPECT_TRUE(std::fabs(Brightness(P) - 0.73f) < 0.02f || Brightness(P) < 0.25f) << char(Row.Letter);
+                }
             }
     }
 }
@@ -74,7 +76,9 @@ TEST_F(MorvekPixelArt, TheEHasTheShapeTheFIsCutFrom)
     for (int32 Col = 0; Col < 6; ++Col)
         for (int32 Row = 0; Row < 19; ++Row)
             if (!(Row == 14 && Col == 5))
+            {
                 EXPECT_EQ(At(F, FW, Row, Col), At(E, W, Row, Col)) << Row << "," << Col;
+            }
     EXPECT_EQ(At(F, FW, 14, 5), At(E, W, 13, 5));
     for (int32 Col = 6; Col < FW; ++Col)
     {

@@ -213,13 +213,17 @@ TEST_F(MorvekUIHUD, ContractMotesKeepTheirCapAndOnlyTheWhitePhaseShakes)
             const bool bWhite = Contract->GetPhaseName() == FName("White");
             bSawWhite |= bWhite;
             if (!bWhite)
+            {
                 EXPECT_EQ(Contract->ShakeOffset, FVector2f::ZeroVector);
+            }
             Largest = std::max({Largest, std::fabs(Contract->ShakeOffset.X), std::fabs(Contract->ShakeOffset.Y)});
         }
         EXPECT_TRUE(bSawWhite);
         EXPECT_LE(Largest, std::round(C.MaxShake));
         if (C.MaxShake > 0.f)
+        {
             EXPECT_GT(Largest, 0.f);
+        }
     }
     Flow->SetReducedEffects(false);
     Flow->SetScreenShakeEnabled(true);

@@ -153,12 +153,14 @@ TEST(MorvekUIPainter, TheGameFontIsTheShippedTrueType)
         EXPECT_EQ(Font.LetterSpacing, 100);
     }
     else
+    {
         EXPECT_EQ(Font.TypefaceFontName, FName("Light"));   // no game font installed: the engine's Light
 }
 
 TEST(MorvekUIPainter, DecorationsFollowTheirEdgeRules)
 {
     const FSlateUp Slate;
+    }
     const FGeometry Geometry = Scaled(1.f);
     FSlateWindowElementList A, B;
     FMorvekUIPainter PA(A, Geometry, 0), PB(B, Geometry, 0);
