@@ -155,12 +155,12 @@ TEST(MorvekUIPainter, TheGameFontIsTheShippedTrueType)
     else
     {
         EXPECT_EQ(Font.TypefaceFontName, FName("Light"));   // no game font installed: the engine's Light
+    }
 }
 
 TEST(MorvekUIPainter, DecorationsFollowTheirEdgeRules)
 {
     const FSlateUp Slate;
-    }
     const FGeometry Geometry = Scaled(1.f);
     FSlateWindowElementList A, B;
     FMorvekUIPainter PA(A, Geometry, 0), PB(B, Geometry, 0);
