@@ -72,8 +72,8 @@ public:
     // ---- State ----
     TWeakObjectPtr<AMorvekPlayerCharacter> Player;
     std::shared_ptr<SMorvekUIScreen> Screen;
-    std::shared_ptr<SWidget> Hud;          // the HUD, made by the HUD's issue (none until then)
-    std::shared_ptr<SWidget> DialogueBox;  // likewise
+    std::shared_ptr<SWidget> Hud;          // SMorvekUIHUD, made at begin play (MorvekUIDirectorScreens.cpp)
+    std::shared_ptr<SWidget> DialogueBox;  // the dialogue box, made beside it
     std::shared_ptr<SMorvekUIScreen> Contract;
     std::shared_ptr<FMorvekSecretCodeInput> SecretCodeInput;
     std::function<bool()> RetryHandler;
