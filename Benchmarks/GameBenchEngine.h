@@ -45,6 +45,18 @@ public:
         // Let the scene build and the pawn arrive before timing.
         for (int32 I = 0; bStarted && I < 10; ++I)
             Engine->Tick();
+        WaitForAudioPreload();
+    }
+
+    // The audio streams every cue and voice file in over the first few hundred frames of a game;
+    // timed frames start after that, so a figure does not depend on how many frames were run.
+    void WaitForAudioPreload()
+    {
+        const UMorvekAudio* Audio = bStarted ? UMorvekAudio::Get(Engine->GetGameInstance()) : nullptr;
+        for (int32 I = 0; Audio && I < 100000 &&
+                          (Audio->PreloadNextIndex < int32(Audio->PreloadPaths.size()) || !Audio->PreloadRequests.empty());
+             ++I)
+            Engine->Tick();
     }
 
     ~FBenchEngine()

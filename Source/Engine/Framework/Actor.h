@@ -156,7 +156,7 @@ public:
     {
         Out.clear();
         for (UActorComponent* C : GetComponents())
-            if (T* Typed = dynamic_cast<T*>(C))
+            if (T* Typed = Cast<T>(C))
                 Out.push_back(Typed);
     }
     template <class T>

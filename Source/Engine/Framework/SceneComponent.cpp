@@ -31,7 +31,20 @@ USceneComponent::USceneComponent() = default;
 
 FTransform USceneComponent::GetRelativeTransform() const
 {
-    return FTransform(RelativeRotation, RelativeLocation, RelativeScale3D);
+    return FTransform(GetRelativeQuat(), RelativeLocation, RelativeScale3D);
+}
+
+const FQuat& USceneComponent::GetRelativeQuat() const
+{
+    // Subclasses and reflection write RelativeRotation directly: the check is on its value.
+    if (!bRelativeQuatMade || QuatRotation.Pitch != RelativeRotation.Pitch || QuatRotation.Yaw != RelativeRotation.Yaw ||
+        QuatRotation.Roll != RelativeRotation.Roll)
+    {
+        QuatRotation = RelativeRotation;
+        RelativeQuat = FQuat(RelativeRotation);
+        bRelativeQuatMade = true;
+    }
+    return RelativeQuat;
 }
 
 FTransform USceneComponent::GetParentToWorld() const

@@ -183,6 +183,9 @@ private:
     void UpdateComponentToWorld(EUpdateTransformFlags Flags = EUpdateTransformFlags::None);
     [[nodiscard]] FTransform GetParentToWorld() const;
     [[nodiscard]] FTransform CalcNewComponentToWorld(const FTransform& Relative) const;
+    // RelativeRotation as a quaternion, remade only when the rotation changed: every transform
+    // update reads it, and most components keep theirs.
+    [[nodiscard]] const FQuat& GetRelativeQuat() const;
     // The relative transform that puts this component at World under its current parent.
     [[nodiscard]] FTransform WorldToRelative(const FTransform& World) const;
     void SetRelativeTransformInternal(const FVector& Location, const FRotator& Rotation, const FVector& Scale);
@@ -192,4 +195,7 @@ private:
     TObjectPtr<USceneComponent> AttachParent;
     FName AttachSocketName;
     std::vector<TObjectPtr<USceneComponent>> AttachChildren;
+    mutable FRotator QuatRotation = FRotator(0.0, 0.0, 0.0);   // the rotation RelativeQuat was made from
+    mutable FQuat RelativeQuat = FQuat::Identity;
+    mutable bool bRelativeQuatMade = false;
 };

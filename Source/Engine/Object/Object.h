@@ -12,6 +12,7 @@
 #include "Core/Name.h"
 #include "Object/ObjectMacros.h"
 
+#include <type_traits>
 #include <vector>
 
 class UClass;
@@ -144,7 +145,19 @@ inline bool IsValid(const UObject* Object) { return Object && !Object->IsGarbage
 template <class To, class From>
 To* Cast(From* Object)
 {
-    return Object ? dynamic_cast<To*>(Object) : nullptr;
+    if (!Object)
+        return nullptr;
+    if constexpr (std::is_base_of_v<UObject, From> && std::is_base_of_v<UObject, To> &&
+                  requires { typename To::ThisClassType; })
+    {
+        // A reflected class's chain of classes is its chain of C++ bases, so an object whose class
+        // is not a child of To's is no To: the short walk up the classes answers most casts that
+        // fail without the run-time type check's name comparisons.
+        if constexpr (std::is_same_v<typename To::ThisClassType, std::remove_cv_t<To>>)
+            if (Object->GetClass() && !Object->IsA(To::StaticClass()))
+                return nullptr;
+    }
+    return dynamic_cast<To*>(Object);
 }
 
 template <class To, class From>

@@ -12,6 +12,7 @@
 #include "Core/Math/RotationMatrix.h"
 #include "Framework/Components/InstancedStaticMeshComponent.h"
 #include "Framework/SceneComponent.h"
+#include "Render/RenderScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,110 @@ FVector NormalOrZero(const FVector& V)
     const double SizeSq = V.SizeSquared();
     return SizeSq < 1e-8 ? FVector(0.0, 0.0, 0.0) : V / std::sqrt(SizeSq);
 }
+
+// EmitQuad's quads appended to a pair of lists.
+struct FListSink
+{
+    FMorvekVfxInstanceLists& Lists;
+
+    void Add(const FTransform& Transform, float R, float G, float B, float A, EMorvekVfxShape Shape, float Softness)
+    {
+        AMorvekVfxField::AppendInstance(Lists, Transform, R, G, B, A, Shape, Softness);
+    }
+};
+
+// One component's quads of a frame written straight into its render scene instances, each once,
+// the pool growing as they come; Finish applies the pool rule. Equivalent to filling the lists
+// and SyncInstances, without the two copies on the way.
+struct FScenePoolSink
+{
+    FScenePoolSink(UInstancedStaticMeshComponent& InComponent, int32 InBound, const FQuat& InCameraFacing)
+        : Component(InComponent), ComponentTransform(InComponent.GetComponentTransform()),
+          bAtOrigin(ComponentTransform.Equals(FTransform::Identity, 0.0)), Have(InComponent.GetInstanceCount()),
+          Bound(InBound), CameraFacing(InCameraFacing),
+          CameraAxes(FTransform(InCameraFacing, FVector::ZeroVector, FVector::OneVector).ToMatrixWithScale())
+    {
+    }
+
+    void Add(const FTransform& Transform, float R, float G, float B, float A, EMorvekVfxShape Shape, float Softness)
+    {
+        if (size_t(Num) == Out.size() && !Grow())
+            return;
+        FMeshInstance& Instance = Out[size_t(Num++)];
+        if (!bAtOrigin)
+            Instance.Transform = Transform.GetRelativeTransform(ComponentTransform).ToMatrixWithScale();
+        else if (IsCameraFacing(Transform.GetRotation()))
+            ScaleCameraAxes(Transform, Instance.Transform);
+        else
+            Instance.Transform = Transform.ToMatrixWithScale();
+        float* Custom = Instance.CustomData;
+        Custom[0] = R;
+        Custom[1] = G;
+        Custom[2] = B;
+        Custom[3] = A;
+        Custom[4] = float(uint8(Shape));
+        Custom[5] = Softness;
+    }
+
+    // Opened at the first quad (an empty frame after an empty frame touches nothing); grows by
+    // doubling, never past the frame's record count.
+    bool Grow()
+    {
+        const int32 Size = Num == 0 ? Have : int32(Out.size());
+        Out = Component.EditInstancesInScene(Num < Size ? Size : std::max(Num + 1, std::min(2 * Num + 64, Bound)));
+        return size_t(Num) < Out.size();
+    }
+
+    void Finish(int32& LastCount)
+    {
+        const int32 Need = Num;
+        const FMorvekVfxSyncPlan Plan = AMorvekVfxField::PlanSync(Need, Have, LastCount);
+        if (Plan.bUnchanged)
+            return;
+        const int32 Written = std::min(Plan.Count, Plan.bClear ? Need : std::max(Need, LastCount));
+        LastCount = Need;
+        Out = Component.EditInstancesInScene(Plan.Count);
+        const FTransform Parking = bAtOrigin ? ParkingTransform : ParkingTransform.GetRelativeTransform(ComponentTransform);
+        const FMeshInstance Parked{Parking.ToMatrixWithScale(), {}};
+        for (int32 I = Need; I < Written && size_t(I) < Out.size(); ++I)
+            Out[size_t(I)] = Parked;
+    }
+
+    // Most quads face the camera: their rotated axes are worked out once a frame. Scaling the unit
+    // axes gives the very numbers ToMatrixWithScale gives.
+    bool IsCameraFacing(const FQuat& Rotation) const
+    {
+        return Rotation.X == CameraFacing.X && Rotation.Y == CameraFacing.Y && Rotation.Z == CameraFacing.Z &&
+               Rotation.W == CameraFacing.W;
+    }
+
+    void ScaleCameraAxes(const FTransform& Transform, FMatrix& Out) const
+    {
+        const FVector& Scale = Transform.GetScale3D();
+        const FVector& Location = Transform.GetLocation();
+        for (int32 Column = 0; Column < 3; ++Column)
+        {
+            Out.M[0][Column] = CameraAxes.M[0][Column] * Scale.X;
+            Out.M[1][Column] = CameraAxes.M[1][Column] * Scale.Y;
+            Out.M[2][Column] = CameraAxes.M[2][Column] * Scale.Z;
+        }
+        Out.M[0][3] = Out.M[1][3] = Out.M[2][3] = 0.0;
+        Out.M[3][0] = Location.X;
+        Out.M[3][1] = Location.Y;
+        Out.M[3][2] = Location.Z;
+        Out.M[3][3] = 1.0;
+    }
+
+    UInstancedStaticMeshComponent& Component;
+    const FTransform ComponentTransform;
+    const bool bAtOrigin;   // world transforms are the instances' own
+    const int32 Have;       // instances before this frame
+    const int32 Bound;      // at most one quad a record
+    const FQuat CameraFacing;
+    const FMatrix CameraAxes;   // unit scale, no translation
+    int32 Num = 0;
+    std::span<FMeshInstance> Out;
+};
 }
 
 FMorvekVfxFrameAxes::FMorvekVfxFrameAxes(const FMorvekVfxView& View)
@@ -131,20 +236,35 @@ void AMorvekVfxField::TickField(float DeltaSeconds, const FMorvekVfxView& View)
 
     SimulateParticles(DeltaSeconds);
 
-    GlowLists.Reset();
-    SoftLists.Reset();
-    const size_t Worst = Particles.size() + FrameQuads.size();
-    GlowLists.Transforms.reserve(Worst);
-    GlowLists.Customs.reserve(Worst * CustomFloats);
     const FMorvekVfxFrameAxes Axes(View);
-    for (const FMorvekVfxParticle& Particle : Particles)
-        EmitQuad(Particle, true, View, Axes, GlowLists, SoftLists);
-    for (const FMorvekVfxParticle& Quad : FrameQuads)
-        EmitQuad(Quad, false, View, Axes, GlowLists, SoftLists);
+    const int32 Worst = int32(Particles.size() + FrameQuads.size());
+    UInstancedStaticMeshComponent* Glow = GlowInstances.Get();
+    UInstancedStaticMeshComponent* Soft = SoftInstances.Get();
+    if (Glow && Soft && Glow->GetRenderScene() && Soft->GetRenderScene())
+    {
+        FScenePoolSink GlowSink(*Glow, Worst, Axes.CameraFacing);
+        FScenePoolSink SoftSink(*Soft, Worst, Axes.CameraFacing);
+        for (const FMorvekVfxParticle& Particle : Particles)
+            EmitQuadInto(Particle, true, View, Axes, GlowSink, SoftSink);
+        for (const FMorvekVfxParticle& Quad : FrameQuads)
+            EmitQuadInto(Quad, false, View, Axes, GlowSink, SoftSink);
+        GlowSink.Finish(LastGlowCount);
+        SoftSink.Finish(LastSoftCount);
+    }
+    else
+    {
+        GlowLists.Reset();
+        SoftLists.Reset();
+        GlowLists.Transforms.reserve(size_t(Worst));
+        GlowLists.Customs.reserve(size_t(Worst) * CustomFloats);
+        for (const FMorvekVfxParticle& Particle : Particles)
+            EmitQuad(Particle, true, View, Axes, GlowLists, SoftLists);
+        for (const FMorvekVfxParticle& Quad : FrameQuads)
+            EmitQuad(Quad, false, View, Axes, GlowLists, SoftLists);
+        SyncInstances(Glow, GlowLists, LastGlowCount);
+        SyncInstances(Soft, SoftLists, LastSoftCount);
+    }
     FrameQuads.clear();
-
-    SyncInstances(GlowInstances.Get(), GlowLists, LastGlowCount);
-    SyncInstances(SoftInstances.Get(), SoftLists, LastSoftCount);
 
     TickGhosts(DeltaSeconds);
 }
@@ -203,6 +323,15 @@ void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, cons
 
 void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, const FMorvekVfxView& View,
                                const FMorvekVfxFrameAxes& Axes, FMorvekVfxInstanceLists& Glow, FMorvekVfxInstanceLists& Soft)
+{
+    FListSink GlowSink{Glow};
+    FListSink SoftSink{Soft};
+    EmitQuadInto(Q, bParticle, View, Axes, GlowSink, SoftSink);
+}
+
+template <typename FSink>
+void AMorvekVfxField::EmitQuadInto(const FMorvekVfxParticle& Q, bool bParticle, const FMorvekVfxView& View,
+                                   const FMorvekVfxFrameAxes& Axes, FSink& Glow, FSink& Soft)
 {
     if (Q.Age < 0.0f)
         return;
@@ -278,14 +407,14 @@ void AMorvekVfxField::EmitQuad(const FMorvekVfxParticle& Q, bool bParticle, cons
     const FTransform Transform = MakeQuadTransform(Q, P, Width, Height, View, Axes);
     if (Q.bSoftOnly)
     {
-        AppendInstance(Soft, Transform, R, G, B, Alpha, Q.Shape, Softness);
+        Soft.Add(Transform, R, G, B, Alpha, Q.Shape, Softness);
         return;
     }
-    AppendInstance(Glow, Transform, R, G, B, Alpha, Q.Shape, Softness);
+    Glow.Add(Transform, R, G, B, Alpha, Q.Shape, Softness);
     if (Halo > 0.0f)
     {
         const float Scale = std::max({1.0f, R, G, B, BaseAlpha});
-        AppendInstance(Soft, Transform, R / Scale, G / Scale, B / Scale, std::min(Halo * Alpha, 1.0f), Q.Shape, Softness);
+        Soft.Add(Transform, R / Scale, G / Scale, B / Scale, std::min(Halo * Alpha, 1.0f), Q.Shape, Softness);
     }
 }
 

@@ -120,7 +120,9 @@ public:
     // The pool rule: spare instances are parked at scale 0 and reused; the pool is rebuilt only
     // when it holds more than twice the need plus 256.
     [[nodiscard]] static FMorvekVfxSyncPlan PlanSync(int32 Need, int32 Have, int32 LastCount);
-    // Lists are padded with the parking transforms and zero floats in place.
+    // Lists are padded with the parking transforms and zero floats in place. Used when a component
+    // has no render scene; otherwise the quads are written straight into the scene's instances
+    // under the same rule.
     void SyncInstances(UInstancedStaticMeshComponent* Component, FMorvekVfxInstanceLists& Lists, int32& LastCount);
 
     // ---- Afterimages ----
@@ -150,6 +152,11 @@ public:
 
 private:
     UInstancedStaticMeshComponent* CreateQuadComponent(FName Name, int32 SortPriority);
+    // EmitQuad into any sink with Add(Transform, R, G, B, A, Shape, Softness): the lists, or a
+    // component's instances in its render scene.
+    template <typename FSink>
+    static void EmitQuadInto(const FMorvekVfxParticle& Record, bool bParticle, const FMorvekVfxView& View,
+                             const FMorvekVfxFrameAxes& Axes, FSink& Glow, FSink& Soft);
 
     FMorvekVfxInstanceLists GlowLists;
     FMorvekVfxInstanceLists SoftLists;

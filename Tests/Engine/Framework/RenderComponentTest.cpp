@@ -243,6 +243,80 @@ TEST(RenderComponentTest, InstancedMeshSendsTransformsAndCustomData)
     EXPECT_EQ(W.Scene().GetNumInstances(Handle), 0);
 }
 
+// A pool written straight into the scene: the scene holds the only copy, and every other call
+// (reads, changes, a new render state) works from what was written there.
+TEST(RenderComponentTest, InstancesWrittenInTheSceneAreTakenBackByEveryOtherCall)
+{
+    FRenderWorld W;
+    AActor* Actor = W.SpawnCube(FVector(1000.0, 0.0, 0.0));
+    auto* Pool = NewObject<UInstancedStaticMeshComponent>(Actor, FName("Pool"));
+    Pool->SetupAttachment(Actor->GetRootComponent());
+    Pool->SetStaticMesh(FRenderWorld::Cube());
+    Pool->SetNumCustomDataFloats(6);
+
+    // Unregistered there is no scene: nothing is written, the batch calls serve.
+    EXPECT_TRUE(Pool->EditInstancesInScene(3).empty());
+    EXPECT_EQ(Pool->GetInstanceCount(), 0);
+
+    Pool->RegisterComponent();
+    const FTransform Kept[] = {FTransform(FVector(0.0, 10.0, 0.0)), FTransform(FVector(0.0, 20.0, 0.0))};
+    Pool->AddInstances(Kept, false);
+    EXPECT_TRUE(Pool->SetCustomDataValue(0, 1, 3.0f));   // held back: sent before the scene is written
+
+    std::span<FMeshInstance> Out = Pool->EditInstancesInScene(4);
+    ASSERT_EQ(Out.size(), 4u);
+    EXPECT_EQ(Out[1].Transform.GetOrigin(), FVector(0.0, 20.0, 0.0)) << "instances up to the old count are kept";
+    EXPECT_FLOAT_EQ(Out[0].CustomData[1], 3.0f);
+    EXPECT_TRUE(SceneDrawList::IsInstanceParked(Out[2].Transform));
+    EXPECT_TRUE(SceneDrawList::IsInstanceParked(Out[3].Transform));
+    EXPECT_EQ(Out[3].CustomData[3], 0.0f);
+
+    const FTransform Written(FQuat(FVector(0.0, 0.0, 1.0), 0.5), FVector(0.0, 50.0, 5.0), FVector(2.0, 0.5, 1.0));
+    Out[1].Transform = Written.ToMatrixWithScale();
+    Out[1].CustomData[3] = 0.25f;
+    Out[2].Transform = FTransform(FVector(0.0, 60.0, 0.0)).ToMatrixWithScale();
+
+    EXPECT_EQ(Pool->GetInstanceCount(), 4);
+    FTransform Read;
+    ASSERT_TRUE(Pool->GetInstanceTransform(1, Read));
+    EXPECT_TRUE(Read.Equals(Written, 1e-9)) << Read.ToString();
+    ASSERT_TRUE(Pool->GetInstanceTransform(1, Read, true));
+    EXPECT_TRUE(Read.GetLocation().Equals(FVector(1000.0, 50.0, 5.0), 1e-9));
+    ASSERT_TRUE(Pool->GetInstanceTransform(3, Read));
+    EXPECT_EQ(Read.GetScale3D(), FVector::ZeroVector);
+    EXPECT_TRUE(Read.GetRotation().Equals(FQuat::Identity)) << "a parked instance keeps no rotation";
+    EXPECT_FLOAT_EQ(Pool->GetCustomDataValue(1, 3), 0.25f);
+
+    // A change through the component keeps what the scene holds.
+    EXPECT_TRUE(Pool->SetCustomDataValue(0, 2, 7.0f, true));
+    const auto& Instances = W.Scene().FindPrimitive(Pool->GetPrimitiveHandle())->Instances;
+    ASSERT_EQ(Instances.size(), 4u);
+    EXPECT_FLOAT_EQ(Instances[0].CustomData[2], 7.0f);
+    EXPECT_FLOAT_EQ(Instances[1].CustomData[3], 0.25f);
+    EXPECT_TRUE(FTransform(Instances[1].Transform).Equals(Written, 1e-9));
+    EXPECT_EQ(Instances[2].Transform.GetOrigin(), FVector(0.0, 60.0, 0.0));
+
+    // Shrinking drops the last ones; a new render state starts from what was written.
+    Out = Pool->EditInstancesInScene(3);
+    ASSERT_EQ(Out.size(), 3u);
+    Out[2].CustomData[0] = 9.0f;
+    Pool->UnregisterComponent();
+    EXPECT_EQ(Pool->GetInstanceCount(), 3);
+    EXPECT_FLOAT_EQ(Pool->GetCustomDataValue(2, 0), 9.0f);
+    Pool->RegisterComponent();
+    const FPrimitiveSceneInfo* Again = W.Scene().FindPrimitive(Pool->GetPrimitiveHandle());
+    ASSERT_NE(Again, nullptr);
+    ASSERT_EQ(Again->Instances.size(), 3u);
+    EXPECT_FLOAT_EQ(Again->Instances[2].CustomData[0], 9.0f);
+    EXPECT_EQ(Again->Instances[2].Transform.GetOrigin(), FVector(0.0, 60.0, 0.0));
+    EXPECT_TRUE(FTransform(Again->Instances[1].Transform).Equals(Written, 1e-9));
+
+    Pool->EditInstancesInScene(2);
+    Pool->ClearInstances();
+    EXPECT_EQ(Pool->GetInstanceCount(), 0);
+    EXPECT_EQ(W.Scene().GetNumInstances(Pool->GetPrimitiveHandle()), 0);
+}
+
 TEST(RenderComponentTest, LightParametersReachTheScene)
 {
     FRenderWorld W;

@@ -28,6 +28,19 @@ protected:
 };
 MORVEK_IMPLEMENT_CLASS(UHookCountingComponent, CLASS_None) {}
 
+// Writes its relative rotation the way subclasses may: straight into the member.
+class UDirectRotationComponent : public USceneComponent
+{
+    MORVEK_CLASS(UDirectRotationComponent, USceneComponent)
+public:
+    void TurnInPlace(const FRotator& Rotation)
+    {
+        RelativeRotation = Rotation;
+        SetRelativeLocation(GetRelativeLocation());
+    }
+};
+MORVEK_IMPLEMENT_CLASS(UDirectRotationComponent, CLASS_None) {}
+
 struct FScene
 {
     FTestWorld World;
@@ -87,6 +100,28 @@ TEST(SceneComponentTest, WorldFromRelativeWithAbsoluteFlags)
         Child->SetWorldScale3D(FVector(4, 4, 4));
         EXPECT_TRUE(Child->GetComponentScale().Equals(FVector(4, 4, 4), 1e-9));
     }
+}
+
+// The relative rotation's quaternion is made once per rotation: every change, through a setter or
+// straight into the member, reaches the world transform, and a rotation set back is exact again.
+TEST(SceneComponentTest, EveryRelativeRotationChangeReachesTheWorldTransform)
+{
+    FScene S;
+    auto* C = NewObject<UDirectRotationComponent>(S.Actor, FName("Turning"));
+    C->SetupAttachment(S.Parent);
+    C->RegisterComponent();
+    const FRotator Rotations[] = {FRotator(0, 30, 0), FRotator(10, 30, 0), FRotator(10, 30, 0), FRotator(0, 0, 0),
+                                  FRotator(-45, 120, 5)};
+    for (const FRotator& R : Rotations)
+    {
+        SCOPED_TRACE(R.ToString());
+        C->TurnInPlace(R);
+        EXPECT_TRUE(C->GetComponentQuat().Equals(S.Parent->GetComponentQuat() * FQuat(R), 1e-12));
+        C->SetRelativeRotation(R + FRotator(0, 1, 0));
+        EXPECT_TRUE(C->GetComponentQuat().Equals(S.Parent->GetComponentQuat() * FQuat(R + FRotator(0, 1, 0)), 1e-12));
+    }
+    C->SetRelativeRotation(FRotator(0, 0, 0));
+    EXPECT_EQ(C->GetRelativeTransform().GetRotation(), FQuat(FRotator(0, 0, 0)));
 }
 
 TEST(SceneComponentTest, AttachmentRules)

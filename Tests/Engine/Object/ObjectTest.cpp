@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace
 {
 class UTestOwner : public UObject
@@ -133,6 +135,40 @@ TEST(ClassRegistry, InterfacesOnObjectsAndClasses)
     EXPECT_EQ(Cast<UTestCritter>(static_cast<UObject*>(Thing)), nullptr);
     Critter->MarkAsGarbage();
     Thing->MarkAsGarbage();
+    CollectGarbage();
+}
+
+// Casts answer by the C++ type: to the object's own class and its bases, never to a sibling or a
+// derived class, to interfaces, through const, and from null.
+TEST(ClassRegistry, CastsFollowTheClassChain)
+{
+    UTestCritter* Critter = NewObject<UTestCritter>();
+    UTestThing* Thing = NewObject<UTestThing>();
+    UTestConcreteA* ConcreteA = NewObject<UTestConcreteA>();
+    UObject* const Objects[] = {Critter, Thing, ConcreteA};
+    struct FCase
+    {
+        const char* Name;
+        bool (*Casts)(UObject*);
+        bool Expected[3];   // critter, thing, concrete A
+    };
+    const FCase Cases[] = {
+        {"UObject", [](UObject* O) { return Cast<UObject>(O) == O; }, {true, true, true}},
+        {"UTestThing", [](UObject* O) { return Cast<UTestThing>(O) != nullptr; }, {true, true, false}},
+        {"UTestCritter", [](UObject* O) { return Cast<UTestCritter>(O) != nullptr; }, {true, false, false}},
+        {"UTestAbstractBase", [](UObject* O) { return Cast<UTestAbstractBase>(O) != nullptr; }, {false, false, true}},
+        {"UTestConcreteB", [](UObject* O) { return Cast<UTestConcreteB>(O) != nullptr; }, {false, false, false}},
+        {"ITestHittable", [](UObject* O) { return Cast<ITestHittable>(O) != nullptr; }, {true, false, false}},
+        {"const UTestThing", [](UObject* O) { return Cast<const UTestThing>(static_cast<const UObject*>(O)) != nullptr; },
+         {true, true, false}},
+    };
+    for (const FCase& C : Cases)
+        for (size_t I = 0; I < std::size(Objects); ++I)
+            EXPECT_EQ(C.Casts(Objects[I]), C.Expected[I]) << C.Name << " from " << Objects[I]->GetClass()->GetName();
+    EXPECT_EQ(Cast<UTestThing>(static_cast<UTestCritter*>(Critter)), static_cast<UTestThing*>(Critter));
+    EXPECT_EQ(Cast<UTestCritter>(static_cast<UObject*>(nullptr)), nullptr);
+    for (UObject* O : Objects)
+        O->MarkAsGarbage();
     CollectGarbage();
 }
 

@@ -7,10 +7,13 @@
 #include "Core/Math/RotationMatrix.h"
 #include "Framework/Components/InstancedStaticMeshComponent.h"
 #include "Framework/World.h"
+#include "Render/RenderScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace
 {
@@ -411,6 +414,79 @@ TEST_F(VfxFieldWorld, UnusedInstancesAreParkedAtScaleZeroThenLeftAlone)
     ASSERT_TRUE(Glow->GetInstanceTransform(0, Parked, true));
     EXPECT_EQ(Parked.GetScale3D().X, 0.0);
     EXPECT_EQ(Glow->GetInstanceCount(), 3);
+}
+
+// The field writes its quads straight into the render scene. Frame after frame (growing, reusing
+// with parking, emptying, rebuilding, moved off the origin) the scene holds exactly the instances
+// a field without a scene keeps through the lists and the pool rule.
+TEST_F(VfxFieldWorld, SceneInstancesAreWhatTheListsAndThePoolRuleGive)
+{
+    ASSERT_NE(Field->GlowInstances->GetRenderScene(), nullptr);
+    AMorvekVfxField* Reference = World->SpawnActor<AMorvekVfxField>(FVector(0.0, 0.0, 0.0), FRotator());
+    ASSERT_NE(Reference, nullptr);
+    Reference->GlowInstances->UnregisterComponent();
+    Reference->SoftInstances->UnregisterComponent();
+    ASSERT_EQ(Reference->GlowInstances->GetRenderScene(), nullptr);
+
+    FMorvekVfxView View = PlainView();
+    View.CameraRotation = FQuat(FVector(0.0, 0.0, 1.0), 0.3);
+    View.ArtPixelScale = 0.002f;
+    const int32 QuadsPerFrame[] = {3, 1, 0, 0, 300, 10, 40, 5};
+    for (int32 Frame = 0; Frame < int32(std::size(QuadsPerFrame)); ++Frame)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << Frame);
+        if (Frame == 6)
+        {
+            Field->SetActorLocation(FVector(100.0, 50.0, -20.0));
+            Reference->SetActorLocation(FVector(100.0, 50.0, -20.0));
+        }
+        for (int32 I = 0; I < QuadsPerFrame[Frame]; ++I)
+        {
+            FMorvekVfxParticle Q;
+            Q.Location = View.Forward() * 500.0 + FVector(0.0, double(I % 40) * 3.0, double(I % 7) * 5.0);
+            Q.Velocity = FVector(0.0, 30.0, double(I % 3) * 40.0);
+            Q.HaloShare = (I % 2) ? 0.4f : 0.0f;
+            Q.Facing = (I % 3 == 0) ? EMorvekVfxFacing::Axis : (I % 7 == 1) ? EMorvekVfxFacing::Ground : EMorvekVfxFacing::Camera;
+            Q.Axis = (I % 2) ? FVector(0.0, 1.0, 1.0) : FVector(0.0, 0.0, 0.0);
+            Q.Shape = EMorvekVfxShape(I % 6);
+            Q.bSoftOnly = I % 5 == 4;
+            Q.Lifetime = 0.03f;
+            Field->AddFrameQuad(Q);
+            Reference->AddFrameQuad(Q);
+            if (I % 4 == 0)
+            {
+                Field->AddParticle(Q);
+                Reference->AddParticle(Q);
+            }
+        }
+        Field->TickField(0.01f, View);
+        Reference->TickField(0.01f, View);
+        EXPECT_EQ(Field->LastGlowCount, Reference->LastGlowCount);
+        EXPECT_EQ(Field->LastSoftCount, Reference->LastSoftCount);
+
+        const std::pair<UInstancedStaticMeshComponent*, UInstancedStaticMeshComponent*> Pairs[] = {
+            {Field->GlowInstances.Get(), Reference->GlowInstances.Get()},
+            {Field->SoftInstances.Get(), Reference->SoftInstances.Get()}};
+        for (const auto& [InScene, Kept] : Pairs)
+        {
+            const FPrimitiveSceneInfo* Info = InScene->GetRenderScene()->FindPrimitive(InScene->GetPrimitiveHandle());
+            ASSERT_NE(Info, nullptr);
+            ASSERT_EQ(int32(Info->Instances.size()), Kept->GetInstanceCount());
+            for (int32 I = 0; I < Kept->GetInstanceCount(); ++I)
+            {
+                FTransform Expected;
+                ASSERT_TRUE(Kept->GetInstanceTransform(I, Expected));
+                const FMatrix ExpectedMatrix = Expected.ToMatrixWithScale();
+                for (int32 Row = 0; Row < 4; ++Row)
+                    for (int32 Column = 0; Column < 4; ++Column)
+                        ASSERT_EQ(Info->Instances[size_t(I)].Transform.M[Row][Column], ExpectedMatrix.M[Row][Column])
+                            << "instance " << I;
+                for (int32 C = 0; C < AMorvekVfxField::CustomFloats; ++C)
+                    ASSERT_EQ(Info->Instances[size_t(I)].CustomData[C], Kept->GetCustomDataValue(I, C)) << "instance " << I;
+            }
+        }
+    }
+    EXPECT_GT(Field->GlowInstances->GetInstanceCount(), 10) << "the 300-quad frame grew the pool";
 }
 
 TEST_F(VfxFieldWorld, GlowIntensityFollowsTheFirstPersonWeight)

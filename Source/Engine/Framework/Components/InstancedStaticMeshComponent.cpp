@@ -1,11 +1,33 @@
 #include "Framework/Components/InstancedStaticMeshComponent.h"
 
+#include "Render/RenderScene.h"
+
 #include <algorithm>
 #include <cstring>
 
 MORVEK_IMPLEMENT_CLASS(UInstancedStaticMeshComponent, CLASS_None)
 {
     MORVEK_PROPERTY(NumCustomDataFloats);
+}
+
+namespace
+{
+// A parked instance draws nothing (scale 0, custom data 0).
+FMeshInstance ParkedInstance()
+{
+    FMeshInstance Parked;
+    Parked.Transform = FTransform(FQuat::Identity, FVector::ZeroVector, FVector::ZeroVector).ToMatrixWithScale();
+    return Parked;
+}
+
+// The transform a scene instance's matrix was made from; a parked one keeps no rotation.
+FTransform FromInstanceMatrix(const FMatrix& Matrix)
+{
+    const FVector Scale = Matrix.GetScaleVector();
+    if (Scale.X == 0.0 || Scale.Y == 0.0 || Scale.Z == 0.0)
+        return FTransform(FQuat::Identity, Matrix.GetOrigin(), Scale);
+    return FTransform(Matrix);
+}
 }
 
 UInstancedStaticMeshComponent::UInstancedStaticMeshComponent() = default;
@@ -17,6 +39,7 @@ FTransform UInstancedStaticMeshComponent::ToRelative(const FTransform& Transform
 
 int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTransform, bool bWorldSpace)
 {
+    TakeBackFromScene();
     FInstance Instance;
     Instance.Transform = ToRelative(InstanceTransform, bWorldSpace);
     Instances.push_back(Instance);
@@ -27,6 +50,7 @@ int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTrans
 std::vector<int32> UInstancedStaticMeshComponent::AddInstances(std::span<const FTransform> InstanceTransforms,
                                                               bool bShouldReturnIndices, bool bWorldSpace)
 {
+    TakeBackFromScene();
     std::vector<int32> Indices;
     for (const FTransform& Transform : InstanceTransforms)
     {
@@ -52,6 +76,7 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
                                                                    bool bWorldSpace, bool bMarkRenderStateDirty, bool bTeleport)
 {
     (void)bTeleport;
+    TakeBackFromScene();
     if (StartInstanceIndex < 0 || size_t(StartInstanceIndex) + NewInstancesTransforms.size() > Instances.size())
         return false;
     // A component at the origin (the usual case for effect pools) takes world transforms as they are.
@@ -79,6 +104,7 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
 
 bool UInstancedStaticMeshComponent::RemoveInstance(int32 InstanceIndex)
 {
+    TakeBackFromScene();
     if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount())
         return false;
     Instances.erase(Instances.begin() + InstanceIndex);
@@ -88,6 +114,7 @@ bool UInstancedStaticMeshComponent::RemoveInstance(int32 InstanceIndex)
 
 void UInstancedStaticMeshComponent::ClearInstances()
 {
+    bSceneHoldsInstances = false;
     Instances.clear();
     SendInstances();
 }
@@ -97,13 +124,15 @@ bool UInstancedStaticMeshComponent::GetInstanceTransform(int32 InstanceIndex, FT
 {
     if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount())
         return false;
-    const FTransform& Relative = Instances[size_t(InstanceIndex)].Transform;
+    const FMeshInstance* InScene = FindSceneInstance(InstanceIndex);
+    const FTransform Relative = InScene ? FromInstanceMatrix(InScene->Transform) : Instances[size_t(InstanceIndex)].Transform;
     OutInstanceTransform = bWorldSpace ? Relative * GetComponentTransform() : Relative;
     return true;
 }
 
 void UInstancedStaticMeshComponent::SetNumCustomDataFloats(int32 InNumCustomDataFloats)
 {
+    TakeBackFromScene();
     bUnsentChanges = true;
     const int32 New = std::clamp(InNumCustomDataFloats, 0, MaxCustomDataFloats);
     // Values past the new count read 0, also if the count grows again.
@@ -115,6 +144,7 @@ void UInstancedStaticMeshComponent::SetNumCustomDataFloats(int32 InNumCustomData
 bool UInstancedStaticMeshComponent::SetCustomDataValue(int32 InstanceIndex, int32 CustomDataIndex, float CustomDataValue,
                                                        bool bMarkRenderStateDirty)
 {
+    TakeBackFromScene();
     if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount() || CustomDataIndex < 0 ||
         CustomDataIndex >= NumCustomDataFloats)
         return false;
@@ -126,6 +156,7 @@ bool UInstancedStaticMeshComponent::SetCustomDataValue(int32 InstanceIndex, int3
 bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, std::span<const float> CustomData,
                                                   bool bMarkRenderStateDirty)
 {
+    TakeBackFromScene();
     if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount())
         return false;
     const size_t Count = std::min(CustomData.size(), size_t(NumCustomDataFloats));
@@ -137,6 +168,7 @@ bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, std::span
 bool UInstancedStaticMeshComponent::BatchUpdateInstancesCustomData(int32 StartInstanceIndex, std::span<const float> CustomData,
                                                                    bool bMarkRenderStateDirty)
 {
+    TakeBackFromScene();
     const size_t Stride = size_t(NumCustomDataFloats);
     if (Stride == 0 || CustomData.size() % Stride != 0 || StartInstanceIndex < 0 ||
         size_t(StartInstanceIndex) + CustomData.size() / Stride > Instances.size())
@@ -166,6 +198,8 @@ float UInstancedStaticMeshComponent::GetCustomDataValue(int32 InstanceIndex, int
     if (InstanceIndex < 0 || InstanceIndex >= GetInstanceCount() || CustomDataIndex < 0 ||
         CustomDataIndex >= MaxCustomDataFloats)
         return 0.0f;
+    if (const FMeshInstance* InScene = FindSceneInstance(InstanceIndex))
+        return InScene->CustomData[CustomDataIndex];
     return Instances[size_t(InstanceIndex)].CustomData[CustomDataIndex];
 }
 
@@ -197,6 +231,7 @@ void UInstancedStaticMeshComponent::SendRange(int32 Start, int32 Count, bool bTr
 
 void UInstancedStaticMeshComponent::SendInstances()
 {
+    TakeBackFromScene();
     FRenderScene* Scene = GetRenderScene();
     if (!Scene)
         return;
@@ -210,6 +245,61 @@ void UInstancedStaticMeshComponent::SendInstances()
     }
 }
 
+std::span<FMeshInstance> UInstancedStaticMeshComponent::EditInstancesInScene(int32 Count)
+{
+    FRenderScene* Scene = GetRenderScene();
+    if (!Scene)
+        return {};
+    if (!bSceneHoldsInstances && (bUnsentChanges || Scene->GetNumInstances(RenderHandle) != GetInstanceCount()))
+        SendInstances();
+    const int32 Kept = Scene->GetNumInstances(RenderHandle);
+    const std::span<FMeshInstance> Out = Scene->EditInstances(RenderHandle, std::max(Count, 0));
+    if (Out.size() > size_t(Kept))
+        std::fill(Out.begin() + Kept, Out.end(), ParkedInstance());
+    // Only the count is kept here; the values are the scene's until taken back.
+    Instances.resize(Out.size());
+    bSceneHoldsInstances = true;
+    return Out;
+}
+
+const FMeshInstance* UInstancedStaticMeshComponent::FindSceneInstance(int32 InstanceIndex) const
+{
+    if (!bSceneHoldsInstances)
+        return nullptr;
+    const FRenderScene* Scene = GetRenderScene();
+    const FPrimitiveSceneInfo* Info = Scene ? Scene->FindPrimitive(RenderHandle) : nullptr;
+    if (!Info || InstanceIndex < 0 || size_t(InstanceIndex) >= Info->Instances.size())
+        return nullptr;
+    return &Info->Instances[size_t(InstanceIndex)];
+}
+
+void UInstancedStaticMeshComponent::TakeBackFromScene()
+{
+    if (!bSceneHoldsInstances)
+        return;
+    bSceneHoldsInstances = false;
+    const FRenderScene* Scene = GetRenderScene();
+    const FPrimitiveSceneInfo* Info = Scene ? Scene->FindPrimitive(RenderHandle) : nullptr;
+    if (!Info || Info->Instances.size() != Instances.size())
+    {
+        // The scene's copy went with its primitive: what is left is parked.
+        std::fill(Instances.begin(), Instances.end(), FInstance{FromInstanceMatrix(ParkedInstance().Transform), {}});
+        bUnsentChanges = true;
+        return;
+    }
+    for (size_t I = 0; I < Instances.size(); ++I)
+    {
+        Instances[I].Transform = FromInstanceMatrix(Info->Instances[I].Transform);
+        std::memcpy(Instances[I].CustomData, Info->Instances[I].CustomData, sizeof(Instances[I].CustomData));
+    }
+}
+
+void UInstancedStaticMeshComponent::OnUnregister()
+{
+    TakeBackFromScene();   // before the scene's copy goes with the primitive
+    UStaticMeshComponent::OnUnregister();
+}
+
 void UInstancedStaticMeshComponent::OnRenderStateCreated(FRenderScene& Scene)
 {
     (void)Scene;
@@ -218,6 +308,7 @@ void UInstancedStaticMeshComponent::OnRenderStateCreated(FRenderScene& Scene)
 
 void UInstancedStaticMeshComponent::MarkRenderStateDirty()
 {
+    TakeBackFromScene();
     UStaticMeshComponent::MarkRenderStateDirty();
     SendInstances();
 }

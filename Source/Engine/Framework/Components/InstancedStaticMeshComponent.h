@@ -6,11 +6,16 @@
 // them when bMarkRenderStateDirty is set (the batch calls), or at MarkRenderStateDirty. A call
 // with the flag sends only the instances it changed while the scene holds all the others; after
 // changes made without it, the next send sends everything.
+// Pools that rewrite thousands of instances every frame (effects) may instead write them straight
+// into the render scene (EditInstancesInScene): the scene then holds the only copy, and every other
+// call takes it back first, so it behaves as if the instances had been set through it.
 // Instances have no collision.
 
 #include "Framework/Components/StaticMeshComponent.h"
 
 #include <span>
+
+struct FMeshInstance;
 
 class UInstancedStaticMeshComponent : public UStaticMeshComponent
 {
@@ -34,6 +39,13 @@ public:
     bool RemoveInstance(int32 InstanceIndex);
     void ClearInstances();
     [[nodiscard]] int32 GetInstanceCount() const { return int32(Instances.size()); }
+    // The render scene's own instances, resized to Count (instances past the old count are parked:
+    // scale 0, custom data 0), for the caller to fill in place: transforms relative to the
+    // component, six custom floats each. Writes nothing to the component's copy, which is taken back
+    // from the scene (transforms decomposed from the matrices) by the next other call. The span is
+    // valid until the next call on this component. Empty (nothing changed) without a render scene:
+    // use the batch calls then.
+    [[nodiscard]] std::span<FMeshInstance> EditInstancesInScene(int32 Count);
     // Relative (or world) transform of an instance; false for an index out of range.
     bool GetInstanceTransform(int32 InstanceIndex, FTransform& OutInstanceTransform, bool bWorldSpace = false) const;
 
@@ -57,6 +69,7 @@ public:
 protected:
     EPrimitiveKind GetPrimitiveKind() const override { return EPrimitiveKind::InstancedMesh; }
     void OnRenderStateCreated(FRenderScene& Scene) override;
+    void OnUnregister() override;
     std::shared_ptr<const FCollisionTriangleMesh> GetBodyComplexMesh() const override { return nullptr; }
 
 private:
@@ -67,10 +80,14 @@ private:
     };
     [[nodiscard]] FTransform ToRelative(const FTransform& Transform, bool bWorldSpace) const;
     void SendInstances();
+    // After EditInstancesInScene: the component's copy again holds every instance.
+    void TakeBackFromScene();
+    [[nodiscard]] const FMeshInstance* FindSceneInstance(int32 InstanceIndex) const;
     // Instances Start .. Start + Count - 1 (their transforms, their custom data or both) alone when
     // nothing else is unsent, else everything; only marks them unsent without bMarkRenderStateDirty.
     void SendRange(int32 Start, int32 Count, bool bTransforms, bool bCustomData, bool bMarkRenderStateDirty);
 
     std::vector<FInstance> Instances;
     bool bUnsentChanges = false;   // changes made without the dirty flag: the next send sends all
+    bool bSceneHoldsInstances = false;   // written in the scene: Instances has the count, not the values
 };
