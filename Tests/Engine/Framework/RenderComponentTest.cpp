@@ -311,7 +311,7 @@ TEST(RenderComponentTest, InstancesWrittenInTheSceneAreTakenBackByEveryOtherCall
     EXPECT_EQ(Again->Instances[2].Transform.GetOrigin(), FVector(0.0, 60.0, 0.0));
     EXPECT_TRUE(FTransform(Again->Instances[1].Transform).Equals(Written, 1e-9));
 
-    Pool->EditInstancesInScene(2);
+    EXPECT_EQ(Pool->EditInstancesInScene(2).size(), 2u);
     Pool->ClearInstances();
     EXPECT_EQ(Pool->GetInstanceCount(), 0);
     EXPECT_EQ(W.Scene().GetNumInstances(Pool->GetPrimitiveHandle()), 0);
