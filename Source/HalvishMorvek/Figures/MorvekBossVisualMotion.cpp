@@ -188,12 +188,12 @@ void UMorvekBossVisual::MoveRoot(FFrame& Frame)
         return;
     AMorvekBoss& Boss = *Frame.Boss;
     const float Dt = Frame.Dt;
-    // 10.1: in the side view she turns toward the camera.
+    // in the side view she turns toward the camera.
     const USceneComponent* Root = Boss.GetRootComponent();
     const FVector Right = Root ? Root->GetRightVector() : FVector(0, 1, 0);
     const float ShiftBlend = Frame.Player->Reality ? Frame.Player->Reality->GetShiftBlend() : 1.0f;
     const float Turn = (FVector::DotProduct(Frame.ToCamera, Right) >= 0.0 ? 1.0f : -1.0f) * SideViewTurnDegrees * (1.0f - ShiftBlend);
-    // 10.2: lean into her speed, stretch with her climb.
+    // lean into her speed, stretch with her climb.
     const FVector L = Boss.GetActorLocation();
     float LeanTarget = 0.0f, StretchTarget = 0.0f;
     if (bHaveLastLocation && Dt > 0.0001f && !Frame.bShifting)
@@ -209,7 +209,7 @@ void UMorvekBossVisual::MoveRoot(FFrame& Frame)
     bHaveLastLocation = true;
     LeanSmoothed = MorvekBlendToward(LeanSmoothed, LeanTarget, 10.0f, Dt);
     StretchSmoothed = MorvekBlendToward(StretchSmoothed, StretchTarget, 12.0f, Dt);
-    // 10.3: the whole figure spins with the umbrella, and unwinds after.
+    // the whole figure spins with the umbrella, and unwinds after.
     if (CurrentUmbrellaPose.SpinFigure)
         FigureSpin = SpinAngle;
     else if (!Frame.bShifting)
@@ -219,7 +219,7 @@ void UMorvekBossVisual::MoveRoot(FFrame& Frame)
         if (FigureSpin * FigureSpin < 1e-8f)
             FigureSpin = 0.0f;
     }
-    // 10.4: flinch away from a blow.
+    // flinch away from a blow.
     FVector FlinchDir(1, 0, 0);
     const float Flinch = Boss.GetFlinch(FlinchDir);
     const FVector Lf = Root ? Root->GetComponentQuat().UnrotateVector(FlinchDir) : FlinchDir;
@@ -228,7 +228,7 @@ void UMorvekBossVisual::MoveRoot(FFrame& Frame)
         Axis = FVector(0, 1, 0);
     const FQuat FlinchTurn(Axis, double(Flinch * FlinchDegrees) * DegToRad);
     FlinchOffset = Lf * double(Flinch * FlinchCm);
-    // 10.5: a slow weight shift while she stands.
+    // a slow weight shift while she stands.
     const bool bShift = Boss.State == EBossState::Idle && Boss.LiftCm <= 0.0f && !Boss.IsMoving();
     if (!Frame.bShifting)
     {
@@ -239,11 +239,11 @@ void UMorvekBossVisual::MoveRoot(FFrame& Frame)
     FlinchOffset.Y += W * WeightShiftCm;
     const FQuat Roll(FVector(1, 0, 0), double(W * WeightShiftDegrees) * DegToRad);
     const FQuat Lean(FVector(0, 1, 0), double(-LeanSmoothed) * DegToRad);
-    // 10.6: rightmost first: yaw, lean, roll, flinch.
+    // rightmost first: yaw, lean, roll, flinch.
     VisualRoot->SetRelativeRotation((FlinchTurn * Roll * FQuat(FRotator(-LeanSmoothed, 0.0, 0.0)) * Yaw(Turn + FigureSpin)).Rotator());
     (void)Lean;
     AimHeadAndArms(Frame);   // 10.7
-    // 10.8: a crouch squashes her, feet kept on the floor.
+    // a crouch squashes her, feet kept on the floor.
     CrouchSmoothed = MorvekBlendToward(CrouchSmoothed, Boss.GetCrouchAmount(), 28.0f, Dt);
     const float Q = CrouchSquash, S = StretchSmoothed, K = CrouchSmoothed;
     const float XY = (Q * 0.5f - Q * S * 0.25f) * K + (1.0f - S * 0.5f);
