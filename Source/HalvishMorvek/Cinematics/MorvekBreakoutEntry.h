@@ -82,6 +82,7 @@ public:
     void StopBlackFog();
     void UpdateCue();
     void UpdateColourReturn(float RealDt);
+    // The boss figure's held axe: Scale times its size (1 = normal), moved by Offset (world cm).
     void SetAxeShow(float Scale, const FVector& Offset);
     // Blends the over-the-shoulder shot in by ShotWeight (cm, degrees; in and out).
     void ModifyView(FVector& Location, FRotator& Rotation, float& FOV);

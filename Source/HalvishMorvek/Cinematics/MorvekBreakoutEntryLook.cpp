@@ -5,6 +5,7 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Effects/MorvekVfxDirector.h"
+#include "Figures/MorvekBossVisual.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -39,6 +40,11 @@ FVector HorizontalDirection(const FVector& From, const FVector& To)
     FVector D = To - From;
     D.Z = 0.0;
     return D.SizeSquared2D() < 1e-8 ? FVector::ZeroVector : D.GetSafeNormal2D();
+}
+
+UMorvekBossVisual* FigureOf(const AMorvekBoss* Target)
+{
+    return Target ? Target->FindComponentByClass<UMorvekBossVisual>() : nullptr;
 }
 }
 
@@ -179,16 +185,24 @@ void AMorvekBreakoutEntry::StopBlackFog()
         Hero->Camera->RemoveBlendable(FogMaterial);
 }
 
-void AMorvekBreakoutEntry::SetAxeShow(float Scale, const FVector&)
+void AMorvekBreakoutEntry::SetAxeShow(float Scale, const FVector& Offset)
 {
-    // The boss's 3D figure takes the scale and offset once it has its held-axe show; until then
-    // only the fog's kept circle follows AxeShowNow.
     AxeShowNow = Scale;
+    // A boss without her 3D figure (no "Boss.Figure" slot) has no axe to show; the fog's kept
+    // circle still follows AxeShowNow.
+    if (UMorvekBossVisual* Figure = FigureOf(Boss.Get()))
+    {
+        Figure->HeldAxeScale = Scale;
+        Figure->HeldAxeOffset = Offset;
+    }
 }
 
 void AMorvekBreakoutEntry::UpdateCue()
 {
     AMorvekBoss* Target = Boss.Get();
+    // The figure's own strike crack would sit in the fog beside the entry's crack.
+    if (UMorvekBossVisual* Figure = FigureOf(Target))
+        Figure->bSuppressStrikeCrack = bFogActive && Phase != EMorvekBreakoutEntryPhase::Done;
     const float S = GetSecondsToImpact();
     const bool bWanted = bFogActive && Target && Phase == EMorvekBreakoutEntryPhase::Check && AftermathClock < 0.0f && S >= 0.0f
                          && S <= CueLeadSeconds;

@@ -6,6 +6,7 @@
 #include "Cinematics/MorvekBreakoutEntryOverlay.h"
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
 #include "Cinematics/MorvekEndingDirector.h"
+#include "Figures/MorvekBossVisual.h"
 #include "Flow/MorvekGameMode.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Player/CombatComponent.h"
@@ -16,8 +17,10 @@
 #include "Support/FirstActor.h"
 #include "Support/MorvekSceneRun.h"
 
+#include "Assets/MaterialInstanceDynamic.h"
 #include "Core/CommandLine.h"
 #include "Core/Paths.h"
+#include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/EngineDevices.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameplayStatics.h"
@@ -89,6 +92,14 @@ void BreakoutEntry::Run(const char* Switches, bool bFog, float CutDilation)
         const bool bSavedHop = Entry->bSavedHopAround, bSavedForce = Entry->bSavedForceReality;
         const bool bSavedCut = Entry->bSavedManualCut, bSavedThird = Entry->bSavedThirdPerson;
 
+        // The fog look holds her axe up enlarged, toward the player; the slash look leaves it be.
+        UMorvekBossVisual* Figure = Boss->FindComponentByClass<UMorvekBossVisual>();
+        ASSERT_NE(Figure, nullptr);
+        const FVector TowardPlayer = (Hero->GetActorLocation() - Boss->GetActorLocation()).GetSafeNormal2D();
+        EXPECT_FLOAT_EQ(Figure->HeldAxeScale, bFog ? Entry->AxeShowScale : 1.0f);
+        EXPECT_LT((Figure->HeldAxeOffset - TowardPlayer * double(bFog ? Entry->AxeShowAheadCm : 0.0f)).Size(), 0.5)
+            << Figure->HeldAxeOffset.ToString();
+
         // An outcome from before the moment does not end the check.
         Hero->Combat->LastOutcome = EDefenseOutcome::Perfect;
         Hero->Combat->LastOutcomeTime = Entry->MomentStartTime - 1.0f;
@@ -97,6 +108,17 @@ void BreakoutEntry::Run(const char* Switches, bool bFog, float CutDilation)
         Step();
         EXPECT_EQ(Entry->Phase, EMorvekBreakoutEntryPhase::Check);
         EXPECT_GT(Entry->GetApproachProgress(), 0.0f);
+        EXPECT_EQ(Figure->bSuppressStrikeCrack, bFog) << "the fog shows its own crack";
+
+        // Through the check the axe only shrinks back, to its own size by the aftermath.
+        float LastScale = Figure->HeldAxeScale;
+        ASSERT_TRUE(StepUntil([&] {
+                        EXPECT_LE(Figure->HeldAxeScale, LastScale + 1e-6f);
+                        LastScale = Figure->HeldAxeScale;
+                        return Entry->Phase != EMorvekBreakoutEntryPhase::Check;
+                    },
+                    60 * 12) > 0);
+        EXPECT_FLOAT_EQ(Figure->HeldAxeScale, 1.0f);
 
         ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Done, 60 * 12));
         EXPECT_FLOAT_EQ(Dilation(), 1.0f);
@@ -112,6 +134,18 @@ void BreakoutEntry::Run(const char* Switches, bool bFog, float CutDilation)
         if (AMorvekUIDirector* UI = AMorvekUIDirector::Get(World()))
         {
             EXPECT_FALSE(UI->bHudSuppressed);
+        }
+
+        // The fog outlives the moment while the colour comes back, then leaves the camera and
+        // puts the axe back.
+        ASSERT_TRUE(StepUntil([&] { return !Entry->bFogActive; }, 60 * 10) > 0);
+        EXPECT_FLOAT_EQ(Figure->HeldAxeScale, 1.0f);
+        EXPECT_TRUE(Figure->HeldAxeOffset.IsZero());
+        EXPECT_FALSE(Figure->bSuppressStrikeCrack);
+        if (Entry->FogMaterial)
+        {
+            for (const FWeightedBlendable& Blendable : Hero->Camera->PostProcessSettings.WeightedBlendables)
+                EXPECT_NE(Blendable.Material, Entry->FogMaterial->GetRenderInstance());
         }
     }
 }

@@ -1,5 +1,5 @@
 // The boss figure's effects: the umbrella flying as her top (light, flight, blur), the whirl rings
-// round her axes and the strike crack before a blow. The figure is built from the shipped slots on
+// round her axes, the strike crack before a blow and the held axe shown enlarged. The figure is built from the shipped slots on
 // a boss standing in front of a 3D player; each case sets the boss's state and ticks the figure
 // alone, so the frame quads it adds can be read before the effects field draws them.
 
@@ -234,4 +234,43 @@ TEST(BossVisualEffects, TheStrikeCrackPopsUpBeforeABlowIn3DOnly)
     W.Player->Reality->SetModeImmediate(ERealityMode::Side2D);
     EXPECT_TRUE(W.TickFigure().empty());
     EXPECT_FALSE(V.StrikeCrack->IsVisible());
+}
+
+TEST(BossVisualEffects, TheHeldAxeShowsTheHigherAxeEnlargedAndMovedUntilPutBack)
+{
+    FBossFigureWorld W;
+    ASSERT_NE(W.Visual, nullptr);
+    ASSERT_TRUE(W.Visual->bReady);
+    ASSERT_NE(W.Visual->AxeRight, nullptr);
+    ASSERT_NE(W.Visual->AxeLeft, nullptr);
+    UMorvekBossVisual& V = *W.Visual;
+    V.WeightShiftCm = 0.0f;   // she stands still, so the axes move only by the show
+    V.WeightShiftDegrees = 0.0f;
+    W.TickFigure(2);
+    const bool bRightUpper = V.AxeRight->Bounds.Origin.Z >= V.AxeLeft->Bounds.Origin.Z;
+    UStaticMeshComponent& Upper = bRightUpper ? *V.AxeRight : *V.AxeLeft;
+    UStaticMeshComponent& Lower = bRightUpper ? *V.AxeLeft : *V.AxeRight;
+    const FVector UpperAt = Upper.GetComponentLocation(), LowerAt = Lower.GetComponentLocation();
+    const FVector UpperScale = Upper.GetComponentScale(), LowerScale = Lower.GetComponentScale();
+
+    struct FCase
+    {
+        float Scale;
+        FVector Offset;
+    };
+    // Held over several frames, so an offset that added up frame by frame would show.
+    for (const FCase& C : {FCase{2.3f, FVector(-230.0, 0.0, 0.0)}, FCase{2.3f, FVector::ZeroVector}, FCase{1.0f, FVector(0.0, 120.0, 40.0)},
+                           FCase{1.0f, FVector::ZeroVector}})
+    {
+        SCOPED_TRACE(testing::Message() << C.Scale << " " << C.Offset.ToString());
+        V.HeldAxeScale = C.Scale;
+        V.HeldAxeOffset = C.Offset;
+        W.TickFigure(4);
+        EXPECT_LT((Upper.GetComponentScale() - UpperScale * double(C.Scale)).Size(), 1e-3);
+        EXPECT_LT((Upper.GetComponentLocation() - (UpperAt + C.Offset)).Size(), 0.01);
+        EXPECT_LT((Lower.GetComponentScale() - LowerScale).Size(), 1e-6) << "the other axe keeps its size";
+        EXPECT_LT((Lower.GetComponentLocation() - LowerAt).Size(), 0.01) << "and its place";
+    }
+    EXPECT_FALSE(V.bHeldAxeActive);
+    EXPECT_FALSE(V.bHeldAxeChosen);
 }
