@@ -35,6 +35,8 @@ public:
 
     FMorvekUIPainter(FSlateWindowElementList& InElementList, const FGeometry& InGeometry, int32 InLayer,
                      float InOpacity = 1.f, const FVector2f& InOrigin = FVector2f::ZeroVector);
+    // The painter keeps a reference to the geometry: a temporary one would dangle.
+    FMorvekUIPainter(FSlateWindowElementList&, const FGeometry&&, int32, float = 1.f, const FVector2f& = FVector2f::ZeroVector) = delete;
 
     // ---- Colours ----
     // Linear colour of a packed sRGB 0xRRGGBB (each channel through the sRGB curve), with Alpha.

@@ -58,7 +58,8 @@ TEST_F(MorvekUIContractLayout, TheTermsKeepTheirLettersClearOfTheBarAndOfEachOth
         ASSERT_EQ(Contract->GetPhaseName(), FName("Terms"));
         ASSERT_EQ(Contract->GetShownMaxHealth(), C.MaxHealth);
         FSlateWindowElementList List;
-        FMorvekUIPainter Painter(List, FGeometry::MakeViewportRoot(FIntPoint(1920, 1080)), 0);
+        const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+        FMorvekUIPainter Painter(List, Geometry, 0);
         Contract->PaintScreen(Painter, FVector2f(1920.f, 1080.f), 0.0);
 
         // The buttons' row F stores its rectangles two pixels out; the health row is 16 above it.
