@@ -18,6 +18,8 @@
 #include "Render/SceneDrawList.h"
 #include "Render/ViewMatrices.h"
 
+#include "BareGL.h"
+
 #include <benchmark/benchmark.h>
 
 #define EGL_NO_X11
@@ -172,23 +174,7 @@ void BM_BossArena_BareGLGeometryOnly(benchmark::State& State)
     const FViewMatrices Matrices = ViewMatrices::Compute(Arena.View, W, H);
     const FViewDrawList List = SceneDrawList::Build(*Arena.Scene, Arena.View, Matrices);
 
-    auto Compile = [](const char* VS, const char* FS) {
-        auto Make = [](GLenum Type, const char* Source) {
-            const GLuint S = glCreateShader(Type);
-            glShaderSource(S, 1, &Source, nullptr);
-            glCompileShader(S);
-            return S;
-        };
-        const GLuint P = glCreateProgram();
-        const GLuint V = Make(GL_VERTEX_SHADER, VS), F = Make(GL_FRAGMENT_SHADER, FS);
-        glAttachShader(P, V);
-        glAttachShader(P, F);
-        glLinkProgram(P);
-        glDeleteShader(V);
-        glDeleteShader(F);
-        return P;
-    };
-    const GLuint Program = Compile(R"(#version 330 core
+    const GLuint Program = BareCompile(R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
@@ -214,9 +200,7 @@ void main() { oColor = uColor; })");
     };
     auto ToFloats = [](const FMatrix& M) {
         std::array<float, 16> F;
-        for (int32 R = 0; R < 4; ++R)
-            for (int32 C = 0; C < 4; ++C)
-                F[size_t(R * 4 + C)] = float(M.M[R][C]);
+        BareMatrixFloats(M, F.data());
         return F;
     };
     std::vector<FBareDraw> Draws;
@@ -342,30 +326,14 @@ enum class EBarePass
 
 GLuint BareCompile(const FString& VS, const FString& FS)
 {
-    auto Make = [](GLenum Type, const FString& Source) {
-        const GLuint S = glCreateShader(Type);
-        const char* Text = Source.c_str();
-        glShaderSource(S, 1, &Text, nullptr);
-        glCompileShader(S);
-        return S;
-    };
-    const GLuint P = glCreateProgram();
-    const GLuint V = Make(GL_VERTEX_SHADER, VS), F = Make(GL_FRAGMENT_SHADER, FS);
-    glAttachShader(P, V);
-    glAttachShader(P, F);
-    glLinkProgram(P);
-    glDeleteShader(V);
-    glDeleteShader(F);
-    return P;
+    return ::BareCompile(VS.c_str(), FS.c_str());
 }
 
 // Row-vector engine matrix as GL reads it (column-major, so the shader's M * v is v * M).
 void BareMatrix(GLint Loc, const FMatrix& M)
 {
     float F[16];
-    for (int32 R = 0; R < 4; ++R)
-        for (int32 C = 0; C < 4; ++C)
-            F[R * 4 + C] = float(M.M[R][C]);
+    BareMatrixFloats(M, F);
     glUniformMatrix4fv(Loc, 1, GL_FALSE, F);
 }
 
@@ -388,55 +356,6 @@ struct FBareLights
 {
     int32 Count = 0;
     std::array<float, 64> Position{}, Direction{}, Colour{}, Spot{};
-};
-
-struct FBareTarget
-{
-    GLuint Fbo = 0, Color = 0, Depth = 0;
-    int32 W = 0, H = 0;
-    void Make(int32 InW, int32 InH, GLenum Format, bool bDepth)
-    {
-        W = InW, H = InH;
-        glGenFramebuffers(1, &Fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
-        if (Format)
-        {
-            glGenTextures(1, &Color);
-            glBindTexture(GL_TEXTURE_2D, Color);
-            const GLenum Type = (Format == GL_SRGB8_ALPHA8) ? GL_UNSIGNED_BYTE : GL_FLOAT;
-            glTexImage2D(GL_TEXTURE_2D, 0, Format, W, H, 0, Format == GL_RG32F ? GL_RG : GL_RGBA, Type, nullptr);
-            const GLint Filter = Format == GL_RG32F ? GL_NEAREST : GL_LINEAR;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
-        }
-        else
-            glDrawBuffer(GL_NONE);
-        if (bDepth)
-        {
-            glGenTextures(1, &Depth);
-            glBindTexture(GL_TEXTURE_2D, Depth);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Format ? GL_NEAREST : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Format ? GL_NEAREST : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            if (!Format)
-            {
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_GEQUAL);
-            }
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
-        }
-    }
-    void Release()
-    {
-        glDeleteFramebuffers(1, &Fbo);
-        glDeleteTextures(1, &Color);
-        glDeleteTextures(1, &Depth);
-    }
 };
 
 void BM_BossArena_BareGL(benchmark::State& State)

@@ -27,6 +27,8 @@
 #include "Core/Math/RotationMatrix.h"
 #include "Core/Math/Transform.h"
 
+#include "BareGL.h"
+
 #include <benchmark/benchmark.h>
 
 #define EGL_NO_X11
@@ -136,90 +138,6 @@ void BM_InstancedQuads_Engine(benchmark::State& State)
 BENCHMARK(BM_InstancedQuads_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- The bare program ------------------------------------------------------------------------
-
-GLuint Compile(const char* VS, const char* FS)
-{
-    auto Make = [](GLenum Type, const char* Source) {
-        const GLuint S = glCreateShader(Type);
-        glShaderSource(S, 1, &Source, nullptr);
-        glCompileShader(S);
-        return S;
-    };
-    const GLuint P = glCreateProgram();
-    const GLuint V = Make(GL_VERTEX_SHADER, VS), F = Make(GL_FRAGMENT_SHADER, FS);
-    glAttachShader(P, V);
-    glAttachShader(P, F);
-    glLinkProgram(P);
-    glDeleteShader(V);
-    glDeleteShader(F);
-    return P;
-}
-
-// Row-vector engine matrix as GL wants it (read column-major, the shader's M * v is v * M).
-void ToGL(const FMatrix& M, float* Out)
-{
-    for (int32 R = 0; R < 4; ++R)
-        for (int32 C = 0; C < 4; ++C)
-            Out[R * 4 + C] = float(M.M[R][C]);
-}
-
-struct FBareTarget
-{
-    GLuint Fbo = 0, Color = 0, Depth = 0;
-    int32 W = 0, H = 0;
-
-    // ColorFormat 0: depth only.
-    void Make(int32 InW, int32 InH, GLenum ColorFormat, bool bDepth)
-    {
-        W = InW;
-        H = InH;
-        glGenFramebuffers(1, &Fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
-        if (ColorFormat)
-        {
-            glGenTextures(1, &Color);
-            glBindTexture(GL_TEXTURE_2D, Color);
-            const GLenum Type = ColorFormat == GL_SRGB8_ALPHA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
-            glTexImage2D(GL_TEXTURE_2D, 0, ColorFormat, W, H, 0, GL_RGBA, Type, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
-        }
-        else
-        {
-            glDrawBuffer(GL_NONE);
-            glReadBuffer(GL_NONE);
-        }
-        if (bDepth)
-        {
-            glGenTextures(1, &Depth);
-            glBindTexture(GL_TEXTURE_2D, Depth);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, ColorFormat ? GL_NEAREST : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, ColorFormat ? GL_NEAREST : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            if (!ColorFormat)
-            {
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_GEQUAL);
-            }
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
-        }
-    }
-
-    void Release()
-    {
-        glDeleteFramebuffers(1, &Fbo);
-        if (Color)
-            glDeleteTextures(1, &Color);
-        if (Depth)
-            glDeleteTextures(1, &Depth);
-        *this = FBareTarget();
-    }
-};
 
 // World position: the mesh turned by uLocal, scaled by the instance's w and moved to its xyz.
 const char* const BareMeshVS = R"(#version 330 core
@@ -337,11 +255,11 @@ void RunInstancedQuadsBareGL(benchmark::State& State, bool bShadows, bool bPasse
         return;
     }
     const FString LitSource = FString("#version 330 core\n") + (bShadows ? "#define SHADOW 1\n" : "") + BareLitFS;
-    const GLuint LitProgram = Compile(BareMeshVS, LitSource.c_str());
-    const GLuint DepthProgram = Compile(BareDepthVS, BareDepthFS);
-    const GLuint DownProgram = Compile(BareFullscreenVS, BareBloomDownFS);
-    const GLuint BlurProgram = Compile(BareFullscreenVS, BareBlurFS);
-    const GLuint TonemapProgram = Compile(BareFullscreenVS, BareTonemapFS);
+    const GLuint LitProgram = BareCompile(BareMeshVS, LitSource.c_str());
+    const GLuint DepthProgram = BareCompile(BareDepthVS, BareDepthFS);
+    const GLuint DownProgram = BareCompile(BareFullscreenVS, BareBloomDownFS);
+    const GLuint BlurProgram = BareCompile(BareFullscreenVS, BareBlurFS);
+    const GLuint TonemapProgram = BareCompile(BareFullscreenVS, BareTonemapFS);
     const auto Plane = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
     const auto Cube = FMeshRegistry::Get().Find("/Engine/BasicShapes/Cube");
     std::vector<float> Vertices;
@@ -406,7 +324,7 @@ void RunInstancedQuadsBareGL(benchmark::State& State, bool bShadows, bool bPasse
     View.FOV = 90.0f;
     const FViewMatrices M = ViewMatrices::Compute(View, Width, Height);
     float VP[16], LightVP[16], ShadowMatrix[16];
-    ToGL(M.ViewProjection, VP);
+    BareMatrixFloats(M.ViewProjection, VP);
     // The engine's shadow box: 80 m across along the sun, centred on the camera (at the origin).
     const FVector SunDirection = FVector(1, 0.3, -0.5).GetSafeNormal();
     const FVector Eye = -SunDirection * 20000.0;
@@ -414,8 +332,8 @@ void RunInstancedQuadsBareGL(benchmark::State& State, bool bShadows, bool bPasse
                           ViewMatrices::MakeOrtho(8000.0, 8000.0, 0.0, 40000.0);
     FMatrix ToTexture = FMatrix::Identity;
     ToTexture.M[0][0] = ToTexture.M[1][1] = ToTexture.M[3][0] = ToTexture.M[3][1] = 0.5;
-    ToGL(Light, LightVP);
-    ToGL(Light * ToTexture, ShadowMatrix);
+    BareMatrixFloats(Light, LightVP);
+    BareMatrixFloats(Light * ToTexture, ShadowMatrix);
     const GLsizei PlaneIndices = GLsizei(Plane->Indices.size()), CubeIndices = GLsizei(Cube->Indices.size());
 
     // The cube first, as the engine draws its primitives in the order they were added.
@@ -579,7 +497,7 @@ void main() { vColor = aColor; gl_Position = vec4(aPos.x / 960.0 - 1.0, 1.0 - aP
 in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = vColor; })";
-    const GLuint Program = Compile(VS, FS);
+    const GLuint Program = BareCompile(VS, FS);
     GLuint Vao, Vbo, Fbo, Color;
     glGenVertexArrays(1, &Vao);
     glBindVertexArray(Vao);
