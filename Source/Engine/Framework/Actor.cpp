@@ -370,7 +370,7 @@ FBox AActor::GetComponentsBoundingBox(bool bNonColliding, bool bIncludeFromChild
     {
         const UPrimitiveComponent* P = Cast<UPrimitiveComponent>(C);
         if (P && P->IsRegistered() && (bNonColliding || P->IsCollisionEnabled()))
-            Box += P->Bounds.GetBox();
+            Box += P->GetBounds().GetBox();
     }
     if (bIncludeFromChildActors)
     {

@@ -283,8 +283,8 @@ TEST(PrimitiveCollisionTest, ShapeSizesAndBounds)
     UCapsuleComponent* C = P->Capsule;
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleRadius(), 34.0f);
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleHalfHeight(), 88.0f);
-    EXPECT_TRUE(C->Bounds.Origin.Equals(FVector(100, 0, 200), 1e-9));
-    EXPECT_TRUE(C->Bounds.BoxExtent.Equals(FVector(34, 34, 88), 1e-9));
+    EXPECT_TRUE(C->GetBounds().Origin.Equals(FVector(100, 0, 200), 1e-9));
+    EXPECT_TRUE(C->GetBounds().BoxExtent.Equals(FVector(34, 34, 88), 1e-9));
 
     P->SetActorScale3D(FVector(2, 3, 0.5));
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleRadius(), 68.0f);
@@ -297,16 +297,16 @@ TEST(PrimitiveCollisionTest, ShapeSizesAndBounds)
     C->SetCapsuleSize(50, 20);
     EXPECT_FLOAT_EQ(C->GetUnscaledCapsuleHalfHeight(), 50.0f);
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleHalfHeight_WithoutHemisphere(), 0.0f);
-    EXPECT_TRUE(C->Bounds.BoxExtent.Equals(FVector(50, 50, 50), 1e-9)) << "bounds follow a resize";
+    EXPECT_TRUE(C->GetBounds().BoxExtent.Equals(FVector(50, 50, 50), 1e-9)) << "bounds follow a resize";
 
     ABlockTestActor* B = SpawnBlock(World, "B", FVector(0, 0, 0));
     B->Box->SetBoxExtent(FVector(10, 20, 30));
     B->SetActorScale3D(FVector(2, 1, -1));
     EXPECT_TRUE(B->Box->GetScaledBoxExtent().Equals(FVector(20, 20, 30), 1e-9));
     B->SetActorRotation(FRotator(0, 90, 0));
-    EXPECT_TRUE(B->Box->Bounds.BoxExtent.Equals(FVector(20, 20, 30), 1e-6)) << B->Box->Bounds.BoxExtent.ToString();
+    EXPECT_TRUE(B->Box->GetBounds().BoxExtent.Equals(FVector(20, 20, 30), 1e-6)) << B->Box->GetBounds().BoxExtent.ToString();
     B->Box->SetBoundsScale(2.0f);
-    EXPECT_TRUE(B->Box->Bounds.BoxExtent.Equals(FVector(40, 40, 60), 1e-6));
+    EXPECT_TRUE(B->Box->GetBounds().BoxExtent.Equals(FVector(40, 40, 60), 1e-6));
 
     auto* T = World->SpawnActor<ATriggerTestActor>(FVector(0, 0, 0), FRotator(0, 0, 0));
     T->SetActorScale3D(FVector(3, 2, 4));
@@ -320,7 +320,7 @@ TEST(PrimitiveCollisionTest, MeshOnlyPrimitivesCollideTraceAndOverlap)
     auto* Floor = World->SpawnActor<AFloorMeshTestActor>(FVector(0, 0, 0), FRotator(0, 0, 0));
     ASSERT_TRUE(Floor->Floor->HasValidBody());
     EXPECT_TRUE(Floor->Floor->GetCollisionShape().IsLine());
-    EXPECT_TRUE(Floor->Floor->Bounds.BoxExtent.Equals(FVector(200, 200, 0), 1e-9));
+    EXPECT_TRUE(Floor->Floor->GetBounds().BoxExtent.Equals(FVector(200, 200, 0), 1e-9));
 
     FHitResult Hit;
     FCollisionQueryParams Complex(FName("TutTestGap"), true);
