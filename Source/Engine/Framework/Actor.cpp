@@ -422,20 +422,19 @@ void AActor::GetAttachedActors(std::vector<AActor*>& OutActors, bool bResetArray
 {
     if (bResetArray)
         OutActors.clear();
-    for (UActorComponent* C : GetComponents())
+    for (const TObjectPtr<UActorComponent>& C : OwnedComponents)
     {
-        USceneComponent* S = Cast<USceneComponent>(C);
+        const USceneComponent* S = Cast<USceneComponent>(C.Get());
         if (!S)
             continue;
-        for (USceneComponent* Child : S->GetAttachChildren())
-        {
+        S->ForEachAttachChild([&](USceneComponent* Child) {
             AActor* ChildOwner = Child->GetOwner();
             if (!ChildOwner || ChildOwner == this || std::find(OutActors.begin(), OutActors.end(), ChildOwner) != OutActors.end())
-                continue;
+                return;
             OutActors.push_back(ChildOwner);
             if (bRecursivelyIncludeAttachedActors)
                 ChildOwner->GetAttachedActors(OutActors, false, true);
-        }
+        });
     }
 }
 

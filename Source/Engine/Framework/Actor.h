@@ -155,8 +155,8 @@ public:
     void GetComponents(std::vector<T*>& Out) const
     {
         Out.clear();
-        for (UActorComponent* C : GetComponents())
-            if (T* Typed = Cast<T>(C))
+        for (const TObjectPtr<UActorComponent>& C : OwnedComponents)
+            if (T* Typed = Cast<T>(C.Get()))
                 Out.push_back(Typed);
     }
     template <class T>

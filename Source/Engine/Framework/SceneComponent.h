@@ -121,6 +121,15 @@ public:
     [[nodiscard]] AActor* GetAttachParentActor() const;
     // Direct children, in attachment order.
     [[nodiscard]] std::vector<USceneComponent*> GetAttachChildren() const;
+    // Calls Fn(USceneComponent*) for each live direct child in attachment order, without the copy
+    // GetAttachChildren makes. Fn must not change this component's children.
+    template <class F>
+    void ForEachAttachChild(F&& Fn) const
+    {
+        for (const TObjectPtr<USceneComponent>& C : AttachChildren)
+            if (USceneComponent* Child = C.Get())
+                Fn(Child);
+    }
     // Descendants depth first (children before grandchildren of the next child); bIncludeAllDescendants
     // false gives the direct children only.
     void GetChildrenComponents(bool bIncludeAllDescendants, std::vector<USceneComponent*>& Children) const;
