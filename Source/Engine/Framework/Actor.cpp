@@ -424,7 +424,8 @@ void AActor::GetAttachedActors(std::vector<AActor*>& OutActors, bool bResetArray
         OutActors.clear();
     for (const TObjectPtr<UActorComponent>& C : OwnedComponents)
     {
-        const USceneComponent* S = Cast<USceneComponent>(C.Get());
+        const UActorComponent* Component = C.Get();
+        const USceneComponent* S = Component ? Component->AsSceneComponent() : nullptr;
         if (!S)
             continue;
         S->ForEachAttachChild([&](USceneComponent* Child) {

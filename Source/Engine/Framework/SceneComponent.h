@@ -50,6 +50,8 @@ class USceneComponent : public UActorComponent
     MORVEK_CLASS(USceneComponent, UActorComponent)
 public:
     USceneComponent();
+    [[nodiscard]] USceneComponent* AsSceneComponent() override { return this; }
+    [[nodiscard]] const USceneComponent* AsSceneComponent() const override { return this; }
 
     // ---- Relative transform (to the parent; to the world when unattached) ----
     [[nodiscard]] const FVector& GetRelativeLocation() const { return RelativeLocation; }

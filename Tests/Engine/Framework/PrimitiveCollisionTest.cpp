@@ -314,6 +314,45 @@ TEST(PrimitiveCollisionTest, ShapeSizesAndBounds)
     EXPECT_DOUBLE_EQ(T->Sphere->GetCollisionShape().Radius, 200.0);
 }
 
+// Bounds are made when read: after any number of unread moves they are exactly what the last
+// transform gives, and a read between moves never leaves them behind.
+TEST(PrimitiveCollisionTest, BoundsReadAfterUnreadMovesAreTheLastTransforms)
+{
+    FTestWorld World;
+    ABlockTestActor* B = SpawnBlock(World, "B", FVector(0, 0, 0));
+    B->Box->SetBoxExtent(FVector(10, 20, 30));
+    const auto Expected = [&] {
+        FBoxSphereBounds Made = B->Box->CalcBounds(B->Box->GetComponentTransform());
+        Made.BoxExtent *= double(B->Box->BoundsScale);
+        Made.SphereRadius *= double(B->Box->BoundsScale);
+        return Made;
+    };
+    const auto ExpectExact = [&](const char* What) {
+        SCOPED_TRACE(What);
+        const FBoxSphereBounds Made = Expected();
+        const FBoxSphereBounds& Read = B->Box->GetBounds();
+        EXPECT_EQ(Read.Origin, Made.Origin);
+        EXPECT_EQ(Read.BoxExtent, Made.BoxExtent);
+        EXPECT_EQ(Read.SphereRadius, Made.SphereRadius);
+    };
+    for (int32 I = 0; I < 5; ++I)
+    {
+        B->SetActorLocation(FVector(10.0 * I, -3.0 * I, 7.0));
+        B->SetActorRotation(FRotator(0, 17.0 * I, 4.0 * I));
+    }
+    ExpectExact("after five unread moves");
+    EXPECT_TRUE(B->Box->GetBounds().Origin.Equals(FVector(40, -12, 7), 1e-9));
+    B->SetActorLocation(FVector(40, -12, 7));   // the same place again
+    ExpectExact("after a set to the same place");
+    B->SetActorLocation(FVector(-500, 0, 0));
+    ExpectExact("after a read and a move");
+    EXPECT_TRUE(B->Box->GetBounds().Origin.Equals(FVector(-500, 0, 0), 1e-9));
+    B->Box->SetBoxExtent(FVector(1, 2, 3));
+    ExpectExact("after a resize");
+    B->Box->SetBoundsScale(3.0f);
+    ExpectExact("after a bounds scale");
+}
+
 TEST(PrimitiveCollisionTest, MeshOnlyPrimitivesCollideTraceAndOverlap)
 {
     FTestWorld World;
