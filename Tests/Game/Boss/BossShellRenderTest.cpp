@@ -13,9 +13,7 @@
 #include "Framework/Components/RenderSceneSubsystem.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Controller.h"
-#include "Image/ImageLoader.h"
 
-#include <cstdlib>
 
 namespace
 {
@@ -28,19 +26,6 @@ FAttackTiming ShellRow(bool bAllRound)
     Row.ShieldHoldSeconds = 30.0f;
     Row.ShieldAllRound = bAllRound;
     return Row;
-}
-
-// Pixels whose colour moved by more than a faint change.
-int64 ChangedPixels(const FImage& A, const FImage& B)
-{
-    int64 Changed = 0;
-    for (int32 Y = 0; Y < A.Height && Y < B.Height; ++Y)
-        for (int32 X = 0; X < A.Width && X < B.Width; ++X)
-        {
-            const FImagePixel P = A.GetPixel(X, Y), Q = B.GetPixel(X, Y);
-            Changed += std::abs(int32(P.R) - Q.R) + std::abs(int32(P.G) - Q.G) + std::abs(int32(P.B) - Q.B) > 24 ? 1 : 0;
-        }
-    return Changed;
 }
 
 class BossShellRender : public FMorvekFlowTest
@@ -106,21 +91,7 @@ protected:
         Step(30);
     }
 
-    FImage Shoot(const char* Name)
-    {
-        FRenderer& Renderer = Offscreen->Renderer;
-        Renderer.GetOverlays().Reset();
-        URenderSceneSubsystem* Scene = World()->GetSubsystem<URenderSceneSubsystem>();
-        FMinimalViewInfo ViewInfo;
-        Scene->GetView(ViewInfo);
-        const FSceneView View = ViewInfo.ToSceneView();
-        FImage Shot;
-        for (int32 Draw = 0; Draw < 16 && Shot.Width == 0; ++Draw)
-            Shot = RenderShot(Renderer, &View, false, &Scene->GetScene(), World()->GetTimeSeconds());
-        if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
-            FImageLoader::WritePNG(FString(Dir) + "/" + Name + ".png", Shot);
-        return Shot;
-    }
+    FImage Shoot(const char* Name) { return Offscreen->ShootWorld(*World(), Name); }
 
     // Tiles of the shell drawn in the colour pass.
     [[nodiscard]] int32 DrawnTiles() const
@@ -160,7 +131,7 @@ TEST_F(BossShellRender, TheShellStandsAsPlatesAroundHerIn3D)
     EXPECT_TRUE(Boss->ShellMirror->GetVisibleFlag());
     const FImage Ring = Shoot("boss_shell_ring_3d");
     // Plates 2.5 m tall all round her cover a good share of the view about her.
-    EXPECT_GT(ChangedPixels(Before, Ring), Ring.Width * Ring.Height / 40);
+    EXPECT_GT(FMorvekFxOffscreen::CountChanged(Before, Ring), Ring.Width * Ring.Height / 40);
 
     // From the seam's side the mirror panel fills the ring's open slot.
     const FVector At = Player->GetActorLocation();
@@ -178,7 +149,7 @@ TEST_F(BossShellRender, TheShellStandsAsPlatesAroundHerIn3D)
     EXPECT_EQ(DrawnTiles(), Boss->ShellTilesUsed);
     EXPECT_FALSE(Boss->ShellMirror->GetVisibleFlag());
     const FImage Front = Shoot("boss_shell_front_3d");
-    EXPECT_GT(ChangedPixels(Before, Front), Front.Width * Front.Height / 60);
+    EXPECT_GT(FMorvekFxOffscreen::CountChanged(Before, Front), Front.Width * Front.Height / 60);
 
     // Behind her the front shell's flaw shows at the seam.
     ASSERT_TRUE(Boss->SeamTarget->bUseVisual);
@@ -197,7 +168,7 @@ TEST_F(BossShellRender, TheSideViewShowsTheShellToo)
     Step(120);
     ASSERT_TRUE(Boss->bShieldUp);
     const FImage Ring = Shoot("boss_shell_ring_2d");
-    EXPECT_GT(ChangedPixels(Before, Ring), Ring.Width * Ring.Height / 100);
+    EXPECT_GT(FMorvekFxOffscreen::CountChanged(Before, Ring), Ring.Width * Ring.Height / 100);
     Boss->CancelAttack();
     Boss->StartAttack(ShellRow(false));
     Step(120);
