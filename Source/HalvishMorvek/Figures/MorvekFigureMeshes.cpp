@@ -344,7 +344,7 @@ std::shared_ptr<FMeshData> MakeShellTile()
     };
     auto RidgeAt = [](float S) { return 0.56f + 0.08f * (1.0f - S * S); };
     auto Relief = [=](float S, float V, FColor& Paint) {
-        const float Dome = std::pow(std::max(0.0f, 1.0f - S * S), 0.8f) * std::pow(std::sin(float(std::numbers::pi) * V), 0.7f);
+        const float Dome = std::pow(std::max(0.0f, 1.0f - S * S), 0.8f) * std::pow(std::max(0.0f, std::sin(float(std::numbers::pi) * V)), 0.7f);
         const float Keel = Bump(S, 0.0f, 0.06f) * (0.3f + 0.7f * V);
         const float Ridge = Bump(V, RidgeAt(S), 0.04f) * (1.0f - 0.5f * S * S);
         const float Lip = Bump(V, 0.05f, 0.05f);
