@@ -322,8 +322,8 @@ void Plate(FPartBuilder& B, int32 Columns, int32 Rows, const F3& Inside, FBaseFn
 }
 
 // One plate of her shell, a tile of the shell shield: a scute 260 cm across and 120 cm tall whose
-// foot comes to a blunt point, curved on the shell ring's own 300 cm radius and leaning in toward
-// its top, domed, with a bone keel up its middle, a bone lip along its foot, one growth ridge
+// foot comes to a blunt point, curved on the shell ring's own 300 cm radius and leaning 30 cm in
+// toward its top, domed, with a bone keel up its middle, a bone lip along its foot, one growth ridge
 // arched across it and a row of short spines on that ridge. Its rim dives back, so overlapping
 // neighbours meet in a clean seam.
 // Frame: the top of the face at z = 120 and its foot's corners at z = 0, facing +X, Y across.
@@ -335,7 +335,7 @@ std::shared_ptr<FMeshData> MakeShellTile()
         const float A = S * HalfAngle;
         const float R = Radius + Out;
         const float Point = std::pow(1.0f - std::abs(S), 1.6f);
-        return F3(R * std::cos(A) - Radius - 18.0f * V * V, R * std::sin(A), V * Height - Droop * (1.0f - V) * Point);
+        return F3(R * std::cos(A) - Radius - 30.0f * V * V, R * std::sin(A), V * Height - Droop * (1.0f - V) * Point);
     };
     auto Dive = [](float S, float V) {
         const float Side = std::max(0.0f, (std::abs(S) - 0.82f) / 0.18f);
@@ -350,9 +350,9 @@ std::shared_ptr<FMeshData> MakeShellTile()
         const float Lip = Bump(V, 0.05f, 0.05f);
         const float Edge = std::max(std::abs(S), V);
         const float Speckle = std::sin(S * 31.0f + V * 7.0f) * std::sin(V * 27.0f - S * 5.0f);
-        const FColor Shell = Mix(ShellAmber, ShellBone, 0.1f + 0.3f * Dome * Dome + 0.1f * Speckle);
-        Paint = Mix(Mix(Shell, ShellBone, Keel + Ridge * 0.8f + Lip), ShellRim, (Edge - 0.74f) * 3.5f);
-        return 14.0f * Dome + 4.0f * Keel + 4.0f * Ridge + 5.0f * Lip + 0.8f * Speckle + Dive(S, V);
+        const FColor Shell = Mix(Mix(ShellAmber, ShellBone, 0.05f + 0.3f * Dome * Dome), ShellRim, (Speckle - 0.8f) * 1.2f);
+        Paint = Mix(Mix(Shell, ShellBone, Keel + Ridge * 0.9f + Lip), ShellRim, (Edge - 0.7f) * 3.0f);
+        return 10.0f * Dome + 6.0f * Keel + 5.5f * Ridge + 6.0f * Lip + Dive(S, V);
     };
     auto Back = [=](float S, float V) {
         const float Rim = std::max(std::abs(S), std::abs(V * 2.0f - 1.0f));
