@@ -7,7 +7,9 @@
 #include "Overlays/MorvekOverlayPainter.h"
 
 #include "Framework/EngineGlobals.h"
+#include "Slate/Geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -37,6 +39,10 @@ constexpr FLinearColor RimColour(0.86f, 0.82f, 1.f, 1.f);
 constexpr int32 Rows = 65;   // row 64 repeats row 0, closing the band
 constexpr int32 Across = 7;
 constexpr int32 PointsPerStrand = Rows * Across;
+constexpr int32 CellsPerStrand = (Rows - 1) * (Across - 1);
+constexpr int32 Knots = 4;
+constexpr int32 BandsPerKnot = 8;
+constexpr int32 Bands = Knots * BandsPerKnot;
 
 const FVector2f WhiteUV(0.5f, 0.5f);
 
@@ -94,26 +100,24 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
     const float H = Painter.Size.Y;
     const bool bPicture = Picture && Picture->HasTexture();
 
-    // Kept between frames so a steady frame allocates nothing (game thread only).
-    static std::vector<FSlateVertex> WhitePass;
-    static std::vector<FSlateVertex> PicturePass;
-    static std::vector<uint32> Indices;
-    WhitePass.clear();
-    PicturePass.clear();
-    Indices.clear();
-    WhitePass.reserve(7280);
-    if (bPicture)
-        PicturePass.reserve(7280);
-    Indices.reserve(36864);
+    // Every point of every band, the cells that show and the vertex each needed point becomes:
+    // worked out for all bands first, so both passes' elements are made at their final size and
+    // filled in place. Kept between frames (game thread only).
+    struct FPoints
+    {
+        std::array<FVector2f, Bands * PointsPerStrand> Window;   // window pixels
+        std::array<float, Bands * PointsPerStrand> Alpha;
+        std::array<int32, Bands * PointsPerStrand> VertexOf;   // -1: not drawn
+        std::array<uint8, Bands * PointsPerStrand> Outside;
+        std::array<int32, Bands * CellsPerStrand> Cells;   // first point of each cell shown, by strand
+        std::array<int32, Bands> CellsShown;
+    };
+    static FPoints Points;
+    const FSlateRenderTransform& ToWindow = Painter.Geometry.GetAccumulatedRenderTransform();
+    int32 NumVertices = 0;
+    int32 NumCells = 0;
 
-    std::array<FVector2f, PointsPerStrand> Screen;
-    std::array<float, PointsPerStrand> Alpha;
-    std::array<int32, PointsPerStrand> VertexOf;
-    // Which sides of the screen a point lies beyond (left 1, right 2, above 4, below 8): a cell
-    // whose four corners share a bit is off screen.
-    std::array<uint8, PointsPerStrand> Outside;
-
-    for (int32 Knot = 0; Knot < 4; ++Knot)
+    for (int32 Knot = 0; Knot < Knots; ++Knot)
     {
         const float Hk = float(Knot);
         const float Qk = float(Knot) - 1.5f;
@@ -135,10 +139,16 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
         const float CKappa = std::cos(Kappa), SKappa = std::sin(Kappa);
 
         const FRowAngles& Angles = RowAngles();
-        for (int32 K = 0; K < 8; ++K)
+        for (int32 K = 0; K < BandsPerKnot; ++K)
         {
-            const FStrand& Strand = Strands[K];
-            const float CA = std::cos(Strand.Torus), SA = std::sin(Strand.Torus);
+            const int32 Strand = BandsPerKnot * Knot + K;
+            const int32 First = Strand * PointsPerStrand;
+            FVector2f* const Window = &Points.Window[size_t(First)];
+            float* const Alpha = &Points.Alpha[size_t(First)];
+            int32* const VertexOf = &Points.VertexOf[size_t(First)];
+            uint8* const Outside = &Points.Outside[size_t(First)];
+            const FStrand& Band = Strands[K];
+            const float CA = std::cos(Band.Torus), SA = std::sin(Band.Torus);
             const float Kf = float(K);
             const float C1 = Phi2 + 1.7f * Kf, C2 = Phi1 + Kf, C3 = 2.f * Kf - Phi3;
             const float CosC1 = std::cos(C1), SinC1 = std::sin(C1);
@@ -150,10 +160,10 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 const float W1 = E * (Angles.S5[I] * CosC1 + Angles.C5[I] * SinC1);
                 const float W2 = Angles.S3[I] * CosC2 + Angles.C3[I] * SinC2;
                 const float W3 = Angles.S3[I] * CosC3 + Angles.C3[I] * SinC3;
-                const float D = Strand.Phase + U + 0.1f * E * W3;
-                const float HalfE = Strand.Width * (0.42f + 0.126f * W1 + 0.0588f * W2);
-                const float HalfI = Strand.Width * (0.5f + 0.15f * W1 + 0.07f * W2);
-                const float HalfK = Strand.Width * (0.57f + 0.171f * W1 + 0.0798f * W2);
+                const float D = Band.Phase + U + 0.1f * E * W3;
+                const float HalfE = Band.Width * (0.42f + 0.126f * W1 + 0.0588f * W2);
+                const float HalfI = Band.Width * (0.5f + 0.15f * W1 + 0.07f * W2);
+                const float HalfK = Band.Width * (0.57f + 0.171f * W1 + 0.0798f * W2);
                 // cos and sin of the seven angles D - HalfK .. D + HalfK across the band, from
                 // those of D and the three half widths.
                 const float CD = std::cos(D), SD = std::sin(D);
@@ -199,74 +209,116 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                     if (bMirrorY)
                         SY = H - SY;
                     const int32 M = Across * I + J;
-                    Screen[size_t(M)] = FVector2f(SX, SY);
-                    Alpha[size_t(M)] = FMath::Clamp(0.16f * Depth + 0.6f, 0.2f, 1.f) * Fade * Bright;
-                    VertexOf[size_t(M)] = -1;
-                    Outside[size_t(M)] = uint8((SX < 0.f ? 1 : 0) | (SX > W ? 2 : 0) | (SY < 0.f ? 4 : 0) | (SY > H ? 8 : 0));
+                    Window[M] = ToWindow.TransformPoint(FVector2f(SX, SY));
+                    Alpha[M] = FMath::Clamp(0.16f * Depth + 0.6f, 0.2f, 1.f) * Fade * Bright;
+                    VertexOf[M] = -1;
+                    Outside[M] = uint8((SX < 0.f ? 1 : 0) | (SX > W ? 2 : 0) | (SY < 0.f ? 4 : 0) | (SY > H ? 8 : 0));
                 }
             }
 
-            const auto AddVertex = [&](int32 M) {
-                const int32 J = M % Across;
-                const int32 I = M / Across;
-                VertexOf[size_t(M)] = int32(WhitePass.size());
-                const FLinearColor Band = CoreColour + (RimColour - CoreColour) * RailMask[J];
-                const float WhiteV = FMath::Clamp(Alpha[size_t(M)] * WhiteGain[J], 0.f, 1.f);
-                // The band's outer points carry no light: skip their encoding.
-                const FColor WhiteColour = WhiteV > 0.f ? FColor(FLinearColor::LinearToSRGBByte(Band.R * WhiteV),
-                                                                 FLinearColor::LinearToSRGBByte(Band.G * WhiteV),
-                                                                 FLinearColor::LinearToSRGBByte(Band.B * WhiteV), 0)
-                                                        : FColor(0, 0, 0, 0);
-                const FSlateVertex& White = WhitePass.emplace_back(Painter.MakeVertex(Screen[size_t(M)], WhiteUV, WhiteColour));
-                if (bPicture)
-                {
-                    const float PictureV = FMath::Clamp(Alpha[size_t(M)] * PictureGain[J], 0.f, 1.f);
-                    const float Along = FMath::Frac(0.13f * Kf + float(I) / 64.f);
-                    float TU = 0.03f + 0.36f * (1.f - FMath::Abs(1.f - 2.f * Along));
-                    float TV = 0.5f * FMath::Clamp(0.14f + 0.1f * Kf + 0.2f * WidthFactor[J], 0.f, 1.f);
-                    if (bMirrorX)
-                        TU = 1.f - TU;
-                    if (bMirrorY)
-                        TV = 1.f - TV;
-                    // Same place as the white vertex: only its texture point and colour differ.
-                    FSlateVertex& Textured = PicturePass.emplace_back(White);
-                    Textured.TexCoords[0] = TU;
-                    Textured.TexCoords[1] = TV;
-                    const uint8 Grey = FLinearColor::LinearToSRGBByte(PictureV);
-                    Textured.Color = FColor(Grey, Grey, Grey, 0);
-                }
-            };
-
             // The cells that show mark their corners; each marked point then becomes one vertex,
             // in point order, and the cells are drawn from those.
-            std::array<int32, (Rows - 1) * (Across - 1)> Cells;
+            int32* const Cells = &Points.Cells[size_t(Strand * CellsPerStrand)];
             int32 Shown = 0;
             for (int32 I = 0; I < Rows - 1; ++I)
             {
                 for (int32 J = 1; J < Across; ++J)
                 {
                     const int32 M = Across * I + J - 1;
-                    const size_t A0 = size_t(M), A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
+                    const int32 A0 = M, A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
                     const float MaxAlpha = FMath::Max(FMath::Max(Alpha[A0], Alpha[A1]), FMath::Max(Alpha[A7], Alpha[A8]));
                     if (MaxAlpha < 0.004f || (Outside[A0] & Outside[A1] & Outside[A7] & Outside[A8]) != 0)
                         continue;
-                    Cells[size_t(Shown++)] = M;
+                    Cells[Shown++] = M;
                     VertexOf[A0] = VertexOf[A1] = VertexOf[A7] = VertexOf[A8] = 0;
                 }
             }
+            Points.CellsShown[size_t(Strand)] = Shown;
+            NumCells += Shown;
             for (int32 M = 0; M < PointsPerStrand; ++M)
-                if (VertexOf[size_t(M)] == 0)
-                    AddVertex(M);
-            for (int32 C = 0; C < Shown; ++C)
-            {
-                const size_t A0 = size_t(Cells[size_t(C)]), A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
-                const uint32 V0 = uint32(VertexOf[A0]), V1 = uint32(VertexOf[A1]), V7 = uint32(VertexOf[A7]), V8 = uint32(VertexOf[A8]);
-                Indices.insert(Indices.end(), {V0, V7, V8, V0, V8, V1});
-            }
+                if (VertexOf[M] == 0)
+                    VertexOf[M] = NumVertices++;
         }
     }
 
-    Painter.DrawVertices(WhiteBrush(), WhitePass, Indices, true, false);
+    // Both passes draw the same cells: the white one's indices are written once and copied.
+    FMorvekOverlayPainter::FInPlaceVertices WhitePass =
+        Painter.EditVertices(WhiteBrush(), NumVertices, 6 * NumCells, true, false);
+    FMorvekOverlayPainter::FInPlaceVertices PicturePass;
     if (bPicture)
-        Painter.DrawVertices(Picture->GetBrush(), PicturePass, Indices, true, false);
+        PicturePass = Painter.EditVertices(Picture->GetBrush(), NumVertices, 6 * NumCells, true, false);
+    const bool bWhite = !WhitePass.Indices.empty();
+    const bool bTextured = !PicturePass.Indices.empty();
+    if (!bWhite && !bTextured)
+        return;
+    const FVector2f White = WhitePass.MapUV(WhiteUV.X, WhiteUV.Y);
+    FLinearColor BandColour[Across];
+    for (int32 J = 0; J < Across; ++J)
+        BandColour[J] = CoreColour + (RimColour - CoreColour) * RailMask[J];
+
+    int32 Vertex = 0;
+    uint32* Index = bWhite ? WhitePass.Indices.data() : PicturePass.Indices.data();
+    for (int32 Strand = 0; Strand < Bands; ++Strand)
+    {
+        const int32 Knot = Strand / BandsPerKnot;
+        const float Kf = float(Strand % BandsPerKnot);
+        const bool bMirrorX = Knot == 1 || Knot == 3;
+        const bool bMirrorY = Knot == 2 || Knot == 3;
+        const int32 First = Strand * PointsPerStrand;
+        const int32* const VertexOf = &Points.VertexOf[size_t(First)];
+        // The picture's texture point across the band (by j) and along it (by row).
+        float TV[Across];
+        for (int32 J = 0; J < Across; ++J)
+        {
+            TV[J] = 0.5f * FMath::Clamp(0.14f + 0.1f * Kf + 0.2f * WidthFactor[J], 0.f, 1.f);
+            if (bMirrorY)
+                TV[J] = 1.f - TV[J];
+        }
+        for (int32 I = 0, M = 0; I < Rows; ++I)
+        {
+            const float Along = FMath::Frac(0.13f * Kf + float(I) / 64.f);
+            float TU = 0.03f + 0.36f * (1.f - FMath::Abs(1.f - 2.f * Along));
+            if (bMirrorX)
+                TU = 1.f - TU;
+            for (int32 J = 0; J < Across; ++J, ++M)
+            {
+                if (VertexOf[M] < 0)
+                    continue;
+                const FVector2f& At = Points.Window[size_t(First + M)];
+                const float PointAlpha = Points.Alpha[size_t(First + M)];
+                if (bWhite)
+                {
+                    const float WhiteV = FMath::Clamp(PointAlpha * WhiteGain[J], 0.f, 1.f);
+                    const FLinearColor& Band = BandColour[J];
+                    // The band's outer points carry no light: skip their encoding.
+                    const FColor Colour = WhiteV > 0.f ? FColor(FLinearColor::LinearToSRGBByte(Band.R * WhiteV),
+                                                                FLinearColor::LinearToSRGBByte(Band.G * WhiteV),
+                                                                FLinearColor::LinearToSRGBByte(Band.B * WhiteV), 0)
+                                                       : FColor(0, 0, 0, 0);
+                    WhitePass.Vertices[size_t(Vertex)] = {At, White, Colour};
+                }
+                if (bTextured)
+                {
+                    const uint8 Grey = FLinearColor::LinearToSRGBByte(FMath::Clamp(PointAlpha * PictureGain[J], 0.f, 1.f));
+                    PicturePass.Vertices[size_t(Vertex)] = {At, PicturePass.MapUV(TU, TV[J]), FColor(Grey, Grey, Grey, 0)};
+                }
+                ++Vertex;
+            }
+        }
+        const int32* const Cells = &Points.Cells[size_t(Strand * CellsPerStrand)];
+        for (int32 C = 0; C < Points.CellsShown[size_t(Strand)]; ++C)
+        {
+            const int32 A0 = Cells[C], A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
+            const uint32 V0 = uint32(VertexOf[A0]), V1 = uint32(VertexOf[A1]), V7 = uint32(VertexOf[A7]), V8 = uint32(VertexOf[A8]);
+            Index[0] = V0;
+            Index[1] = V7;
+            Index[2] = V8;
+            Index[3] = V0;
+            Index[4] = V8;
+            Index[5] = V1;
+            Index += 6;
+        }
+    }
+    if (bWhite && bTextured)
+        std::copy(WhitePass.Indices.begin(), WhitePass.Indices.end(), PicturePass.Indices.begin());
 }
