@@ -83,9 +83,9 @@ public:
     // A custom-vertex element of NumVertices vertices and NumIndices indices filed at once, whose
     // arrays are handed back for the caller to fill in place: positions in absolute pixels, UVs
     // already in the texture's region, colours as MakeCustomVerts takes them, and every index
-    // below NumVertices (unchecked here; the draw list refuses a bad one). The arrays hold
-    // default vertices and zero indices until filled and come from the list's spares, so a list
-    // repainted every frame does not allocate. The spans stay valid until the list's Reset. Both
+    // below NumVertices (unchecked here; the draw list refuses a bad one). Every entry must be
+    // written: the arrays come from the list's spares with whatever they held, so a list
+    // repainted every frame neither allocates nor clears them. The spans stay valid until the list's Reset. Both
     // are empty and nothing is filed for an invalid handle, no vertices, an index count that is
     // not a whole number of triangles, or an empty clipping zone.
     [[nodiscard]] static FSlateCustomVertsSpans MakeCustomVertsInPlace(FSlateWindowElementList& List, int32 Layer,

@@ -99,7 +99,7 @@ void FSlateWindowElementList::TakeSpareBuffers(FSlateDrawElement& Element)
 namespace
 {
 // Moves a spare array into Into: for a large need the smallest large spare that holds it, else
-// the largest; for a small need the last small spare.
+// the largest (still holding its old entries); for a small need the last small spare (empty).
 template <typename TArray>
 void TakeSpare(std::vector<TArray>& Small, std::vector<TArray>& Large, TArray& Into, size_t Needed)
 {
@@ -131,9 +131,15 @@ void KeepSpare(std::vector<TArray>& Small, std::vector<TArray>& Large, TArray& A
         return;
     if (Small.size() + Large.size() >= Keep)
         return;
-    std::vector<TArray>& Pool = Array.capacity() >= FSlateWindowElementList::LargeArray ? Large : Small;
+    // Large arrays keep their entries: their takers resize and overwrite them, and a steady frame
+    // then spends nothing on constructing entries it overwrites at once.
+    if (Array.capacity() >= FSlateWindowElementList::LargeArray)
+    {
+        Large.push_back(std::move(Array));
+        return;
+    }
     Array.clear();
-    Pool.push_back(std::move(Array));
+    Small.push_back(std::move(Array));
 }
 }
 

@@ -59,9 +59,10 @@ public:
     void Reset();
     // Gives a new element the arrays of one dropped by Reset, when there are any.
     void TakeSpareBuffers(FSlateDrawElement& Element);
-    // The same for an element of known size. Arrays of LargeArray entries or more are kept apart
-    // from the rest: a large element takes the smallest of them that holds it (else the largest),
-    // so it finds last frame's arrays however many small elements came before it.
+    // The same for an element of known size, whose arrays the caller then resizes and overwrites
+    // entirely. Arrays of LargeArray entries or more are kept apart from the rest, with their old
+    // entries: a large element takes the smallest of them that holds it (else the largest), so it
+    // finds last frame's arrays however many small elements came before it.
     void TakeSpareBuffers(FSlateDrawElement& Element, size_t NumVertices, size_t NumIndices);
     static constexpr size_t LargeArray = 4096;
 

@@ -44,6 +44,19 @@ constexpr int32 Knots = 4;
 constexpr int32 BandsPerKnot = 8;
 constexpr int32 Bands = Knots * BandsPerKnot;
 
+// A band's points rounded up to whole groups of four, so its flat loop has no remainder.
+constexpr int32 PaddedPoints = (PointsPerStrand + 3) / 4 * 4;
+
+// One band's points on the unit sphere (x0..x3) and where they land: window pixels, alpha, and
+// which sides of the screen a point lies beyond (left 1, right 2, above 4, below 8; a cell whose
+// four corners share a bit is off screen).
+struct FBandPoints
+{
+    std::array<float, PaddedPoints> X0, X1, X2, X3;
+    std::array<float, PaddedPoints> WindowX, WindowY, Alpha;
+    std::array<int32, PaddedPoints> Outside;
+};
+
 const FVector2f WhiteUV(0.5f, 0.5f);
 
 int64 LastRibbonFrame = -1;
@@ -108,12 +121,14 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
         std::array<FVector2f, Bands * PointsPerStrand> Window;   // window pixels
         std::array<float, Bands * PointsPerStrand> Alpha;
         std::array<int32, Bands * PointsPerStrand> VertexOf;   // -1: not drawn
-        std::array<uint8, Bands * PointsPerStrand> Outside;
         std::array<int32, Bands * CellsPerStrand> Cells;   // first point of each cell shown, by strand
         std::array<int32, Bands> CellsShown;
     };
     static FPoints Points;
     const FSlateRenderTransform& ToWindow = Painter.Geometry.GetAccumulatedRenderTransform();
+    const FVector2f ToWindowX = ToWindow.TransformVector(FVector2f(1.f, 0.f));
+    const FVector2f ToWindowY = ToWindow.TransformVector(FVector2f(0.f, 1.f));
+    const FVector2f WindowOrigin = ToWindow.TransformPoint(FVector2f(0.f, 0.f));
     int32 NumVertices = 0;
     int32 NumCells = 0;
 
@@ -132,8 +147,10 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
         const float Phi1 = (0.143f * Qk + 1.3f) * T + 2.47f * Hk;
         const float Phi2 = (0.66f * Qk + 6.f) * T + 11.4f * Hk;
         const float Phi3 = (0.77f * Qk + 7.f) * T + 13.3f * Hk;
-        const bool bMirrorX = Knot == 1 || Knot == 3;
-        const bool bMirrorY = Knot == 2 || Knot == 3;
+        // A mirrored knot's x is W - x, written W + (-1) x so that every knot takes the same
+        // branch-free path (exactly the same values).
+        const float OriginX = Knot == 1 || Knot == 3 ? W : 0.f, SignX = Knot == 1 || Knot == 3 ? -1.f : 1.f;
+        const float OriginY = Knot == 2 || Knot == 3 ? H : 0.f, SignY = Knot == 2 || Knot == 3 ? -1.f : 1.f;
         const float CMu = std::cos(Mu), SMu = std::sin(Mu);
         const float CNu = std::cos(Nu), SNu = std::sin(Nu);
         const float CKappa = std::cos(Kappa), SKappa = std::sin(Kappa);
@@ -143,10 +160,7 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
         {
             const int32 Strand = BandsPerKnot * Knot + K;
             const int32 First = Strand * PointsPerStrand;
-            FVector2f* const Window = &Points.Window[size_t(First)];
-            float* const Alpha = &Points.Alpha[size_t(First)];
             int32* const VertexOf = &Points.VertexOf[size_t(First)];
-            uint8* const Outside = &Points.Outside[size_t(First)];
             const FStrand& Band = Strands[K];
             const float CA = std::cos(Band.Torus), SA = std::sin(Band.Torus);
             const float Kf = float(K);
@@ -154,6 +168,11 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
             const float CosC1 = std::cos(C1), SinC1 = std::sin(C1);
             const float CosC2 = std::cos(C2), SinC2 = std::sin(C2);
             const float CosC3 = std::cos(C3), SinC3 = std::sin(C3);
+
+            // The band's points on the sphere, row by row (the sines are per row), then every
+            // point's projection in one flat loop without branches, which the compiler runs on
+            // the vector units. The padding point past the last is harmless (the origin).
+            FBandPoints Band4;
             for (int32 I = 0; I < Rows; ++I)
             {
                 const float U = float(I % 64) * std::numbers::pi_v<float> / 32.f;
@@ -182,38 +201,47 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 const float X0 = CA * Angles.CU[I], X1 = CA * Angles.SU[I];
                 for (int32 J = 0; J < Across; ++J)
                 {
-                    const float X2 = SA * CPsi[J], X3 = SA * SPsi[J];
-                    const float A = X0 * CMu - X3 * SMu;
-                    const float B = X3 * CMu + X0 * SMu;
-                    const float Y = X1 * CNu - X2 * SNu;
-                    const float Z = X2 * CNu + X1 * SNu;
-                    const float V = Z * CKappa - B * SKappa;
-                    const float Q = Z * SKappa + B * CKappa;
-                    const float P = 1.f / FMath::Max(1.f - Q, 0.05f);
-                    float Px = Y * P, Py = A * P, Pz = V * P;
-                    const float R = std::sqrt(Px * Px + Py * Py + Pz * Pz);
-                    const float Fade = (1.f - SmoothCubic((R - 1.9f) / 1.5f)) * (0.34f + 0.66f * SmoothCubic(R / 1.3f));
-                    if (R > 3.6f)
-                    {
-                        const float Shrink = 3.6f / R;
-                        Px *= Shrink;
-                        Py *= Shrink;
-                        Pz *= Shrink;
-                    }
-                    const float Depth = 0.813f * Px + 0.582f * Pz;
-                    const float G = 9.f / FMath::Max(9.f - Depth, 2.f);
-                    float SX = (1.3f * Py * G + 0.35f) * Sigma;
-                    float SY = ((0.582f * Px - 0.813f * Pz) * G + 0.35f) * Sigma;
-                    if (bMirrorX)
-                        SX = W - SX;
-                    if (bMirrorY)
-                        SY = H - SY;
                     const int32 M = Across * I + J;
-                    Window[M] = ToWindow.TransformPoint(FVector2f(SX, SY));
-                    Alpha[M] = FMath::Clamp(0.16f * Depth + 0.6f, 0.2f, 1.f) * Fade * Bright;
-                    VertexOf[M] = -1;
-                    Outside[M] = uint8((SX < 0.f ? 1 : 0) | (SX > W ? 2 : 0) | (SY < 0.f ? 4 : 0) | (SY > H ? 8 : 0));
+                    Band4.X0[M] = X0;
+                    Band4.X1[M] = X1;
+                    Band4.X2[M] = SA * CPsi[J];
+                    Band4.X3[M] = SA * SPsi[J];
                 }
+            }
+            Band4.X0[PointsPerStrand] = Band4.X1[PointsPerStrand] = Band4.X2[PointsPerStrand] = Band4.X3[PointsPerStrand] = 0.f;
+            for (int32 M = 0; M < PaddedPoints; ++M)
+            {
+                const float X0 = Band4.X0[M], X1 = Band4.X1[M], X2 = Band4.X2[M], X3 = Band4.X3[M];
+                const float A = X0 * CMu - X3 * SMu;
+                const float B = X3 * CMu + X0 * SMu;
+                const float Y = X1 * CNu - X2 * SNu;
+                const float Z = X2 * CNu + X1 * SNu;
+                const float V = Z * CKappa - B * SKappa;
+                const float Q = Z * SKappa + B * CKappa;
+                const float P = 1.f / FMath::Max(1.f - Q, 0.05f);
+                float Px = Y * P, Py = A * P, Pz = V * P;
+                const float R = std::sqrt(Px * Px + Py * Py + Pz * Pz);
+                const float Fade = (1.f - SmoothCubic((R - 1.9f) / 1.5f)) * (0.34f + 0.66f * SmoothCubic(R / 1.3f));
+                const float Shrink = R > 3.6f ? 3.6f / R : 1.f;
+                Px *= Shrink;
+                Py *= Shrink;
+                Pz *= Shrink;
+                const float Depth = 0.813f * Px + 0.582f * Pz;
+                const float G = 9.f / FMath::Max(9.f - Depth, 2.f);
+                const float SX = OriginX + SignX * ((1.3f * Py * G + 0.35f) * Sigma);
+                const float SY = OriginY + SignY * (((0.582f * Px - 0.813f * Pz) * G + 0.35f) * Sigma);
+                Band4.WindowX[M] = SX * ToWindowX.X + SY * ToWindowY.X + WindowOrigin.X;
+                Band4.WindowY[M] = SX * ToWindowX.Y + SY * ToWindowY.Y + WindowOrigin.Y;
+                Band4.Alpha[M] = FMath::Clamp(0.16f * Depth + 0.6f, 0.2f, 1.f) * Fade * Bright;
+                Band4.Outside[M] = (SX < 0.f ? 1 : 0) | (SX > W ? 2 : 0) | (SY < 0.f ? 4 : 0) | (SY > H ? 8 : 0);
+            }
+            const float* const Alpha = Band4.Alpha.data();
+            const int32* const Outside = Band4.Outside.data();
+            for (int32 M = 0; M < PointsPerStrand; ++M)
+            {
+                Points.Window[size_t(First + M)] = FVector2f(Band4.WindowX[M], Band4.WindowY[M]);
+                Points.Alpha[size_t(First + M)] = Alpha[M];
+                VertexOf[M] = -1;
             }
 
             // The cells that show mark their corners; each marked point then becomes one vertex,
@@ -274,6 +302,29 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
             if (bMirrorY)
                 TV[J] = 1.f - TV[J];
         }
+        // The sRGB bytes of every drawn point's colours, encoded in one batch: white red, green
+        // and blue, then the picture's grey. The band's outer points carry no light (0 encodes
+        // to 0).
+        std::array<float, 4 * PointsPerStrand> Linear;
+        std::array<uint8, 4 * PointsPerStrand> Encoded;
+        size_t Channels = 0;
+        for (int32 M = 0; M < PointsPerStrand; ++M)
+        {
+            if (VertexOf[M] < 0)
+                continue;
+            const int32 J = M % Across;
+            const float PointAlpha = Points.Alpha[size_t(First + M)];
+            const float WhiteV = FMath::Clamp(PointAlpha * WhiteGain[J], 0.f, 1.f);
+            const FLinearColor& Band = BandColour[J];
+            const bool bLit = WhiteV > 0.f;
+            Linear[Channels] = bLit ? Band.R * WhiteV : 0.f;
+            Linear[Channels + 1] = bLit ? Band.G * WhiteV : 0.f;
+            Linear[Channels + 2] = bLit ? Band.B * WhiteV : 0.f;
+            Linear[Channels + 3] = PointAlpha * PictureGain[J];
+            Channels += 4;
+        }
+        FLinearColor::LinearToSRGBBytes(std::span<const float>(Linear.data(), Channels), Encoded);
+        const uint8* Byte = Encoded.data();
         for (int32 I = 0, M = 0; I < Rows; ++I)
         {
             const float Along = FMath::Frac(0.13f * Kf + float(I) / 64.f);
@@ -285,23 +336,11 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 if (VertexOf[M] < 0)
                     continue;
                 const FVector2f& At = Points.Window[size_t(First + M)];
-                const float PointAlpha = Points.Alpha[size_t(First + M)];
                 if (bWhite)
-                {
-                    const float WhiteV = FMath::Clamp(PointAlpha * WhiteGain[J], 0.f, 1.f);
-                    const FLinearColor& Band = BandColour[J];
-                    // The band's outer points carry no light: skip their encoding.
-                    const FColor Colour = WhiteV > 0.f ? FColor(FLinearColor::LinearToSRGBByte(Band.R * WhiteV),
-                                                                FLinearColor::LinearToSRGBByte(Band.G * WhiteV),
-                                                                FLinearColor::LinearToSRGBByte(Band.B * WhiteV), 0)
-                                                       : FColor(0, 0, 0, 0);
-                    WhitePass.Vertices[size_t(Vertex)] = {At, White, Colour};
-                }
+                    WhitePass.Vertices[size_t(Vertex)] = {At, White, FColor(Byte[0], Byte[1], Byte[2], 0)};
                 if (bTextured)
-                {
-                    const uint8 Grey = FLinearColor::LinearToSRGBByte(FMath::Clamp(PointAlpha * PictureGain[J], 0.f, 1.f));
-                    PicturePass.Vertices[size_t(Vertex)] = {At, PicturePass.MapUV(TU, TV[J]), FColor(Grey, Grey, Grey, 0)};
-                }
+                    PicturePass.Vertices[size_t(Vertex)] = {At, PicturePass.MapUV(TU, TV[J]), FColor(Byte[3], Byte[3], Byte[3], 0)};
+                Byte += 4;
                 ++Vertex;
             }
         }
