@@ -302,29 +302,35 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
             if (bMirrorY)
                 TV[J] = 1.f - TV[J];
         }
-        // The sRGB bytes of every drawn point's colours, encoded in one batch: white red, green
-        // and blue, then the picture's grey. The band's outer points carry no light (0 encodes
-        // to 0).
+        // The sRGB bytes of every drawn inner point's colours, encoded in one batch: white red,
+        // green and blue, then the picture's grey. The band's outer points (j = 0 and 6) carry
+        // no light in either pass: they are black without encoding.
         std::array<float, 4 * PointsPerStrand> Linear;
         std::array<uint8, 4 * PointsPerStrand> Encoded;
         size_t Channels = 0;
-        for (int32 M = 0; M < PointsPerStrand; ++M)
+        for (int32 I = 0; I < Rows; ++I)
         {
-            if (VertexOf[M] < 0)
-                continue;
-            const int32 J = M % Across;
-            const float PointAlpha = Points.Alpha[size_t(First + M)];
-            const float WhiteV = FMath::Clamp(PointAlpha * WhiteGain[J], 0.f, 1.f);
-            const FLinearColor& Band = BandColour[J];
-            const bool bLit = WhiteV > 0.f;
-            Linear[Channels] = bLit ? Band.R * WhiteV : 0.f;
-            Linear[Channels + 1] = bLit ? Band.G * WhiteV : 0.f;
-            Linear[Channels + 2] = bLit ? Band.B * WhiteV : 0.f;
-            Linear[Channels + 3] = PointAlpha * PictureGain[J];
-            Channels += 4;
+            for (int32 J = 1; J < Across - 1; ++J)
+            {
+                const int32 M = Across * I + J;
+                if (VertexOf[M] < 0)
+                    continue;
+                const float PointAlpha = Points.Alpha[size_t(First + M)];
+                const float WhiteV = FMath::Clamp(PointAlpha * WhiteGain[J], 0.f, 1.f);
+                const FLinearColor& Band = BandColour[J];
+                const bool bLit = WhiteV > 0.f;
+                Linear[Channels] = bLit ? Band.R * WhiteV : 0.f;
+                Linear[Channels + 1] = bLit ? Band.G * WhiteV : 0.f;
+                Linear[Channels + 2] = bLit ? Band.B * WhiteV : 0.f;
+                Linear[Channels + 3] = PointAlpha * PictureGain[J];
+                Channels += 4;
+            }
         }
         FLinearColor::LinearToSRGBBytes(std::span<const float>(Linear.data(), Channels), Encoded);
         const uint8* Byte = Encoded.data();
+        static_assert(WhiteGain[0] == 0.f && WhiteGain[Across - 1] == 0.f && PictureGain[0] == 0.f &&
+                      PictureGain[Across - 1] == 0.f);
+        const FColor Dark(0, 0, 0, 0);
         for (int32 I = 0, M = 0; I < Rows; ++I)
         {
             const float Along = FMath::Frac(0.13f * Kf + float(I) / 64.f);
@@ -336,11 +342,14 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 if (VertexOf[M] < 0)
                     continue;
                 const FVector2f& At = Points.Window[size_t(First + M)];
+                const bool bEdge = J == 0 || J == Across - 1;
                 if (bWhite)
-                    WhitePass.Vertices[size_t(Vertex)] = {At, White, FColor(Byte[0], Byte[1], Byte[2], 0)};
+                    WhitePass.Vertices[size_t(Vertex)] = {At, White, bEdge ? Dark : FColor(Byte[0], Byte[1], Byte[2], 0)};
                 if (bTextured)
-                    PicturePass.Vertices[size_t(Vertex)] = {At, PicturePass.MapUV(TU, TV[J]), FColor(Byte[3], Byte[3], Byte[3], 0)};
-                Byte += 4;
+                    PicturePass.Vertices[size_t(Vertex)] = {At, PicturePass.MapUV(TU, TV[J]),
+                                                            bEdge ? Dark : FColor(Byte[3], Byte[3], Byte[3], 0)};
+                if (!bEdge)
+                    Byte += 4;
                 ++Vertex;
             }
         }
