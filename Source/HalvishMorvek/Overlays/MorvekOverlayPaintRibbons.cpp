@@ -241,12 +241,13 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
             {
                 Points.Window[size_t(First + M)] = FVector2f(Band4.WindowX[M], Band4.WindowY[M]);
                 Points.Alpha[size_t(First + M)] = Alpha[M];
-                VertexOf[M] = -1;
             }
 
             // The cells that show mark their corners; each marked point then becomes one vertex,
-            // in point order, and the cells are drawn from those.
+            // in point order, and the cells are drawn from those. Which cells show follows the
+            // picture, not a pattern: both steps are written without branches.
             int32* const Cells = &Points.Cells[size_t(Strand * CellsPerStrand)];
+            std::array<int32, PointsPerStrand> Needed{};
             int32 Shown = 0;
             for (int32 I = 0; I < Rows - 1; ++I)
             {
@@ -255,17 +256,22 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                     const int32 M = Across * I + J - 1;
                     const int32 A0 = M, A1 = A0 + 1, A7 = A0 + Across, A8 = A7 + 1;
                     const float MaxAlpha = FMath::Max(FMath::Max(Alpha[A0], Alpha[A1]), FMath::Max(Alpha[A7], Alpha[A8]));
-                    if (MaxAlpha < 0.004f || (Outside[A0] & Outside[A1] & Outside[A7] & Outside[A8]) != 0)
-                        continue;
-                    Cells[Shown++] = M;
-                    VertexOf[A0] = VertexOf[A1] = VertexOf[A7] = VertexOf[A8] = 0;
+                    const int32 Show = int32(!(MaxAlpha < 0.004f) & ((Outside[A0] & Outside[A1] & Outside[A7] & Outside[A8]) == 0));
+                    Cells[Shown] = M;   // kept only when the cell shows; Shown is at most this cell's number
+                    Shown += Show;
+                    Needed[size_t(A0)] |= Show;
+                    Needed[size_t(A1)] |= Show;
+                    Needed[size_t(A7)] |= Show;
+                    Needed[size_t(A8)] |= Show;
                 }
+            }
+            for (int32 M = 0; M < PointsPerStrand; ++M)
+            {
+                VertexOf[M] = Needed[size_t(M)] ? NumVertices : -1;
+                NumVertices += Needed[size_t(M)];
             }
             Points.CellsShown[size_t(Strand)] = Shown;
             NumCells += Shown;
-            for (int32 M = 0; M < PointsPerStrand; ++M)
-                if (VertexOf[M] == 0)
-                    VertexOf[M] = NumVertices++;
         }
     }
 
