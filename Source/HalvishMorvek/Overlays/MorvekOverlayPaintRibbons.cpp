@@ -172,7 +172,7 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
             // The band's points on the sphere, row by row (the sines are per row), then every
             // point's projection in one flat loop without branches, which the compiler runs on
             // the vector units. The padding point past the last is harmless (the origin).
-            FBandPoints Band4;
+            FBandPoints Projected;
             for (int32 I = 0; I < Rows; ++I)
             {
                 const float U = float(I % 64) * std::numbers::pi_v<float> / 32.f;
@@ -202,16 +202,16 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 for (int32 J = 0; J < Across; ++J)
                 {
                     const int32 M = Across * I + J;
-                    Band4.X0[M] = X0;
-                    Band4.X1[M] = X1;
-                    Band4.X2[M] = SA * CPsi[J];
-                    Band4.X3[M] = SA * SPsi[J];
+                    Projected.X0[M] = X0;
+                    Projected.X1[M] = X1;
+                    Projected.X2[M] = SA * CPsi[J];
+                    Projected.X3[M] = SA * SPsi[J];
                 }
             }
-            Band4.X0[PointsPerStrand] = Band4.X1[PointsPerStrand] = Band4.X2[PointsPerStrand] = Band4.X3[PointsPerStrand] = 0.f;
+            Projected.X0[PointsPerStrand] = Projected.X1[PointsPerStrand] = Projected.X2[PointsPerStrand] = Projected.X3[PointsPerStrand] = 0.f;
             for (int32 M = 0; M < PaddedPoints; ++M)
             {
-                const float X0 = Band4.X0[M], X1 = Band4.X1[M], X2 = Band4.X2[M], X3 = Band4.X3[M];
+                const float X0 = Projected.X0[M], X1 = Projected.X1[M], X2 = Projected.X2[M], X3 = Projected.X3[M];
                 const float A = X0 * CMu - X3 * SMu;
                 const float B = X3 * CMu + X0 * SMu;
                 const float Y = X1 * CNu - X2 * SNu;
@@ -230,16 +230,16 @@ void FMorvekOverlayPaint::PaintRibbons(FMorvekOverlayPainter& Painter, const FMo
                 const float G = 9.f / FMath::Max(9.f - Depth, 2.f);
                 const float SX = OriginX + SignX * ((1.3f * Py * G + 0.35f) * Sigma);
                 const float SY = OriginY + SignY * (((0.582f * Px - 0.813f * Pz) * G + 0.35f) * Sigma);
-                Band4.WindowX[M] = SX * ToWindowX.X + SY * ToWindowY.X + WindowOrigin.X;
-                Band4.WindowY[M] = SX * ToWindowX.Y + SY * ToWindowY.Y + WindowOrigin.Y;
-                Band4.Alpha[M] = FMath::Clamp(0.16f * Depth + 0.6f, 0.2f, 1.f) * Fade * Bright;
-                Band4.Outside[M] = (SX < 0.f ? 1 : 0) | (SX > W ? 2 : 0) | (SY < 0.f ? 4 : 0) | (SY > H ? 8 : 0);
+                Projected.WindowX[M] = SX * ToWindowX.X + SY * ToWindowY.X + WindowOrigin.X;
+                Projected.WindowY[M] = SX * ToWindowX.Y + SY * ToWindowY.Y + WindowOrigin.Y;
+                Projected.Alpha[M] = FMath::Clamp(0.16f * Depth + 0.6f, 0.2f, 1.f) * Fade * Bright;
+                Projected.Outside[M] = (SX < 0.f ? 1 : 0) | (SX > W ? 2 : 0) | (SY < 0.f ? 4 : 0) | (SY > H ? 8 : 0);
             }
-            const float* const Alpha = Band4.Alpha.data();
-            const int32* const Outside = Band4.Outside.data();
+            const float* const Alpha = Projected.Alpha.data();
+            const int32* const Outside = Projected.Outside.data();
             for (int32 M = 0; M < PointsPerStrand; ++M)
             {
-                Points.Window[size_t(First + M)] = FVector2f(Band4.WindowX[M], Band4.WindowY[M]);
+                Points.Window[size_t(First + M)] = FVector2f(Projected.WindowX[M], Projected.WindowY[M]);
                 Points.Alpha[size_t(First + M)] = Alpha[M];
             }
 
