@@ -105,7 +105,10 @@ FAudioVoiceHandle FAudioDevice::Play(const std::shared_ptr<const FSoundData>& So
     }
     if (NumActive >= Settings.MaxVoices)
     {
-        UE_LOG(LogAudio, Warning, "Play: all %d voices busy, %s dropped", Settings.MaxVoices, Sound->SourcePath.c_str());
+        // One line per full spell, not one per refused sound: a game that outruns its sounds
+        // (a fast fixed step) would otherwise log every frame.
+        if (DroppedWhileFull++ == 0)
+            UE_LOG(LogAudio, Warning, "Play: all %d voices busy, %s dropped", Settings.MaxVoices, Sound->SourcePath.c_str());
         return {};
     }
 
@@ -183,6 +186,9 @@ void FAudioDevice::EndVoice(FVoice& Voice)
     Voice.BackendKey = 0;
     Voice.bEnded = true;
     --NumActive;
+    if (DroppedWhileFull > 1)
+        UE_LOG(LogAudio, Warning, "Play: %d more sounds dropped while all voices were busy", DroppedWhileFull - 1);
+    DroppedWhileFull = 0;
 }
 
 void FAudioDevice::Stop(FAudioVoiceHandle Handle)

@@ -187,6 +187,7 @@ private:
     std::vector<FVoice> Voices;          // slots; ended voices wait for reuse
     std::vector<uint32> FreeSlots;
     int32 NumActive = 0;
+    int32 DroppedWhileFull = 0;          // sounds refused since the voices last filled up
     std::unordered_map<FString, int32> PlayCounts;
 
     FVector ListenerLocation = FVector(0.0, 0.0, 0.0);

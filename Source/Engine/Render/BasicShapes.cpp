@@ -105,13 +105,14 @@ FMeshData MakeCube()
 {
     FShapeBuilder B;
     const float H = HalfSize;
-    // Each face: corners walk U along the first in-face axis, V along the second (downward in
-    // the face's own picture, so textures read upright on the side faces).
+    // Each face: corners walk U along the first in-face axis, V along the second. On the side
+    // faces U runs to the right of a viewer outside the face (normal x up) and V downward, so a
+    // picture reads upright and unmirrored from outside.
     const FVector3f Faces[6][4] = {
-        {{H, -H, H}, {H, H, H}, {H, H, -H}, {H, -H, -H}},       // +X
-        {{-H, H, H}, {-H, -H, H}, {-H, -H, -H}, {-H, H, -H}},   // -X
-        {{H, H, H}, {-H, H, H}, {-H, H, -H}, {H, H, -H}},       // +Y
-        {{-H, -H, H}, {H, -H, H}, {H, -H, -H}, {-H, -H, -H}},   // -Y
+        {{H, H, H}, {H, -H, H}, {H, -H, -H}, {H, H, -H}},       // +X
+        {{-H, -H, H}, {-H, H, H}, {-H, H, -H}, {-H, -H, -H}},   // -X
+        {{-H, H, H}, {H, H, H}, {H, H, -H}, {-H, H, -H}},       // +Y
+        {{H, -H, H}, {-H, -H, H}, {-H, -H, -H}, {H, -H, -H}},   // -Y
         {{-H, -H, H}, {H, -H, H}, {H, H, H}, {-H, H, H}},       // +Z
         {{-H, H, -H}, {H, H, -H}, {H, -H, -H}, {-H, -H, -H}},   // -Z
     };

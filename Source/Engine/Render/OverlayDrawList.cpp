@@ -22,18 +22,21 @@ bool FOverlayDrawList::AddTriangles(const FOverlayBatchKey& Key, std::span<const
         UE_LOG(LogRender, Warning, "Overlay triangles: %zu indices is not a multiple of 3", InIndices.size());
         return false;
     }
-    for (uint32 Index : InIndices)
-    {
-        if (Index >= InVertices.size())
-        {
-            UE_LOG(LogRender, Warning, "Overlay triangles: index %u outside %zu vertices", Index, InVertices.size());
-            return false;
-        }
-    }
     if (InIndices.empty())
         return true;
+    // The largest index decides, found in one pass without an early exit (a frame's overlay is
+    // tens of thousands of indices, nearly all in a few large elements).
+    uint32 Largest = 0;
+    for (const uint32 Index : InIndices)
+        Largest = std::max(Largest, Index);
+    if (Largest >= InVertices.size())
+    {
+        UE_LOG(LogRender, Warning, "Overlay triangles: index %u outside %zu vertices", Largest, InVertices.size());
+        return false;
+    }
     const uint32 Base = static_cast<uint32>(Vertices.size());
-    Vertices.insert(Vertices.end(), InVertices.begin(), InVertices.end());
+    // Raw pointers, so both copies are one block move.
+    Vertices.insert(Vertices.end(), InVertices.data(), InVertices.data() + InVertices.size());
     if (RawBatches.empty() || !(RawBatches.back().Key == Key))
     {
         FOverlayBatch Batch;
@@ -42,8 +45,12 @@ bool FOverlayDrawList::AddTriangles(const FOverlayBatchKey& Key, std::span<const
         Batch.Sequence = static_cast<uint32>(RawBatches.size());
         RawBatches.push_back(Batch);
     }
-    for (uint32 Index : InIndices)
-        RawIndices.push_back(Base + Index);
+    // Copied whole, then moved past the vertices already in the list.
+    const size_t Start = RawIndices.size();
+    RawIndices.insert(RawIndices.end(), InIndices.data(), InIndices.data() + InIndices.size());
+    if (Base != 0)
+        for (size_t I = Start; I < RawIndices.size(); ++I)
+            RawIndices[I] += Base;
     RawBatches.back().NumIndices += static_cast<uint32>(InIndices.size());
     bSorted = false;
     return true;

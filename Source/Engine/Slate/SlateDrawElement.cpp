@@ -162,14 +162,37 @@ void FSlateDrawElement::MakeCustomVerts(FSlateWindowElementList& List, int32 Lay
         return;
     }
     FSlateDrawElement Element(ESlateDrawElementType::CustomVerts, Layer, Effects, Resource.GetTexture());
+    List.TakeSpareBuffers(Element, InVertices.size(), InIndices.size());
     Element.Vertices.resize(InVertices.size());
     for (size_t I = 0; I < InVertices.size(); ++I)
     {
         const FSlateVertex& V = InVertices[I];
         Element.Vertices[I] = {V.Position, FVector2f(V.TexCoords[0], V.TexCoords[1]), V.Color};
     }
-    Element.Indices = InIndices;
+    Element.Indices.assign(InIndices.begin(), InIndices.end());
     List.AddElement(std::move(Element));
+}
+
+FSlateCustomVertsSpans FSlateDrawElement::MakeCustomVertsInPlace(FSlateWindowElementList& List, int32 Layer,
+                                                                 const FSlateResourceHandle& Resource, int32 NumVertices,
+                                                                 int32 NumIndices, ESlateDrawEffect Effects)
+{
+    if (!Resource.IsValid() || NumVertices <= 0 || NumIndices < 3)
+        return {};
+    if (NumIndices % 3 != 0)
+    {
+        UE_LOG(LogSlate, Warning, "Custom vertices: %d indices is not a whole number of triangles", NumIndices);
+        return {};
+    }
+    FSlateDrawElement Element(ESlateDrawElementType::CustomVerts, Layer, Effects, Resource.GetTexture());
+    List.TakeSpareBuffers(Element, size_t(NumVertices), size_t(NumIndices));
+    Element.Vertices.resize(size_t(NumVertices));
+    Element.Indices.resize(size_t(NumIndices));
+    FSlateDrawElement* Filed = List.AddElement(std::move(Element));
+    if (!Filed)
+        return {};
+    // The arrays' storage moves with them and stays put until Reset, whatever later elements do.
+    return {std::span<FOverlayVertex>(Filed->Vertices), std::span<uint32>(Filed->Indices)};
 }
 
 // ---- Lines --------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "Slate/SlateVertex.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,15 @@ struct FSlateGradientStop
 
     FSlateGradientStop() = default;
     FSlateGradientStop(const FVector2f& InPosition, const FLinearColor& InColor) : Position(InPosition), Color(InColor) {}
+};
+
+// The arrays of a custom-vertex element made in place (FSlateDrawElement::MakeCustomVertsInPlace).
+struct FSlateCustomVertsSpans
+{
+    std::span<FOverlayVertex> Vertices;
+    std::span<uint32> Indices;
+
+    [[nodiscard]] bool IsEmpty() const { return Indices.empty(); }
 };
 
 enum class ESlateDrawElementType : uint8
@@ -70,6 +80,18 @@ public:
     static void MakeCustomVerts(FSlateWindowElementList& List, int32 Layer, const FSlateResourceHandle& Resource,
                                 const std::vector<FSlateVertex>& Vertices, const std::vector<uint32>& Indices,
                                 ESlateDrawEffect Effects = ESlateDrawEffect::None);
+    // A custom-vertex element of NumVertices vertices and NumIndices indices filed at once, whose
+    // arrays are handed back for the caller to fill in place: positions in absolute pixels, UVs
+    // already in the texture's region, colours as MakeCustomVerts takes them, and every index
+    // below NumVertices (unchecked here; the draw list refuses a bad one). Every entry must be
+    // written: the arrays come from the list's spares with whatever they held, so a list
+    // repainted every frame neither allocates nor clears them. The spans stay valid until the list's Reset. Both
+    // are empty and nothing is filed for an invalid handle, no vertices, an index count that is
+    // not a whole number of triangles, or an empty clipping zone.
+    [[nodiscard]] static FSlateCustomVertsSpans MakeCustomVertsInPlace(FSlateWindowElementList& List, int32 Layer,
+                                                                       const FSlateResourceHandle& Resource,
+                                                                       int32 NumVertices, int32 NumIndices,
+                                                                       ESlateDrawEffect Effects = ESlateDrawEffect::None);
     // An open polyline through Points (local space of Geometry); Thickness in local units (at
     // least one device pixel is drawn; thinner lines fade instead). Antialiased lines have a one
     // pixel soft edge; joints are mitred.

@@ -59,27 +59,27 @@ void FSlateWindowElementList::PopClip()
     ClipStack.pop_back();
 }
 
-void FSlateWindowElementList::AddElement(FSlateDrawElement&& Element)
+FSlateDrawElement* FSlateWindowElementList::AddElement(FSlateDrawElement&& Element)
 {
     if (Element.Indices.empty())
-        return;
+        return nullptr;
     Element.Key.ZOrder = ZOrder;
     Element.Key.bClip = false;
     if (!ClipStack.empty())
     {
         const FClip& Clip = ClipStack.back();
         if (Clip.bEmpty)
-            return;
+            return nullptr;
         const int32 X = int32(std::floor(Clip.Rect.Left));
         const int32 Y = int32(std::floor(Clip.Rect.Top));
         const int32 W = int32(std::ceil(Clip.Rect.Right)) - X;
         const int32 H = int32(std::ceil(Clip.Rect.Bottom)) - Y;
         if (W <= 0 || H <= 0)
-            return;
+            return nullptr;
         Element.Key.bClip = true;
         Element.Key.Clip = FOverlayClipRect{X, Y, W, H};
     }
-    Elements.push_back(std::move(Element));
+    return &Elements.emplace_back(std::move(Element));
 }
 
 void FSlateWindowElementList::TakeSpareBuffers(FSlateDrawElement& Element)
@@ -96,6 +96,59 @@ void FSlateWindowElementList::TakeSpareBuffers(FSlateDrawElement& Element)
     }
 }
 
+namespace
+{
+// Moves a spare array into Into: for a large need the smallest large spare that holds it, else
+// the largest (still holding its old entries); for a small need the last small spare (empty).
+template <typename TArray>
+void TakeSpare(std::vector<TArray>& Small, std::vector<TArray>& Large, TArray& Into, size_t Needed)
+{
+    std::vector<TArray>& Pool = Needed >= FSlateWindowElementList::LargeArray && !Large.empty() ? Large : Small;
+    if (Pool.empty())
+        return;
+    size_t Best = Pool.size() - 1;
+    if (&Pool == &Large)
+    {
+        for (size_t I = 0; I < Pool.size(); ++I)
+        {
+            const size_t Have = Pool[I].capacity(), Kept = Pool[Best].capacity();
+            const bool bFits = Have >= Needed, bKeptFits = Kept >= Needed;
+            if (bFits ? (!bKeptFits || Have < Kept) : (!bKeptFits && Have > Kept))
+                Best = I;
+        }
+    }
+    Into = std::move(Pool[Best]);
+    if (Best + 1 != Pool.size())
+        Pool[Best] = std::move(Pool.back());
+    Pool.pop_back();
+}
+
+// Keeps Array for later while both pools together hold fewer than Keep, large arrays apart.
+template <typename TArray>
+void KeepSpare(std::vector<TArray>& Small, std::vector<TArray>& Large, TArray& Array, size_t Keep)
+{
+    if (Array.capacity() == 0)
+        return;
+    if (Small.size() + Large.size() >= Keep)
+        return;
+    // Large arrays keep their entries: their takers resize and overwrite them, and a steady frame
+    // then spends nothing on constructing entries it overwrites at once.
+    if (Array.capacity() >= FSlateWindowElementList::LargeArray)
+    {
+        Large.push_back(std::move(Array));
+        return;
+    }
+    Array.clear();
+    Small.push_back(std::move(Array));
+}
+}
+
+void FSlateWindowElementList::TakeSpareBuffers(FSlateDrawElement& Element, size_t NumVertices, size_t NumIndices)
+{
+    TakeSpare(SpareVertices, LargeSpareVertices, Element.Vertices, NumVertices);
+    TakeSpare(SpareIndices, LargeSpareIndices, Element.Indices, NumIndices);
+}
+
 void FSlateWindowElementList::ToDrawList(FOverlayDrawList& Out) const
 {
     for (const FSlateDrawElement& Element : Elements)
@@ -109,16 +162,8 @@ void FSlateWindowElementList::Reset()
     const size_t Keep = Elements.size();
     for (FSlateDrawElement& Element : Elements)
     {
-        if (Element.Vertices.capacity() > 0 && SpareVertices.size() < Keep)
-        {
-            Element.Vertices.clear();
-            SpareVertices.push_back(std::move(Element.Vertices));
-        }
-        if (Element.Indices.capacity() > 0 && SpareIndices.size() < Keep)
-        {
-            Element.Indices.clear();
-            SpareIndices.push_back(std::move(Element.Indices));
-        }
+        KeepSpare(SpareVertices, LargeSpareVertices, Element.Vertices, Keep);
+        KeepSpare(SpareIndices, LargeSpareIndices, Element.Indices, Keep);
     }
     Elements.clear();
     ClipStack.clear();

@@ -45,8 +45,10 @@ public:
     void SetZOrder(int32 InZOrder) { ZOrder = InZOrder; }
     [[nodiscard]] int32 GetZOrder() const { return ZOrder; }
 
-    // Files an element under the current z-order and clip (the Make functions call this).
-    void AddElement(FSlateDrawElement&& Element);
+    // Files an element under the current z-order and clip (the Make functions call this). Returns
+    // the filed element, valid until the next AddElement or Reset (its arrays' storage until Reset), or null when it was dropped
+    // (no indices, or an empty clipping zone).
+    FSlateDrawElement* AddElement(FSlateDrawElement&& Element);
     [[nodiscard]] const std::vector<FSlateDrawElement>& GetDrawElements() const { return Elements; }
     [[nodiscard]] int32 Num() const { return int32(Elements.size()); }
 
@@ -57,6 +59,12 @@ public:
     void Reset();
     // Gives a new element the arrays of one dropped by Reset, when there are any.
     void TakeSpareBuffers(FSlateDrawElement& Element);
+    // The same for an element of known size, whose arrays the caller then resizes and overwrites
+    // entirely. Arrays of LargeArray entries or more are kept apart from the rest, with their old
+    // entries: a large element takes the smallest of them that holds it (else the largest), so it
+    // finds last frame's arrays however many small elements came before it.
+    void TakeSpareBuffers(FSlateDrawElement& Element, size_t NumVertices, size_t NumIndices);
+    static constexpr size_t LargeArray = 4096;
 
 private:
     struct FClip
@@ -67,6 +75,8 @@ private:
     std::vector<FSlateDrawElement> Elements;
     std::vector<std::vector<FOverlayVertex>> SpareVertices;
     std::vector<std::vector<uint32>> SpareIndices;
+    std::vector<std::vector<FOverlayVertex>> LargeSpareVertices;
+    std::vector<std::vector<uint32>> LargeSpareIndices;
     std::vector<FClip> ClipStack;
     int32 ZOrder = 0;
 };

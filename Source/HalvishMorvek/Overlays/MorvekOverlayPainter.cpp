@@ -75,6 +75,34 @@ void FMorvekOverlayPainter::DrawVertices(const FSlateBrush* Brush, std::vector<F
     ++Layer;
 }
 
+FMorvekOverlayPainter::FInPlaceVertices FMorvekOverlayPainter::EditVertices(const FSlateBrush* Brush, int32 NumVertices,
+                                                                          int32 NumIndices, bool bAdditive,
+                                                                          bool bIgnoreTextureAlpha)
+{
+    if (!Brush || NumVertices <= 0 || NumIndices <= 0)
+        return {};
+    const FSlateResourceHandle Handle = FSlateResourceHandle::FromBrush(Brush);
+    if (!Handle.IsValid())
+        return {};
+    FInPlaceVertices Out;
+    if (const FSlateShaderResourceProxy* Proxy = Handle.GetResourceProxy())
+    {
+        Out.UVStart = Proxy->StartUV;
+        Out.UVSize = Proxy->SizeUV;
+    }
+    ESlateDrawEffect Effects = ESlateDrawEffect::None;
+    if (bAdditive)
+        Effects |= ESlateDrawEffect::PreMultipliedAlpha;
+    if (bIgnoreTextureAlpha)
+        Effects |= ESlateDrawEffect::IgnoreTextureAlpha;
+    const FSlateCustomVertsSpans Spans =
+        FSlateDrawElement::MakeCustomVertsInPlace(Elements, Layer, Handle, NumVertices, NumIndices, Effects);
+    Out.Vertices = Spans.Vertices;
+    Out.Indices = Spans.Indices;
+    ++Layer;
+    return Out;
+}
+
 void FMorvekOverlayPainter::FillScreen(const FLinearColor& Colour)
 {
     FMorvekOverlayPaint::FillPolygon(*this, {FVector2f(0.f, 0.f), FVector2f(Size.X, 0.f), Size, FVector2f(0.f, Size.Y)},

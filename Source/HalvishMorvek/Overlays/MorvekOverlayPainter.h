@@ -17,11 +17,13 @@
 #include "Core/Math/Color.h"
 #include "Core/Math/LinearColor.h"
 #include "Core/Math/Vector2f.h"
+#include "Render/OverlayDrawList.h"
 #include "Slate/SlateVertex.h"
 
 #include "Overlays/MorvekPicturePlacement.h"
 #include "Overlays/MorvekShardPose.h"
 
+#include <span>
 #include <vector>
 
 class FMorvekShardField;
@@ -45,6 +47,25 @@ public:
     // texture. Texture coordinates are mapped into the brush's region of its atlas first.
     void DrawVertices(const FSlateBrush* Brush, std::vector<FSlateVertex>& Vertices, const std::vector<uint32>& Indices,
                       bool bAdditive, bool bIgnoreTextureAlpha);
+
+    // The arrays of a draw element made in place (EditVertices), and the mapping of texture
+    // coordinates into the brush's region: UVStart + UVSize * (u, v).
+    struct FInPlaceVertices
+    {
+        std::span<FOverlayVertex> Vertices;
+        std::span<uint32> Indices;
+        FVector2f UVStart = FVector2f(0.f, 0.f);
+        FVector2f UVSize = FVector2f(1.f, 1.f);
+
+        [[nodiscard]] FVector2f MapUV(float U, float V) const { return FVector2f(UVStart.X + UVSize.X * U, UVStart.Y + UVSize.Y * V); }
+    };
+    // One draw element of NumVertices and NumIndices, as DrawVertices makes it, whose arrays the
+    // caller fills in place (window-space positions, mapped texture coordinates, every index
+    // below NumVertices) instead of building and copying them. Empty in the cases DrawVertices
+    // draws nothing, and (like it) without moving the layer when there is nothing to draw or no
+    // live texture.
+    [[nodiscard]] FInPlaceVertices EditVertices(const FSlateBrush* Brush, int32 NumVertices, int32 NumIndices, bool bAdditive,
+                                                bool bIgnoreTextureAlpha);
 
     // The whole area (0, 0)-(W, H) in one colour (normal blending).
     void FillScreen(const FLinearColor& Colour);

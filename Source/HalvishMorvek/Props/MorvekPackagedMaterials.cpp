@@ -58,6 +58,32 @@ void MaterialMain(inout FMaterialInputs M)
     return D;
 });
 
+// The boss's shell plates and their flaw: the vertex colour lit (sRGB bytes), a warm rim so the
+// shell reads against the night, and the vertex alpha's share glowing in its own colour, pulsing
+// (the flaw's cracks).
+const FMaterialRegistration Shell([] {
+    FMaterialDefinition D;
+    D.Path = FName("/Game/MorvekDemo/Art/Figures/M_MorvekShell");
+    D.Parameters = {FMaterialParameterInfo::Scalar("Roughness", 0.35f), FMaterialParameterInfo::Scalar("RimGlow", 0.22f),
+                    FMaterialParameterInfo::Scalar("Glow", 4.0f)};
+    D.FragmentSource = R"(
+uniform float P_Roughness;
+uniform float P_RimGlow;
+uniform float P_Glow;
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec3 C = SRGBToLinear(M.VertexColor.rgb);
+    float Lit = M.VertexColor.a;
+    vec3 V = normalize(M.CameraPosition - M.WorldPosition);
+    float Rim = pow(1.0 - abs(dot(normalize(M.WorldNormal), V)), 3.0);
+    M.BaseColor = C * (1.0 - Lit);
+    M.Roughness = P_Roughness;
+    M.Emissive = vec3(1.0, 0.62, 0.26) * Rim * P_RimGlow * (1.0 - Lit) + C * Lit * P_Glow * (0.8 + 0.2 * sin(M.Time * 9.0));
+}
+)";
+    return D;
+});
+
 // A texture laid on in world space, one repeat every TileSize cm, from the three axis planes
 // blended by the normal, so scaled parts keep the same grain.
 const FMaterialRegistration TutorialSurface([] {

@@ -182,8 +182,8 @@ void AMorvekVoidScene::BuildKeySign()
     AMorvekPropActor* Prop = SpawnPropActor(GetWorld(), Spot, FRotator(0.0, YawToStart(Spot), 0.0));
     if (!Prop)
         return;
-    // The picture goes on the box's top face, which reads it the right way round (its side faces
-    // mirror it): that face turned toward the start, the picture's top up.
+    // The picture goes on a thin box's top face, that face turned toward the start and the
+    // picture's top up.
     const FRotator FaceForward = FRotationMatrix::MakeFromXY(FVector(0.0, -1.0, 0.0), FVector(0.0, 0.0, -1.0)).Rotator();
     UStaticMeshComponent* Board = Prop->AddShape(EMorvekPropShape::Cube, FVector(0.0, 0.0, 235.0), FaceForward,
                                                  FVector(1.4 * Size.X, 1.4 * Size.Y, 1.0), FLinearColor(0.0f, 0.0f, 0.0f, 1.0f), false);

@@ -256,6 +256,29 @@ TEST_F(NullAudio, RefusedPlaysAreNotCounted)
     EXPECT_EQ(Device->GetPlayCounts().size(), 1u);
 }
 
+TEST_F(NullAudio, AFullSpellWarnsOnceAndCountsTheRestWhenAVoiceFrees)
+{
+    MakeDevice(FAudioDeviceSettings{.bNullBackend = true, .MaxVoices = 1});
+    FWarningCapture Log;
+    const FAudioVoiceHandle First = Device->Play(OneSecond);
+    ASSERT_TRUE(First.IsValid());
+    for (int32 I = 0; I < 5; ++I)
+        EXPECT_FALSE(Device->Play(OneSecond).IsValid());
+    ASSERT_EQ(Log.Warnings.size(), 1u);
+    EXPECT_NE(Log.Warnings[0].find("all 1 voices busy"), std::string::npos) << Log.Warnings[0];
+
+    Device->Stop(First);
+    ASSERT_EQ(Log.Warnings.size(), 2u);
+    EXPECT_NE(Log.Warnings[1].find("4 more sounds dropped"), std::string::npos) << Log.Warnings[1];
+
+    // A new spell warns again; one that refused a single sound adds no count line.
+    const FAudioVoiceHandle Second = Device->Play(OneSecond);
+    ASSERT_TRUE(Second.IsValid());
+    EXPECT_FALSE(Device->Play(OneSecond).IsValid());
+    Device->Stop(Second);
+    EXPECT_EQ(Log.Warnings.size(), 3u);
+}
+
 TEST(AudioAttenuation, SphereGainTable)
 {
     struct FCase { double Distance; float Inner; float Falloff; float Gain; };

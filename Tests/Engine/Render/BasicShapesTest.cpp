@@ -119,6 +119,27 @@ TEST(BasicShapes, PlaneUVFollowsXAndY)
     }
 }
 
+TEST(BasicShapes, CubeSideFacesReadUnmirroredFromOutside)
+{
+    // Seen from outside a side face, with Z up, the viewer's right is normal x up in this
+    // left-handed world (Y is right of X): U grows that way and V grows downward.
+    const FMeshData Cube = BasicShapes::MakeCube();
+    int32 SideVertices = 0;
+    for (size_t I = 0; I < Cube.Positions.size(); ++I)
+    {
+        const FVector N(Cube.Normals[I]);
+        if (std::abs(N.Z) > 0.5)
+            continue;
+        ++SideVertices;
+        const FVector Right = N ^ FVector(0.0, 0.0, 1.0);
+        const FVector P(Cube.Positions[I]);
+        SCOPED_TRACE(testing::Message() << "normal " << N.X << "," << N.Y << " at " << P.X << "," << P.Y << "," << P.Z);
+        EXPECT_NEAR(Cube.UVs[I].X, (FVector::DotProduct(P, Right) + 50.0) / 100.0, 1e-6);
+        EXPECT_NEAR(Cube.UVs[I].Y, (50.0 - P.Z) / 100.0, 1e-6);
+    }
+    EXPECT_EQ(SideVertices, 16);
+}
+
 TEST(BasicShapes, ConeApexIsUpAndBaseDown)
 {
     const FMeshData Cone = BasicShapes::MakeCone();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -78,6 +79,162 @@ TEST_F(DrawElementTest, CustomVertsRefuseBadInput)
     EXPECT_FALSE(FSlateResourceHandle::FromTexture(Texture).IsValid());
     FSlateDrawElement::MakeCustomVerts(List, 0, Live, V, {0, 1, 2});   // handle taken while alive still draws
     EXPECT_EQ(List.Num(), 1);
+}
+
+// A few elements of each kind around the in-place one, so its layer, key and place in the order
+// show. Vertices of the in-place element are first filled with stale garbage when Garbage.
+namespace
+{
+std::vector<FSlateVertex> FanVertices(int32 Count, float Shift)
+{
+    std::vector<FSlateVertex> V;
+    for (int32 I = 0; I < Count; ++I)
+    {
+        FSlateVertex X;
+        X.Position = FVector2f(10.f * float(I) + Shift, 3.f * float(I % 5));
+        X.TexCoords[0] = 0.1f * float(I % 7);
+        X.TexCoords[1] = 0.2f * float(I % 3);
+        X.Color = FColor(uint8(I), uint8(2 * I), uint8(255 - I), uint8(I % 2));
+        V.push_back(X);
+    }
+    return V;
+}
+
+std::vector<uint32> FanIndices(int32 Count)
+{
+    std::vector<uint32> I;
+    for (int32 K = 1; K + 1 < Count; ++K)
+        I.insert(I.end(), {0u, uint32(K), uint32(K + 1)});
+    return I;
+}
+
+void FillInPlace(const FSlateCustomVertsSpans& Spans, const std::vector<FSlateVertex>& V, const std::vector<uint32>& I)
+{
+    ASSERT_EQ(Spans.Vertices.size(), V.size());
+    ASSERT_EQ(Spans.Indices.size(), I.size());
+    for (size_t K = 0; K < V.size(); ++K)
+        Spans.Vertices[K] = {V[K].Position, FVector2f(V[K].TexCoords[0], V[K].TexCoords[1]), V[K].Color};
+    std::copy(I.begin(), I.end(), Spans.Indices.begin());
+}
+
+void ExpectSameElements(const FSlateWindowElementList& A, const FSlateWindowElementList& B)
+{
+    ASSERT_EQ(A.Num(), B.Num());
+    for (int32 E = 0; E < A.Num(); ++E)
+    {
+        const FSlateDrawElement& X = A.GetDrawElements()[size_t(E)];
+        const FSlateDrawElement& Y = B.GetDrawElements()[size_t(E)];
+        EXPECT_EQ(X.GetElementType(), Y.GetElementType()) << E;
+        EXPECT_EQ(X.GetLayer(), Y.GetLayer()) << E;
+        EXPECT_EQ(X.GetBatchKey(), Y.GetBatchKey()) << E;
+        EXPECT_EQ(X.GetIndices(), Y.GetIndices()) << E;
+        ASSERT_EQ(X.GetVertices().size(), Y.GetVertices().size()) << E;
+        for (size_t K = 0; K < X.GetVertices().size(); ++K)
+        {
+            const FOverlayVertex& P = X.GetVertices()[K];
+            const FOverlayVertex& Q = Y.GetVertices()[K];
+            EXPECT_TRUE(P.Position == Q.Position && P.UV == Q.UV && ColorEq(P.Color, Q.Color)) << E << " " << K;
+        }
+    }
+}
+}
+
+TEST_F(DrawElementTest, CustomVertsInPlaceGiveWhatTheCopyingCallGives)
+{
+    const FTextureHandle Texture = SlateTest::MakeTexture(4, 4);
+    const FSlateResourceHandle Handle = FSlateResourceHandle::FromTexture(Texture);
+    const ESlateDrawEffect Additive = ESlateDrawEffect::PreMultipliedAlpha;
+    // Small (3), large (past the list's large-array mark) and in between; two frames per list so
+    // the second reuses the first frame's arrays, stale entries and all.
+    const int32 Sizes[] = {3, int32(FSlateWindowElementList::LargeArray) + 37, 700};
+    FSlateWindowElementList Copied, InPlace;
+    for (int32 Frame = 0; Frame < 3; ++Frame)
+    {
+        Copied.Reset();
+        InPlace.Reset();
+        for (FSlateWindowElementList* L : {&Copied, &InPlace})
+            FSlateDrawElement::MakeBox(*L, 0, Root.ToPaintGeometry(FVector2f(5.f, 5.f), FVector2f(50.f, 20.f)), &WhiteBrush);
+        for (int32 N = 0; N < 3; ++N)
+        {
+            const int32 Count = Sizes[size_t((N + Frame) % 3)];
+            const std::vector<FSlateVertex> V = FanVertices(Count, float(Frame));
+            const std::vector<uint32> I = FanIndices(Count);
+            FSlateDrawElement::MakeCustomVerts(Copied, 4 + N, Handle, V, I, Additive);
+            FillInPlace(FSlateDrawElement::MakeCustomVertsInPlace(InPlace, 4 + N, Handle, Count, int32(I.size()), Additive), V, I);
+            for (FSlateWindowElementList* L : {&Copied, &InPlace})
+                FSlateDrawElement::MakeLines(*L, 9, Root.ToPaintGeometry(), {FVector2f(0.f, 0.f), FVector2f(90.f, 40.f)});
+        }
+        ExpectSameElements(Copied, InPlace);
+    }
+    FTextureRegistry::Get().DestroyTexture(Texture);
+}
+
+TEST_F(DrawElementTest, CustomVertsInPlaceRefuseWhatTheCopyingCallRefuses)
+{
+    const FTextureHandle Texture = SlateTest::MakeTexture(2, 2);
+    const FSlateResourceHandle Live = FSlateResourceHandle::FromTexture(Texture);
+    struct FCase
+    {
+        const char* What;
+        FSlateResourceHandle Handle;
+        int32 Vertices, Indices;
+    };
+    const FCase Cases[] = {
+        {"no vertices", Live, 0, 3},
+        {"no indices", Live, 3, 0},
+        {"not a whole triangle", Live, 3, 4},
+        {"negative count", Live, -3, 3},
+        {"invalid handle", FSlateResourceHandle(), 3, 3},
+        {"no texture", FSlateResourceHandle::FromBrush(&WhiteBrush), 3, 3},
+    };
+    for (const FCase& C : Cases)
+    {
+        const FSlateCustomVertsSpans Spans = FSlateDrawElement::MakeCustomVertsInPlace(List, 0, C.Handle, C.Vertices, C.Indices);
+        EXPECT_TRUE(Spans.IsEmpty() && Spans.Vertices.empty()) << C.What;
+        EXPECT_EQ(List.Num(), 0) << C.What;
+    }
+    // Inside an empty clipping zone nothing is filed and there is nothing to fill.
+    List.PushClip(FSlateClippingZone(FSlateRect(10.f, 10.f, 10.f, 40.f)));
+    EXPECT_TRUE(FSlateDrawElement::MakeCustomVertsInPlace(List, 0, Live, 3, 3).IsEmpty());
+    EXPECT_EQ(List.Num(), 0);
+    List.PopClip();
+    // Under a clip the element takes the clip like any other.
+    List.PushClip(FSlateClippingZone(FSlateRect(0.f, 0.f, 100.f, 50.f)));
+    EXPECT_FALSE(FSlateDrawElement::MakeCustomVertsInPlace(List, 2, Live, 3, 3).IsEmpty());
+    ASSERT_EQ(List.Num(), 1);
+    EXPECT_TRUE(List.GetDrawElements()[0].GetBatchKey().bClip);
+    FTextureRegistry::Get().DestroyTexture(Texture);
+}
+
+TEST_F(DrawElementTest, LargeCustomVertsFindLastFramesArraysAmongManySmallOnes)
+{
+    const FTextureHandle Texture = SlateTest::MakeTexture(2, 2);
+    const FSlateResourceHandle Live = FSlateResourceHandle::FromTexture(Texture);
+    const int32 Large = int32(FSlateWindowElementList::LargeArray) * 3;
+    const FOverlayVertex* LastVertices = nullptr;
+    const uint32* LastIndices = nullptr;
+    for (int32 Frame = 0; Frame < 3; ++Frame)
+    {
+        List.Reset();
+        // Many small elements first: they must not take the large arrays.
+        for (int32 N = 0; N < 40; ++N)
+            FSlateDrawElement::MakeBox(List, 0, Root.ToPaintGeometry(), &WhiteBrush);
+        const FSlateCustomVertsSpans Spans = FSlateDrawElement::MakeCustomVertsInPlace(List, 1, Live, Large, 3 * Large);
+        ASSERT_EQ(Spans.Vertices.size(), size_t(Large));
+        if (Frame > 0)
+        {
+            EXPECT_EQ(Spans.Vertices.data(), LastVertices) << Frame;
+            EXPECT_EQ(Spans.Indices.data(), LastIndices) << Frame;
+        }
+        LastVertices = Spans.Vertices.data();
+        LastIndices = Spans.Indices.data();
+        std::fill(Spans.Indices.begin(), Spans.Indices.end(), 0u);
+        // Small elements after it get their own (empty) arrays, not the large ones.
+        for (int32 N = 0; N < 5; ++N)
+            FSlateDrawElement::MakeBox(List, 2, Root.ToPaintGeometry(), &WhiteBrush);
+        EXPECT_EQ(List.GetDrawElements().back().GetVertices().size(), 4u);
+    }
+    FTextureRegistry::Get().DestroyTexture(Texture);
 }
 
 TEST_F(DrawElementTest, BoxUsesBrushRegionAndTintInSRGB)

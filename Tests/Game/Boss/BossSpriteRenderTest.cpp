@@ -14,11 +14,8 @@
 #include "Framework/ActorIterator.h"
 #include "Framework/Controller.h"
 #include "Framework/Components/StaticMeshComponent.h"
-#include "Framework/Components/RenderSceneSubsystem.h"
-#include "Image/ImageLoader.h"
 #include "Slate/SlateApplication.h"
 
-#include <cstdlib>
 
 namespace
 {
@@ -39,21 +36,7 @@ protected:
         Offscreen.reset();
     }
 
-    FImage Shoot(const char* Name)
-    {
-        FRenderer& Renderer = Offscreen->Renderer;
-        Renderer.GetOverlays().Reset();
-        URenderSceneSubsystem* Scene = World()->GetSubsystem<URenderSceneSubsystem>();
-        FMinimalViewInfo ViewInfo;
-        Scene->GetView(ViewInfo);
-        const FSceneView View = ViewInfo.ToSceneView();
-        FImage Shot;
-        for (int32 Draw = 0; Draw < 16 && Shot.Width == 0; ++Draw)
-            Shot = RenderShot(Renderer, &View, false, &Scene->GetScene(), World()->GetTimeSeconds());
-        if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
-            FImageLoader::WritePNG(FString(Dir) + "/" + Name + ".png", Shot);
-        return Shot;
-    }
+    FImage Shoot(const char* Name) { return Offscreen->ShootWorld(*World(), Name); }
 
     std::unique_ptr<FMorvekFxOffscreen> Offscreen;
 };
@@ -80,13 +63,7 @@ TEST_F(BossSpriteRender, TheSideViewShowsHerCardsAndHerLegs)
     const FImage Legs = Shoot("boss_sprite_legs");
     ASSERT_EQ(Plain.Width, Legs.Width);
     ASSERT_GT(Plain.Width, 0);
-    int64 Changed = 0;
-    for (int32 Y = 0; Y < Plain.Height; ++Y)
-        for (int32 X = 0; X < Plain.Width; ++X)
-        {
-            const FImagePixel A = Plain.GetPixel(X, Y), B = Legs.GetPixel(X, Y);
-            Changed += std::abs(int32(A.R) - B.R) + std::abs(int32(A.G) - B.G) + std::abs(int32(A.B) - B.B) > 24 ? 1 : 0;
-        }
+    const int64 Changed = FMorvekFxOffscreen::CountChanged(Plain, Legs);
     // Eight legs of 122 art pixels each show as more than a sliver of the picture.
     EXPECT_GT(Changed, 2000);
     Stop();
@@ -174,13 +151,7 @@ TEST_F(BossSpriteRender, TheGiantTowersBehindHerIn3D)
     ASSERT_TRUE(Boss->Giant->bShown);
     const FImage Giant = Shoot("boss_giant_arena");
     ASSERT_EQ(Before.Width, Giant.Width);
-    int64 Changed = 0;
-    for (int32 Y = 0; Y < Giant.Height; ++Y)
-        for (int32 X = 0; X < Giant.Width; ++X)
-        {
-            const FImagePixel A = Before.GetPixel(X, Y), B = Giant.GetPixel(X, Y);
-            Changed += std::abs(int32(A.R) - B.R) + std::abs(int32(A.G) - B.G) + std::abs(int32(A.B) - B.B) > 24 ? 1 : 0;
-        }
+    const int64 Changed = FMorvekFxOffscreen::CountChanged(Before, Giant);
     // A body many times her height fills a good share of the view.
     EXPECT_GT(Changed, Giant.Width * Giant.Height / 20);
     Stop();

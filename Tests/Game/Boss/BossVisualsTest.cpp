@@ -15,6 +15,7 @@
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/StaticMesh.h"
+#include "Framework/Components/CapsuleComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/World.h"
 
@@ -27,7 +28,9 @@ namespace
 // A boss 1000 cm along +X facing the player at the origin, choosing no attacks of her own.
 struct FVisualsWorld : FPlayerTestWorld
 {
-    FVisualsWorld() : FPlayerTestWorld(1.0 / 100.0)
+    // bShippedSlots: the world has a game instance, so the boss takes the shipped visual slots
+    // (without one she has none and shows the fallback shapes).
+    explicit FVisualsWorld(bool bShippedSlots = false) : FPlayerTestWorld(1.0 / 100.0, nullptr, bShippedSlots)
     {
         SpawnPlayer();
         Boss = World->SpawnActor<AMorvekBoss>(FVector(1000.0, 0.0, 150.0), FRotator(0.0, 180.0, 0.0));
@@ -111,17 +114,166 @@ double AngleBetween(double A, double B)
     return D > 180.0 ? 360.0 - D : D;
 }
 
-// What a "Boss.Shell" slot of a 100 cm cube and a "Boss.ShellFlaw" slot visual would give her.
-void GiveShellTiles(AMorvekBoss& Boss)
+// What a "Boss.Shell" slot of a 100 cm cube (at Scale and Offset) and a "Boss.ShellFlaw" slot
+// visual would give her.
+void GiveShellTiles(AMorvekBoss& Boss, double Scale = 1.0, const FVector& Offset = FVector::ZeroVector)
 {
     UStaticMesh* Cube = LoadObject<UStaticMesh>(nullptr, TEXT("/Engine/BasicShapes/Cube.Cube"));
     ASSERT_NE(Cube, nullptr);
     Boss.ShellMesh->SetStaticMesh(Cube);
+    Boss.ShellMesh->SetRelativeScale3D(FVector(Scale, Scale, Scale));
+    Boss.ShellMesh->SetRelativeLocation(Offset);
     Boss.bShellSlotApplied = true;
     Boss.BuildShellTiles();
     Boss.SeamTarget->bUseVisual = true;
     Boss.SeamTarget->SetPartsShown(true);
 }
+
+// The cube's scale that makes tiles of this pitch along a row (1.72 half widths).
+double ScaleForTileWidth(double Width)
+{
+    return Width / (50.0 * 1.72);
+}
+
+int32 CountShown(const std::vector<TObjectPtr<UStaticMeshComponent>>& Tiles)
+{
+    int32 Shown = 0;
+    for (const UStaticMeshComponent* Tile : Tiles)
+        Shown += Tile && Tile->GetVisibleFlag() ? 1 : 0;
+    return Shown;
+}
+}
+
+TEST(BossShellTiles, TheRingHasAPositionPerTileWidthAndEveryTileIsAHiddenCopyWithoutCollision)
+{
+    struct FCase
+    {
+        double Width;   // tile pitch, cm
+        int32 Columns;
+        int32 Positions;
+        int32 Tiles;
+    };
+    // On the 300 cm ring: 200 cm tiles give 9 positions (8 tiles a row, two rows); 100 cm ones 16,
+    // the most; very wide ones never fewer than 5; a flat shell wider than the ring's row sets the count.
+    for (const FCase& Case : {FCase{200.0, 2, 9, 16}, FCase{100.0, 2, 16, 30}, FCase{1000.0, 2, 5, 8}, FCase{1000.0, 6, 5, 12}})
+    {
+        SCOPED_TRACE(testing::Message() << "width " << Case.Width << ", columns " << Case.Columns);
+        FVisualsWorld W;
+        W.Boss->ShellColumns = Case.Columns;
+        GiveShellTiles(*W.Boss, ScaleForTileWidth(Case.Width));
+        EXPECT_NEAR(W.Boss->ShellTileWidth, Case.Width, 1e-3);
+        EXPECT_NEAR(W.Boss->ShellTileHeight, 50.0 * ScaleForTileWidth(Case.Width) * 1.8, 1e-3);
+        EXPECT_EQ(W.Boss->ShellRingTileCount, Case.Positions);
+        ASSERT_EQ(int32(W.Boss->ShellTiles.size()), Case.Tiles);
+        EXPECT_EQ(W.Boss->ShellTiles[0].Get(), W.Boss->ShellMesh.Get()) << "the slot's own mesh is the first tile";
+        for (const UStaticMeshComponent* Tile : W.Boss->ShellTiles)
+        {
+            ASSERT_NE(Tile, nullptr);
+            EXPECT_EQ(Tile->GetAttachParent(), W.Boss->ShellRoot.Get());
+            EXPECT_EQ(Tile->GetStaticMesh(), W.Boss->ShellMesh->GetStaticMesh());
+            EXPECT_TRUE(Tile->GetRelativeScale3D().Equals(W.Boss->ShellMesh->GetRelativeScale3D(), 1e-6));
+            EXPECT_EQ(Tile->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+            EXPECT_FALSE(Tile->GetGenerateOverlapEvents());
+            EXPECT_FALSE(Tile->GetVisibleFlag());
+        }
+    }
+}
+
+TEST(BossShellTiles, TheRingLeavesTheSeamsPositionOpenAndTheFlatShellStandsInRowsAtTheSlotsPlace)
+{
+    FVisualsWorld W;
+    const FVector Origin(200.0, 10.0, -152.0);
+    GiveShellTiles(*W.Boss, ScaleForTileWidth(200.0), Origin);
+    AMorvekBoss& Boss = *W.Boss;
+    ASSERT_EQ(Boss.ShellRingTileCount, 9);
+    const double Height = Boss.ShellTileHeight;
+
+    Boss.SeamAngle = 150.0f;
+    Boss.LayoutShellTiles(true);
+    ASSERT_EQ(Boss.ShellTilesUsed, 16);
+    for (int32 I = 0; I < 16; ++I)
+    {
+        SCOPED_TRACE(I);
+        const int32 Row = I / 8, Column = I % 8;
+        const double Yaw = 40.0 * (Column + 1) + 150.0;
+        const FVector At = Boss.ShellTiles[I]->GetRelativeLocation();
+        EXPECT_NEAR(FVector::Dist2D(At, FVector::ZeroVector), Boss.ShieldRadius, 1e-3);
+        EXPECT_NEAR(AngleBetween(YawOf(FVector::ZeroVector, At), Yaw), 0.0, 1e-3);
+        EXPECT_GE(AngleBetween(YawOf(FVector::ZeroVector, At), Boss.SeamAngle), 40.0 - 1e-3) << "the seam's position stays open";
+        EXPECT_NEAR(At.Z, Row * Height + Origin.Z, 1e-3);
+        EXPECT_NEAR(AngleBetween(Boss.ShellTiles[I]->GetRelativeRotation().Yaw, Yaw), 0.0, 1e-3) << "facing out";
+        EXPECT_FALSE(Boss.ShellTiles[I]->GetVisibleFlag());
+    }
+
+    Boss.LayoutShellTiles(false);
+    ASSERT_EQ(Boss.ShellTilesUsed, 4);
+    for (int32 I = 0; I < 4; ++I)
+    {
+        SCOPED_TRACE(I);
+        const FVector At = Boss.ShellTiles[I]->GetRelativeLocation();
+        EXPECT_TRUE(At.Equals(FVector(Origin.X, ((I % 2) - 0.5) * Boss.ShellTileWidth + Origin.Y, (I / 2) * Height + Origin.Z), 1e-3));
+        EXPECT_TRUE(Boss.ShellTiles[I]->GetRelativeRotation().Equals(Boss.ShellRotation, 1e-6));
+    }
+
+    // A front shell rising shows its four tiles only, and no mirror.
+    W.Boss->StartAttack(ShellRow(false));
+    W.RunClockTo(0.5f);
+    W.Redraw();
+    EXPECT_EQ(CountShown(Boss.ShellTiles), 4);
+    for (int32 I = 0; I < 4; ++I)
+        EXPECT_TRUE(Boss.ShellTiles[I]->GetVisibleFlag());
+    EXPECT_FALSE(Boss.ShellMirror->GetVisibleFlag());
+}
+
+TEST(BossShellTiles, TheShippedShellIsARingOfPlatesThatClosesUpToHerShouldersWithTheFlawAtItsSeam)
+{
+    FVisualsWorld W(true);
+    AMorvekBoss& Boss = *W.Boss;
+    ASSERT_TRUE(Boss.bShellSlotApplied) << "the shipped table has a Boss.Shell row";
+    ASSERT_FALSE(Boss.ShellTiles.empty());
+    // Five to sixteen positions, and each plate at least as wide as its position on the ring.
+    EXPECT_GE(Boss.ShellRingTileCount, 5);
+    EXPECT_LE(Boss.ShellRingTileCount, 16);
+    FVector Min, Max;
+    Boss.ShellMesh->GetLocalBounds(Min, Max);
+    const FVector Size = (Max - Min) * Boss.ShellMesh->GetRelativeScale3D();
+    EXPECT_GE(Size.Y, 2.0 * UE_PI * Boss.ShieldRadius / Boss.ShellRingTileCount) << "no gaps between plates";
+    // Two rows reach about her shoulders (she stands about 3 m tall) from the floor up.
+    const double Feet = -Boss.Capsule->GetUnscaledCapsuleHalfHeight();
+    EXPECT_NEAR(Boss.ShellSpanLow, Feet, 30.0);
+    EXPECT_GT(Boss.ShellSpanHigh - Feet, 200.0);
+    EXPECT_LT(Boss.ShellSpanHigh - Feet, 280.0);
+    // The flat shell's row is about as wide as the wall that blocks.
+    EXPECT_NEAR(Boss.ShellColumns * Boss.ShellTileWidth, 2.0 * Boss.ShieldHalfWidth, 0.15 * 2.0 * Boss.ShieldHalfWidth);
+    EXPECT_NEAR(Boss.ShellOrigin.X, Boss.ShieldStandOff * 0.5 + Boss.ShieldDistance, 1.0) << "on the wall's line";
+    AMorvekAttackTarget* Seam = Boss.SeamTarget;
+    ASSERT_NE(Seam, nullptr);
+    ASSERT_TRUE(Seam->bUseVisual) << "the shipped table has a Boss.ShellFlaw row";
+    EXPECT_NE(Seam->Visual->GetStaticMesh(), Boss.ShellMesh->GetStaticMesh());
+
+    // All round: the mirror stands in the open slot and the flaw hides behind it.
+    Boss.RandomSource = [] { return 0.5f; };
+    Boss.StartAttack(ShellRow(true));
+    W.RunClockTo(1.2f);
+    ASSERT_TRUE(Boss.bShieldUp);
+    W.Redraw();
+    EXPECT_EQ(CountShown(Boss.ShellTiles), Boss.ShellRows * (Boss.ShellRingTileCount - 1));
+    EXPECT_TRUE(Boss.ShellMirror->GetVisibleFlag());
+    EXPECT_FALSE(Seam->Visual->GetVisibleFlag());
+    EXPECT_FALSE(Seam->Mesh->GetVisibleFlag());
+
+    // In front: no mirror, and the flaw itself shows at the seam behind her.
+    Boss.CancelAttack();
+    Boss.State = EBossState::Recovery;
+    W.Redraw();
+    Boss.StartAttack(ShellRow(false));
+    W.RunClockTo(1.2f);
+    ASSERT_TRUE(Boss.bShieldUp);
+    W.Redraw();
+    EXPECT_EQ(CountShown(Boss.ShellTiles), Boss.ShellRows * Boss.ShellColumns);
+    EXPECT_FALSE(Boss.ShellMirror->GetVisibleFlag());
+    EXPECT_TRUE(Seam->Visual->GetVisibleFlag());
+    EXPECT_FALSE(Seam->Mesh->GetVisibleFlag()) << "the flaw replaces the plain box";
 }
 
 TEST(BossShellVisuals, WithoutTilesAWallOfBoxesRisesAndLeavesTheSeamOpen)

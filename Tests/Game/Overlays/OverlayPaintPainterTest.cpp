@@ -5,6 +5,7 @@
 #include "Slate/SlateBrush.h"
 #include "Slate/SlateResourceHandle.h"
 
+#include <algorithm>
 #include <cmath>
 
 using OverlayPainter = FOverlayPaintTest;
@@ -212,6 +213,51 @@ TEST_F(OverlayPainter, DrawVerticesNeedsABrushWithALiveTextureAndSomethingToDraw
     EXPECT_EQ(Elements()[0].GetBatchKey().Blend, EOverlayBlend::Premultiplied);
     EXPECT_TRUE(Elements()[0].GetBatchKey().bIgnoreTextureAlpha);
     EXPECT_EQ(Painter.Layer, 1);
+}
+
+TEST_F(OverlayPainter, EditVerticesMakesTheElementDrawVerticesMakes)
+{
+    const FSlateBrush& Region = *FMorvekOverlayPaint::WhiteBrush();
+    FMorvekOverlayPainter Painter = MakePainter(4);
+    std::vector<FSlateVertex> Quad = {Painter.MakeVertex(FVector2f(0.f, 0.f), FVector2f(0.f, 0.f), FColor(1, 2, 3, 4)),
+                                      Painter.MakeVertex(FVector2f(9.f, 0.f), FVector2f(1.f, 0.f), FColor(5, 6, 7, 8)),
+                                      Painter.MakeVertex(FVector2f(9.f, 9.f), FVector2f(1.f, 1.f), FColor(9, 9, 9, 9)),
+                                      Painter.MakeVertex(FVector2f(0.f, 9.f), FVector2f(0.5f, 0.5f), FColor(0, 0, 0, 0))};
+    const std::vector<uint32> Indices = {0, 1, 2, 0, 2, 3};
+    std::vector<FSlateVertex> Copy = Quad;
+    Painter.DrawVertices(&Region, Copy, Indices, true, false);
+    const FMorvekOverlayPainter::FInPlaceVertices InPlace =
+        Painter.EditVertices(&Region, int32(Quad.size()), int32(Indices.size()), true, false);
+    ASSERT_EQ(InPlace.Vertices.size(), Quad.size());
+    ASSERT_EQ(InPlace.Indices.size(), Indices.size());
+    for (size_t I = 0; I < Quad.size(); ++I)
+        InPlace.Vertices[I] = {Quad[I].Position, InPlace.MapUV(Quad[I].TexCoords[0], Quad[I].TexCoords[1]), Quad[I].Color};
+    std::copy(Indices.begin(), Indices.end(), InPlace.Indices.begin());
+    EXPECT_EQ(Painter.Layer, 6);
+    ASSERT_EQ(List.Num(), 2);
+    const FSlateDrawElement& A = Elements()[0];
+    const FSlateDrawElement& B = Elements()[1];
+    EXPECT_EQ(A.GetLayer() + 1, B.GetLayer());
+    FOverlayBatchKey KeyA = A.GetBatchKey();
+    KeyA.Layer = B.GetLayer();
+    EXPECT_EQ(KeyA, B.GetBatchKey());
+    EXPECT_EQ(A.GetIndices(), B.GetIndices());
+    ASSERT_EQ(A.GetVertices().size(), B.GetVertices().size());
+    for (size_t I = 0; I < A.GetVertices().size(); ++I)
+    {
+        EXPECT_EQ(A.GetVertices()[I].Position, B.GetVertices()[I].Position) << I;
+        EXPECT_EQ(A.GetVertices()[I].UV, B.GetVertices()[I].UV) << I;
+        EXPECT_EQ(A.GetVertices()[I].Color, B.GetVertices()[I].Color) << I;
+    }
+
+    // Nothing to draw or nothing to draw with: no element, no arrays, the layer stays.
+    FSlateBrush NoTexture;
+    EXPECT_TRUE(Painter.EditVertices(nullptr, 3, 3, false, false).Indices.empty());
+    EXPECT_TRUE(Painter.EditVertices(&NoTexture, 3, 3, false, false).Indices.empty());
+    EXPECT_TRUE(Painter.EditVertices(&Region, 0, 3, false, false).Indices.empty());
+    EXPECT_TRUE(Painter.EditVertices(&Region, 3, 0, false, false).Indices.empty());
+    EXPECT_EQ(List.Num(), 2);
+    EXPECT_EQ(Painter.Layer, 6);
 }
 
 TEST(OverlayPaintFormulas, WobbleIsASmallSway)

@@ -147,3 +147,41 @@ TEST_F(RibbonPaint, BandEdgesAreDarkAndRailsBright)
     EXPECT_GT(Black, int32(Passes[0].size()) / 5);   // two of every seven points across
     EXPECT_GT(Brightest, 150);
 }
+
+TEST_F(RibbonPaint, ARepaintIntoTheReusedListGivesTheSameElementsAndACulledOneNone)
+{
+    struct FCase { float Size, Brightness, Time, Wiggle; };
+    for (const FCase C : {FCase{0.8f, 0.9f, 2.f, 0.7f}, FCase{1.6f, 1.f, 5.3f, 2.f}, FCase{1.2f, 0.6f, 11.7f, 1.4f}})
+    {
+        // A fresh list, then the same list after a smaller and a larger paint left its arrays.
+        FSlateWindowElementList Fresh;
+        FMorvekOverlayPainter First(Fresh, Geometry, 2);
+        FMorvekOverlayPaint::PaintRibbons(First, &Picture, C.Size, C.Brightness, C.Time, C.Wiggle);
+        ASSERT_EQ(Fresh.Num(), 2);
+        for (const float Before : {0.3f, 1.6f})
+        {
+            Paint(Before, 1.f, C.Time + 1.f, 2.f);
+            List.Reset();
+            FMorvekOverlayPainter Again = MakePainter(2);
+            FMorvekOverlayPaint::PaintRibbons(Again, &Picture, C.Size, C.Brightness, C.Time, C.Wiggle);
+            EXPECT_EQ(Again.Layer, First.Layer);
+            ASSERT_EQ(List.Num(), Fresh.Num());
+            for (int32 E = 0; E < List.Num(); ++E)
+            {
+                const FSlateDrawElement& X = Fresh.GetDrawElements()[size_t(E)];
+                const FSlateDrawElement& Y = List.GetDrawElements()[size_t(E)];
+                EXPECT_EQ(X.GetBatchKey(), Y.GetBatchKey());
+                EXPECT_EQ(X.GetIndices(), Y.GetIndices());
+                EXPECT_TRUE(SameVertices(X.GetVertices(), Y.GetVertices())) << C.Size << " " << E;
+            }
+        }
+    }
+    // Every cell culled (too faint): no element at all and the layer where it was, whatever the
+    // list held before.
+    Paint(1.f, 1.f, 3.f, 1.f);
+    List.Reset();
+    FMorvekOverlayPainter Culled = MakePainter(5);
+    FMorvekOverlayPaint::PaintRibbons(Culled, &Picture, 0.001f, 0.0021f, 1.f, 1.f);
+    EXPECT_EQ(List.Num(), 0);
+    EXPECT_EQ(Culled.Layer, 5);
+}

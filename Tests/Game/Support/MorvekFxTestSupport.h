@@ -4,6 +4,8 @@
 // overlay elements painted at one z-order.
 
 #include "Framework/Components/EngineDevices.h"
+#include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/World.h"
 #include "Support/OffscreenShot.h"
 #include "Image/Image.h"
 #include "Image/ImageLoader.h"
@@ -85,6 +87,37 @@ public:
         if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
             FImageLoader::WritePNG(FString(Dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(ShotNumber++) + ".png", Shot);
         return Shot;
+    }
+
+    // The world through its render scene's view, without overlays; kept as Name.png under
+    // MORVEK_FX_SHOTS when that is set.
+    FImage ShootWorld(UWorld& World, const char* Name)
+    {
+        Renderer.GetOverlays().Reset();
+        URenderSceneSubsystem* Scene = World.GetSubsystem<URenderSceneSubsystem>();
+        FMinimalViewInfo ViewInfo;
+        Scene->GetView(ViewInfo);
+        const FSceneView View = ViewInfo.ToSceneView();
+        // Requests queued earlier are served first, one a frame: draw again until ours is taken.
+        FImage Shot;
+        for (int32 Draw = 0; Draw < 16 && Shot.Width == 0; ++Draw)
+            Shot = RenderShot(Renderer, &View, false, &Scene->GetScene(), World.GetTimeSeconds());
+        if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
+            FImageLoader::WritePNG(FString(Dir) + "/" + Name + ".png", Shot);
+        return Shot;
+    }
+
+    // Pixels whose colour moved between two shots by more than Threshold (summed over R, G, B).
+    static int64 CountChanged(const FImage& A, const FImage& B, int32 Threshold = 24)
+    {
+        int64 Changed = 0;
+        for (int32 Y = 0; Y < A.Height && Y < B.Height; ++Y)
+            for (int32 X = 0; X < A.Width && X < B.Width; ++X)
+            {
+                const FImagePixel P = A.GetPixel(X, Y), Q = B.GetPixel(X, Y);
+                Changed += std::abs(int32(P.R) - Q.R) + std::abs(int32(P.G) - Q.G) + std::abs(int32(P.B) - Q.B) > Threshold ? 1 : 0;
+            }
+        return Changed;
     }
 
     // Pixels for which Test holds.

@@ -1,5 +1,6 @@
 #include "Core/Math/LinearColor.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -85,6 +86,14 @@ float FLinearColor::SRGBToLinear(float Encoded)
 uint8 FLinearColor::LinearToSRGBByte(float Linear)
 {
     return SRGBByteTable().Encode(FMath::Clamp(Linear, 0.f, 1.f));
+}
+
+void FLinearColor::LinearToSRGBBytes(std::span<const float> Linear, std::span<uint8> Out)
+{
+    const FSRGBByteTable& Table = SRGBByteTable();
+    const size_t Count = std::min(Linear.size(), Out.size());
+    for (size_t I = 0; I < Count; ++I)
+        Out[I] = Table.Encode(FMath::Clamp(Linear[I], 0.f, 1.f));
 }
 
 FColor FLinearColor::ToFColor(bool bSRGB) const

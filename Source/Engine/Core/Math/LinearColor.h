@@ -6,6 +6,8 @@
 #include "Core/Math/MathUtility.h"
 #include "Core/Math/Vector.h"
 
+#include <span>
+
 struct FLinearColor
 {
     float R = 0.f;
@@ -69,6 +71,9 @@ struct FLinearColor
     [[nodiscard]] static float SRGBToLinear(float Encoded);
     // The sRGB byte ToFColor(true) gives one channel (limited to 0..1; NaN counts as 1), by table.
     [[nodiscard]] static uint8 LinearToSRGBByte(float Linear);
+    // LinearToSRGBByte of every channel of Linear into Out (as many as the shorter holds), for
+    // painters that encode thousands of channels a frame.
+    static void LinearToSRGBBytes(std::span<const float> Linear, std::span<uint8> Out);
 
     [[nodiscard]] FString ToString() const { return Printf("(R=%f,G=%f,B=%f,A=%f)", double(R), double(G), double(B), double(A)); }
 };
