@@ -131,7 +131,9 @@ void BM_SpawnDestroy1000Actors(benchmark::State& State)
 BENCHMARK(BM_SpawnDestroy1000Actors)->Unit(benchmark::kMicrosecond);
 
 // The player's full frame in the gray-box room, walking right with the attack pressed every frame.
-// Target: 50 µs.
+// Target: 50 µs: about 47 µs on a quiet machine with one pinned core, well above it while the
+// machine is loaded (the frame is about 400,000 instructions, a fifth of them the character's
+// floor and wall sweeps).
 void BM_FrameGrayboxPlayerAttacking(benchmark::State& State)
 {
     FBenchEngine Bench("M_Graybox?Graybox", AMorvekGameMode::StaticClass());

@@ -370,7 +370,7 @@ FBox AActor::GetComponentsBoundingBox(bool bNonColliding, bool bIncludeFromChild
     {
         const UPrimitiveComponent* P = Cast<UPrimitiveComponent>(C);
         if (P && P->IsRegistered() && (bNonColliding || P->IsCollisionEnabled()))
-            Box += P->Bounds.GetBox();
+            Box += P->GetBounds().GetBox();
     }
     if (bIncludeFromChildActors)
     {
@@ -422,20 +422,20 @@ void AActor::GetAttachedActors(std::vector<AActor*>& OutActors, bool bResetArray
 {
     if (bResetArray)
         OutActors.clear();
-    for (UActorComponent* C : GetComponents())
+    for (const TObjectPtr<UActorComponent>& C : OwnedComponents)
     {
-        USceneComponent* S = Cast<USceneComponent>(C);
+        const UActorComponent* Component = C.Get();
+        const USceneComponent* S = Component ? Component->AsSceneComponent() : nullptr;
         if (!S)
             continue;
-        for (USceneComponent* Child : S->GetAttachChildren())
-        {
+        S->ForEachAttachChild([&](USceneComponent* Child) {
             AActor* ChildOwner = Child->GetOwner();
             if (!ChildOwner || ChildOwner == this || std::find(OutActors.begin(), OutActors.end(), ChildOwner) != OutActors.end())
-                continue;
+                return;
             OutActors.push_back(ChildOwner);
             if (bRecursivelyIncludeAttachedActors)
                 ChildOwner->GetAttachedActors(OutActors, false, true);
-        }
+        });
     }
 }
 

@@ -24,6 +24,7 @@
 #include "Object/Object.h"
 #include "Object/ObjectPtr.h"
 
+#include <type_traits>
 #include <vector>
 
 struct FHitResult;
@@ -151,13 +152,28 @@ public:
     // ---- Components ----
     // Every live component this actor owns, in creation order.
     [[nodiscard]] std::vector<UActorComponent*> GetComponents() const;
+    // A class that declares itself is matched by its class chain, as FindComponentByClass does
+    // (a live owned component is a whole object of its class); interfaces and undeclared
+    // subclasses take Cast.
     template <class T>
     void GetComponents(std::vector<T*>& Out) const
     {
         Out.clear();
-        for (UActorComponent* C : GetComponents())
-            if (T* Typed = Cast<T>(C))
+        for (const TObjectPtr<UActorComponent>& C : OwnedComponents)
+        {
+            UActorComponent* Component = C.Get();
+            if constexpr (requires { typename T::ThisClassType; })
+            {
+                if constexpr (std::is_same_v<typename T::ThisClassType, T>)
+                {
+                    if (IsOfClass<T>(Component))
+                        Out.push_back(static_cast<T*>(Component));
+                    continue;
+                }
+            }
+            if (T* Typed = Cast<T>(Component))
                 Out.push_back(Typed);
+        }
     }
     template <class T>
     [[nodiscard]] std::vector<T*> GetComponentsByClass() const
@@ -209,6 +225,12 @@ private:
 
     TObjectPtr<AActor> Owner;
     TObjectPtr<AActor> Instigator;
+    // GetComponents' class test: a template, so the component type is complete where it is used.
+    template <class T, class TComponent>
+    static bool IsOfClass(const TComponent* Component)
+    {
+        return Component && Component->IsA(T::StaticClass());
+    }
     std::vector<TObjectPtr<UActorComponent>> OwnedComponents;
     FString ActorLabel;
     FTimerHandle LifeSpanTimer;

@@ -21,6 +21,7 @@
 #include <vector>
 
 class AActor;
+class USceneComponent;
 class UWorld;
 
 class UActorComponent : public UObject
@@ -43,6 +44,12 @@ public:
     void RegisterComponent();
     void UnregisterComponent();
     [[nodiscard]] bool IsRegistered() const { return bRegistered; }
+
+    // This component as a scene component, or null: what Cast<USceneComponent> answers (null while
+    // the scene part is not yet made or already gone), without the run-time type check, for the
+    // walks over every component of an actor.
+    [[nodiscard]] virtual USceneComponent* AsSceneComponent() { return nullptr; }
+    [[nodiscard]] virtual const USceneComponent* AsSceneComponent() const { return nullptr; }
 
     // Ends play (if begun), unregisters, detaches and marks the component as garbage at once.
     virtual void DestroyComponent(bool bPromoteChildren = false);

@@ -5,6 +5,7 @@
 #include "Physics/HitResult.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 MORVEK_IMPLEMENT_CLASS(USceneComponent, CLASS_None)
@@ -22,6 +23,13 @@ namespace
 FVector DivideScale(const FVector& Scale, const FVector& By)
 {
     return Scale * FTransform::GetSafeScaleReciprocal(By);
+}
+
+// Bit for bit, so a set that turns 0 into -0 still reaches the world transform.
+template <class T>
+bool SameBits(const T& A, const T& B)
+{
+    return std::memcmp(&A, &B, sizeof(T)) == 0;
 }
 }
 
@@ -81,9 +89,19 @@ FTransform USceneComponent::WorldToRelative(const FTransform& World) const
     return Relative;
 }
 
+bool USceneComponent::IsWorldTransformMadeFromCurrentValues() const
+{
+    const FTransformInputs& M = MadeFrom;
+    return M.bValid && SameBits(M.Location, RelativeLocation) && SameBits(M.Rotation, RelativeRotation) &&
+           SameBits(M.Scale, RelativeScale3D) && M.Parent == AttachParent.Get() && M.Socket == AttachSocketName &&
+           M.bAbsoluteLocation == bAbsoluteLocation && M.bAbsoluteRotation == bAbsoluteRotation && M.bAbsoluteScale == bAbsoluteScale;
+}
+
 void USceneComponent::UpdateComponentToWorld(EUpdateTransformFlags Flags)
 {
     ComponentToWorld = CalcNewComponentToWorld(GetRelativeTransform());
+    MadeFrom = FTransformInputs{RelativeLocation, RelativeRotation, RelativeScale3D, AttachParent.Get(), AttachSocketName,
+                                bAbsoluteLocation, bAbsoluteRotation, bAbsoluteScale, true};
     if (IsRegistered())
         OnUpdateTransform(Flags);
     for (const TObjectPtr<USceneComponent>& Child : AttachChildren)
@@ -103,6 +121,11 @@ void USceneComponent::SetRelativeTransformInternal(const FVector& Location, cons
     RelativeLocation = Location;
     RelativeRotation = Rotation;
     RelativeScale3D = Scale;
+    // The world transform already made from these very values stays: a parent's move or socket
+    // change reaches it by propagation, so redoing it (and every child's, bounds, render and
+    // collision updates) would give the same result.
+    if (IsWorldTransformMadeFromCurrentValues())
+        return;
     UpdateComponentToWorld();
 }
 

@@ -2,7 +2,9 @@
 // USceneComponent: a component with a transform, attachable to another scene component.
 //
 // Transforms: the relative location, rotation and scale are stored; the world transform is cached
-// and recomputed whenever they change or the parent moves (propagated to every child at once).
+// and recomputed whenever they change or the parent moves (propagated to every child at once). A
+// set to the values the world transform was made from changes nothing and calls no hook; a
+// component whose sockets move without a transform change calls UpdateSocketChildTransforms.
 // World = Relative * ParentWorld (at the parent's socket), except that an absolute location,
 // rotation or scale takes that part of the relative transform as the world value. Units: cm,
 // degrees, left-handed Z up (see Core/Math).
@@ -48,6 +50,8 @@ class USceneComponent : public UActorComponent
     MORVEK_CLASS(USceneComponent, UActorComponent)
 public:
     USceneComponent();
+    [[nodiscard]] USceneComponent* AsSceneComponent() override { return this; }
+    [[nodiscard]] const USceneComponent* AsSceneComponent() const override { return this; }
 
     // ---- Relative transform (to the parent; to the world when unattached) ----
     [[nodiscard]] const FVector& GetRelativeLocation() const { return RelativeLocation; }
@@ -119,6 +123,15 @@ public:
     [[nodiscard]] AActor* GetAttachParentActor() const;
     // Direct children, in attachment order.
     [[nodiscard]] std::vector<USceneComponent*> GetAttachChildren() const;
+    // Calls Fn(USceneComponent*) for each live direct child in attachment order, without the copy
+    // GetAttachChildren makes. Fn must not change this component's children.
+    template <class F>
+    void ForEachAttachChild(F&& Fn) const
+    {
+        for (const TObjectPtr<USceneComponent>& C : AttachChildren)
+            if (USceneComponent* Child = C.Get())
+                Fn(Child);
+    }
     // Descendants depth first (children before grandchildren of the next child); bIncludeAllDescendants
     // false gives the direct children only.
     void GetChildrenComponents(bool bIncludeAllDescendants, std::vector<USceneComponent*>& Children) const;
@@ -188,8 +201,26 @@ private:
     [[nodiscard]] const FQuat& GetRelativeQuat() const;
     // The relative transform that puts this component at World under its current parent.
     [[nodiscard]] FTransform WorldToRelative(const FTransform& World) const;
+    // Sets the relative values; the world transform (and the children's) is remade unless it was
+    // made from these same values, parent, socket and absolute flags.
     void SetRelativeTransformInternal(const FVector& Location, const FRotator& Rotation, const FVector& Scale);
+    [[nodiscard]] bool IsWorldTransformMadeFromCurrentValues() const;
     void RemoveChild(USceneComponent* Child);
+
+    // What ComponentToWorld was last made from (the parent compared by address only).
+    struct FTransformInputs
+    {
+        FVector Location = FVector::ZeroVector;
+        FRotator Rotation = FRotator(0.0, 0.0, 0.0);
+        FVector Scale = FVector::OneVector;
+        const USceneComponent* Parent = nullptr;
+        FName Socket;
+        bool bAbsoluteLocation = false;
+        bool bAbsoluteRotation = false;
+        bool bAbsoluteScale = false;
+        bool bValid = false;
+    };
+    FTransformInputs MadeFrom;
 
     FTransform ComponentToWorld;
     TObjectPtr<USceneComponent> AttachParent;

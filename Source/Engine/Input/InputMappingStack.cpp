@@ -132,6 +132,13 @@ void FInputMappingStack::Evaluate(const FInputState& State, float DeltaTime, boo
             M.bIgnoredUntilRelease = false;
 
     std::erase_if(Actions, [](const FActionState& S) { return !S.Action; });
+    // Each mapping's action resolved once for the frame, not once per action it is compared with.
+    MappingActions.clear();
+    for (const FActiveMapping& M : Mappings)
+        MappingActions.push_back(M.Action.Get());
+    const auto IsMapped = [this](const UInputAction* Action) {
+        return std::find(MappingActions.begin(), MappingActions.end(), Action) != MappingActions.end();
+    };
     for (FActionState& S : Actions)
     {
         std::fill(std::begin(S.bFired), std::end(S.bFired), false);
@@ -140,9 +147,10 @@ void FInputMappingStack::Evaluate(const FInputState& State, float DeltaTime, boo
             continue;
 
         FVector2D Sum;
-        for (const FActiveMapping& M : Mappings)
+        for (size_t I = 0; I < Mappings.size(); ++I)
         {
-            if (M.Action.Get() != Action || M.bIgnoredUntilRelease)
+            const FActiveMapping& M = Mappings[I];
+            if (MappingActions[I] != Action || M.bIgnoredUntilRelease)
                 continue;
             FInputActionValue V = KeyValue(State, M.Key, Action->ValueType);
             for (const TObjectPtr<UInputModifier>& Modifier : M.Modifiers)
@@ -160,13 +168,20 @@ void FInputMappingStack::Evaluate(const FInputState& State, float DeltaTime, boo
 
     // Unmapped actions that have settled are no longer tracked.
     std::erase_if(Actions, [&](const FActionState& S) {
-        return !S.bActuated && std::none_of(Mappings.begin(), Mappings.end(),
-                                            [&](const FActiveMapping& M) { return M.Action.Get() == S.Action.Get(); }) &&
-               std::none_of(std::begin(S.bFired), std::end(S.bFired), [](bool b) { return b; });
+        return !S.bActuated && !IsMapped(S.Action.Get()) && std::none_of(std::begin(S.bFired), std::end(S.bFired), [](bool b) { return b; });
     });
 
     // Handlers may bind, unbind or change contexts; bindings added now wait for the next frame.
-    const std::vector<FActionState> Fired = Actions;
+    // The frame's states are copied into a kept buffer (taken out while in use, so a handler that
+    // evaluates again gets its own), and a binding is copied only when it is about to be called.
+    std::vector<FActionState> Fired;
+    Fired.swap(FiredScratch);
+    Fired.assign(Actions.begin(), Actions.end());
+    std::vector<const UInputAction*> FiredActions;
+    FiredActions.swap(FiredActionScratch);
+    FiredActions.clear();
+    for (const FActionState& S : Fired)
+        FiredActions.push_back(S.Action.Get());
     for (UEnhancedInputComponent* Component : Components)
     {
         if (!IsValid(Component))
@@ -174,14 +189,22 @@ void FInputMappingStack::Evaluate(const FInputState& State, float DeltaTime, boo
         const size_t Count = Component->GetActionEventBindings().size();
         for (size_t I = 0; I < Count && I < Component->GetActionEventBindings().size() && IsValid(Component); ++I)
         {
-            const FEnhancedInputActionEventBinding B = Component->GetActionEventBindings()[I];
-            if (B.bHasOwner && !B.Owner.IsValid())
+            const FEnhancedInputActionEventBinding& Bound = Component->GetActionEventBindings()[I];
+            const UInputAction* BoundAction = Bound.Action.Get();
+            if (!BoundAction || (Bound.bHasOwner && !Bound.Owner.IsValid()))
                 continue;
-            for (const FActionState& S : Fired)
-                if (S.Action.Get() == B.Action.Get() && B.Action && S.bFired[int32(B.Event)])
-                    B.Handler(S.Value);
+            for (size_t J = 0; J < Fired.size(); ++J)
+            {
+                if (FiredActions[J] != BoundAction || !Fired[J].bFired[int32(Bound.Event)])
+                    continue;
+                const FEnhancedInputActionEventBinding B = Bound;   // the handler may change the bindings
+                B.Handler(Fired[J].Value);
+                break;
+            }
         }
     }
+    FiredScratch.swap(Fired);
+    FiredActionScratch.swap(FiredActions);
 }
 
 FInputActionValue FInputMappingStack::GetActionValue(const UInputAction* Action) const

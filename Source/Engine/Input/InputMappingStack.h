@@ -78,6 +78,10 @@ private:
     std::vector<FContextEntry> Contexts;
     std::vector<FActiveMapping> Mappings;
     std::vector<FActionState> Actions;
+    // Evaluate's per-frame buffers, kept so a frame allocates nothing.
+    std::vector<const UInputAction*> MappingActions;
+    std::vector<FActionState> FiredScratch;
+    std::vector<const UInputAction*> FiredActionScratch;
     uint64 NextOrder = 0;
     bool bRebuildPending = false;
     bool bIgnorePressedOnRebuild = false;

@@ -140,11 +140,7 @@ void DestroyAllObjects()
 
 // ---- object table -------------------------------------------------------------------------------
 
-FUObjectArray& FUObjectArray::Get()
-{
-    static FUObjectArray Instance;
-    return Instance;
-}
+constinit ObjectArrayDetail::FStorage ObjectArrayDetail::GObjectArray;
 
 void FUObjectArray::Allocate(UObject* Object)
 {

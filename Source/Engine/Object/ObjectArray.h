@@ -11,6 +11,7 @@ class UObject;
 class FUObjectArray
 {
 public:
+    // Inline: every object and weak pointer resolves through it, many thousand times a frame.
     static FUObjectArray& Get();
 
     // Null when the slot is free, holds another object now, or the object is garbage.
@@ -47,3 +48,18 @@ private:
     int32 LiveCount = 0;
     uint32 NextSerial = 1;
 };
+
+namespace ObjectArrayDetail
+{
+// The table is made by constant initialisation, so it exists before any static object is made,
+// and is never destroyed, so objects freed at process exit can still clear their slots.
+union FStorage
+{
+    FUObjectArray Array;
+    constexpr FStorage() : Array() {}
+    ~FStorage() {}
+};
+extern FStorage GObjectArray;
+}
+
+inline FUObjectArray& FUObjectArray::Get() { return ObjectArrayDetail::GObjectArray.Array; }

@@ -126,8 +126,12 @@ void UMorvekBossSprite::LoadTextures()
 FMorvekBossSpriteCard* UMorvekBossSprite::GetCard(int32 Index)
 {
     AActor* Owner = GetOwner();
+    if (Index < 0 || !Owner)
+        return nullptr;
+    if (size_t(Index) < Cards.size())
+        return &Cards[size_t(Index)];   // made already: no material look-up on the per-frame path
     UMaterialInterface* Parent = SpriteMaterial();
-    if (Index < 0 || !Owner || !Parent)
+    if (!Parent)
         return nullptr;
     while (int32(Cards.size()) <= Index)
     {

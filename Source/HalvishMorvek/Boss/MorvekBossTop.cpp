@@ -306,7 +306,7 @@ void AMorvekBoss::UpdateThrownMeshes(float DeltaSeconds)
             const FVector Place(Run.Center.X, Run.Center.Y, GetFeetZ() + Hit.HeightCm);
             Mesh->SetWorldRotation(Rotation);
             Mesh->SetWorldLocation(Place);
-            const FVector Off = Mesh->Bounds.Origin - Mesh->GetComponentLocation();
+            const FVector Off = Mesh->GetBounds().Origin - Mesh->GetComponentLocation();
             Mesh->SetWorldLocation(Place - Off);
             if (!Mesh->GetVisibleFlag())
                 Mesh->SetVisibility(true, true);

@@ -291,9 +291,8 @@ FVector UMorvekVfxDirector::GetHeadPosition(AActor* Actor) const
     // No skeletal figures in this engine: the raised root stands in for the head bone.
     if (!Actor || !Actor->GetRootComponent())
         return FVector(0.0, 0.0, 0.0);
-    std::vector<UCapsuleComponent*> Capsules;
-    Actor->GetComponents(Capsules);
-    const float HalfHeight = Capsules.empty() ? 0.0f : Capsules.front()->GetScaledCapsuleHalfHeight();
+    const UCapsuleComponent* Capsule = Actor->FindComponentByClass<UCapsuleComponent>();
+    const float HalfHeight = Capsule ? Capsule->GetScaledCapsuleHalfHeight() : 0.0f;
     return Actor->GetActorLocation() + FVector(0.0, 0.0, std::max(HalfHeight, 40.0f));
 }
 

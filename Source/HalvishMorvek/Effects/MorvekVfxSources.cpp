@@ -22,14 +22,6 @@
 
 namespace
 {
-template <class T>
-T* FirstComponent(const AActor& Actor)
-{
-    std::vector<T*> Found;
-    Actor.GetComponents(Found);
-    return Found.empty() ? nullptr : Found.front();
-}
-
 EMorvekVfxSuperPhase SuperPhaseOf(ESuperPhase Phase)
 {
     switch (Phase)
@@ -57,7 +49,7 @@ bool ReadPlayer(UWorld& World, FMorvekVfxPlayerView& Out)
     Out.Velocity = Pawn->GetVelocity();
     Out.bOnGround = Pawn->IsMovingOnGround();
     Out.HalfHeight = Pawn->GetScaledCapsuleHalfHeight();
-    if (const UCapsuleComponent* Capsule = FirstComponent<UCapsuleComponent>(*Pawn))
+    if (const UCapsuleComponent* Capsule = Pawn->FindComponentByClass<UCapsuleComponent>())
         Out.CollisionRadius = Capsule->GetScaledCapsuleRadius();
     if (const UCameraComponent* Camera = Pawn->Camera.Get())
     {
@@ -114,7 +106,7 @@ void ReadBosses(UWorld& World, std::vector<FMorvekVfxBossView>& Out)
             View.Forward = Root->GetForwardVector();
             View.RootScaleZ = float(Root->GetComponentScale().Z);
         }
-        if (const UCapsuleComponent* Capsule = FirstComponent<UCapsuleComponent>(*Boss))
+        if (const UCapsuleComponent* Capsule = Boss->FindComponentByClass<UCapsuleComponent>())
         {
             View.HalfHeight = Capsule->GetScaledCapsuleHalfHeight();
             View.CollisionRadius = Capsule->GetScaledCapsuleRadius();

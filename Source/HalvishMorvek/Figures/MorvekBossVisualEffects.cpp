@@ -129,8 +129,8 @@ void UMorvekBossVisual::DrawWhirlRings(FFrame& Frame)
     {
         if (!Axe || !Axe->IsVisible())
             continue;
-        const FVector C = Axe->Bounds.Origin;
-        const double R = FVector::Dist2D(B, C) + 0.45 * Axe->Bounds.SphereRadius;
+        const FVector C = Axe->GetBounds().Origin;
+        const double R = FVector::Dist2D(B, C) + 0.45 * Axe->GetBounds().SphereRadius;
         const FVector At(B.X, B.Y, C.Z);
         Field->AddFrameQuad(FlatRing(At, FQuat::Identity, 2.0 * R, 0.09f, Colour));
         Field->AddFrameQuad(FlatRing(At, FQuat::Identity, 1.68 * R, 0.05f, Colour));

@@ -366,7 +366,7 @@ void UMorvekBossVisual::UpdateAxes(FFrame& Frame)
     const bool bOffset = std::abs(HeldAxeOffset.X) > 0.01 || std::abs(HeldAxeOffset.Y) > 0.01 || std::abs(HeldAxeOffset.Z) > 0.01;
     const bool bHeld = bOffset || std::abs(HeldAxeScale - 1.0f) > 1e-8f;
     if (bHeld && !bHeldAxeChosen)
-        bRightAxeUpper = AxeRight->Bounds.Origin.Z >= AxeLeft->Bounds.Origin.Z;
+        bRightAxeUpper = AxeRight->GetBounds().Origin.Z >= AxeLeft->GetBounds().Origin.Z;
     bHeldAxeChosen = bHeld;
     const float H = std::max(HeldAxeScale, 0.01f), F = std::max(Frame.F, 0.01f);
     AxeRight->SetWorldScale3D(AxeRightScale * F * (bRightAxeUpper ? H : 1.0f));

@@ -28,7 +28,7 @@
 #include "Render/MaterialDefinition.h"
 
 #include <cmath>
-#include <unordered_set>
+#include <algorithm>
 
 MORVEK_IMPLEMENT_STRUCT(FMorvekDissolvePart)
 {
@@ -255,10 +255,11 @@ void UMorvekPixelLook::TagPlayer(const FMorvekPixelLookPlayer& Player)
 
 int32 UMorvekPixelLook::TagHerColours(UWorld& World)
 {
-    std::vector<AActor*> Keep;
-    std::unordered_set<AActor*> Seen;
+    // A handful of actors: the list is its own set, in the order they were found.
+    std::vector<AActor*>& Keep = KeepScratch;
+    Keep.clear();
     auto AddOnce = [&](AActor* Actor) {
-        if (Actor && Seen.insert(Actor).second)
+        if (Actor && std::find(Keep.begin(), Keep.end(), Actor) == Keep.end())
             Keep.push_back(Actor);
     };
     static const FName KeepTag("MorvekKeepColours");
@@ -267,9 +268,8 @@ int32 UMorvekPixelLook::TagHerColours(UWorld& World)
         if (Cast<AMorvekBoss>(Actor))
         {
             AddOnce(Actor);
-            std::vector<AActor*> Attached;
-            Actor->GetAttachedActors(Attached, true, true);
-            for (AActor* A : Attached)
+            Actor->GetAttachedActors(AttachedScratch, true, true);
+            for (AActor* A : AttachedScratch)
                 AddOnce(A);
         }
         if (Actor->ActorHasTag(KeepTag))
@@ -277,11 +277,17 @@ int32 UMorvekPixelLook::TagHerColours(UWorld& World)
     }
     int32 Count = 0;
     for (AActor* Actor : Keep)
-        for (UPrimitiveComponent* Component : Actor->GetComponentsByClass<UPrimitiveComponent>())
+    {
+        Actor->GetComponents(PrimitiveScratch);
+        for (UPrimitiveComponent* Component : PrimitiveScratch)
         {
             SetCustomDepth(Component, Component->bRenderInMainPass, bMobileFeatureLevel && UsesSpriteMaterial(Component) ? 8 : 2);
             ++Count;
         }
+    }
+    KeepScratch.clear();
+    AttachedScratch.clear();
+    PrimitiveScratch.clear();
     return Count;
 }
 

@@ -189,6 +189,12 @@ private:
     FRotator KickWrittenRotation = FRotator::ZeroRotator;
     bool bKickWritten = false;
     TWeakObjectPtr<UCameraComponent> FeedbackCamera;
+
+    // TagHerColours' lists, kept so the per-frame scan allocates nothing (raw pointers never
+    // outlive the call).
+    std::vector<AActor*> KeepScratch;
+    std::vector<AActor*> AttachedScratch;
+    std::vector<UPrimitiveComponent*> PrimitiveScratch;
 };
 
 // Sets the component's custom-depth rendering only when it differs, and, when on, its stencil

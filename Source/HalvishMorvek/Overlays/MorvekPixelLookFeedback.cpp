@@ -15,6 +15,7 @@
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/MeshComponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool UMorvekPixelLook::IsReducedEffects() const
@@ -219,6 +220,11 @@ void SetActorFade(USceneComponent* Root, float Opacity)
         return;
     const bool bFading = Opacity > 0.004f && Opacity < 0.996f;
     std::erase_if(Look->DissolveParts, [](const FMorvekDissolvePart& Part) { return !Part.Mesh; });
+    // Not fading with no fade in place anywhere: there is nothing to put back, so the walk over
+    // the tree (every frame for a figure that is fully shown or fully hidden) is skipped.
+    if (!bFading && std::none_of(Look->DissolveParts.begin(), Look->DissolveParts.end(),
+                                 [](const FMorvekDissolvePart& Part) { return Part.bApplied; }))
+        return;
 
     std::vector<USceneComponent*> Tree;
     Root->GetChildrenComponents(true, Tree);

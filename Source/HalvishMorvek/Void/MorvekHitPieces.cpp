@@ -109,8 +109,8 @@ void AMorvekHitPieces::Cut(const std::vector<UStaticMeshComponent*>& Sources, EM
         return;
     const FVector N = SafeUnit(Facing);
     First->UpdateBounds();
-    const FVector Cw = First->Bounds.Origin;
-    const double R = std::max(10.0, First->Bounds.BoxExtent.Size());
+    const FVector Cw = First->GetBounds().Origin;
+    const double R = std::max(10.0, First->GetBounds().BoxExtent.Size());
     const FTransform& FirstWorld = First->GetComponentTransform();
     const FVector X0 = FirstWorld.GetUnitAxis(EAxis::X), Y0 = FirstWorld.GetUnitAxis(EAxis::Y), Z0 = FirstWorld.GetUnitAxis(EAxis::Z);
     const double AX = std::fabs(X0 | Up), AY = std::fabs(Y0 | Up), AZ = std::fabs(Z0 | Up);

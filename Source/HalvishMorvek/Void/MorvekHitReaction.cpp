@@ -152,7 +152,7 @@ void UMorvekHitReaction::TickComponent(float DeltaTime, ELevelTick TickType, FAc
         SetTargetsVisible(true);
         ++ReformCount;
         UPrimitiveComponent* First = Targets.empty() ? nullptr : Targets[0].Get();
-        PlayCue(FName("void_hit_reform_lock"), First ? First->Bounds.Origin : Current->GetActorLocation());
+        PlayCue(FName("void_hit_reform_lock"), First ? First->GetBounds().Origin : Current->GetActorLocation());
         Current->Destroy();
         Pieces = nullptr;
     }

@@ -286,7 +286,7 @@ void UMorvekVoidHitsSubsystem::SweepSword(AMorvekPlayerCharacter* Player)
             if (Target && Target->IsRegistered() && Target->IsVisible())
             {
                 Target->UpdateBounds();
-                Union += Target->Bounds.GetBox();
+                Union += Target->GetBounds().GetBox();
             }
         if (!Union.IsValid)
             continue;

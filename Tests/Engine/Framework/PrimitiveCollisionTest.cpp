@@ -283,8 +283,8 @@ TEST(PrimitiveCollisionTest, ShapeSizesAndBounds)
     UCapsuleComponent* C = P->Capsule;
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleRadius(), 34.0f);
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleHalfHeight(), 88.0f);
-    EXPECT_TRUE(C->Bounds.Origin.Equals(FVector(100, 0, 200), 1e-9));
-    EXPECT_TRUE(C->Bounds.BoxExtent.Equals(FVector(34, 34, 88), 1e-9));
+    EXPECT_TRUE(C->GetBounds().Origin.Equals(FVector(100, 0, 200), 1e-9));
+    EXPECT_TRUE(C->GetBounds().BoxExtent.Equals(FVector(34, 34, 88), 1e-9));
 
     P->SetActorScale3D(FVector(2, 3, 0.5));
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleRadius(), 68.0f);
@@ -297,21 +297,60 @@ TEST(PrimitiveCollisionTest, ShapeSizesAndBounds)
     C->SetCapsuleSize(50, 20);
     EXPECT_FLOAT_EQ(C->GetUnscaledCapsuleHalfHeight(), 50.0f);
     EXPECT_FLOAT_EQ(C->GetScaledCapsuleHalfHeight_WithoutHemisphere(), 0.0f);
-    EXPECT_TRUE(C->Bounds.BoxExtent.Equals(FVector(50, 50, 50), 1e-9)) << "bounds follow a resize";
+    EXPECT_TRUE(C->GetBounds().BoxExtent.Equals(FVector(50, 50, 50), 1e-9)) << "bounds follow a resize";
 
     ABlockTestActor* B = SpawnBlock(World, "B", FVector(0, 0, 0));
     B->Box->SetBoxExtent(FVector(10, 20, 30));
     B->SetActorScale3D(FVector(2, 1, -1));
     EXPECT_TRUE(B->Box->GetScaledBoxExtent().Equals(FVector(20, 20, 30), 1e-9));
     B->SetActorRotation(FRotator(0, 90, 0));
-    EXPECT_TRUE(B->Box->Bounds.BoxExtent.Equals(FVector(20, 20, 30), 1e-6)) << B->Box->Bounds.BoxExtent.ToString();
+    EXPECT_TRUE(B->Box->GetBounds().BoxExtent.Equals(FVector(20, 20, 30), 1e-6)) << B->Box->GetBounds().BoxExtent.ToString();
     B->Box->SetBoundsScale(2.0f);
-    EXPECT_TRUE(B->Box->Bounds.BoxExtent.Equals(FVector(40, 40, 60), 1e-6));
+    EXPECT_TRUE(B->Box->GetBounds().BoxExtent.Equals(FVector(40, 40, 60), 1e-6));
 
     auto* T = World->SpawnActor<ATriggerTestActor>(FVector(0, 0, 0), FRotator(0, 0, 0));
     T->SetActorScale3D(FVector(3, 2, 4));
     EXPECT_FLOAT_EQ(T->Sphere->GetScaledSphereRadius(), 200.0f);
     EXPECT_DOUBLE_EQ(T->Sphere->GetCollisionShape().Radius, 200.0);
+}
+
+// Bounds are made when read: after any number of unread moves they are exactly what the last
+// transform gives, and a read between moves never leaves them behind.
+TEST(PrimitiveCollisionTest, BoundsReadAfterUnreadMovesAreTheLastTransforms)
+{
+    FTestWorld World;
+    ABlockTestActor* B = SpawnBlock(World, "B", FVector(0, 0, 0));
+    B->Box->SetBoxExtent(FVector(10, 20, 30));
+    const auto Expected = [&] {
+        FBoxSphereBounds Made = B->Box->CalcBounds(B->Box->GetComponentTransform());
+        Made.BoxExtent *= double(B->Box->BoundsScale);
+        Made.SphereRadius *= double(B->Box->BoundsScale);
+        return Made;
+    };
+    const auto ExpectExact = [&](const char* What) {
+        SCOPED_TRACE(What);
+        const FBoxSphereBounds Made = Expected();
+        const FBoxSphereBounds& Read = B->Box->GetBounds();
+        EXPECT_EQ(Read.Origin, Made.Origin);
+        EXPECT_EQ(Read.BoxExtent, Made.BoxExtent);
+        EXPECT_EQ(Read.SphereRadius, Made.SphereRadius);
+    };
+    for (int32 I = 0; I < 5; ++I)
+    {
+        B->SetActorLocation(FVector(10.0 * I, -3.0 * I, 7.0));
+        B->SetActorRotation(FRotator(0, 17.0 * I, 4.0 * I));
+    }
+    ExpectExact("after five unread moves");
+    EXPECT_TRUE(B->Box->GetBounds().Origin.Equals(FVector(40, -12, 7), 1e-9));
+    B->SetActorLocation(FVector(40, -12, 7));   // the same place again
+    ExpectExact("after a set to the same place");
+    B->SetActorLocation(FVector(-500, 0, 0));
+    ExpectExact("after a read and a move");
+    EXPECT_TRUE(B->Box->GetBounds().Origin.Equals(FVector(-500, 0, 0), 1e-9));
+    B->Box->SetBoxExtent(FVector(1, 2, 3));
+    ExpectExact("after a resize");
+    B->Box->SetBoundsScale(3.0f);
+    ExpectExact("after a bounds scale");
 }
 
 TEST(PrimitiveCollisionTest, MeshOnlyPrimitivesCollideTraceAndOverlap)
@@ -320,7 +359,7 @@ TEST(PrimitiveCollisionTest, MeshOnlyPrimitivesCollideTraceAndOverlap)
     auto* Floor = World->SpawnActor<AFloorMeshTestActor>(FVector(0, 0, 0), FRotator(0, 0, 0));
     ASSERT_TRUE(Floor->Floor->HasValidBody());
     EXPECT_TRUE(Floor->Floor->GetCollisionShape().IsLine());
-    EXPECT_TRUE(Floor->Floor->Bounds.BoxExtent.Equals(FVector(200, 200, 0), 1e-9));
+    EXPECT_TRUE(Floor->Floor->GetBounds().BoxExtent.Equals(FVector(200, 200, 0), 1e-9));
 
     FHitResult Hit;
     FCollisionQueryParams Complex(FName("TutTestGap"), true);

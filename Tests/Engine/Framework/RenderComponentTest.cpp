@@ -84,8 +84,8 @@ TEST(RenderComponentTest, StaticMeshFollowsTransformMeshAndMaterialsAndLeavesThe
     Actor->SetActorLocation(FVector(-50.0, 0.0, 10.0));
     Actor->SetActorScale3D(FVector(2.0, 2.0, 2.0));
     EXPECT_EQ(W.Desc(Mesh).LocalToWorld.TransformPosition(FVector(50.0, 0.0, 0.0)), FVector(50.0, 0.0, 10.0));
-    EXPECT_NEAR(Mesh->Bounds.BoxExtent.X, 100.0, 1e-6);
-    EXPECT_EQ(Mesh->Bounds.Origin, FVector(-50.0, 0.0, 10.0));
+    EXPECT_NEAR(Mesh->GetBounds().BoxExtent.X, 100.0, 1e-6);
+    EXPECT_EQ(Mesh->GetBounds().Origin, FVector(-50.0, 0.0, 10.0));
 
     // Slot 0 draws the mesh's default until overridden; clearing the override returns to it.
     ASSERT_EQ(Mesh->GetNumMaterials(), 1);
@@ -482,7 +482,7 @@ TEST(RenderComponentTest, DynamicMeshTopologyOnceThenPositionsAndColours)
     EXPECT_EQ(Info->TopologyRevision, Topology);
     EXPECT_EQ(Info->DynamicMesh->Positions[2], FVector3f(0, 0, 300));
     EXPECT_EQ(Info->DynamicMesh->Colors[2], FColor(0, 0, 255, 255));
-    EXPECT_NEAR(Surface->Bounds.BoxExtent.Z, 150.0, 1e-6);
+    EXPECT_NEAR(Surface->GetBounds().BoxExtent.Z, 150.0, 1e-6);
 
     // A changed vertex count needs the whole mesh again.
     Surface->GetMesh().Positions.push_back(FVector3f(1, 1, 1));

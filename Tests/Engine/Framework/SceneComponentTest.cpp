@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 namespace
 {
 // Counts the hooks a primitive component relies on.
@@ -194,6 +198,69 @@ TEST(SceneComponentTest, ParentMovesPropagateToDescendantsAndHooks)
 
     S.Actor->Destroy();
     EXPECT_EQ(Grandchild->Unregisters, 1);
+}
+
+// A set to the values the world transform was made from is skipped (no hook, nothing below it
+// redone); any real change, a new parent, socket or absolute flag still reaches every descendant.
+TEST(SceneComponentTest, SameValueSetsAreSkippedAndChangesStillPropagate)
+{
+    FScene S;
+    USceneComponent* Child = S.Make("Child", S.Parent);
+    auto* Grandchild = NewObject<UHookCountingComponent>(S.Actor, FName("Grandchild"));
+    Grandchild->SetupAttachment(Child);
+    Grandchild->RegisterComponent();
+    Child->SetRelativeLocation(FVector(10, 0, 0));
+    Child->SetRelativeRotation(FRotator(0, 90, 0));
+    Child->SetRelativeScale3D(FVector(2, 2, 2));
+    Grandchild->SetRelativeLocation(FVector(5, 0, 0));
+    const FTransform Before = Grandchild->GetComponentTransform();
+    const int32 Updates = Grandchild->TransformUpdates;
+
+    struct FSet
+    {
+        const char* Name;
+        std::function<void()> Apply;
+    };
+    const std::vector<FSet> Same = {
+        {"relative location", [&] { Child->SetRelativeLocation(FVector(10, 0, 0)); }},
+        {"relative rotation", [&] { Child->SetRelativeRotation(FRotator(0, 90, 0)); }},
+        {"relative scale", [&] { Child->SetRelativeScale3D(FVector(2, 2, 2)); }},
+        {"location and rotation", [&] { Child->SetRelativeLocationAndRotation(FVector(10, 0, 0), FRotator(0, 90, 0)); }},
+        {"world location", [&] { Child->SetWorldLocation(Child->GetComponentLocation()); }},
+        {"own relative location", [&] { Grandchild->SetRelativeLocation(FVector(5, 0, 0)); }},
+    };
+    for (const FSet& Set : Same)
+    {
+        SCOPED_TRACE(Set.Name);
+        Set.Apply();
+        EXPECT_EQ(Grandchild->TransformUpdates, Updates);
+        EXPECT_TRUE(Grandchild->GetComponentTransform().Equals(Before, 0.0));
+    }
+
+    // -0 is another value: the set goes through.
+    Grandchild->SetRelativeLocation(FVector(5, 0, -0.0));
+    EXPECT_EQ(Grandchild->TransformUpdates, Updates + 1);
+    EXPECT_TRUE(std::signbit(Grandchild->GetRelativeLocation().Z));
+
+    const int32 BeforeChanges = Grandchild->TransformUpdates;
+    Child->SetRelativeLocation(FVector(20, 0, 0));
+    EXPECT_EQ(Grandchild->TransformUpdates, BeforeChanges + 1);
+    EXPECT_TRUE(Grandchild->GetComponentLocation().Equals(FVector(20, 10, 0), 1e-9)) << Grandchild->GetComponentLocation().ToString();
+    Child->SetRelativeLocation(FVector(10, 0, 0));   // back to the first value
+    EXPECT_TRUE(Grandchild->GetComponentTransform().Equals(Before, 1e-12));
+
+    // Re-attached to another parent with the same relative values, it takes that parent's world.
+    USceneComponent* Other = S.Make("Other", S.Parent);
+    Other->SetRelativeLocation(FVector(0, 0, 300));
+    ASSERT_TRUE(Grandchild->AttachToComponent(Other, FAttachmentTransformRules::KeepRelativeTransform));
+    Grandchild->SetRelativeLocation(FVector(5, 0, -0.0));
+    EXPECT_TRUE(Grandchild->GetComponentLocation().Equals(FVector(5, 0, 300), 1e-9)) << Grandchild->GetComponentLocation().ToString();
+
+    // An absolute flag written straight into the member reaches the world at the next set, even
+    // of the same values.
+    Grandchild->bAbsoluteLocation = true;
+    Grandchild->SetRelativeLocation(FVector(5, 0, -0.0));
+    EXPECT_TRUE(Grandchild->GetComponentLocation().Equals(FVector(5, 0, 0), 1e-9)) << Grandchild->GetComponentLocation().ToString();
 }
 
 TEST(SceneComponentTest, VisibilityAndHiddenInGamePropagation)

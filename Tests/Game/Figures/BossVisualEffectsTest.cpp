@@ -178,10 +178,10 @@ TEST(BossVisualEffects, WhirlRingsNeedArmsOutAndSpin)
         // Two rings an axe, right first, flat round her at the axe's height.
         const FVector B = W.Boss->GetActorLocation();
         const UStaticMeshComponent& Axe = *W.Visual->AxeRight;
-        const double R = FVector::Dist2D(B, Axe.Bounds.Origin) + 0.45 * Axe.Bounds.SphereRadius;
+        const double R = FVector::Dist2D(B, Axe.GetBounds().Origin) + 0.45 * Axe.GetBounds().SphereRadius;
         EXPECT_NEAR(Quads[0].StartSize.X, 2.0 * R, 0.5);
         EXPECT_NEAR(Quads[1].StartSize.X, 1.68 * R, 0.5);
-        EXPECT_NEAR(Quads[0].Location.Z, Axe.Bounds.Origin.Z, 0.5);
+        EXPECT_NEAR(Quads[0].Location.Z, Axe.GetBounds().Origin.Z, 0.5);
         EXPECT_NEAR(Quads[0].Location.X, B.X, 1e-6);
         EXPECT_NEAR(Quads[0].StartColor.A, C.Alpha, 2e-3f);
         EXPECT_NEAR(Quads[2].StartColor.A, 0.8f * C.Alpha, 2e-3f) << "the left axe's rings are fainter";
@@ -247,7 +247,7 @@ TEST(BossVisualEffects, TheHeldAxeShowsTheHigherAxeEnlargedAndMovedUntilPutBack)
     V.WeightShiftCm = 0.0f;   // she stands still, so the axes move only by the show
     V.WeightShiftDegrees = 0.0f;
     W.TickFigure(2);
-    const bool bRightUpper = V.AxeRight->Bounds.Origin.Z >= V.AxeLeft->Bounds.Origin.Z;
+    const bool bRightUpper = V.AxeRight->GetBounds().Origin.Z >= V.AxeLeft->GetBounds().Origin.Z;
     UStaticMeshComponent& Upper = bRightUpper ? *V.AxeRight : *V.AxeLeft;
     UStaticMeshComponent& Lower = bRightUpper ? *V.AxeLeft : *V.AxeRight;
     const FVector UpperAt = Upper.GetComponentLocation(), LowerAt = Lower.GetComponentLocation();

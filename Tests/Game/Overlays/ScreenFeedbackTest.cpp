@@ -253,6 +253,34 @@ TEST_F(ScreenFeedbackTest, ActorFadeSwapsTexturedSlotsForFadeInstancesAndBack)
     SetActorFade(nullptr, 0.5f);
 }
 
+// A full opacity on one figure puts back only its own fades: another figure's stay until its own
+// call, and a figure with nothing faded is left as it is.
+TEST_F(ScreenFeedbackTest, ActorFadeOfOneFigureLeavesAnotherFiguresFades)
+{
+    UMaterialInterface* Parent = LoadObject<UMaterialInterface>(nullptr, TEXT("/Game/Test/M_FxTexturedLit.M_FxTexturedLit"));
+    ASSERT_NE(Parent, nullptr);
+    UMaterialInstanceDynamic* Own = UMaterialInstanceDynamic::Create(Parent, Player);
+    Own->SetTextureParameterValue("BaseColorTexture", UTexture2D::CreateTransient(4, 4, PF_B8G8R8A8, NAME_None, Player));
+    Player->Mesh->SetMaterial(0, Own);
+    ATestKeepColours* Other = World()->SpawnActor<ATestKeepColours>(FVector(300.0, 0.0, 0.0), FRotator());
+    UMaterialInterface* OtherOwn = Other->Mesh->GetMaterial(0);
+
+    SetActorFade(Other->Mesh, 1.0f);   // nothing faded anywhere: nothing changes
+    EXPECT_EQ(Other->Mesh->GetMaterial(0), OtherOwn);
+    EXPECT_TRUE(Look->DissolveParts.empty());
+
+    SetActorFade(Player->Root, 0.5f);
+    UMaterialInterface* Fade = Player->Mesh->GetMaterial(0);
+    ASSERT_NE(Fade, Own);
+    SetActorFade(Other->Mesh, 1.0f);
+    EXPECT_EQ(Player->Mesh->GetMaterial(0), Fade) << "another figure's full opacity leaves her fade";
+    EXPECT_EQ(Other->Mesh->GetMaterial(0), OtherOwn);
+    SetActorFade(Player->Root, 1.0f);
+    EXPECT_EQ(Player->Mesh->GetMaterial(0), Own);
+    SetActorFade(Player->Root, 1.0f);
+    EXPECT_EQ(Player->Mesh->GetMaterial(0), Own);
+}
+
 // With the game's own player the view update places the camera in the frame before the look
 // ticks, so the punch always scales the view's own field of view.
 using ScreenFeedbackPlayerTest = FMorvekFlowTest;

@@ -168,7 +168,7 @@ TEST_F(PropActor, GlowCardsAndBlockersStayOutOfTheParts)
     EXPECT_EQ(Upright->GetStaticMesh(), Prop->PlaneMesh.Get());
     EXPECT_EQ(Upright->GetMaterial(0)->GetBaseMaterial()->GetName(), "M_MorvekVfx_Glow");
     // 40 cm wide (across Y) and 120 cm high.
-    const FVector Extent = Upright->Bounds.GetBox().GetExtent();
+    const FVector Extent = Upright->GetBounds().GetBox().GetExtent();
     EXPECT_NEAR(Extent.Y * 2.0, 40.0, 0.01);
     EXPECT_NEAR(Extent.Z * 2.0, 120.0, 0.01);
 

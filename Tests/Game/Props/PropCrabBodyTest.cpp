@@ -62,7 +62,7 @@ TEST_F(PropCrabBody, TheShapeCrabStandsAloneOnItsSolidCore)
     EXPECT_FALSE(InParts(Crab, Crab->SolidCore));
     EXPECT_TRUE(Crab->SolidCore->bHiddenInGame);
     EXPECT_EQ(Crab->SolidCore->GetCollisionProfileName(), FName("BlockAll"));
-    EXPECT_NEAR(Crab->SolidCore->Bounds.GetBox().Max.Z, 330 + 40, 1e-3);
+    EXPECT_NEAR(Crab->SolidCore->GetBounds().GetBox().Max.Z, 330 + 40, 1e-3);
 
     // Without the art shell the back is the core's top everywhere.
     EXPECT_FALSE(Crab->bShellCollision);

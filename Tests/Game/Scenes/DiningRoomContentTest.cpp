@@ -107,7 +107,7 @@ TEST_F(DiningRoomContent, RoomFromTheShippedTableEnclosesItsLightsAndFloorsTheLa
     }
 
     // The shell's scale and offset put every light of the room inside it.
-    const FBox Shell = MeshNamed(Room, "Shell")->Bounds.GetBox();
+    const FBox Shell = MeshNamed(Room, "Shell")->GetBounds().GetBox();
     std::vector<UPointLightComponent*> Lights;
     Room->GetComponents(Lights);
     ASSERT_EQ(Lights.size(), 13u);

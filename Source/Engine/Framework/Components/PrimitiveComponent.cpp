@@ -348,11 +348,16 @@ FBoxSphereBounds UPrimitiveComponent::CalcBounds(const FTransform& LocalToWorld)
     return FBoxSphereBounds(LocalToWorld.GetLocation(), FVector::ZeroVector, 0.0);
 }
 
-void UPrimitiveComponent::UpdateBounds()
+const FBoxSphereBounds& UPrimitiveComponent::GetBounds() const
 {
-    Bounds = CalcBounds(GetComponentTransform());
-    Bounds.BoxExtent *= double(BoundsScale);
-    Bounds.SphereRadius *= double(BoundsScale);
+    if (bBoundsDirty)
+    {
+        Bounds = CalcBounds(GetComponentTransform());
+        Bounds.BoxExtent *= double(BoundsScale);
+        Bounds.SphereRadius *= double(BoundsScale);
+        bBoundsDirty = false;
+    }
+    return Bounds;
 }
 
 // ---- Life ---------------------------------------------------------------------------------------

@@ -127,12 +127,14 @@ public:
                             const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam) const;
 
     // ---- Bounds ----
-    // World bounds, kept up to date with the transform and the shape.
-    FBoxSphereBounds Bounds;
+    // World bounds, up to date with the transform and the shape: made when first read after a
+    // change, since most components move many times for each time their bounds are read.
+    [[nodiscard]] const FBoxSphereBounds& GetBounds() const;
     // Bounds for a given world transform: the simple shape's (the mesh's without one), or a
     // point at the origin. Render components override it with their mesh's.
     [[nodiscard]] virtual FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const;
-    void UpdateBounds();
+    // The transform, shape, mesh or BoundsScale changed: the next GetBounds remakes them.
+    void UpdateBounds() { bBoundsDirty = true; }
 
     // ---- Overlaps ----
     FComponentBeginOverlapSignature OnComponentBeginOverlap;
@@ -222,6 +224,8 @@ private:
     void RemoveOverlap(const UPrimitiveComponent* Other);
     void SetRenderFlag(bool& Flag, bool bValue);
 
+    mutable FBoxSphereBounds Bounds;
+    mutable bool bBoundsDirty = true;
     FCollisionBodyHandle Body;
     TWeakObjectPtr<UWorld> BodyWorld;
     bool bOverlapUpdatePending = false;

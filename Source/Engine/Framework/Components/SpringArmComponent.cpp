@@ -84,8 +84,8 @@ void USpringArmComponent::UpdateDesiredArmLocation(bool bDoTrace, bool bDoLocati
     const FTransform& ToWorld = GetComponentTransform();
     RelativeSocketLocation = ToWorld.InverseTransformPosition(ResultLoc);
     RelativeSocketRotation = ToWorld.InverseTransformRotation(DesiredQuat);
-    // The children follow the new end (their parent-to-world is this arm's socket).
-    SetRelativeLocation(GetRelativeLocation());
+    // The children at the socket follow the new end.
+    UpdateSocketChildTransforms();
 }
 
 bool USpringArmComponent::DoesSocketExist(FName InSocketName) const
