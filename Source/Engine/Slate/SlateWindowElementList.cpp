@@ -82,20 +82,6 @@ FSlateDrawElement* FSlateWindowElementList::AddElement(FSlateDrawElement&& Eleme
     return &Elements.emplace_back(std::move(Element));
 }
 
-void FSlateWindowElementList::TakeSpareBuffers(FSlateDrawElement& Element)
-{
-    if (!SpareVertices.empty())
-    {
-        Element.Vertices = std::move(SpareVertices.back());
-        SpareVertices.pop_back();
-    }
-    if (!SpareIndices.empty())
-    {
-        Element.Indices = std::move(SpareIndices.back());
-        SpareIndices.pop_back();
-    }
-}
-
 namespace
 {
 // Moves a spare array into Into: for a large need the smallest large spare that holds it, else

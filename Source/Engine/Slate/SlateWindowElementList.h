@@ -57,13 +57,12 @@ public:
     // Drops all elements and clips; the z-order returns to 0. The elements' arrays are kept for
     // the next elements (TakeSpareBuffers), so a list repainted every frame stops allocating.
     void Reset();
-    // Gives a new element the arrays of one dropped by Reset, when there are any.
-    void TakeSpareBuffers(FSlateDrawElement& Element);
-    // The same for an element of known size, whose arrays the caller then resizes and overwrites
-    // entirely. Arrays of LargeArray entries or more are kept apart from the rest, with their old
-    // entries: a large element takes the smallest of them that holds it (else the largest), so it
-    // finds last frame's arrays however many small elements came before it.
-    void TakeSpareBuffers(FSlateDrawElement& Element, size_t NumVertices, size_t NumIndices);
+    // Gives a new element the arrays of one dropped by Reset, when there are any; the caller fills
+    // them (small ones come empty). Arrays of LargeArray entries or more are kept apart from the
+    // rest, with their old entries, for an element of known size that resizes and overwrites them
+    // entirely: it takes the smallest of them that holds it (else the largest), so it finds last
+    // frame's arrays however many small elements came before it.
+    void TakeSpareBuffers(FSlateDrawElement& Element, size_t NumVertices = 0, size_t NumIndices = 0);
     static constexpr size_t LargeArray = 4096;
 
 private:

@@ -6,8 +6,7 @@
 #include "Flow/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Support/MorvekFlowTestFixture.h"
-#include "Support/MorvekFxTestSupport.h"
+#include "Support/MorvekBossRenderTest.h"
 
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
@@ -28,23 +27,9 @@ FAttackTiming ShellRow(bool bAllRound)
     return Row;
 }
 
-class BossShellRender : public FMorvekFlowTest
+class BossShellRender : public FMorvekBossRenderTest
 {
 protected:
-    void SetUp() override
-    {
-        FMorvekFlowTest::SetUp();
-        FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
-        Offscreen = std::make_unique<FMorvekFxOffscreen>(960, 540);
-        if (!Offscreen->Ok())
-            GTEST_SKIP() << "no offscreen GL";
-    }
-    void TearDown() override
-    {
-        FMorvekFlowTest::TearDown();
-        Offscreen.reset();
-    }
-
     // The boss scene with the boss standing still, the player in View looking at her a little down.
     AMorvekBoss* StartScene(ERealityMode View)
     {
@@ -91,7 +76,6 @@ protected:
         Step(30);
     }
 
-    FImage Shoot(const char* Name) { return Offscreen->ShootWorld(*World(), Name); }
 
     // Tiles of the shell drawn in the colour pass.
     [[nodiscard]] int32 DrawnTiles() const
@@ -106,7 +90,6 @@ protected:
         return Drawn;
     }
 
-    std::unique_ptr<FMorvekFxOffscreen> Offscreen;
     AMorvekBoss* Boss = nullptr;
     AMorvekPlayerCharacter* Player = nullptr;
 };

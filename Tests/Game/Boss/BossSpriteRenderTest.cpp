@@ -7,8 +7,7 @@
 #include "Flow/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Support/MorvekFlowTestFixture.h"
-#include "Support/MorvekFxTestSupport.h"
+#include "Support/MorvekBossRenderTest.h"
 
 #include "Assets/Texture2D.h"
 #include "Framework/ActorIterator.h"
@@ -19,26 +18,8 @@
 
 namespace
 {
-class BossSpriteRender : public FMorvekFlowTest
+class BossSpriteRender : public FMorvekBossRenderTest
 {
-protected:
-    void SetUp() override
-    {
-        FMorvekFlowTest::SetUp();
-        FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
-        Offscreen = std::make_unique<FMorvekFxOffscreen>(960, 540);
-        if (!Offscreen->Ok())
-            GTEST_SKIP() << "no offscreen GL";
-    }
-    void TearDown() override
-    {
-        FMorvekFlowTest::TearDown();
-        Offscreen.reset();
-    }
-
-    FImage Shoot(const char* Name) { return Offscreen->ShootWorld(*World(), Name); }
-
-    std::unique_ptr<FMorvekFxOffscreen> Offscreen;
 };
 }
 
