@@ -3,7 +3,7 @@
 #include "GameBenchEngine.h"
 
 #include "Arena/MorvekArenaHazards.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 

@@ -3,8 +3,8 @@
 #include "Arena/MorvekArenaDirector.h"
 #include "Arena/MorvekArenaFlat.h"
 #include "Arena/MorvekArenaHazards.h"
-#include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Audio/MorvekAudio.h"
+#include "Boss/MorvekArenaHazardSubsystem.h"
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossSprite.h"
 #include "Cinematics/MorvekAssemble.h"
@@ -22,20 +22,20 @@
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
 #include "Figures/MorvekBossVisual.h"
-#include "Figures/MorvekPlayerSprite.h"
 #include "Figures/MorvekPlayerVisual.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/RealityComponent.h"
 #include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUIHUD.h"
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UI/MorvekUITitleScreen.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 #include "Void/MorvekVoidHitsSubsystem.h"
 
 #include "Assets/AssetPaths.h"
@@ -584,7 +584,7 @@ struct FKitBench
         FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
 #endif
         if (UMorvekFlowSubsystem* Flow = Bench.World() ? UMorvekFlowSubsystem::Get(Bench.World()) : nullptr)
-            Kit = std::make_unique<FMorvekUIKit>(Flow);
+            Kit = std::make_unique<FMorvekUIKit>(Flow, [Flow](FName Name, UTexture2D* Texture) { Flow->RetainKitImage(Name, Texture); });
     }
     FBenchEngine Bench;
     std::unique_ptr<FMorvekUIKit> Kit;

@@ -1,6 +1,21 @@
-// The game's settings for the engine: which game mode every world of the one map uses.
+// The game's settings for the engine (which game mode every world of the one map uses), and the
+// wiring of the hooks through which a lower folder reaches code above it (see LAYERS): the flow's
+// fade overlay, the props' screen cues, the boss's class for the pixel look and the self-tests'
+// spawners. This file sits above every folder, so it alone may include any of them.
 
-#include "Flow/MorvekGameMode.h"
+#include "Boss/MorvekBoss.h"
+#include "Cinematics/MorvekBreakoutWorldSubsystem.h"
+#include "Flow/MorvekFlowSubsystem.h"
+#include "Game/MorvekGameMode.h"
+#include "Overlays/MorvekDreamShift.h"
+#include "Overlays/MorvekPixelLook.h"
+#include "Overlays/MorvekRealityCrack.h"
+#include "Props/MorvekPropScreenCues.h"
+#include "SelfTests/MorvekAutoTest.h"
+#include "SelfTests/MorvekBossFightScripted.h"
+#include "SelfTests/MorvekBreakoutTest.h"
+#include "SelfTests/MorvekFigureShots.h"
+#include "UI/MorvekUIFade.h"
 
 #include "Framework/GameMapsSettings.h"
 
@@ -13,6 +28,16 @@ struct FHalvishMorvekModule
         FGameMapsSettings& Settings = FGameMapsSettings::Get();
         Settings.GameDefaultMap = "/Game/MorvekDemo/Maps/M_Graybox";
         Settings.GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+
+        UMorvekFlowSubsystem::MakeFadeWidget = &SMorvekUIFade::AddToViewport;
+        FMorvekPropScreenCues::PlayShift = &UMorvekDreamShift::PlayShift;
+        FMorvekPropScreenCues::CrackScreen = &UMorvekRealityCrack::CrackScreen;
+        UMorvekPixelLook::HerClass = AMorvekBoss::StaticClass();
+
+        AMorvekGameMode::AddStartPlayHook(&AMorvekAutoTest::SpawnIfAsked);
+        AMorvekGameMode::AddStartPlayHook(&AMorvekBossFightScripted::SpawnIfAsked);
+        AMorvekGameMode::AddStartPlayHook(&AMorvekFigureShots::SpawnIfAsked);
+        UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(&AMorvekBreakoutTest::SpawnIfAsked);
     }
 };
 const FHalvishMorvekModule Module;

@@ -8,7 +8,7 @@
 
 #include "Dream/MorvekGroundBandsData.h"
 #include "Image/ImageLoader.h"
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // sheet frame table and a controls card. None may crash, hang or read out of bounds, and what
 // they return keeps its documented limits.
 
-#include "UI/MorvekUIKit.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include "Core/Strings.h"
 

@@ -3,7 +3,7 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Core/CommandLine.h"

@@ -12,6 +12,7 @@
 #include "CoreMinimal.h"
 #include "Core/Math/RandomStream.h"
 #include "Framework/Actor.h"
+#include "Boss/MorvekGiantArena.h"
 
 #include <vector>
 
@@ -67,11 +68,13 @@ struct FMorvekArenaLeg
     int32 StepGroup = 0;
 };
 
-class AMorvekArenaDirector : public AActor
+class AMorvekArenaDirector : public AActor, public IMorvekGiantArena
 {
     MORVEK_CLASS(AMorvekArenaDirector, AActor)
 public:
     AMorvekArenaDirector();
+
+    void SetHiddenForDiningWorld(bool bHidden) override { SetActorHiddenInGame(bHidden); }
 
     // ---- Deck and layout ----
     float DeckRadius = 3200.0f;

@@ -4,7 +4,7 @@
 
 #include "Arena/MorvekArenaDirector.h"
 
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

@@ -2,9 +2,9 @@
 
 #include "Arena/MorvekArenaDirector.h"
 #include "Arena/MorvekArenaHazards.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Props/MorvekRuntimeMaterials.h"
 #include "Scenes/MorvekGameViewport.h"
 
 #include "Assets/LoadObject.h"

@@ -5,9 +5,9 @@
 #include "Framework/Components/StaticMeshComponent.h"
 
 #include "Arena/MorvekArenaDirector.h"
-#include "Arena/MorvekArenaHazardSubsystem.h"
 #include "Arena/MorvekArenaStriker.h"
 #include "Audio/MorvekAudio.h"
+#include "Boss/MorvekArenaHazardSubsystem.h"
 #include "Boss/MorvekAttackShapes.h"
 #include "Boss/MorvekBoss.h"
 #include "Player/MorvekPlayerCharacter.h"

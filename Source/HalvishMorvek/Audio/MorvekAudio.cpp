@@ -3,7 +3,7 @@
 
 #include "Audio/MorvekAudio.h"
 
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/PackageName.h"

@@ -4,7 +4,7 @@
 
 #include "Audio/MorvekAudio.h"
 
-#include "Flow/MorvekDialogueLine.h"
+#include "Dialogue/MorvekDialogueLine.h"
 
 #include "Assets/AssetRegistry.h"
 #include "Assets/PackageName.h"

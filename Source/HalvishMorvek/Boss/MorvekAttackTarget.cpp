@@ -1,7 +1,7 @@
 #include "Boss/MorvekAttackTarget.h"
 
 #include "Boss/MorvekAttackShapes.h"
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

@@ -6,14 +6,14 @@
 #include "Boss/MorvekBossGiant.h"
 #include "Boss/MorvekBossSprite.h"
 #include "Boss/MorvekBroodCrab.h"
-#include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
+#include "Effects/MorvekVfxService.h"
+#include "Meshes/MorvekVisualSlot.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekForceDome.h"
-#include "Props/MorvekVisuals.h"
-#include "Props/MorvekVisualSlot.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -840,7 +840,7 @@ FVector AMorvekBoss::GetViewLocation(const AMorvekPlayerCharacter& Player)
 
 AMorvekVfxField* AMorvekBoss::GetReadyVfxField() const
 {
-    UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this);
+    UMorvekVfxService* Director = UMorvekVfxService::Get(this);
     AMorvekVfxField* Field = Director ? Director->GetField() : nullptr;
     return Field && Field->HasMaterials() ? Field : nullptr;
 }

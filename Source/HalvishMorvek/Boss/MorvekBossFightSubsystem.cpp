@@ -5,10 +5,10 @@
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossSupperStage.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekGameMode.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekVisuals.h"
 #include "Scenes/MorvekSceneBuilder.h"
+#include "Scenes/MorvekSceneHost.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
@@ -51,8 +51,7 @@ bool UMorvekBossFightSubsystem::IsFightScene() const
 {
     UWorld* World = GetWorld();
     UMorvekAttackData* Data = UMorvekAttackData::Get(World);
-    const AMorvekGameMode* Mode = World ? Cast<AMorvekGameMode>(World->GetAuthGameMode()) : nullptr;
-    const AMorvekSceneBuilder* Scene = Mode ? Mode->ActiveScene.Get() : nullptr;
+    const AMorvekSceneBuilder* Scene = IMorvekSceneHost::FindActiveScene(World);
     return Data && Scene && Str::EqualsIgnoreCase(Scene->GetSceneName().ToString(), Data->GetFightSettings().Scene);
 }
 

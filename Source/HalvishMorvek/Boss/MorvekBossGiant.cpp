@@ -1,16 +1,17 @@
 #include "Boss/MorvekBossGiant.h"
 
-#include "Arena/MorvekArenaDirector.h"
+#include "Boss/MorvekGiantArena.h"
+
 #include "Boss/MorvekBoss.h"
-#include "Effects/MorvekVfxDirector.h"
+#include "Boss/MorvekDiningRoom.h"
 #include "Effects/MorvekVfxField.h"
+#include "Effects/MorvekVfxService.h"
+#include "Meshes/MorvekVisualSlot.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Props/MorvekVisuals.h"
-#include "Props/MorvekVisualSlot.h"
-#include "Scenes/MorvekDiningRoom.h"
 #include "Scenes/MorvekGameViewport.h"
 
 #include "Anim/AnimSequence.h"
@@ -496,8 +497,9 @@ void AMorvekBossGiant::SetArenaHidden(bool bHidden)
         return;
     bArenaHidden = bHidden;
     if (UWorld* World = GetWorld())
-        for (AMorvekArenaDirector* Director : TActorRange<AMorvekArenaDirector>(World))
-            Director->SetActorHiddenInGame(bHidden);
+        for (AActor* Actor : TActorRange<AActor>(World))
+            if (IMorvekGiantArena* Arena = Cast<IMorvekGiantArena>(Actor))
+                Arena->SetHiddenForDiningWorld(bHidden);
 }
 
 void AMorvekBossGiant::ExitDiningWorld(bool bFlash)
@@ -587,7 +589,7 @@ void AMorvekBossGiant::UpdateStagger(AMorvekBoss* InBoss, float DeltaSeconds)
 
 void AMorvekBossGiant::AddAfterimage(float FadeSeconds, float Intensity, float Opacity)
 {
-    if (UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this))
+    if (UMorvekVfxService* Director = UMorvekVfxService::Get(this))
         if (AMorvekVfxField* Field = Director->GetField())
             Field->AddGhost(this, AfterimageColor, FadeSeconds, Intensity, Opacity);
 }

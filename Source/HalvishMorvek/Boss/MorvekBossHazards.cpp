@@ -2,7 +2,7 @@
 
 #include "Boss/MorvekBoss.h"
 
-#include "Arena/MorvekArenaHazardSubsystem.h"
+#include "Boss/MorvekArenaHazardSubsystem.h"
 
 bool AMorvekBoss::CanStartHazard() const
 {

@@ -2,12 +2,12 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekDiningRoom.h"
 #include "Boss/MorvekSupper2D.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Props/MorvekVisuals.h"
-#include "Scenes/MorvekDiningRoom.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

@@ -3,9 +3,9 @@
 
 #include "Boss/MorvekBoss.h"
 
+#include "Meshes/MorvekVisualSlot.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekVisuals.h"
-#include "Props/MorvekVisualSlot.h"
 
 #include "Assets/StaticMesh.h"
 #include "Framework/Components/StaticMeshComponent.h"

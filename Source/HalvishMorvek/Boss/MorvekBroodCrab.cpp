@@ -1,14 +1,14 @@
 #include "Boss/MorvekBroodCrab.h"
 
 #include "Audio/MorvekAudio.h"
-#include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
+#include "Effects/MorvekVfxService.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Player/AttackTiming.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Props/MorvekVisuals.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/StaticMesh.h"
@@ -196,7 +196,7 @@ void AMorvekBroodCrab::Tick(float DeltaSeconds)
         const double E = FMath::Clamp(StateSeconds / FMath::Max(SnapWindupSeconds, 0.0001f), 0.0f, 1.0f);
         Pitch = E < 0.6 ? (250.0 - 277.7777 * E) * E * E : 30.0;
         LiftZ = 16.0 * E;
-        if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
+        if (UMorvekVfxService* Vfx = UMorvekVfxService::Get(this))
             if (AMorvekVfxField* Field = Vfx->GetField(); Field && Field->HasMaterials())
             {
                 FMorvekVfxParticle Ring;

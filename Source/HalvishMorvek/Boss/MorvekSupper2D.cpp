@@ -2,9 +2,9 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossSupperStage.h"
+#include "Boss/MorvekDiningRoom.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekRuntimeMaterials.h"
-#include "Scenes/MorvekDiningRoom.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

@@ -3,8 +3,8 @@
 #include "Audio/MorvekAudio.h"
 #include "Cinematics/MorvekAssembleOverlay.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "OverlayKit/MorvekOverlayImage.h"
 #include "Overlays/MorvekDreamShift.h"
-#include "Overlays/MorvekOverlayImage.h"
 #include "Scenes/MorvekGameViewport.h"
 
 #include "Assets/Texture2D.h"

@@ -7,11 +7,11 @@
 // LastShards changes; the picture whenever the subsystem's PictureGeneration changes.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
-#include "Overlays/MorvekOverlayImage.h"
-#include "Overlays/MorvekShardField.h"
-#include "Overlays/MorvekShardPose.h"
+#include "OverlayKit/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekShardField.h"
+#include "OverlayKit/MorvekShardPose.h"
 
 #include <vector>
 

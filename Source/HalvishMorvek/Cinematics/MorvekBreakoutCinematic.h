@@ -6,11 +6,11 @@
 // the skip hint. It holds no clock of its own and paints nothing once the scene is gone.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
-#include "Overlays/MorvekOverlayImage.h"
-#include "Overlays/MorvekShardField.h"
-#include "Overlays/MorvekShardPose.h"
+#include "OverlayKit/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekShardField.h"
+#include "OverlayKit/MorvekShardPose.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossFightSubsystem.h"
 #include "Cinematics/MorvekBreakoutEntryOverlay.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Player/CombatComponent.h"

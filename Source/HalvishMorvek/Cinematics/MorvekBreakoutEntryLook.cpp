@@ -4,7 +4,7 @@
 #include "Cinematics/MorvekBreakoutEntry.h"
 
 #include "Boss/MorvekBoss.h"
-#include "Effects/MorvekVfxDirector.h"
+#include "EffectsDirector/MorvekVfxDirector.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Player/MorvekPlayerCharacter.h"

@@ -2,11 +2,11 @@
 
 #include "Cinematics/MorvekBreakoutEntry.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Overlays/MorvekOverlayPaint.h"
-#include "Overlays/MorvekOverlayPainter.h"
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
+#include "OverlayKit/MorvekOverlayPaint.h"
+#include "OverlayKit/MorvekOverlayPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Slate/Geometry.h"

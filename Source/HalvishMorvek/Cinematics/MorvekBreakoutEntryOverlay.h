@@ -5,9 +5,9 @@
 // nothing before the cut, in Done, or once the entry is gone.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
-#include "Overlays/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekOverlayImage.h"
 
 class AMorvekBreakoutEntry;
 

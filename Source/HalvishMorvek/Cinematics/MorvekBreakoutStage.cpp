@@ -1,8 +1,8 @@
 #include "Cinematics/MorvekBreakoutStage.h"
 
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Props/MorvekRuntimeMaterials.h"
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

@@ -1,15 +1,15 @@
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
 
 #include "Cinematics/MorvekBreakoutEntry.h"
-#include "Cinematics/MorvekBreakoutSubsystem.h"
 #include "Cinematics/MorvekEndingDirector.h"
-#include "Flow/MorvekGameMode.h"
+#include "Flow/MorvekBreakoutSubsystem.h"
 #include "Scenes/MorvekSceneBuilder.h"
-#include "SelfTests/MorvekBreakoutTest.h"
+#include "Scenes/MorvekSceneHost.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
 #include "Framework/EngineGlobals.h"
+#include "Framework/GameModeBase.h"
 #include "Core/TravelOptions.h"
 #include "Framework/World.h"
 
@@ -43,8 +43,8 @@ void UMorvekBreakoutWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
     if (IsRunningDedicatedServer() || HasSwitch("MorvekAutoTest"))
         return;
 
-    const AMorvekGameMode* GameMode = InWorld.GetAuthGameMode<AMorvekGameMode>();
-    const AMorvekSceneBuilder* Scene = GameMode ? GameMode->ActiveScene.Get() : nullptr;
+    const AGameModeBase* GameMode = InWorld.GetAuthGameMode();
+    const AMorvekSceneBuilder* Scene = IMorvekSceneHost::FindActiveScene(&InWorld);
     bBossWorld = Scene && Scene->GetSceneName() == FName("Boss");
 
     bool bPendingTaken = false;
@@ -67,12 +67,20 @@ void UMorvekBreakoutWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
             InWorld.SpawnActor<AMorvekEndingDirector>(FVector::ZeroVector, FRotator::ZeroRotator);
     }
 
-    if (HasSwitch("MorvekBreakoutTest") || HasSwitch("MorvekBreakoutCapture") || HasSwitch("MorvekEndingTest"))
-    {
-        FActorSpawnParameters Params;
-        Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-        InWorld.SpawnActor<AMorvekBreakoutTest>(FVector::ZeroVector, FRotator::ZeroRotator, Params);
-    }
+    for (FBeginPlayHook Hook : BeginPlayHooks())
+        Hook(InWorld);
+}
+
+std::vector<UMorvekBreakoutWorldSubsystem::FBeginPlayHook>& UMorvekBreakoutWorldSubsystem::BeginPlayHooks()
+{
+    static std::vector<FBeginPlayHook> Hooks;
+    return Hooks;
+}
+
+void UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(FBeginPlayHook Hook)
+{
+    if (Hook)
+        BeginPlayHooks().push_back(Hook);
 }
 
 MORVEK_IMPLEMENT_CLASS(UMorvekBreakoutWorldSubsystem, CLASS_None)

@@ -4,11 +4,13 @@
 // decides whether a Boss world opens on the axe moment: the flag, the travel option
 // "BreakoutEntry", or the switch "MorvekBreakoutEntry" in the first Boss world of the process.
 // Every Boss world gets the ending director, unless "MorvekBossTest" is given.
-// Under "MorvekBreakoutTest", "MorvekBreakoutCapture" or "MorvekEndingTest" it spawns the
-// breakout test actor. Idle under "MorvekAutoTest". Game and play-in-editor worlds only.
+// Then it runs its begin-play hooks (the breakout test spawns itself through one). Idle under
+// "MorvekAutoTest". Game and play-in-editor worlds only.
 
 #include "CoreMinimal.h"
 #include "Framework/WorldSubsystem.h"
+
+#include <vector>
 
 class AMorvekBreakoutEntry;
 
@@ -27,4 +29,12 @@ public:
 
     // The switch "MorvekBreakoutEntry" has been honoured in this process.
     static bool bEntrySwitchUsed;
+
+    // Called last at each begin-play that is not idle, in the order added (HalvishMorvekModule
+    // adds the self-tests' spawners, which sit above this folder).
+    using FBeginPlayHook = void (*)(UWorld& World);
+    static void AddBeginPlayHook(FBeginPlayHook Hook);
+
+private:
+    static std::vector<FBeginPlayHook>& BeginPlayHooks();
 };

@@ -1,10 +1,10 @@
 #include "Cinematics/MorvekEndingOverlay.h"
 
 #include "Cinematics/MorvekEndingDirector.h"
-#include "Overlays/MorvekGlassStyle.h"
-#include "Overlays/MorvekOverlayPaint.h"
-#include "Overlays/MorvekOverlayPainter.h"
-#include "Overlays/MorvekPicturePlacement.h"
+#include "OverlayKit/MorvekGlassStyle.h"
+#include "OverlayKit/MorvekOverlayPaint.h"
+#include "OverlayKit/MorvekOverlayPainter.h"
+#include "OverlayKit/MorvekPicturePlacement.h"
 
 #include "Core/Math/RandomStream.h"
 #include "Core/Math/MathUtility.h"

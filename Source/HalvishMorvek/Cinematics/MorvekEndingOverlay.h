@@ -6,11 +6,11 @@
 // Paints nothing before the director has started or once it is gone.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
-#include "Overlays/MorvekOverlayImage.h"
-#include "Overlays/MorvekShardField.h"
-#include "Overlays/MorvekShardPose.h"
+#include "OverlayKit/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekShardField.h"
+#include "OverlayKit/MorvekShardPose.h"
 
 class AMorvekEndingDirector;
 

@@ -2,9 +2,9 @@
 
 #include "Cinematics/MorvekFlowPrologueScene.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Strings.h"

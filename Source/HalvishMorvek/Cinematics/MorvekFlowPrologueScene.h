@@ -9,7 +9,7 @@
 // Game thread only.
 
 #include "CoreMinimal.h"
-#include "Scenes/MorvekBossArenaScene.h"
+#include "Arena/MorvekBossArenaScene.h"
 
 #include <memory>
 #include <vector>

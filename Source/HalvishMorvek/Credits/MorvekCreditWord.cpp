@@ -2,10 +2,10 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Overlays/MorvekPixelLook.h"
-#include "Props/MorvekRuntimeMaterials.h"
 #include "UI/MorvekPixelArt.h"
-#include "UI/MorvekUIKit.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

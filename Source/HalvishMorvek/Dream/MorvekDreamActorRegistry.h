@@ -1,7 +1,7 @@
 #pragma once
 // FMorvekDreamActorRegistry: the one place that turns a dream level object record into an actor.
 // Each kind ("crab", "boulder", ...) registers a factory once, from the static initialiser in
-// MorvekDreamActorKinds.cpp; the Dream scene spawns every level object through Spawn. Kind names are
+// MorvekDreamActorRegistryKinds.cpp; the Dream scene spawns every level object through Spawn. Kind names are
 // FNames, so "Crab" finds "crab". Game thread only (registration runs before any world exists).
 
 #include "CoreMinimal.h"

@@ -2,8 +2,8 @@
 
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamLoops.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/ImageUtils.h"
 #include "Assets/MaterialInstanceDynamic.h"

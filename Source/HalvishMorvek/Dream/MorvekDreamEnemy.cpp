@@ -3,12 +3,12 @@
 #include "Dream/MorvekDreamActorHelpers.h"
 #include "Dream/MorvekDreamActorRegistry.h"
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/AttackTiming.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Props/MorvekDreamSprite.h"
 #include "Props/MorvekDreamSpriteData.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

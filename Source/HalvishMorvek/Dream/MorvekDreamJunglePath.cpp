@@ -1,8 +1,8 @@
 #include "Dream/MorvekDreamJungle.h"
 
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekForestKit.h"
-#include "Flow/MorvekDialogueSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Props/MorvekPropActor.h"
 #include "Props/MorvekPropDoor.h"

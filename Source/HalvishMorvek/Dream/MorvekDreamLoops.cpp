@@ -3,8 +3,8 @@
 #include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekPixelBuffer.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"

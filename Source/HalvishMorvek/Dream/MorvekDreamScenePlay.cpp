@@ -1,13 +1,13 @@
 #include "Dream/MorvekDreamScene.h"
 
 #include "Audio/MorvekAudio.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Dream/MorvekDreamCoordinates.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Flow/MorvekFlowSubsystem.h"
 #include "Flow/MorvekMoments.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropLadder.h"
-#include "UI/MorvekUIDirector.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/PlatformTime.h"
@@ -349,7 +349,7 @@ void AMorvekDreamScene::Leave()
         return;
     bLeaving = true;
     UE_LOG(LogMorvekDream, Display, "Dream level ends: travelling to %s", NextScene.ToString().c_str());
-    AMorvekUIDirector::TravelToScene(this, NextScene);
+    UMorvekFlowSubsystem::TravelToScene(this, NextScene);
 }
 
 AMorvekPlayerCharacter* AMorvekDreamScene::GetBoundPlayer() const

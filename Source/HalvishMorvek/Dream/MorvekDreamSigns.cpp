@@ -10,9 +10,9 @@
 #include "Dream/MorvekDreamWakeOverlay.h"
 #include "Dream/MorvekSignPainter.h"
 #include "Flow/MorvekMoments.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekRuntimeMaterials.h"
 #include "Scenes/MorvekGameViewport.h"
 
 #include "Assets/LoadObject.h"

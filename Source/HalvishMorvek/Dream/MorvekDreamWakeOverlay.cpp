@@ -4,9 +4,9 @@
 #include "Dream/MorvekDreamSigns.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Scenes/MorvekGameViewport.h"
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Framework/Pawn.h"
 #include "Framework/PlayerCameraManager.h"

@@ -1,7 +1,7 @@
 #include "Dream/MorvekForestKit.h"
 
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Props/MorvekPropActor.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/StaticMeshComponent.h"

@@ -1,6 +1,6 @@
 #include "Dream/MorvekGroundBandsData.h"
 
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 
 #include "Core/FileHelper.h"
 #include "Core/Strings.h"

@@ -7,7 +7,7 @@
 //
 // DrawGroundBands paints one window of the level from this data for a camera position; every
 // rounding step is part of its contract (the picture must match reference renders exactly).
-// Implementation by concern: MorvekGroundBandsData.cpp (the file), MorvekGroundBandsDraw.cpp.
+// Implementation by concern: MorvekGroundBandsData.cpp (the file), MorvekGroundBandsDataDraw.cpp.
 
 #include "CoreMinimal.h"
 

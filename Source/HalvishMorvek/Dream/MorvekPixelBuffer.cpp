@@ -1,6 +1,6 @@
 #include "Dream/MorvekPixelBuffer.h"
 
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 
 #include "Assets/Texture2D.h"
 #include "Image/Image.h"

@@ -14,9 +14,9 @@
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Props/MorvekVisuals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/World.h"
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,19 +5,19 @@
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/StaticMesh.h"
 #include "Core/Math/RotationMatrix.h"
-#include "Figures/MorvekPlayerSprite.h"
 #include "Figures/MorvekPoseBlendInstance.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/PoseableMeshComponent.h"
 #include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/World.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/MorvekSuperMove.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropLadder.h"
-#include "Props/MorvekVisuals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,8 @@
 
 #include "Flow/MorvekFlowProfileSave.h"
 #include "Flow/MorvekFlowSlotSave.h"
-#include "Scenes/MorvekSceneOrder.h"
-#include "UI/MorvekUIFade.h"
-#include "UI/MorvekUIKit.h"
+#include "Flow/MorvekSceneOrder.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Math/MathUtility.h"
@@ -218,11 +217,9 @@ void UMorvekFlowSubsystem::NotifyWorldBeginPlay(UWorld* World)
 void UMorvekFlowSubsystem::EnsureFadeWidget()
 {
     // The viewport's widget stack survives map loads, so the overlay is added once.
-    if (FadeWidget)
+    if (FadeWidget || !MakeFadeWidget)
         return;
-    FadeWidget = std::make_shared<SMorvekUIFade>(this);
-    FadeWidget->SetVisibility(EVisibility::HitTestInvisible);
-    FSlateApplication::Get().GetGameViewportWidgets().AddViewportWidgetContent(FadeWidget, SMorvekUIFade::ZOrder);
+    FadeWidget = MakeFadeWidget(this);
 }
 
 void UMorvekFlowSubsystem::RetainKitImage(FName Name, UTexture2D* Texture)
@@ -254,7 +251,7 @@ std::shared_ptr<FSlateBrush> UMorvekFlowSubsystem::GetImageBrush(FName Name)
 std::shared_ptr<FMorvekUIKit> UMorvekFlowSubsystem::GetUIKit()
 {
     if (!UIKit)
-        UIKit = std::make_shared<FMorvekUIKit>(this);
+        UIKit = std::make_shared<FMorvekUIKit>(this, [this](FName Name, UTexture2D* Texture) { RetainKitImage(Name, Texture); });
     return UIKit;
 }
 

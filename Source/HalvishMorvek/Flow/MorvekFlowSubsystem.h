@@ -23,7 +23,7 @@
 #include <vector>
 
 class FMorvekUIKit;
-class SMorvekUIFade;
+class SWidget;
 class UMorvekFlowProfileSave;
 class UMorvekFlowSlotSave;
 class UTexture2D;
@@ -93,6 +93,12 @@ public:
     [[nodiscard]] bool IsTransitioning() const { return Transition.bTransitioning; }
     [[nodiscard]] int32 GetTakeNumber() const { return TakeNumber; }
     [[nodiscard]] static bool IsMenuScene(FName Scene);
+    // Asks the flow for Scene: it completes the current scene when Scene comes next in its order
+    // (so its completion rules apply), else starts Scene. Without a flow, or when it starts no
+    // transition, the gray-box map is opened with "Scene=<name>". True unless there is no world or
+    // the name is empty; also true while a transition is already running (the request is dropped).
+    // A name holding '?' or '=' is refused (it would add travel options of its own).
+    static bool TravelToScene(const UObject* WorldContext, FName Scene);
 
     void StartScene(FName Scene);
     void CompleteScene();
@@ -118,7 +124,11 @@ public:
     // one; null when neither can be used (also remembered).
     [[nodiscard]] std::shared_ptr<FSlateBrush> GetImageBrush(FName Name);
     // The fade overlay in the game viewport; empty until the first world start.
-    [[nodiscard]] const std::shared_ptr<SMorvekUIFade>& GetFadeWidget() const { return FadeWidget; }
+    [[nodiscard]] const std::shared_ptr<SWidget>& GetFadeWidget() const { return FadeWidget; }
+    // Makes the full-screen fade overlay that paints Transition's fade and puts it on the
+    // viewport; the UI above the flow provides it (HalvishMorvekModule binds it). Unset: no overlay.
+    using FMakeFadeWidget = std::shared_ptr<SWidget> (*)(UMorvekFlowSubsystem* Flow);
+    static inline FMakeFadeWidget MakeFadeWidget = nullptr;
 
     // ---- Saves ----
     // Layout versions this build writes; a file with a higher one is read for what is known.
@@ -223,7 +233,7 @@ private:
 
     FDelegateHandle TickerHandle;
     std::shared_ptr<FMorvekUIKit> UIKit;
-    std::shared_ptr<SMorvekUIFade> FadeWidget;
+    std::shared_ptr<SWidget> FadeWidget;
 
     // Saves
     FString SlotPrefix = "Morvek";

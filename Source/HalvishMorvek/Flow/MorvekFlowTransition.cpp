@@ -1,6 +1,6 @@
 #include "Flow/MorvekFlowTransition.h"
 
-#include "Scenes/MorvekSceneOrder.h"
+#include "Flow/MorvekSceneOrder.h"
 
 #include "Core/Math/MathUtility.h"
 

@@ -1,9 +1,9 @@
 #include "Overlays/MorvekDissolveOverlay.h"
 
+#include "OverlayKit/MorvekGlassStyle.h"
+#include "OverlayKit/MorvekOverlayPaint.h"
+#include "OverlayKit/MorvekOverlayPainter.h"
 #include "Overlays/MorvekDissolve.h"
-#include "Overlays/MorvekGlassStyle.h"
-#include "Overlays/MorvekOverlayPaint.h"
-#include "Overlays/MorvekOverlayPainter.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Math/RandomStream.h"

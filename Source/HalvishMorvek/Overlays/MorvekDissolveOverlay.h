@@ -8,10 +8,10 @@
 // Paints nothing while the service is neither covering nor running.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
-#include "Overlays/MorvekOverlayImage.h"
-#include "Overlays/MorvekShardField.h"
+#include "OverlayKit/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekShardField.h"
 
 class FMorvekOverlayPainter;
 class UMorvekDissolve;

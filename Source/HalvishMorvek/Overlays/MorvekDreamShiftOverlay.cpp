@@ -1,9 +1,9 @@
 #include "Overlays/MorvekDreamShiftOverlay.h"
 
+#include "OverlayKit/MorvekOverlayPaint.h"
+#include "OverlayKit/MorvekOverlayPainter.h"
 #include "Overlays/MorvekDreamShift.h"
-#include "Overlays/MorvekOverlayPaint.h"
-#include "Overlays/MorvekOverlayPainter.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Math/RandomStream.h"

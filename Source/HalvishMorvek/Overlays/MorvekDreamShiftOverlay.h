@@ -4,9 +4,9 @@
 // ribbons this frame) and the opening flash.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
-#include "Overlays/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekOverlayImage.h"
 
 class UMorvekDreamShift;
 

@@ -1,11 +1,11 @@
 #include "Overlays/MorvekMercy.h"
 
-#include "Flow/MorvekGameMode.h"
 #include "Overlays/MorvekFxCues.h"
 #include "Overlays/MorvekMercyOverlay.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekSceneBuilder.h"
+#include "Scenes/MorvekSceneHost.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Ticker.h"
@@ -46,8 +46,7 @@ bool UMorvekMercy::TickMercy(float DeltaTime)
     const UWorld* World = GameInstance ? GameInstance->GetWorld() : nullptr;
     if (!World || !World->HasBegunPlay())
         return true;
-    const AMorvekGameMode* GameMode = World->GetAuthGameMode<AMorvekGameMode>();
-    const AMorvekSceneBuilder* Scene = GameMode ? GameMode->ActiveScene.Get() : nullptr;
+    const AMorvekSceneBuilder* Scene = IMorvekSceneHost::FindActiveScene(World);
     const AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World);
     UGhostHealthComponent* Health = Player ? Player->Health.Get() : nullptr;
     if (!Health || !Scene || Health == Prepared.Get())

@@ -1,7 +1,7 @@
 #include "Overlays/MorvekMercyOverlay.h"
 
 #include "Overlays/MorvekMercy.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 

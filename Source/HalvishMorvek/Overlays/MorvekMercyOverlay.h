@@ -3,7 +3,7 @@
 // wide fade, a paler narrow one and a flickering white rim.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
 class UMorvekMercy;
 

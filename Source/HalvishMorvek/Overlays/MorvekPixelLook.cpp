@@ -1,12 +1,11 @@
 #include "Overlays/MorvekPixelLook.h"
 
-#include "Boss/MorvekBoss.h"
 #include "Effects/MorvekVfxConfig.h"
-#include "Figures/MorvekPlayerSprite.h"
 #include "Flow/MorvekConsoleVariables.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/MorvekCombatOwner.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/RealityComponent.h"
 #include "Scenes/MorvekGameViewport.h"
 
@@ -265,7 +264,7 @@ int32 UMorvekPixelLook::TagHerColours(UWorld& World)
     static const FName KeepTag("MorvekKeepColours");
     for (AActor* Actor : TActorRange<AActor>(&World))
     {
-        if (Cast<AMorvekBoss>(Actor))
+        if (HerClass && Actor->IsA(HerClass))
         {
             AddOnce(Actor);
             Actor->GetAttachedActors(AttachedScratch, true, true);

@@ -29,7 +29,7 @@
 #include "Framework/Actor.h"
 #include "Framework/Components/MeshComponent.h"
 #include "Framework/TickableWorldSubsystem.h"
-#include "Overlays/MorvekScreenFeedback.h"
+#include "OverlayKit/MorvekScreenFeedback.h"
 #include "Player/RealityMode.h"
 
 #include <vector>
@@ -79,6 +79,10 @@ public:
     static constexpr const TCHAR* FadeMaterialPath = TEXT("/Game/MorvekDemo/Art/Player2D/M_MorvekPlayer_Fade.M_MorvekPlayer_Fade");
 
     UMorvekPixelLook();
+
+    // The boss's class: actors of it, and everything attached to them, get stencil 2. The boss
+    // lives above the look, so HalvishMorvekModule sets it at start; unset, only tagged actors do.
+    static inline const UClass* HerClass = nullptr;
 
     [[nodiscard]] static UMorvekPixelLook* Get(const UObject* WorldContext);
 

@@ -1,7 +1,7 @@
 #include "Overlays/MorvekRealityCrackOverlay.h"
 
 #include "Overlays/MorvekRealityCrack.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Slate/Geometry.h"

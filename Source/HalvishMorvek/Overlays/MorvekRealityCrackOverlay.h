@@ -4,7 +4,7 @@
 // them fade together after the hold.
 
 #include "CoreMinimal.h"
-#include "Overlays/MorvekOverlayFrame.h"
+#include "OverlayKit/MorvekOverlayFrame.h"
 
 class UMorvekRealityCrack;
 

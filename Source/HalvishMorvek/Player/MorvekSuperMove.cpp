@@ -4,8 +4,8 @@
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/World.h"
 #include "Audio/MorvekAudio.h"
-#include "Figures/MorvekPlayerSprite.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/MorvekSuperShot.h"
 
 MORVEK_IMPLEMENT_CLASS(UMorvekSuperMove, CLASS_None)

@@ -5,9 +5,9 @@
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
 #include "Audio/MorvekAudio.h"
-#include "Effects/MorvekVfxDirector.h"
-#include "Figures/MorvekPlayerSprite.h"
+#include "Effects/MorvekVfxService.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/SwordHittable.h"
 
 MORVEK_IMPLEMENT_CLASS(AMorvekSuperShot, CLASS_None)
@@ -73,7 +73,7 @@ void AMorvekSuperShot::Tick(float DeltaSeconds)
             Hittable->OnSwordHit(Player, Damage);
         if (Player->Combat)
             Player->Combat->StartHitStop(Actor, -1.0f);
-        if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
+        if (UMorvekVfxService* Vfx = UMorvekVfxService::Get(this))
             Vfx->PlaySuperImpact(Player, Actor, Impact, Direction);
         if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
             Audio->PlayCueAtLocation(this, FName("player_super_hit"), Impact);
@@ -84,7 +84,7 @@ void AMorvekSuperShot::Tick(float DeltaSeconds)
     const bool bDone = Travelled >= Range - 0.0001f;
     if (Player->Sprite && EffectCard != 0)
         Player->Sprite->MoveEffectCard(EffectCard, To);
-    if (UMorvekVfxDirector* Vfx = UMorvekVfxDirector::Get(this))
+    if (UMorvekVfxService* Vfx = UMorvekVfxService::Get(this))
         Vfx->SuperShotTrail(Player, From, To, Direction, float(HalfSize.Z), Age, bDone);
     if (bDone)
     {

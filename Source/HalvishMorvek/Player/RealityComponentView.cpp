@@ -2,9 +2,9 @@
 
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/World.h"
-#include "Figures/MorvekPlayerSprite.h"
 #include "Player/MorvekCameraComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/RealityComponent.h"
 #include "Physics/CollisionQueryParams.h"
 #include "Physics/CollisionShape.h"

@@ -1,9 +1,9 @@
 #include "Props/MorvekDreamSprite.h"
 
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekDreamSpriteData.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/AssetPaths.h"
 #include "Assets/ConstructorHelpers.h"

@@ -1,8 +1,8 @@
 #include "Props/MorvekForceDome.h"
 
-#include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
+#include "Effects/MorvekVfxService.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 
@@ -171,7 +171,7 @@ void AMorvekForceDome::Tick(float DeltaSeconds)
 
     if (bShown)
     {
-        UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this);
+        UMorvekVfxService* Director = UMorvekVfxService::Get(this);
         AMorvekVfxField* Field = Director ? Director->GetField() : nullptr;
         if (Field && Field->HasMaterials())
         {

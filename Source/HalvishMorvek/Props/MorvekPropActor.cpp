@@ -1,7 +1,7 @@
 #include "Props/MorvekPropActor.h"
 
-#include "Props/MorvekRuntimeMaterials.h"
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Assets/ConstructorHelpers.h"
 #include "Assets/MaterialInstanceDynamic.h"

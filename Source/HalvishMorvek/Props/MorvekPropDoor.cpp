@@ -1,11 +1,11 @@
 #include "Props/MorvekPropDoor.h"
 
 #include "Audio/MorvekAudio.h"
-#include "Overlays/MorvekDreamShift.h"
+#include "Flow/MorvekFlowSubsystem.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekRuntimeMaterials.h"
-#include "Props/MorvekVisuals.h"
-#include "UI/MorvekUIDirector.h"
+#include "Props/MorvekPropScreenCues.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/CapsuleComponent.h"
@@ -131,8 +131,8 @@ void AMorvekPropDoor::Open()
         Panel->SetCollisionEnabled(ECollisionEnabled::NoCollision);
     if (UMorvekAudio* Audio = UMorvekAudio::Get(this))
         Audio->PlayCueAtLocation(this, OpenCue, GetActorLocation() + FVector(0, 0, Height / 2));
-    if (!TargetScene.IsNone())
-        UMorvekDreamShift::PlayShift(this, 1.0f, true, true);
+    if (!TargetScene.IsNone() && FMorvekPropScreenCues::PlayShift)
+        FMorvekPropScreenCues::PlayShift(this, 1.0f, true, true);
     OnOpened.Broadcast(this);
 }
 
@@ -177,7 +177,7 @@ void AMorvekPropDoor::Tick(float DeltaSeconds)
         if (!TargetScene.IsNone() && !bTravelled && OpenElapsed >= TravelSeconds)
         {
             bTravelled = true;
-            AMorvekUIDirector::TravelToScene(this, TargetScene);
+            UMorvekFlowSubsystem::TravelToScene(this, TargetScene);
         }
         return;
     }

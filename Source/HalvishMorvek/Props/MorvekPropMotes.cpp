@@ -1,6 +1,6 @@
 #include "Props/MorvekPropMotes.h"
 
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Core/Math/RandomStream.h"

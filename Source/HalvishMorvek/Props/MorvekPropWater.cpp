@@ -1,8 +1,8 @@
 #include "Props/MorvekPropWater.h"
 
-#include "Overlays/MorvekRealityCrack.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Props/MorvekPropScreenCues.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -265,7 +265,8 @@ void AMorvekPropWater::TakeOutOfPlay(AMorvekPlayerCharacter* Player)
         Move->Velocity *= 0.25;
     if (bCrackOnFall)
     {
-        UMorvekRealityCrack::CrackScreen(this, CrackGrowSeconds, CrackHoldSeconds, false, true);
+        if (FMorvekPropScreenCues::CrackScreen)
+            FMorvekPropScreenCues::CrackScreen(this, CrackGrowSeconds, CrackHoldSeconds, false, true);
         if (Move)
         {
             Move->StopMovementImmediately();

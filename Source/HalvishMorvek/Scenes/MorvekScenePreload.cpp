@@ -1,6 +1,6 @@
 #include "Scenes/MorvekScenePreload.h"
 
-#include "Overlays/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekOverlayImage.h"
 
 #include "Assets/PackageName.h"
 #include "Assets/StreamableHandle.h"

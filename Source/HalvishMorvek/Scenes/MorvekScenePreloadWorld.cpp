@@ -1,8 +1,8 @@
 #include "Scenes/MorvekScenePreloadWorld.h"
 
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekGameMode.h"
 #include "Scenes/MorvekSceneBuilder.h"
+#include "Scenes/MorvekSceneHost.h"
 #include "Scenes/MorvekScenePreload.h"
 
 #include "Assets/MaterialInterface.h"
@@ -36,8 +36,7 @@ bool HasSwitch(std::string_view Switch)
 
 AMorvekSceneBuilder* GetActiveScene(const UWorld* World)
 {
-    const AMorvekGameMode* GameMode = World ? World->GetAuthGameMode<AMorvekGameMode>() : nullptr;
-    return GameMode ? GameMode->ActiveScene.Get() : nullptr;
+    return IMorvekSceneHost::FindActiveScene(World);
 }
 
 // The member of Object named Key without regard to case, made (as null) when there is none.

@@ -7,4 +7,8 @@
 class AMorvekAutoTest : public AActor
 {
     MORVEK_CLASS(AMorvekAutoTest, AActor)
+public:
+    // Spawns one at the origin when the command line asks for it ("-MorvekAutoTest"); the game mode calls it at the
+    // end of StartPlay.
+    static void SpawnIfAsked(UWorld& World);
 };

@@ -1,5 +1,8 @@
 #include "SelfTests/MorvekBossFightScripted.h"
 
+#include "Core/CommandLine.h"
+#include "Core/Parse.h"
+
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossFightSubsystem.h"
@@ -22,6 +25,15 @@
 #include <cmath>
 
 DEFINE_LOG_CATEGORY_STATIC(LogMorvekSelfTest);
+
+void AMorvekBossFightScripted::SpawnIfAsked(UWorld& World)
+{
+    if (!FParse::Param(FCommandLine::Get(), "MorvekBossFightScripted"))
+        return;
+    FActorSpawnParameters Params;
+    Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+    World.SpawnActor<AMorvekBossFightScripted>(FVector::ZeroVector, FRotator::ZeroRotator, Params);
+}
 
 MORVEK_IMPLEMENT_CLASS(AMorvekBossFightScripted, CLASS_None)
 {

@@ -22,6 +22,10 @@ class AMorvekBossFightScripted : public AActor
 public:
     AMorvekBossFightScripted();
 
+    // Spawns one at the origin when the command line asks for it ("-MorvekBossFightScripted"); the game mode calls it at the
+    // end of StartPlay.
+    static void SpawnIfAsked(UWorld& World);
+
     float ScriptedMaxHP = 5.0f;
     float TimeLimitSeconds = 240.0f;
     float StrikeDistanceCm = 170.0f;     // walk closer than this before swinging

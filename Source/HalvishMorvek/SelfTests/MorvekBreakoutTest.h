@@ -8,4 +8,9 @@
 class AMorvekBreakoutTest : public AActor
 {
     MORVEK_CLASS(AMorvekBreakoutTest, AActor)
+public:
+    // Spawns one at the origin when the command line asks for it ("-MorvekBreakoutTest",
+    // "-MorvekBreakoutCapture" or "-MorvekEndingTest"); the breakout's world subsystem calls it
+    // when the world begins play.
+    static void SpawnIfAsked(UWorld& World);
 };

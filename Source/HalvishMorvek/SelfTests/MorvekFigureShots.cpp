@@ -8,8 +8,8 @@
 #include "Core/Parse.h"
 #include "Core/Paths.h"
 #include "Figures/MorvekBossVisual.h"
-#include "Figures/MorvekPlayerSprite.h"
 #include "Figures/MorvekPlayerVisual.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
 #include "Framework/Components/SkeletalMeshComponent.h"
@@ -56,6 +56,15 @@ std::vector<const UMeshComponent*> PlayerShapeParts(const AMorvekPlayerCharacter
     }
     return Parts;
 }
+}
+
+void AMorvekFigureShots::SpawnIfAsked(UWorld& World)
+{
+    if (FString ShotMode; !FParse::Value(FCommandLine::Get(), "MorvekFigureShots=", ShotMode))
+        return;
+    FActorSpawnParameters Params;
+    Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
+    World.SpawnActor<AMorvekFigureShots>(FVector::ZeroVector, FRotator::ZeroRotator, Params);
 }
 
 MORVEK_IMPLEMENT_CLASS(AMorvekFigureShots, CLASS_None)

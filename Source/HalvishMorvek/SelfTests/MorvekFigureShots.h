@@ -15,6 +15,10 @@ class AMorvekFigureShots : public AActor
 public:
     AMorvekFigureShots();
 
+    // Spawns one at the origin when the command line asks for it ("-MorvekFigureShots="); the game mode calls it at the
+    // end of StartPlay.
+    static void SpawnIfAsked(UWorld& World);
+
     float CheckSeconds = 2.5f;
     bool b3D = true;
 

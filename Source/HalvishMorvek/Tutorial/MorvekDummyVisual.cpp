@@ -1,8 +1,8 @@
 #include "Tutorial/MorvekDummyVisual.h"
 
 #include "Boss/MorvekBoss.h"
-#include "Props/MorvekRuntimeMaterials.h"
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/LoadObject.h"

@@ -1,12 +1,12 @@
 #include "Tutorial/MorvekTutorialScene.h"
 
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Props/MorvekPropActor.h"
 #include "Props/MorvekPropDoor.h"
 #include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
 #include "Props/MorvekPropWater.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/Texture2D.h"

@@ -5,10 +5,10 @@
 
 #include "Tutorial/MorvekTutorialScene.h"
 
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Props/MorvekPropActor.h"
 #include "Props/MorvekPropMotes.h"
 #include "Props/MorvekPropWater.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/StaticMeshComponent.h"

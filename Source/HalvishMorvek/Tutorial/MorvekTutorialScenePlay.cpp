@@ -5,13 +5,13 @@
 #include "Tutorial/MorvekTutorialScene.h"
 
 #include "Audio/MorvekAudio.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropActor.h"
 #include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/DirectionalLightComponent.h"

@@ -1,7 +1,7 @@
 #include "UI/MorvekPixelArt.h"
 
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Strings.h"
 #include "Image/Image.h"

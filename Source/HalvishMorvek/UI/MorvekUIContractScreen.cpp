@@ -1,14 +1,14 @@
 #include "UI/MorvekUIContractScreen.h"
 
 #include "Audio/MorvekAudio.h"
-#include "Flow/MorvekDialogueLine.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueLine.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/ContractClauses.h"
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIMenuPage.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/PlatformTime.h"

@@ -1,9 +1,9 @@
 #include "UI/MorvekUICreditsScreen.h"
 
 #include "Flow/MorvekFlowSubsystem.h"
-#include "UI/MorvekUIKit.h"
 #include "UI/MorvekUIMenuPage.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/FileHelper.h"
 #include "Core/Strings.h"

@@ -1,10 +1,10 @@
 #include "UI/MorvekUIDeathScreen.h"
 
-#include "Cinematics/MorvekBreakoutSubsystem.h"
+#include "Flow/MorvekBreakoutSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIDirector.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Strings.h"
 

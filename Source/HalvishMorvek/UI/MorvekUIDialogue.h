@@ -10,7 +10,7 @@
 #include "Core/Math/LinearColor.h"
 #include "Core/Math/Vector2D.h"
 #include "Slate/LeafWidget.h"
-#include "UI/MorvekUIKit.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include <memory>
 #include <vector>

@@ -2,14 +2,14 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Flow/MorvekConsoleVariables.h"
-#include "Flow/MorvekDialogueSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekGameMode.h"
 #include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekSceneBuilder.h"
+#include "Scenes/MorvekSceneHost.h"
 #include "UI/MorvekSecretCodeInput.h"
 #include "UI/MorvekUIDirectorHud.h"
 #include "UI/MorvekUIScreen.h"
@@ -342,8 +342,8 @@ void AMorvekUIDirector::OnSceneChanged(FName Scene)
         }
         if (Scene == Ending)
         {
-            const AMorvekGameMode* Mode = Cast<AMorvekGameMode>(UGameplayStatics::GetGameMode(this));
-            const bool bCreditsWorld = Mode && Mode->ActiveScene && Mode->ActiveScene->GetSceneName() == Credits;
+            const AMorvekSceneBuilder* Scene = IMorvekSceneHost::FindActiveScene(GetWorld());
+            const bool bCreditsWorld = Scene && Scene->GetSceneName() == Credits;
             UMorvekAudio* Audio = UMorvekAudio::Get(this);
             if (!bCreditsWorld && Audio && Audio->GetPlayCount(FName("music_false_victory")) == FalseVictoryCountAtStart)
                 Audio->PlayCue(this, FName("music_false_victory"));

@@ -2,7 +2,7 @@
 // AMorvekUIDirector: the one actor of a game world that owns its user interface: the HUD and
 // dialogue box hooks, the one open menu screen, the contract screen, the UI input and its two
 // mapping contexts, key rebinding and the hidden input sequence. Spawned by the UI world
-// subsystem at world begin-play; reached by other code through Get and TravelToScene.
+// subsystem at world begin-play; reached by other code through Get.
 //
 // It ticks while the game is paused. Every UI clock is the platform clock in seconds ("now"),
 // never game time, so menus run while paused. Viewport z-orders: HUD 10, menu screens 100,
@@ -113,12 +113,6 @@ public:
     // ---- Reaching the director ----
     // The director of the object's world; null without a world or its UI subsystem.
     [[nodiscard]] static AMorvekUIDirector* Get(const UObject* WorldContext);
-    // Asks the flow for Scene: it completes the current scene when Scene comes next in its order
-    // (so its completion rules apply), else starts Scene. Without a flow, or when it starts no
-    // transition, the gray-box map is opened with "Scene=<name>". True unless there is no world or
-    // the name is empty; also true while a transition is already running (the request is dropped).
-    static bool TravelToScene(const UObject* WorldContext, FName Scene);
-
     // ---- Screens (the screens' own issue supplies the makers' screens; until then they make none) ----
     void ShowScreen(const std::shared_ptr<SMorvekUIScreen>& NewScreen);
     void CloseScreen();

@@ -1,7 +1,7 @@
 // The director's screen makers: which screen each scene shows, the pause screen, the victory card.
+#include "Dialogue/MorvekDialogueLine.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekDialogueLine.h"
-#include "Flow/MorvekDialogueSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUICreditsScreen.h"

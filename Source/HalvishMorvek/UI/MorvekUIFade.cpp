@@ -1,15 +1,24 @@
 #include "UI/MorvekUIFade.h"
 
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Overlays/MorvekFadeDither.h"
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekFadeDither.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
+#include "Slate/SlateApplication.h"
 #include "Slate/SlateBrush.h"
 #include "Slate/SlateDrawElement.h"
 
 SMorvekUIFade::SMorvekUIFade(UMorvekFlowSubsystem* InOwner) : Owner(InOwner) {}
+
+std::shared_ptr<SWidget> SMorvekUIFade::AddToViewport(UMorvekFlowSubsystem* Flow)
+{
+    auto Fade = std::make_shared<SMorvekUIFade>(Flow);
+    Fade->SetVisibility(EVisibility::HitTestInvisible);
+    FSlateApplication::Get().GetGameViewportWidgets().AddViewportWidgetContent(Fade, ZOrder);
+    return Fade;
+}
 
 FVector2D SMorvekUIFade::ComputeDesiredSize(float) const
 {

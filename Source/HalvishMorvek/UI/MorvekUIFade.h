@@ -15,6 +15,8 @@ public:
     static constexpr int32 ZOrder = 10000;
 
     explicit SMorvekUIFade(UMorvekFlowSubsystem* InOwner);
+    // The flow's fade overlay: made hit-test invisible and added to the game viewport at ZOrder.
+    static std::shared_ptr<SWidget> AddToViewport(UMorvekFlowSubsystem* Flow);
 
     int32 OnPaint(const FPaintArgs& Args, const FGeometry& AllottedGeometry, const FSlateRect& MyCullingRect,
                   FSlateWindowElementList& OutDrawElements, int32 LayerId, const FWidgetStyle& InWidgetStyle,

@@ -8,8 +8,8 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Core/Strings.h"

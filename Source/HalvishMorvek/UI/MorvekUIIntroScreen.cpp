@@ -4,8 +4,8 @@
 #include "Flow/MorvekFlowSlotSave.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIMenuPage.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Strings.h"
 #include "Framework/EngineGlobals.h"

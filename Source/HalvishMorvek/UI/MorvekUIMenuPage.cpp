@@ -1,7 +1,7 @@
 #include "UI/MorvekUIMenuPage.h"
 
 #include "Audio/MorvekAudio.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Core/Strings.h"

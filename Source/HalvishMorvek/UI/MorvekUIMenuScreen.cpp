@@ -2,8 +2,8 @@
 
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIMenuPage.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Input/InputEvent.h"

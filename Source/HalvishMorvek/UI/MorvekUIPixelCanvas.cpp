@@ -1,8 +1,8 @@
 #include "UI/MorvekUIPixelCanvas.h"
 
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
-#include "Overlays/MorvekFadeDither.h"
+#include "UIKit/MorvekFadeDither.h"
 
 #include "Core/Math/MathUtility.h"
 #include "Slate/Geometry.h"

@@ -20,7 +20,7 @@
 #include "Core/Math/LinearColor.h"
 #include "Core/Math/Vector2f.h"
 #include "Input/Key.h"
-#include "UI/MorvekUIKit.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include <functional>
 #include <string_view>

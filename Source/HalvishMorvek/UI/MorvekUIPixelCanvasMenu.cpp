@@ -6,7 +6,7 @@
 
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIMenuPage.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "UI/MorvekUIPixelCanvas.h"
 
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Strings.h"
 #include "Slate/SlateBrush.h"

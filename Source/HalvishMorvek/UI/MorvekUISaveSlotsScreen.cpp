@@ -3,7 +3,7 @@
 #include "Flow/MorvekFlowSlotSave.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIMenuPage.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Core/Strings.h"

@@ -2,7 +2,7 @@
 
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIDirector.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Slate/Geometry.h"

@@ -3,9 +3,9 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUIDirector.h"
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Slate/SlateWindowElementList.h"

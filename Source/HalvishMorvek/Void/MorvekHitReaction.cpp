@@ -3,10 +3,10 @@
 #include "Void/MorvekHitPieces.h"
 
 #include "Audio/MorvekAudio.h"
-#include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxParticle.h"
-#include "Props/MorvekRuntimeMaterials.h"
+#include "EffectsDirector/MorvekVfxDirector.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/StaticMesh.h"

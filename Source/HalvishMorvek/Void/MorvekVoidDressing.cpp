@@ -1,8 +1,8 @@
 #include "Void/MorvekVoidDressing.h"
 
 #include "Audio/MorvekAudio.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Props/MorvekRuntimeMaterials.h"
 
 #include "Assets/AssetPaths.h"
 #include "Assets/MaterialInstanceDynamic.h"

@@ -5,10 +5,10 @@
 #include "Void/MorvekVoidDressing.h"
 #include "Void/MorvekVoidScene.h"
 
+#include "Meshes/MorvekVisuals.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/SwordHittable.h"
 #include "Props/MorvekPropActor.h"
-#include "Props/MorvekVisuals.h"
 
 #include "Core/Math/RotationMatrix.h"
 #include "Assets/StaticMesh.h"

@@ -4,8 +4,8 @@
 #include "Void/MorvekVoidScene.h"
 
 #include "Audio/MorvekAudio.h"
-#include "Flow/MorvekDialogueLine.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueLine.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropActor.h"

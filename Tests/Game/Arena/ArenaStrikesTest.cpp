@@ -4,7 +4,7 @@
 #include "Arena/MorvekArenaFlat.h"
 #include "Arena/MorvekArenaHazards.h"
 #include "Boss/MorvekBoss.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Support/MorvekFlowTestFixture.h"
 

@@ -9,8 +9,8 @@
 #include "Audio/SoundData.h"
 #include "Core/Paths.h"
 #include "Json/Json.h"
-#include "Flow/MorvekDialogueSubsystem.h"
-#include "Flow/MorvekGameMode.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
+#include "Game/MorvekGameMode.h"
 
 #include <set>
 

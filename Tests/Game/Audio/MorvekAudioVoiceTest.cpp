@@ -3,8 +3,8 @@
 
 #include "Support/MorvekAudioTestFixture.h"
 
-#include "Flow/MorvekDialogueLine.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueLine.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 
 #include "Core/ConfigCache.h"
 #include "Core/FileHelper.h"

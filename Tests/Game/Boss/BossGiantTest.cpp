@@ -3,11 +3,11 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossGiant.h"
-#include "Effects/MorvekVfxDirector.h"
+#include "Boss/MorvekDiningRoom.h"
 #include "Effects/MorvekVfxField.h"
+#include "EffectsDirector/MorvekVfxDirector.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
-#include "Scenes/MorvekDiningRoom.h"
 #include "Scenes/MorvekGameViewport.h"
 #include "Support/MorvekFxTestSupport.h"
 #include "Support/PlayerTestTypes.h"

@@ -3,7 +3,7 @@
 // MORVEK_FX_SHOTS to a folder to keep the pictures.
 #include "Boss/MorvekAttackTarget.h"
 #include "Boss/MorvekBoss.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Support/MorvekBossRenderTest.h"

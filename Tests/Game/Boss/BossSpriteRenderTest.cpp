@@ -4,7 +4,7 @@
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossGiant.h"
 #include "Boss/MorvekBossSprite.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Support/MorvekBossRenderTest.h"

@@ -7,11 +7,11 @@
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
 #include "Cinematics/MorvekEndingDirector.h"
 #include "Figures/MorvekBossVisual.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Overlays/MorvekDissolve.h"
 #include "Player/CombatComponent.h"
-#include "Scenes/MorvekGameViewport.h"
 #include "Player/RealityComponent.h"
+#include "Scenes/MorvekGameViewport.h"
 #include "UI/MorvekUIDirector.h"
 
 #include "Support/FirstActor.h"

@@ -5,7 +5,7 @@
 
 #include "Cinematics/MorvekBreakoutCinematic.h"
 #include "Cinematics/MorvekBreakoutScene.h"
-#include "Overlays/MorvekOverlayPainter.h"
+#include "OverlayKit/MorvekOverlayPainter.h"
 #include "Scenes/MorvekGameViewport.h"
 
 #include "Support/MorvekFxTestSupport.h"

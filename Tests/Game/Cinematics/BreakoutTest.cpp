@@ -1,10 +1,10 @@
-#include "Cinematics/MorvekBreakoutSave.h"
 #include "Cinematics/MorvekBreakoutScene.h"
 #include "Cinematics/MorvekBreakoutStage.h"
-#include "Cinematics/MorvekBreakoutSubsystem.h"
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
+#include "Flow/MorvekBreakoutSave.h"
+#include "Flow/MorvekBreakoutSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 
 #include "Core/CommandLine.h"
 #include "Core/FileHelper.h"

@@ -3,9 +3,9 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekBoss.h"
-#include "Cinematics/MorvekBreakoutSubsystem.h"
 #include "Cinematics/MorvekEndingDirector.h"
 #include "Cinematics/MorvekEndingOverlay.h"
+#include "Flow/MorvekBreakoutSubsystem.h"
 #include "Player/SwordHittable.h"
 #include "UI/MorvekUIDeathScreen.h"
 #include "UI/MorvekUIDirector.h"

@@ -8,8 +8,8 @@
 #include "Support/MorvekSceneRun.h"
 
 #include "Boss/MorvekBoss.h"
-#include "Flow/MorvekDialogueLine.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueLine.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Player/GhostHealthComponent.h"
 
 #include "Framework/GameplayStatics.h"

@@ -9,9 +9,9 @@
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/StaticMesh.h"
+#include "Meshes/MorvekVisuals.h"
 #include "Props/MorvekPropActor.h"
-#include "Props/MorvekVisuals.h"
-#include "UI/MorvekUIKit.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"

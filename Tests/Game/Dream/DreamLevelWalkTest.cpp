@@ -12,7 +12,7 @@
 #include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamMirror.h"
 #include "Dream/MorvekDreamScene.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include "Framework/ActorIterator.h"

@@ -2,11 +2,11 @@
 // off a fake player and boss, the tally of every named effect, the side-view mute, spark counts and
 // the telegraph kind of an attack.
 
-#include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxTuning.h"
+#include "EffectsDirector/MorvekVfxDirector.h"
+#include "OverlayKit/MorvekScreenFeedback.h"
 #include "Overlays/MorvekPixelLook.h"
-#include "Overlays/MorvekScreenFeedback.h"
 #include "Support/CombatTestTypes.h"
 
 #include "Core/App.h"

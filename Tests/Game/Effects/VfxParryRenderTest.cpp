@@ -2,8 +2,8 @@
 // 0.05 s later in the side view and in 3D: the screen reacts (a warm tint over the whole picture)
 // and the sparks read at least one art pixel wide. Set MORVEK_FX_SHOTS to a folder to keep the
 // pictures.
-#include "Effects/MorvekVfxDirector.h"
-#include "Flow/MorvekGameMode.h"
+#include "EffectsDirector/MorvekVfxDirector.h"
+#include "Game/MorvekGameMode.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"

@@ -5,8 +5,8 @@
 
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBoss.h"
-#include "Effects/MorvekVfxDirector.h"
 #include "Effects/MorvekVfxField.h"
+#include "EffectsDirector/MorvekVfxDirector.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"

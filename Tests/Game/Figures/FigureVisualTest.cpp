@@ -4,12 +4,12 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Figures/MorvekBossVisual.h"
-#include "Figures/MorvekPlayerSprite.h"
 #include "Figures/MorvekPlayerVisual.h"
 #include "Figures/MorvekPoseBlendInstance.h"
 #include "Figures/MorvekPoseBlendProxy.h"
 #include "Figures/MorvekVisualDirector.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/RealityComponent.h"
 #include "Support/PlayerTestTypes.h"
 #include "Support/PropTestWorld.h"

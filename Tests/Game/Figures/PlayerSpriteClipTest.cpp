@@ -1,7 +1,7 @@
 // The player sprite's clip playback: frame times, counted keys, phase frames, the named clip,
 // the card transform and a sheet that fails to load.
 
-#include "Figures/MorvekPlayerSprite.h"
+#include "Player/MorvekPlayerSprite.h"
 
 #include <gtest/gtest.h>
 

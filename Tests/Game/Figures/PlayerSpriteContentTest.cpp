@@ -1,7 +1,7 @@
 // The shipped player sprite: every animation and effect the game plays by name, with frames that
 // lie inside sheets (generated at build time) that load.
 
-#include "Figures/MorvekSpriteSheet.h"
+#include "Player/MorvekSpriteSheet.h"
 
 #include "Assets/AssetPaths.h"
 #include "Assets/LoadObject.h"

@@ -1,4 +1,4 @@
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Support/MorvekFlowTestFixture.h"
 
 using DialogueLines = FMorvekFlowTest;

@@ -1,4 +1,4 @@
-#include "Flow/MorvekDialogueTable.h"
+#include "Dialogue/MorvekDialogueTable.h"
 
 #include "Core/FileHelper.h"
 #include "Core/Paths.h"

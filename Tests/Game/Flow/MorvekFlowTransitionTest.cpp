@@ -1,5 +1,5 @@
 #include "Flow/MorvekFlowTransition.h"
-#include "Scenes/MorvekSceneOrder.h"
+#include "Flow/MorvekSceneOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Support/MorvekFlowTestFixture.h"
 
 #include "Boss/MorvekBoss.h"
-#include "Flow/MorvekGameMode.h"
-#include "Flow/MorvekHUD.h"
+#include "Game/MorvekGameMode.h"
+#include "Game/MorvekHUD.h"
 #include "Player/CutSeam.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"

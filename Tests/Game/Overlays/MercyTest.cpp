@@ -1,6 +1,6 @@
 // Mercy: which scenes prepare the player's health and how, the glow's timing, its restart and its
 // overlay.
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Overlays/MorvekMercy.h"
 #include "Overlays/MorvekMercyOverlay.h"
 #include "Player/MorvekPlayerCharacter.h"

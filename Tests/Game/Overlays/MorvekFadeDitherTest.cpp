@@ -1,4 +1,4 @@
-#include "Overlays/MorvekFadeDither.h"
+#include "UIKit/MorvekFadeDither.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/OverlayPaintTestHelpers.h"
 
-#include "Overlays/MorvekOverlayPaint.h"
+#include "OverlayKit/MorvekOverlayPaint.h"
 
 #include "Slate/SlateBrush.h"
 #include "Slate/SlateResourceHandle.h"

@@ -1,7 +1,7 @@
 #include "Support/OverlayPaintTestHelpers.h"
 
-#include "Overlays/MorvekOverlayImage.h"
-#include "Overlays/MorvekOverlayPaint.h"
+#include "OverlayKit/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekOverlayPaint.h"
 
 #include "Assets/AssetPaths.h"
 #include "Assets/Texture2D.h"

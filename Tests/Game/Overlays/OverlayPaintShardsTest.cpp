@@ -1,9 +1,9 @@
 #include "Support/OverlayPaintTestHelpers.h"
 
-#include "Overlays/MorvekGlassStyle.h"
-#include "Overlays/MorvekOverlayImage.h"
-#include "Overlays/MorvekOverlayPaint.h"
-#include "Overlays/MorvekShardField.h"
+#include "OverlayKit/MorvekGlassStyle.h"
+#include "OverlayKit/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekOverlayPaint.h"
+#include "OverlayKit/MorvekShardField.h"
 
 #include "Assets/Texture2D.h"
 

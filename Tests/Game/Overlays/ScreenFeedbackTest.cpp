@@ -4,7 +4,7 @@
 // actor fade's material swap.
 #include "Effects/MorvekVfxConfig.h"
 #include "Flow/MorvekConsoleVariables.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Support/MorvekFlowTestFixture.h"

@@ -1,4 +1,4 @@
-#include "Overlays/MorvekShardField.h"
+#include "OverlayKit/MorvekShardField.h"
 
 #include <gtest/gtest.h>
 

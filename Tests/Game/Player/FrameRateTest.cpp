@@ -4,7 +4,7 @@
 // of its steps; windows stated in seconds are held to the frame that crosses them.
 
 #include "Flow/MorvekConsoleVariables.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/AttackTiming.h"
 #include "Player/CombatComponent.h"
 #include "Player/DefenseOutcome.h"

@@ -2,8 +2,8 @@
 // ask for loads through the game's own loaders, at the sizes their sampling needs, and the surface
 // textures repeat without a visible seam.
 
-#include "Overlays/MorvekOverlayImage.h"
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
+#include "OverlayKit/MorvekOverlayImage.h"
 
 #include "Assets/AssetPaths.h"
 #include "Assets/Texture2D.h"

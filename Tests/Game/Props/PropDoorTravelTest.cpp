@@ -10,22 +10,22 @@ TEST_F(FPropDoorTravel, NextSceneCompletesOtherScenesStart)
     Start("?Scene=Void");
     SettleTravel();
     ASSERT_EQ(Flow->GetCurrentScene(), FName("Void"));
-    EXPECT_FALSE(AMorvekUIDirector::TravelToScene(World(), NAME_None));
-    EXPECT_FALSE(AMorvekUIDirector::TravelToScene(nullptr, "Boss"));
+    EXPECT_FALSE(UMorvekFlowSubsystem::TravelToScene(World(), NAME_None));
+    EXPECT_FALSE(UMorvekFlowSubsystem::TravelToScene(nullptr, "Boss"));
     EXPECT_FALSE(Flow->IsTransitioning());
 
     // Breakout follows Void: the flow completes the scene.
-    EXPECT_TRUE(AMorvekUIDirector::TravelToScene(World(), "breakout"));
+    EXPECT_TRUE(UMorvekFlowSubsystem::TravelToScene(World(), "breakout"));
     EXPECT_TRUE(Flow->IsTransitioning());
     EXPECT_EQ(Flow->Transition.PendingScene, FName("Breakout"));
     // A request during a transition is dropped.
-    EXPECT_TRUE(AMorvekUIDirector::TravelToScene(World(), "Credits"));
+    EXPECT_TRUE(UMorvekFlowSubsystem::TravelToScene(World(), "Credits"));
     EXPECT_EQ(Flow->Transition.PendingScene, FName("Breakout"));
     SettleTravel();
     EXPECT_EQ(Flow->GetCurrentScene(), FName("Breakout"));
 
     // Any other scene is started by name.
-    EXPECT_TRUE(AMorvekUIDirector::TravelToScene(World(), "Tutorial"));
+    EXPECT_TRUE(UMorvekFlowSubsystem::TravelToScene(World(), "Tutorial"));
     EXPECT_EQ(Flow->Transition.PendingScene, FName("Tutorial"));
     SettleTravel();
     EXPECT_EQ(Flow->GetCurrentScene(), FName("Tutorial"));

@@ -1,6 +1,6 @@
 // The star field: one instanced component of glow cards, the same sky for the same seed.
 
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Core/Math/RandomStream.h"

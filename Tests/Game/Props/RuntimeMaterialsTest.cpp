@@ -1,6 +1,6 @@
 // The run-time material factories, texture loading by path, the CPU mip builder and the art grid.
 
-#include "Props/MorvekRuntimeMaterials.h"
+#include "Meshes/MorvekRuntimeMaterials.h"
 #include "Support/PropTestContent.h"
 
 #include "Assets/Material.h"

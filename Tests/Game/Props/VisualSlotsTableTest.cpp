@@ -1,7 +1,7 @@
 // The visual slot table: rows from the file's text, look-ups ignoring case, assets by object path
 // only, and slot meshes put on a component.
 
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInterface.h"

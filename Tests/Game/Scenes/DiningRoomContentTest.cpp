@@ -4,9 +4,9 @@
 // 1920 cm below; and a player started in the "Dining" scene lands on the tabletop on the lane
 // and walks it both ways without meeting anything or falling off.
 
-#include "Flow/MorvekGameMode.h"
+#include "Boss/MorvekDiningRoom.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
-#include "Scenes/MorvekDiningRoom.h"
 #include "Support/MorvekFlowTestFixture.h"
 #include "Support/PropTestWorld.h"
 

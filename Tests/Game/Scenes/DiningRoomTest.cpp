@@ -2,10 +2,10 @@
 // the fire's flicker, the player's one-time view set-up and fall recovery, and the preload copy.
 
 #include "Boss/MorvekBoss.h"
-#include "Flow/MorvekGameMode.h"
+#include "Boss/MorvekDiningRoom.h"
+#include "Boss/MorvekDiningScene.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/RealityComponent.h"
-#include "Scenes/MorvekDiningRoom.h"
-#include "Scenes/MorvekDiningScene.h"
 #include "Support/MorvekFlowTestFixture.h"
 #include "Support/PlayerTestTypes.h"
 #include "Support/PropTestWorld.h"

@@ -1,4 +1,4 @@
-#include "Overlays/MorvekOverlayImage.h"
+#include "OverlayKit/MorvekOverlayImage.h"
 #include "Scenes/MorvekScenePreload.h"
 #include "Support/PropTestContent.h"
 

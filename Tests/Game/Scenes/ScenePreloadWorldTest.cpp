@@ -1,6 +1,6 @@
 #include "Flow/MorvekFlowSlotSave.h"
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Scenes/MorvekSceneBuilder.h"
 #include "Scenes/MorvekScenePreload.h"
 #include "Scenes/MorvekScenePreloadWorld.h"

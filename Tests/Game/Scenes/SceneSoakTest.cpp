@@ -3,7 +3,7 @@
 // time each must hold their memory (no growth past the first minute beyond 5 %) and, under the
 // sanitizer build, raise no report.
 
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 
 #include "Core/App.h"
 #include "Core/CommandLine.h"

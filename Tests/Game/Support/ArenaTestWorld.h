@@ -5,7 +5,7 @@
 
 #include "Arena/MorvekArenaDirector.h"
 #include "Arena/MorvekArenaHazards.h"
-#include "Arena/MorvekArenaHazardSubsystem.h"
+#include "Boss/MorvekArenaHazardSubsystem.h"
 #include "Support/PropTestWorld.h"
 
 class FArenaTestWorld : public FPropTestWorld

@@ -6,8 +6,8 @@
 #include "Support/MorvekFlowTestFixture.h"
 
 #include "Audio/MorvekAudio.h"
-#include "Audio/MorvekAudioDirector.h"
-#include "Audio/MorvekAudioDirectorSources.h"
+#include "AudioDirector/MorvekAudioDirector.h"
+#include "AudioDirector/MorvekAudioDirectorSources.h"
 
 #include "Assets/AssetPaths.h"
 #include "Audio/AudioDevice.h"

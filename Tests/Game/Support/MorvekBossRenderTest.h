@@ -2,7 +2,7 @@
 // The flow's engine run with a 960 x 540 offscreen renderer, for tests that photograph the boss
 // scene. Skips where no offscreen GL context can be made.
 
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Support/MorvekFlowTestFixture.h"
 #include "Support/MorvekFxTestSupport.h"
 

@@ -4,7 +4,7 @@
 // scene to watch.
 
 #include "Flow/MorvekFlowSubsystem.h"
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include "Core/App.h"

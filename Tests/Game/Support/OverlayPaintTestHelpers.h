@@ -2,7 +2,7 @@
 // Shared set-up of the overlay painting tests: an element list and a geometry to paint into, and
 // readers for what was drawn.
 
-#include "Overlays/MorvekOverlayPainter.h"
+#include "OverlayKit/MorvekOverlayPainter.h"
 
 #include "Slate/Geometry.h"
 #include "Slate/SlateDrawElement.h"

@@ -3,7 +3,7 @@
 // the prop tests, with its own Saved folder. The world has not begun play until BeginPlay(), as
 // while a scene builder runs; Step() advances it in fixed steps.
 
-#include "Props/MorvekVisuals.h"
+#include "Meshes/MorvekVisuals.h"
 
 #include "Core/Paths.h"
 #include "Framework/GameInstance.h"

@@ -4,7 +4,7 @@
 
 #include "Support/MorvekFlowTestFixture.h"
 
-#include "Flow/MorvekGameMode.h"
+#include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIScreen.h"

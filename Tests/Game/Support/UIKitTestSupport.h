@@ -4,7 +4,7 @@
 
 #include "Support/MorvekFlowTestFixture.h"
 
-#include "UI/MorvekUIKit.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include "Assets/AssetPaths.h"
 #include "Core/FileHelper.h"
@@ -45,7 +45,8 @@ protected:
 
     FMorvekUIKit& MakeKit()
     {
-        Kit = std::make_unique<FMorvekUIKit>(Flow);
+        UMorvekFlowSubsystem* Owner = Flow;
+        Kit = std::make_unique<FMorvekUIKit>(Owner, [Owner](FName Name, UTexture2D* Texture) { Owner->RetainKitImage(Name, Texture); });
         return *Kit;
     }
     // Writes UI/<Relative> under the scratch root.

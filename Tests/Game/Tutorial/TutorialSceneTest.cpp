@@ -7,12 +7,12 @@
 
 #include "Support/MorvekSceneRun.h"
 
+#include "Meshes/MorvekVisuals.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropActor.h"
 #include "Props/MorvekPropDoor.h"
 #include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
-#include "Props/MorvekVisuals.h"
 
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraComponent.h"

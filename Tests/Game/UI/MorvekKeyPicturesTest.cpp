@@ -1,7 +1,7 @@
 #include "Support/UIKitTestSupport.h"
 
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Input/Keys.h"
 #include "Slate/Geometry.h"

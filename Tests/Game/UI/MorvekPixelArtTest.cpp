@@ -1,7 +1,7 @@
 #include "Support/UIKitTestSupport.h"
 
 #include "UI/MorvekPixelArt.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 

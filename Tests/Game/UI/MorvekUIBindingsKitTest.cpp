@@ -4,10 +4,10 @@
 #include "Support/UIDirectorTestSupport.h"
 #include "Support/UIKitTestSupport.h"
 
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPauseScreen.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 

@@ -5,8 +5,8 @@
 
 #include "UI/MorvekUIDeathScreen.h"
 #include "UI/MorvekUIIntroScreen.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 

@@ -6,7 +6,7 @@
 
 #include "Player/ContractClauses.h"
 #include "UI/MorvekUIContractScreen.h"
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 

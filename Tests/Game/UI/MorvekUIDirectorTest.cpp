@@ -1,7 +1,7 @@
 #include "Support/UIDirectorTestSupport.h"
 
 #include "Boss/MorvekBoss.h"
-#include "Flow/MorvekDialogueSubsystem.h"
+#include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Player/CombatComponent.h"
 #include "Player/GhostHealthComponent.h"
 #include "UI/MorvekUIWorldSubsystem.h"

@@ -1,9 +1,9 @@
-#include "Overlays/MorvekFadeDither.h"
+#include "UIKit/MorvekFadeDither.h"
 #include "Support/MorvekFlowTestFixture.h"
 #include "UI/MorvekUIFade.h"
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/SlateApplication.h"
 #include "Slate/SlateWindowElementList.h"
@@ -27,7 +27,7 @@ TEST_F(FlowFade, OverlayIsAddedOnceAndFollowsTheFlowsFade)
 {
     Start("?Scene=Intro");
     FViewportWidgets& Viewport = FSlateApplication::Get().GetGameViewportWidgets();
-    const std::shared_ptr<SMorvekUIFade> Fade = Flow->GetFadeWidget();
+    const std::shared_ptr<SWidget> Fade = Flow->GetFadeWidget();
     ASSERT_NE(Fade, nullptr);
     EXPECT_EQ(Viewport.GetZOrder(Fade.get()), 10000);
     EXPECT_FALSE(Fade->IsHitTestVisible());

@@ -7,8 +7,8 @@
 #include "Support/UIKitTestSupport.h"
 
 #include "UI/MorvekPixelArt.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Input/Keys.h"
 #include "Slate/Geometry.h"

@@ -1,8 +1,8 @@
 #include "Support/UIKitTestSupport.h"
 
-#include "UI/MorvekUIKit.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 #include "Slate/SlateBrush.h"

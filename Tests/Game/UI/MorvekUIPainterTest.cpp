@@ -1,6 +1,6 @@
 #include "Support/UIKitTestSupport.h"
 
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 #include "Slate/SlateApplication.h"

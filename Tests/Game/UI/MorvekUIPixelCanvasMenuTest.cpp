@@ -1,9 +1,9 @@
 #include "Support/UIKitTestSupport.h"
 
 #include "UI/MorvekUIMenuPage.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UI/MorvekUISettings.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 

@@ -1,7 +1,7 @@
 #include "Support/UIKitTestSupport.h"
 
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 #include "Slate/SlateBrush.h"

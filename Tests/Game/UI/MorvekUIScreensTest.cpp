@@ -1,14 +1,14 @@
 #include "Support/UIDirectorTestSupport.h"
 
 #include "Boss/MorvekBoss.h"
-#include "Cinematics/MorvekBreakoutSubsystem.h"
+#include "Dialogue/MorvekDialogueLine.h"
+#include "Flow/MorvekBreakoutSubsystem.h"
 #include "Player/ContractClauses.h"
 #include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUICreditsScreen.h"
 #include "UI/MorvekUIDeathScreen.h"
-#include "UI/MorvekUIHUD.h"
 #include "UI/MorvekUIDialogue.h"
-#include "Flow/MorvekDialogueLine.h"
+#include "UI/MorvekUIHUD.h"
 #include "UI/MorvekUIPauseScreen.h"
 #include "UI/MorvekUISaveSlotsScreen.h"
 #include "UI/MorvekUISettings.h"
@@ -215,8 +215,8 @@ TEST_F(MorvekUIScreens, VictoryRunLineIsTheStoredRunResultElseThisWorldsTimeAndC
 
 TEST_F(MorvekUIScreens, TravelRefusesANameThatWouldAddOptions)
 {
-    EXPECT_FALSE(AMorvekUIDirector::TravelToScene(World(), FName("Boss?Cheat=1")));
-    EXPECT_FALSE(AMorvekUIDirector::TravelToScene(World(), FName("A=B")));
+    EXPECT_FALSE(UMorvekFlowSubsystem::TravelToScene(World(), FName("Boss?Cheat=1")));
+    EXPECT_FALSE(UMorvekFlowSubsystem::TravelToScene(World(), FName("A=B")));
     EXPECT_FALSE(Flow->IsTransitioning());
 }
 

@@ -5,9 +5,9 @@
 #include "Support/UIKitTestSupport.h"
 
 #include "UI/MorvekUIIntroScreen.h"
-#include "UI/MorvekUIPainter.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UI/MorvekUITitleScreen.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 

@@ -1,4 +1,4 @@
-#include "UI/MorvekUIPainter.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Slate/Geometry.h"
 #include "Slate/SlateDrawElement.h"

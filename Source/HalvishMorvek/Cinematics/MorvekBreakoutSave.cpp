@@ -1,6 +1,0 @@
-#include "Cinematics/MorvekBreakoutSave.h"
-
-MORVEK_IMPLEMENT_CLASS(UMorvekBreakoutSave, CLASS_None)
-{
-    MORVEK_PROPERTY(bSeen);
-}

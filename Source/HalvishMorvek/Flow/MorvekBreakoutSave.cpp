@@ -1,0 +1,6 @@
+#include "Flow/MorvekBreakoutSave.h"
+
+MORVEK_IMPLEMENT_CLASS(UMorvekBreakoutSave, CLASS_None)
+{
+    MORVEK_PROPERTY(bSeen);
+}

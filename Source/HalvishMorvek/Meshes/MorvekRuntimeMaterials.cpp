@@ -1,0 +1,244 @@
+#include "Meshes/MorvekRuntimeMaterials.h"
+
+#include "Assets/AssetPaths.h"
+#include "Assets/ImageUtils.h"
+#include "Assets/LoadObject.h"
+#include "Assets/MaterialInstanceDynamic.h"
+#include "Assets/MaterialInterface.h"
+#include "Assets/Texture2D.h"
+#include "Core/FileManager.h"
+#include "Core/Math/MathUtility.h"
+#include "Core/Paths.h"
+
+#include <unordered_map>
+
+namespace
+{
+bool IsPowerOfTwo(int32 V)
+{
+    return V > 0 && (V & (V - 1)) == 0;
+}
+
+// Pictures by lower-case relative path. Weak: the cache never keeps a texture alive.
+std::unordered_map<FString, TWeakObjectPtr<UTexture2D>>& PictureCache()
+{
+    static std::unordered_map<FString, TWeakObjectPtr<UTexture2D>> Cache;
+    return Cache;
+}
+
+// The file behind a checked relative path in one content root: the exact spelling first, else
+// folder and file names matched without regard to case (data files are written by hand).
+FString FindFileInRoot(const FString& Root, const FString& Relative)
+{
+    const FString Exact = FPaths::Combine(Root, Relative);
+    if (FPaths::FileExists(Exact))
+        return Exact;
+    const FString Dir = FAssetPaths::FindContentDirectory(Root, FPaths::GetPath(Relative));
+    if (Dir.empty())
+        return FString();
+    const FString Name = FPaths::GetCleanFilename(Relative);
+    FString Found;
+    IFileManager::Get().IterateDirectory(Dir, [&](const FString& Path, bool bIsDirectory) {
+        if (!bIsDirectory && Str::EqualsIgnoreCase(FPaths::GetCleanFilename(Path), Name))
+        {
+            Found = Path;
+            return false;
+        }
+        return true;
+    });
+    return (!Found.empty() && FPaths::IsInsideDirectory(Found, Root)) ? Found : FString();
+}
+
+UMaterialInterface* LoadParentMaterial(const FString& Path)
+{
+    return LoadObject<UMaterialInterface>(nullptr, Path, nullptr, LOAD_NoWarn);
+}
+}
+
+FString FindPictureFile(const FString& RelativePath)
+{
+    const FString Safe = FPaths::MakeSafeContentPath(RelativePath);
+    const FString ContentDir = FPaths::ProjectContentDir();
+    if (Safe.empty() || Safe.compare(0, ContentDir.size(), ContentDir) != 0)
+        return FString();
+    const FString Relative = Safe.substr(ContentDir.size());
+    for (const FString& Root : FAssetPaths::GetContentRoots())
+    {
+        FString File = FindFileInRoot(Root, Relative);
+        if (!File.empty())
+            return File;
+    }
+    return FString();
+}
+
+UTexture* LoadTexture(const TCHAR* Path)
+{
+    if (!Path)
+        return nullptr;
+    const std::string_view Text(Path);
+    if (Str::StartsWith(Text, "file:", true))
+        return LoadFileTexture(FString(Text.substr(5)));
+    const size_t Slash = Text.find('/');
+    if (Slash == std::string_view::npos)
+        return nullptr;
+    const FString Folder(Text.substr(0, Slash));
+    const FString Name(Text.substr(Slash + 1));
+    // The asset layer refuses empty, "." and ".." segments, so the path cannot leave Content/.
+    const FString ObjectPath = Printf("/Game/MorvekDemo/Art/Textures/%s/%s.%s", Folder.c_str(), Name.c_str(), Name.c_str());
+    return LoadObject<UTexture>(nullptr, ObjectPath, nullptr, LOAD_NoWarn);
+}
+
+UTexture2D* LoadFileTexture(const FString& RelativePath)
+{
+    const FString Key = Str::ToLower(RelativePath);
+    if (const auto It = PictureCache().find(Key); It != PictureCache().end())
+    {
+        if (UTexture2D* Cached = It->second.Get())
+            return Cached;
+    }
+    const FString File = FindPictureFile(RelativePath);
+    if (File.empty())
+        return nullptr;
+    UTexture2D* Texture = FImageUtils::ImportFileAsTexture2D(File);
+    if (!Texture)
+        return nullptr;
+    BuildTextureMips(Texture);
+    PictureCache()[Key] = Texture;
+    return Texture;
+}
+
+void BuildTextureMips(UTexture2D* Texture)
+{
+    FTexturePlatformData* Data = Texture ? Texture->GetPlatformData() : nullptr;
+    if (!Data || Data->PixelFormat != PF_B8G8R8A8 || Data->Mips.size() != 1)
+        return;
+    const FTexture2DMipMap& Top = Data->Mips[0];
+    if (!IsPowerOfTwo(Top.SizeX) || !IsPowerOfTwo(Top.SizeY) ||
+        Top.Data.size() != size_t(Top.SizeX) * size_t(Top.SizeY) * 4)
+        return;
+
+    std::vector<uint8> Source = Top.Data;
+    int32 W = Top.SizeX;
+    int32 H = Top.SizeY;
+    while (W > 1 || H > 1)
+    {
+        const int32 NW = FMath::Max(W / 2, 1);
+        const int32 NH = FMath::Max(H / 2, 1);
+        FTexture2DMipMap Level;
+        Level.SizeX = NW;
+        Level.SizeY = NH;
+        Level.Data.resize(size_t(NW) * size_t(NH) * 4);
+        for (int32 Y = 0; Y < NH; ++Y)
+        {
+            const int32 Y0 = FMath::Min(2 * Y, H - 1);
+            const int32 Y1 = FMath::Min(2 * Y + 1, H - 1);
+            for (int32 X = 0; X < NW; ++X)
+            {
+                const int32 X0 = FMath::Min(2 * X, W - 1);
+                const int32 X1 = FMath::Min(2 * X + 1, W - 1);
+                const uint8* P = &Source[(size_t(Y0) * W + X0) * 4];
+                const uint8* Q = &Source[(size_t(Y0) * W + X1) * 4];
+                const uint8* R = &Source[(size_t(Y1) * W + X0) * 4];
+                const uint8* S = &Source[(size_t(Y1) * W + X1) * 4];
+                uint8* Out = &Level.Data[(size_t(Y) * NW + X) * 4];
+                for (int32 C = 0; C < 4; ++C)
+                    Out[C] = uint8((uint32(P[C]) + Q[C] + R[C] + S[C] + 2) >> 2);
+            }
+        }
+        Source = Level.Data;
+        W = NW;
+        H = NH;
+        Data->Mips.push_back(std::move(Level));
+    }
+    Texture->Filter = TF_Trilinear;
+    Texture->UpdateResource();
+}
+
+UMaterialInstanceDynamic* MakeVfxMaterial(UObject* Outer, const FLinearColor& Color, float Intensity, float Opacity, bool bGlow)
+{
+    UMaterialInterface* Parent = LoadParentMaterial(bGlow ? MorvekMaterialPaths::VfxGlow : MorvekMaterialPaths::VfxSoft);
+    if (!Parent)
+        return nullptr;
+    UMaterialInstanceDynamic* Material = UMaterialInstanceDynamic::Create(Parent, Outer);
+    if (!Material)
+        return nullptr;
+    Material->SetVectorParameterValue("Color", Color);
+    Material->SetScalarParameterValue("Intensity", Intensity);
+    Material->SetScalarParameterValue("Opacity", Opacity);
+    return Material;
+}
+
+UMaterialInstanceDynamic* MakeTutorialMaterial(UObject* Outer, const TCHAR* Name, const TCHAR* TexturePath)
+{
+    if (!Name || !*Name)
+        return nullptr;
+    UMaterialInterface* Parent = LoadParentMaterial(Printf("/Game/MorvekDemo/Art/Tutorial/%s.%s", Name, Name));
+    if (!Parent)
+        return nullptr;
+    UMaterialInstanceDynamic* Material = UMaterialInstanceDynamic::Create(Parent, Outer);
+    if (!Material)
+        return nullptr;
+    if (TexturePath)
+    {
+        UTexture* Texture = LoadTexture(TexturePath);
+        if (!Texture)
+        {
+            Material->MarkAsGarbage();
+            return nullptr;
+        }
+        Material->SetTextureParameterValue("BaseTexture", Texture);
+    }
+    return Material;
+}
+
+UMaterialInstanceDynamic* MakeTiledPanelMaterial(UObject* Outer, const TCHAR* TexturePath, float TilesU, float TilesV,
+                                                 const FLinearColor& Tint, float Roughness)
+{
+    UMaterialInstanceDynamic* Material = MakeTutorialMaterial(Outer, TEXT("M_MorvekTutorial_Panel"), TexturePath);
+    if (!Material)
+        return nullptr;
+    Material->SetScalarParameterValue("TilesU", TilesU);
+    Material->SetScalarParameterValue("TilesV", TilesV);
+    Material->SetVectorParameterValue("Tint", Tint);
+    Material->SetScalarParameterValue("Roughness", Roughness);
+    return Material;
+}
+
+UMaterialInstanceDynamic* MakePanelMaterial(UObject* Outer, UTexture* Texture, float Glow)
+{
+    UMaterialInstanceDynamic* Material = MakeTutorialMaterial(Outer, TEXT("M_MorvekTutorial_Panel"), nullptr);
+    if (!Material)
+        return nullptr;
+    if (Texture)
+        Material->SetTextureParameterValue("BaseTexture", Texture);
+    Material->SetScalarParameterValue("TilesU", 1.0f);
+    Material->SetScalarParameterValue("TilesV", 1.0f);
+    Material->SetVectorParameterValue("Tint", Texture ? FLinearColor(1.0f, 1.0f, 1.0f, 1.0f) : FLinearColor(0.02f, 0.02f, 0.03f, 1.0f));
+    Material->SetScalarParameterValue("Roughness", 0.6f);
+    Material->SetScalarParameterValue("Glow", Texture ? Glow : 0.0f);
+    return Material;
+}
+
+UMaterialInstanceDynamic* MakeSurfaceMaterial(UObject* Outer, const TCHAR* TexturePath, float TileSize, const FLinearColor& Tint,
+                                              float Roughness, float Glow)
+{
+    UMaterialInstanceDynamic* Material = MakeTutorialMaterial(Outer, TEXT("M_MorvekTutorial_Surface"), TexturePath);
+    if (!Material)
+        return nullptr;
+    Material->SetScalarParameterValue("TileSize", TileSize);
+    Material->SetVectorParameterValue("Tint", Tint);
+    Material->SetScalarParameterValue("Roughness", Roughness);
+    Material->SetScalarParameterValue("Glow", Glow);
+    return Material;
+}
+
+float GetArtPixelCm()
+{
+    return 4.0f;
+}
+
+FVector SnapToArtPixelGrid(const FVector& Location)
+{
+    return FVector(FMath::FloorToDouble(Location.X * 0.25 + 0.5) * 4.0, Location.Y,
+                   FMath::FloorToDouble(Location.Z * 0.25 + 0.5) * 4.0);
+}

@@ -1,0 +1,145 @@
+// The tutorial forest's meshes and the training dummy's, built in code at start-up and registered
+// under /Game paths so the visual slots can name them. Sizes follow the scenes' pivot scales:
+//   Forest.Trunk      a trunk 16 x 16 x 95.5 cm, its foot at the origin;
+//   Forest.Bush       a dome about 84 x 88 cm across and 52 cm high, its base at z 0 (two of them,
+//                     one rolled over, make a leaf ball);
+//   Forest.Vine       a vine hanging 95 cm up from z 0;
+//   Forest.Mushrooms  a cluster of three mushrooms about 60 cm across;
+//   Dummy.Body        a straw training dummy on its post, facing +X, its foot at the origin;
+//   Dummy.Axe         a wooden axe, the haft up +Z from the grip at the origin, the blade toward +X.
+
+#include "Meshes/MorvekShapeMeshBuilder.h"
+
+#include "Render/MeshRegistry.h"
+
+#include <cmath>
+
+namespace
+{
+using EShape = FMorvekShapeMeshBuilder::EShape;
+
+const FColor BarkDark(70, 50, 40);
+const FColor BarkLight(96, 70, 52);
+const FColor LeafDark(40, 92, 44);
+const FColor LeafLight(64, 126, 56);
+const FColor Stem(222, 208, 180);
+const FColor CapRed(196, 58, 44);
+const FColor CapSpot(240, 236, 220);
+const FColor Straw(214, 176, 96);
+const FColor Burlap(170, 130, 84);
+const FColor Rope(120, 90, 56);
+const FColor Wood(110, 72, 40);
+const FColor Steel(150, 156, 166);
+
+std::shared_ptr<FMeshData> MakeTrunk()
+{
+    FMorvekShapeMeshBuilder B;
+    B.Add(EShape::Cylinder, FVector(0.0, 0.0, 47.75), FVector(14.0, 14.0, 95.5), BarkDark);
+    // A flared foot and a few bark ridges.
+    B.Add(EShape::Cone, FVector(0.0, 0.0, 6.0), FVector(16.0, 16.0, 12.0), BarkDark);
+    for (int32 K = 0; K < 4; ++K)
+    {
+        const double A = K * PI / 2.0 + 0.4;
+        B.Add(EShape::Cube, FVector(6.6 * std::cos(A), 6.6 * std::sin(A), 40.0), FVector(2.0, 2.0, 70.0), BarkLight,
+              FRotator(0.0, K * 90.0 + 23.0, 0.0));
+    }
+    return B.Finish();
+}
+
+std::shared_ptr<FMeshData> MakeBush()
+{
+    FMorvekShapeMeshBuilder B;
+    B.Add(EShape::Dome, FVector::ZeroVector, FVector(84.0, 88.0, 104.0), LeafDark);
+    // Lumps of leaves over the dome, so its outline is not a plain half ball.
+    struct FLump
+    {
+        double X, Y, Z, R;
+    };
+    for (const FLump& L : {FLump{22, 14, 24, 34}, FLump{-20, 18, 20, 32}, FLump{4, -24, 22, 34}, FLump{-6, 2, 36, 30}})
+        B.Add(EShape::Dome, FVector(L.X, L.Y, L.Z * 0.4), FVector(L.R, L.R, L.R * 1.2), LeafLight);
+    return B.Finish();
+}
+
+std::shared_ptr<FMeshData> MakeVine()
+{
+    FMorvekShapeMeshBuilder B;
+    B.AddRod(FVector(0.0, 0.0, 0.0), FVector(1.5, 0.0, 48.0), 2.2f, LeafDark);
+    B.AddRod(FVector(1.5, 0.0, 48.0), FVector(0.0, 0.0, 95.0), 2.2f, LeafDark);
+    for (int32 K = 0; K < 7; ++K)
+    {
+        const double Z = 8.0 + 12.5 * K, Side = K % 2 == 0 ? 1.0 : -1.0;
+        B.Add(EShape::Sphere, FVector(1.0, 4.0 * Side, Z), FVector(3.0, 8.0, 5.0), LeafLight, FRotator(0.0, 0.0, 25.0 * Side));
+    }
+    return B.Finish();
+}
+
+std::shared_ptr<FMeshData> MakeMushrooms()
+{
+    FMorvekShapeMeshBuilder B;
+    struct FCap
+    {
+        double X, Y, Height, Width;
+    };
+    for (const FCap& C : {FCap{0, 0, 34, 30}, FCap{-18, 12, 22, 20}, FCap{16, -14, 16, 16}})
+    {
+        B.Add(EShape::Cylinder, FVector(C.X, C.Y, C.Height * 0.5), FVector(C.Width * 0.25, C.Width * 0.25, C.Height), Stem);
+        B.Add(EShape::Dome, FVector(C.X, C.Y, C.Height - 2.0), FVector(C.Width, C.Width, C.Width * 0.9), CapRed);
+        for (int32 K = 0; K < 3; ++K)
+        {
+            const double A = K * 2.1 + C.X * 0.1;
+            B.Add(EShape::Sphere, FVector(C.X + 0.28 * C.Width * std::cos(A), C.Y + 0.28 * C.Width * std::sin(A), C.Height + 0.2 * C.Width),
+                  FVector(0.16 * C.Width), CapSpot);
+        }
+    }
+    return B.Finish();
+}
+
+std::shared_ptr<FMeshData> MakeDummyBody()
+{
+    FMorvekShapeMeshBuilder B;
+    // Post and cross foot.
+    B.Add(EShape::Cylinder, FVector(0.0, 0.0, 60.0), FVector(12.0, 12.0, 120.0), Wood);
+    B.Add(EShape::Cube, FVector(0.0, 0.0, 4.0), FVector(90.0, 14.0, 8.0), Wood);
+    B.Add(EShape::Cube, FVector(0.0, 0.0, 4.0), FVector(14.0, 90.0, 8.0), Wood);
+    // A stuffed sack body bound with rope, a round head, and the crossbar arms.
+    B.Add(EShape::Sphere, FVector(0.0, 0.0, 140.0), FVector(56.0, 70.0, 90.0), Burlap);
+    for (const double Z : {112.0, 160.0})
+        B.Add(EShape::Cylinder, FVector(0.0, 0.0, Z), FVector(54.0, 66.0, 5.0), Rope);
+    B.Add(EShape::Sphere, FVector(0.0, 0.0, 204.0), FVector(38.0, 38.0, 40.0), Burlap);
+    B.Add(EShape::Cylinder, FVector(0.0, 0.0, 186.0), FVector(18.0, 18.0, 6.0), Rope);
+    B.AddRod(FVector(0.0, -62.0, 156.0), FVector(0.0, 62.0, 156.0), 8.0f, Wood);
+    for (const double Y : {-62.0, 62.0})
+        B.Add(EShape::Sphere, FVector(0.0, Y * 1.08, 156.0), FVector(14.0, 16.0, 22.0), Straw);
+    // A painted face on the +X side: two eyes and a stitched mouth.
+    for (const double Y : {-8.0, 8.0})
+        B.Add(EShape::Sphere, FVector(17.5, Y, 210.0), FVector(3.0, 5.0, 5.0), FColor(30, 24, 20));
+    B.Add(EShape::Cube, FVector(18.0, 0.0, 196.0), FVector(2.0, 14.0, 2.0), FColor(30, 24, 20));
+    return B.Finish();
+}
+
+std::shared_ptr<FMeshData> MakeDummyAxe()
+{
+    FMorvekShapeMeshBuilder B;
+    B.Add(EShape::Cylinder, FVector(0.0, 0.0, 45.0), FVector(5.0, 5.0, 110.0), Wood);
+    B.Add(EShape::Cylinder, FVector(0.0, 0.0, -8.0), FVector(6.5, 6.5, 6.0), Rope);
+    // The head: a socket round the haft's top and a broad blade toward +X.
+    B.Add(EShape::Cube, FVector(0.0, 0.0, 90.0), FVector(10.0, 7.0, 16.0), Steel);
+    B.Add(EShape::Cube, FVector(16.0, 0.0, 90.0), FVector(24.0, 3.0, 20.0), Steel);
+    B.Add(EShape::Cylinder, FVector(28.0, 0.0, 90.0), FVector(30.0, 3.0, 36.0), Steel, FRotator(0.0, 0.0, 90.0));
+    return B.Finish();
+}
+
+const struct FForestMeshRegistration
+{
+    FForestMeshRegistration()
+    {
+        FMeshRegistry& Registry = FMeshRegistry::Get();
+        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Trunk", MakeTrunk());
+        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Bush", MakeBush());
+        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Vine", MakeVine());
+        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Mushrooms", MakeMushrooms());
+        Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Body", MakeDummyBody());
+        Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Axe", MakeDummyAxe());
+    }
+} ForestMeshes;
+}
