@@ -3,12 +3,13 @@
 # player's files that must come out unchanged.
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n]
-#                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [OFFSCREEN] [PLAIN_ONLY] [TIMEOUT s])
+#                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
+#                        [TIMEOUT s])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
 # instead, plain build only). The sanitizer build adds SHORT_ARGS (its short form) and judges by
-# SHORT_MIN_PASSED when given; PLAIN_ONLY entries are left out of it.
+# SHORT_MIN_PASSED (SHORT_MIN_PASS_LINES) when given; PLAIN_ONLY entries are left out of it.
 function(morvek_add_self_test)
-  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;TIMEOUT"
+  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT"
                         "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
@@ -22,18 +23,22 @@ function(morvek_add_self_test)
   endif()
   set(JUDGE)
   set(MIN ${ST_MIN_PASSED})
+  set(MIN_LINES ${ST_MIN_PASS_LINES})
   set(ARGS ${ST_ARGS})
   if(MORVEK_SANITIZE)
     list(APPEND ARGS ${ST_SHORT_ARGS})
     if(DEFINED ST_SHORT_MIN_PASSED)
       set(MIN ${ST_SHORT_MIN_PASSED})
     endif()
+    if(DEFINED ST_SHORT_MIN_PASS_LINES)
+      set(MIN_LINES ${ST_SHORT_MIN_PASS_LINES})
+    endif()
   endif()
   if(DEFINED MIN)
     list(APPEND JUDGE --min-passed ${MIN})
   endif()
-  if(DEFINED ST_MIN_PASS_LINES)
-    list(APPEND JUDGE --min-pass-lines ${ST_MIN_PASS_LINES})
+  if(DEFINED MIN_LINES)
+    list(APPEND JUDGE --min-pass-lines ${MIN_LINES})
   endif()
   foreach(F ${ST_EXPECT_FILES})
     list(APPEND JUDGE --expect-file ${F})

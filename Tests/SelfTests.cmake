@@ -25,3 +25,8 @@ if(TARGET HalvishMorvek)
     set_tests_properties(FigureShots_${SHOT_NAME} PROPERTIES TIMEOUT 300)
   endforeach()
 endif()
+
+# The effects self-test: every effect of the boss scene played by script (the sanitizer build runs
+# step 0, the run and the perfect parry).
+morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
+                     MIN_PASS_LINES 86 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20)

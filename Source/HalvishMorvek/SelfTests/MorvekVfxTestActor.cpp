@@ -1,6 +1,7 @@
 #include "SelfTests/MorvekVfxTestActor.h"
 
 #include "Boss/MorvekBoss.h"
+#include "SelfTests/MorvekSelfTestRun.h"
 #include "EffectsDirector/MorvekVfxDirector.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/GhostHealthComponent.h"
@@ -249,6 +250,23 @@ void AMorvekVfxTestActor::TakeCutShot(AMorvekPlayerCharacter& Player)
                    Smoothstep(Progress)));
 }
 
+void AMorvekVfxTestActor::BeginPlay()
+{
+    Super::BeginPlay();
+    FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    if (Run.IsRunning() && Run.GetFamily().Switch == "MorvekVfxTest")
+        Run.SetTimeoutHandler([this](const FString& Detail) {
+            ReportCheck(FMorvekSelfTestRun::TimeoutSentence, false, Detail);
+            WriteResults();
+        });
+}
+
+void AMorvekVfxTestActor::EndPlay(const EEndPlayReason::Type Reason)
+{
+    FMorvekSelfTestRun::Get().ClearTimeoutHandler();
+    Super::EndPlay(Reason);
+}
+
 void AMorvekVfxTestActor::Tick(float DeltaSeconds)
 {
     Super::Tick(DeltaSeconds);
@@ -268,13 +286,19 @@ void AMorvekVfxTestActor::Tick(float DeltaSeconds)
     if (bFinished)
     {
         if (Now() >= ExitTime && ShotQueue.empty() && !(Renderer && Renderer->IsScreenshotPending()))
-            FPlatformMisc::RequestExit(false);
+            FMorvekSelfTestRun::Get().RequestExit();
         return;
     }
 
     AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(this);
     if (!Player || !UMorvekVfxDirector::Get(this) || !UMorvekPixelLook::Get(this))
+    {
+        FMorvekSelfTestRun::Get().SetWaiting(Printf("the start: player character %s, effects director %s, pixel look %s",
+                                                    Player ? "found" : "missing", UMorvekVfxDirector::Get(this) ? "found" : "missing",
+                                                    UMorvekPixelLook::Get(this) ? "found" : "missing"));
         return;
+    }
+    FMorvekSelfTestRun::Get().SetWaiting(Printf("step %d, stage %d", Step, Stage));
     if (!bStarted)
         Begin(*Player);
 
@@ -354,10 +378,14 @@ void AMorvekVfxTestActor::WriteResults()
     FString Text;
     for (const FString& Line : Lines)
         Text += Line + "\r\n";
+    if (OutputDir.empty())   // ended before it began (the watchdog)
+        OutputDir = FPaths::ConvertRelativePathToFull(FPaths::Combine(FPaths::ProjectSavedDir(), "VfxTest"));
     const FString Path = FPaths::Combine(OutputDir, "results.txt");
     IFileManager::Get().MakeDirectory(OutputDir, true);
-    if (!FFileHelper::SaveStringToFile(Text, Path))
+    const bool bWritten = FFileHelper::SaveStringToFile(Text, Path);
+    if (!bWritten)
         UE_LOG(LogMorvekVfxTest, Error, "Could not write %s", Path.c_str());
     else
         UE_LOG(LogMorvekVfxTest, Display, "Effect test: %d failed, results in %s", Failed, Path.c_str());
+    FMorvekSelfTestRun::Get().Conclude(bWritten, Failed);
 }

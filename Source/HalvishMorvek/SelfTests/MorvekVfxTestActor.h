@@ -33,6 +33,8 @@ public:
     static constexpr int32 LastStep = 17;
     static constexpr float TimeLimitSeconds = 200.0f;
 
+    void BeginPlay() override;
+    void EndPlay(const EEndPlayReason::Type Reason) override;
     void Tick(float DeltaSeconds) override;
 
     // ---- The runner ----
