@@ -30,3 +30,11 @@ endif()
 # step 0, the run and the perfect parry).
 morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
                      MIN_PASS_LINES 86 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20)
+
+# The pogo: the down swing over the gray-box room's parry dummy and over the dream's spiked crab.
+foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
+  list(GET POGO 0 POGO_NAME)
+  list(GET POGO 1 POGO_URL)
+  morvek_add_self_test(NAME SelfTest.Pogo.${POGO_NAME} RESULT PogoTest/results.txt ARGS ${POGO_URL} -MorvekPogoTest
+                       MIN_PASS_LINES 6 TIMEOUT 300)
+endforeach()

@@ -34,6 +34,15 @@ FMorvekTestLineForm EffectsForm()
     Form.Summary = [](int32, int32 Failed) { return Printf("%s: %d failed", Failed == 0 ? "ALL PASSED" : "FAILED", Failed); };
     return Form;
 }
+
+// "PASS text", last "RESULT: N failed".
+FMorvekTestLineForm PogoForm()
+{
+    FMorvekTestLineForm Form;
+    Form.AfterWord = " ";
+    Form.Summary = [](int32, int32 Failed) { return Printf("RESULT: %d failed", Failed); };
+    return Form;
+}
 }
 
 FMorvekSelfTestRun& FMorvekSelfTestRun::Get()
@@ -50,6 +59,7 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
         // Its own limit (200 s after step 0) comes first; step 0 may wait up to 150 s for the renderer.
         MakeFamily("MorvekVfxTest", "VfxTest/results.txt", EffectsForm(), 420.0),
+        MakeFamily("MorvekPogoTest", "PogoTest/results.txt", PogoForm(), 60.0),
     };
     return Families;
 }
