@@ -38,3 +38,10 @@ foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
   morvek_add_self_test(NAME SelfTest.Pogo.${POGO_NAME} RESULT PogoTest/results.txt ARGS ${POGO_URL} -MorvekPogoTest
                        MIN_PASS_LINES 6 TIMEOUT 300)
 endforeach()
+
+# The outcome shots, taken while the effects self-test parries, guards and dodges (offscreen).
+morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCREEN
+                     ARGS ?Scene=Boss -MorvekVfxTest -VfxTestSteps=5,6,8 -MorvekOutcomeShots MIN_PASS_LINES 20
+                     PICTURES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png OutcomeShots/DODGED.png
+                     PICTURE_CHANGES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png
+                                     OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
