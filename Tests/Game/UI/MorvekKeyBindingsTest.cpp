@@ -89,6 +89,33 @@ TEST_F(MorvekKeyBindings, AKeyAFixedMappingGivesAnotherActionIsRefused)
     EXPECT_EQ(Director->GetBoundKey(DashRow, true), FKey("Gamepad_FaceButton_Right"));
 }
 
+TEST_F(MorvekKeyBindings, AFixedKeyIsRefusedOnTheTitleAndInALoadedProfile)
+{
+    // The title has no character: the keys a character would map still count.
+    Start("?Scene=Title");
+    Step(2);
+    Director = AMorvekUIDirector::Get(World());
+    ASSERT_NE(Director, nullptr);
+    ASSERT_EQ(AMorvekPlayerCharacter::Get(World()), nullptr);
+    Director->RebindRow(JumpRow, FKey("J"));
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("SpaceBar"));
+    EXPECT_NE(Director->BindingStatus.find("fixed"), FString::npos) << Director->BindingStatus;
+    Director->RebindRow(DashRow, FKey("E"));
+    EXPECT_EQ(Director->GetBoundKey(DashRow, false), FKey("LeftShift"));
+    Director->RebindRow(JumpRow, FKey("G"));   // a free key is taken
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("G"));
+
+    // A saved clash (written by an older game, or by hand) falls back to the default when the
+    // profile's bindings are applied; a sound one stays.
+    Flow->Profile->KeyBindings["IA_Jump:SpaceBar"] = "J";
+    Flow->Profile->KeyBindings["IA_Dash:LeftShift"] = "C";
+    StartGraybox();
+    ASSERT_NE(Player, nullptr);
+    EXPECT_EQ(PlayerKey(Player, Director, "IA_Jump", "SpaceBar"), FKey("SpaceBar"));
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("SpaceBar"));
+    EXPECT_EQ(PlayerKey(Player, Director, "IA_Dash", "LeftShift"), FKey("C"));
+}
+
 TEST_F(MorvekKeyBindings, ABindingSurvivesARestartAndReachesTheNewPawn)
 {
     Director->RebindRow(DashRow, FKey("C"));
@@ -102,10 +129,10 @@ TEST_F(MorvekKeyBindings, ABindingSurvivesARestartAndReachesTheNewPawn)
 TEST_F(MorvekKeyBindings, ASavedNameThatIsNoKeyFallsBackToTheDefault)
 {
     Flow->Profile->KeyBindings["IA_Jump:SpaceBar"] = "NotAKey";
-    Flow->Profile->KeyBindings["IA_Dash:LeftShift"] = "E";
+    Flow->Profile->KeyBindings["IA_Dash:LeftShift"] = "C";   // (E would clash: it is the super's fixed key)
     Director->ApplyKeyBindings();
     EXPECT_EQ(PlayerKey(Player, Director, "IA_Jump", "SpaceBar"), FKey("SpaceBar"));
-    EXPECT_EQ(PlayerKey(Player, Director, "IA_Dash", "LeftShift"), FKey("E"));
+    EXPECT_EQ(PlayerKey(Player, Director, "IA_Dash", "LeftShift"), FKey("C"));
     EXPECT_EQ(Flow->Profile->KeyBindings.at("IA_Jump:SpaceBar"), "NotAKey");   // the file keeps what it had
 }
 
