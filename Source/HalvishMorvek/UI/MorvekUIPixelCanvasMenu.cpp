@@ -144,8 +144,8 @@ int32 FMorvekUIPixelCanvas::DrawMenuPage(FMorvekUIMenuPage& Page, int32 CentreX,
             }
         }
         DrawShadowedText(EMorvekUIFont::SerifWhite, Text, LabelX, Y, Colour);
-        if (!Row.KeyHint.empty())
-            DrawTag(Row.KeyHint, LabelX + W + 3, Y + 1, bSelected ? 1.f : 0.8f);
+        if (const FString Hint = Row.GetShownKeyHint(); !Hint.empty())
+            DrawTag(Hint, LabelX + W + 3, Y + 1, bSelected ? 1.f : 0.8f);
         if (bHasValue)
         {
             const int32 M = CentreX + ValueWidth / 2;

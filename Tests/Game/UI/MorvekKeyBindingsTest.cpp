@@ -1,6 +1,9 @@
 #include "Support/UIDirectorTestSupport.h"
 
 #include "Flow/MorvekFlowProfileSave.h"
+#include "UI/MorvekUIMenuPage.h"
+#include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUISettings.h"
 
 #include "Input/InputAction.h"
 #include "Input/InputRouter.h"
@@ -176,4 +179,25 @@ TEST_F(MorvekKeyBindings, CaptureWaitsOutTheConfirmingPressAndEscapeLeavesTheKey
     FInputRouter::Get().InputKey(FKey("G"), false);
     EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("G"));
     EXPECT_EQ(Director->BindingStatus, Printf("Jump is now %s.", FKey("G").GetDisplayName().c_str()));
+}
+
+TEST_F(MorvekKeyBindings, TheSettingsTagsNameTheBoundKeys)
+{
+    constexpr int32 VoiceRow = 11, GodRow = 12;
+    auto TagOf = [this](const char* Label) {
+        std::vector<FMorvekUIMenuRow> Rows;
+        FMorvekUISettings::BuildRows(Rows, Flow, true, [] {}, [] {});
+        for (const FMorvekUIMenuRow& Row : Rows)
+            if (Row.Label == Label)
+                return Row.GetShownKeyHint();
+        return FString("(no row)");
+    };
+    EXPECT_EQ(TagOf("Voice"), "0");
+    EXPECT_EQ(TagOf("God mode"), "F4");
+    Director->RebindRow(VoiceRow, FKey("Nine"));
+    Director->RebindRow(GodRow, FKey("F6"));
+    ASSERT_EQ(Director->GetBoundKey(VoiceRow, false), FKey("Nine"));
+    EXPECT_EQ(TagOf("Voice"), FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("Nine")));
+    EXPECT_EQ(TagOf("God mode"), FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("F6")));
+    EXPECT_EQ(TagOf("Dream vignette"), "V");   // a fixed key keeps its tag
 }
