@@ -143,6 +143,9 @@ FMorvekFlatCard AMorvekArenaFlat::AddCard(float DepthCm)
     {
         Card.Material = UMaterialInstanceDynamic::Create(Parent, this);
         Card.Material->SetScalarParameterValue("SelfLight", 1.0f);
+        // The side view's cards pin their picture to the world and tile it (the tide strip, the
+        // sky, the sea and the walls are wider than one copy).
+        Card.Material->SetScalarParameterValue("Repeat", 1.0f);
         Materials.push_back(Card.Material);
     }
     UStaticMeshComponent* Quad = NewObject<UStaticMeshComponent>(this);

@@ -396,6 +396,10 @@ public:
 
     // ---- Attack clock (MorvekBossAttack.cpp) ----
     void AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds);
+    // Moves AttackClock on by DeltaSeconds. The clock sums in double and reads a hair ahead (far
+    // under a frame), so a time on a frame boundary is reached in that frame, not the next; a clock
+    // set from outside is taken up as it stands.
+    void StepAttackClock(float DeltaSeconds);
     // Ends the running row's effects at once; State is left alone.
     void CancelAttack();
     void InitTravel(int32 Hit, FBossHitState& HitState);
@@ -559,6 +563,11 @@ public:
     [[nodiscard]] static bool IsSideView(const AMorvekPlayerCharacter* Player);
 
 private:
+    double AttackClockExact = 0.0;     // the clock's sum in double, without the lead
+    float AttackClockWritten = 0.0f;   // what the clock last wrote, so a write from outside shows
+    // The exact clock, first taking up a value written to AttackClock from outside.
+    [[nodiscard]] double GetExactAttackClock();
+    void WriteAttackClock(double Exact);
     void SpawnAttackTargets();
     void UpdateBodyVisibility();
     void OnFalseVictoryTimer();

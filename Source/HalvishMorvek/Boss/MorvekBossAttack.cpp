@@ -18,6 +18,10 @@
 
 namespace
 {
+// How far ahead of its exact sum the attack clock reads: far under a frame at any rate, and above
+// the float rounding of the row times it is compared with.
+constexpr double ClockLeadSeconds = 1e-5;
+
 // Where a screen crack lands when no projection serves.
 const FVector2D DefaultCrackPoint(0.5, 0.35);
 
@@ -34,6 +38,24 @@ float AimLockTime(const FAttackHit& Hit, float FacingLockFraction)
 }
 }
 
+double AMorvekBoss::GetExactAttackClock()
+{
+    if (AttackClock != AttackClockWritten)
+        AttackClockExact = double(AttackClock);
+    return AttackClockExact;
+}
+
+void AMorvekBoss::WriteAttackClock(double Exact)
+{
+    AttackClockExact = Exact;
+    AttackClock = AttackClockWritten = float(Exact + ClockLeadSeconds);
+}
+
+void AMorvekBoss::StepAttackClock(float DeltaSeconds)
+{
+    WriteAttackClock(GetExactAttackClock() + double(DeltaSeconds));
+}
+
 void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds)
 {
     FAttackTiming& Row = CurrentAttack;
@@ -46,7 +68,7 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
         return;
     }
 
-    float T = AttackClock + DeltaSeconds;
+    double T = GetExactAttackClock() + double(DeltaSeconds);
     bool bHoldBegins = false;
     if (Str::EqualsIgnoreCase(Row.Kind, "TimeHold") && !Row.Hits.empty() && !bHoldDone)
     {
@@ -58,20 +80,25 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
             return;
         }
         const float C = FMath::Max(0.0f, Row.Hits[0].TimeSeconds - Row.HoldBeforeImpactSeconds);
-        if (T >= C)
+        if (float(T + ClockLeadSeconds) >= C)
         {
             if (!Player || Player->IsDead())
                 bHoldDone = true;
             else
             {
                 bHoldBegins = true;
-                T = C;
+                T = double(C) - ClockLeadSeconds;
             }
         }
     }
-    AttackClock = T;
+    WriteAttackClock(T);
+    if (bHoldBegins)
+        AttackClock = AttackClockWritten = FMath::Max(0.0f, Row.Hits[0].TimeSeconds - Row.HoldBeforeImpactSeconds);
 
-    if (!bSnapCrackDone && bForceReality && Row.SnapCut && !Row.SnapReality.empty() && AttackClock >= Row.SnapSeconds - SnapCrackLeadSeconds)
+    // A snap toward the side view is dropped, crack and all, while the fight keeps the player in 3D.
+    const bool bSnapHeldIn3D = Str::EqualsIgnoreCase(Row.SnapReality, "Side2D") && GetWorldTime() < KeepIn3DUntil;
+    if (!bSnapCrackDone && bForceReality && Row.SnapCut && !Row.SnapReality.empty() && !bSnapHeldIn3D &&
+        AttackClock >= Row.SnapSeconds - SnapCrackLeadSeconds)
     {
         bSnapCrackDone = true;
         UMorvekRealityCrack::CrackSingle(this, DefaultCrackPoint, SnapCrackLeadSeconds, 0.35f, false, true);
@@ -79,7 +106,7 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
     if (!bSnapDone && !Row.SnapReality.empty() && AttackClock >= Row.SnapSeconds)
     {
         bSnapDone = true;
-        if (bForceReality)
+        if (bForceReality && !bSnapHeldIn3D)
         {
             ForceRealityTarget = Str::EqualsIgnoreCase(Row.SnapReality, "Side2D") ? ERealityMode::Side2D : ERealityMode::FirstPerson3D;
             if (Row.SnapCut)

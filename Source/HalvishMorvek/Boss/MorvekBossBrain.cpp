@@ -100,7 +100,7 @@ void AMorvekBoss::UpdateBrain(AMorvekPlayerCharacter* Player, float DeltaSeconds
     case EBossState::Dead:
         if (bFalseVictoryRunning)
         {
-            AttackClock += DeltaSeconds;
+            StepAttackClock(DeltaSeconds);
             FireRowCues();
         }
         else if (!bFalseVictoryEnding && StateSeconds >= RespawnSeconds)
@@ -193,7 +193,7 @@ bool AMorvekBoss::ChooseAttack(AMorvekPlayerCharacter* Player, FAttackTiming& Ou
                 const FString Entry = PendingEntryAttackID;
                 PendingEntryAttackID.clear();
                 FAttackTiming Row;
-                if (Data->FindAttack(Entry, Row) && AllowsMode(Row, Mode) &&
+                if (Data->FindAttack(Entry, Row) && AllowsMode(Row, Mode) && !(Row.Only3D && IsSideView(Player)) &&
                     !(!Row.Stage.empty() && Str::EqualsIgnoreCase(Row.AttackID, LastAttackID)))
                 {
                     Out = Row;
@@ -217,7 +217,9 @@ bool AMorvekBoss::ChooseAttack(AMorvekPlayerCharacter* Player, FAttackTiming& Ou
             continue;
         if (Row.RequiresLegs && !bLegsOut)
             continue;
-        if (Row.Only3D && !bForceReality && Mode == ERealityMode::Side2D)
+        // The attack clock cancels a 3D-only row on its first frame in the side view, forced
+        // reality or not: such a pick would stand her idle for a turn.
+        if (Row.Only3D && IsSideView(Player))
             continue;
         if (Str::EqualsIgnoreCase(Row.Kind, "Hazard") || Row.RequiresHazard)
         {
@@ -376,6 +378,12 @@ bool AMorvekBoss::StartThenAttack()
     std::vector<FString> Ids = CurrentAttack.ThenAttackIDs;
     if (Ids.size() >= 2)
         std::erase_if(Ids, [this](const FString& Id) { return Str::EqualsIgnoreCase(Id, LastThenAttackID); });
+    // Nor a follow-up the side view would cancel on its first frame.
+    const bool bSide = IsSideView(FindPlayer());
+    std::erase_if(Ids, [&](const FString& Id) {
+        FAttackTiming Row;
+        return bSide && Data->FindAttack(Id, Row) && Row.Only3D;
+    });
     // Every id was the last follow-up: no follow-up this time.
     if (Ids.empty())
         return false;

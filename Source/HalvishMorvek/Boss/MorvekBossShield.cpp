@@ -79,7 +79,7 @@ void AMorvekBoss::LayoutShellTiles(bool bAllRound)
 
 void AMorvekBoss::AdvanceShieldAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds)
 {
-    AttackClock += DeltaSeconds;
+    StepAttackClock(DeltaSeconds);
     FireRowCues();
     if (!bAttackLineSaid && !CurrentAttack.Line.empty() && AttackClock >= CurrentAttack.LineSeconds)
     {
@@ -203,7 +203,7 @@ void AMorvekBoss::LowerShield()
 
 void AMorvekBoss::AdvanceHazardAttack(AMorvekPlayerCharacter* Player, float DeltaSeconds)
 {
-    AttackClock += DeltaSeconds;
+    StepAttackClock(DeltaSeconds);
     FireRowCues();
     if (State == EBossState::Windup)
     {

@@ -71,9 +71,11 @@ const FMaterialRegistration DreamLayer([] {
                     P::Scalar("NearFade", 0.0f),
                     P::Scalar("NearLow", 0.28f),
                     P::Vector("NearBox", FLinearColor(28, 84, 112, 0)),
-                    P::Vector("PlayerPos", FLinearColor(0, 0, -100000, 0))};
+                    P::Vector("PlayerPos", FLinearColor(0, 0, -100000, 0)),
+                    P::Scalar("Repeat", 0.0f)};
     D.FragmentSource = R"(
 uniform sampler2D P_Tex;
+uniform float P_Repeat;
 uniform float P_SelfLight;
 uniform vec4 P_TexOrigin;
 uniform vec4 P_TexSize;
@@ -86,7 +88,10 @@ uniform vec4 P_PlayerPos;
 void MaterialMain(inout FMaterialInputs M)
 {
     vec2 UV = vec2(M.WorldPosition.x - P_TexOrigin.x, P_TexOrigin.z - M.WorldPosition.z) / max(P_TexSize.xy, vec2(1.0));
-    if (UV.x < 0.0 || UV.y < 0.0 || UV.x > 1.0 || UV.y > 1.0)
+    // Repeat above 0.5 tiles the picture over the whole card; else the card shows it once.
+    if (P_Repeat > 0.5)
+        UV = fract(UV);
+    else if (UV.x < 0.0 || UV.y < 0.0 || UV.x > 1.0 || UV.y > 1.0)
         discard;
     vec4 C = texture(P_Tex, UV) * P_Tint;
     float A = C.a * clamp(P_Fade, 0.0, 1.0);

@@ -9,7 +9,9 @@
 #include "Effects/MorvekVfxConfig.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxTuning.h"
+#include "Boss/MorvekBossSprite.h"
 #include "Player/CombatComponent.h"
+#include "Player/MorvekPlayerSprite.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Core/Math/MathUtility.h"
@@ -586,13 +588,15 @@ void UMorvekVfxDirector::SetActorOverlay(AActor* Actor, UMaterialInterface* Mate
 {
     if (!Actor)
         return;
-    // The sprites' own cards are left alone (there are no sprite components yet); instanced
-    // meshes never take an overlay.
+    // The 2D sprites' cards are left alone (an overlay there draws a glowing box round the
+    // picture), and instanced meshes never take an overlay.
     std::vector<UMeshComponent*> Meshes;
     Actor->GetComponents(Meshes);
     for (UMeshComponent* Mesh : Meshes)
     {
-        if (Mesh->IsA<UInstancedStaticMeshComponent>())
+        const USceneComponent* Parent = Mesh->GetAttachParent();
+        if (Mesh->IsA<UInstancedStaticMeshComponent>() || Mesh->IsA<UMorvekPlayerSprite>() ||
+            (Parent && (Parent->IsA<UMorvekPlayerSprite>() || Parent->IsA<UMorvekBossSprite>())))
             continue;
         Mesh->SetOverlayMaterial(Material);
     }

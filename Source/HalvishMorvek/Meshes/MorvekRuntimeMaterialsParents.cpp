@@ -338,7 +338,8 @@ void MaterialMain(inout FMaterialInputs M)
     float InColour = 1.0 - smoothstep(P_ColourRadius * 0.85, max(P_ColourRadius, 1.0), distance(World, P_AxePos.xyz));
     vec3 Coloured = mix(vec3(Grey), Scene, max(InColour, clamp(P_Saturation, 0.0, 1.0)));
     float AxeGlow = exp(-Blade / max(P_GlowRadius, 1.0)) * (1.0 - Fog * 0.5);
-    vec3 Light = vec3(0.75, 0.7, 1.0) * (P_Glow * Halo + 0.25 * P_Glow * AxeGlow);
+    // The glow belongs to the fog: it thins with it, so a cleared picture keeps no halo.
+    vec3 Light = vec3(0.75, 0.7, 1.0) * (P_Glow * Halo + 0.25 * P_Glow * AxeGlow) * clamp(P_Density, 0.0, 1.0);
     M.Emissive = Coloured * (1.0 - Cover) + Light;
     M.Opacity = 1.0;
 }

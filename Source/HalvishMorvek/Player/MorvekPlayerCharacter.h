@@ -221,6 +221,10 @@ public:
 
     // ---- Input (Parts bound by SetupPlayerInputComponent; public so scenes and tests drive them) ----
     void SetupInput();
+    // A mapping context of the character's default keys over actions of its own (named as the
+    // character's), owned by Outer: what a character would map, for checks made while none is
+    // alive (the title's key bindings, a profile being loaded).
+    [[nodiscard]] static UInputMappingContext* MakeDefaultMappingContext(UObject* Outer);
     void OnMoveAction(const FInputActionValue& Value);
     void OnMoveCompleted(const FInputActionValue& Value);
     void OnLookAction(const FInputActionValue& Value);

@@ -16,6 +16,8 @@
 #include "Player/MorvekSuperMove.h"
 #include "Player/RealityComponent.h"
 
+#include <span>
+
 namespace
 {
 enum class EMod : uint8
@@ -67,47 +69,63 @@ constexpr FDefaultKey DefaultKeys[] = {
     {8, "E", EMod::None},
     {8, "Gamepad_FaceButton_Top", EMod::None},
 };
+
+// The actions in the order of the action table, named and typed.
+struct FActionSpec
+{
+    const char* Name;
+    EInputActionValueType Type;
+};
+constexpr FActionSpec ActionSpecs[] = {
+    {"IA_Move", EInputActionValueType::Axis2D},      {"IA_Look", EInputActionValueType::Axis2D},
+    {"IA_Jump", EInputActionValueType::Boolean},     {"IA_Dash", EInputActionValueType::Boolean},
+    {"IA_Attack", EInputActionValueType::Boolean},   {"IA_Parry", EInputActionValueType::Boolean},
+    {"IA_Cut", EInputActionValueType::Boolean},      {"IA_ToggleView", EInputActionValueType::Boolean},
+    {"IA_Super", EInputActionValueType::Boolean},
+};
+
+// Makes a context owned by Outer and the actions (one per entry of Slots) it maps with the
+// default keys; the actions belong to ActionOuter, or to the context when that is null.
+UInputMappingContext* BuildDefaultInput(UObject* Outer, UObject* ActionOuter, std::span<TObjectPtr<UInputAction>* const> Slots)
+{
+    UInputMappingContext* Context = NewObject<UInputMappingContext>(Outer, FName("IMC_MorvekDefault"));
+    for (size_t I = 0; I < Slots.size() && I < std::size(ActionSpecs); ++I)
+    {
+        UInputAction* Action = NewObject<UInputAction>(ActionOuter ? ActionOuter : Context, FName(ActionSpecs[I].Name));
+        Action->ValueType = ActionSpecs[I].Type;
+        *Slots[I] = Action;
+    }
+    for (const FDefaultKey& Entry : DefaultKeys)
+    {
+        if (size_t(Entry.Action) >= Slots.size())
+            continue;
+        FEnhancedActionKeyMapping& Mapping = Context->MapKey(Slots[size_t(Entry.Action)]->Get(), FKey(Entry.Key));
+        // The swizzle comes first, so the negated value is the one moved into Y.
+        if (Entry.Mod == EMod::Swizzle || Entry.Mod == EMod::SwizzleNegate)
+            Mapping.Modifiers.push_back(NewObject<UInputModifierSwizzleAxis>(Context));
+        if (Entry.Mod == EMod::Negate || Entry.Mod == EMod::SwizzleNegate)
+            Mapping.Modifiers.push_back(NewObject<UInputModifierNegate>(Context));
+    }
+    return Context;
+}
 }
 
 void AMorvekPlayerCharacter::SetupInput()
 {
     if (MappingContext)
         return;
+    TObjectPtr<UInputAction>* const Slots[] = {&MoveAction, &LookAction, &JumpAction, &DashAction, &AttackAction,
+                                               &ParryAction, &CutAction, &ViewAction, &SuperAction};
+    MappingContext = BuildDefaultInput(this, this, Slots);
+}
 
-    struct FActionSpec
-    {
-        TObjectPtr<UInputAction>* Slot;
-        const char* Name;
-        EInputActionValueType Type;
-    };
-    const FActionSpec Actions[] = {
-        {&MoveAction, "IA_Move", EInputActionValueType::Axis2D},
-        {&LookAction, "IA_Look", EInputActionValueType::Axis2D},
-        {&JumpAction, "IA_Jump", EInputActionValueType::Boolean},
-        {&DashAction, "IA_Dash", EInputActionValueType::Boolean},
-        {&AttackAction, "IA_Attack", EInputActionValueType::Boolean},
-        {&ParryAction, "IA_Parry", EInputActionValueType::Boolean},
-        {&CutAction, "IA_Cut", EInputActionValueType::Boolean},
-        {&ViewAction, "IA_ToggleView", EInputActionValueType::Boolean},
-        {&SuperAction, "IA_Super", EInputActionValueType::Boolean},
-    };
-    for (const FActionSpec& Spec : Actions)
-    {
-        UInputAction* Action = NewObject<UInputAction>(this, FName(Spec.Name));
-        Action->ValueType = Spec.Type;
-        *Spec.Slot = Action;
-    }
-
-    MappingContext = NewObject<UInputMappingContext>(this, FName("IMC_MorvekDefault"));
-    for (const FDefaultKey& Entry : DefaultKeys)
-    {
-        FEnhancedActionKeyMapping& Mapping = MappingContext->MapKey(Actions[Entry.Action].Slot->Get(), FKey(Entry.Key));
-        // The swizzle comes first, so the negated value is the one moved into Y.
-        if (Entry.Mod == EMod::Swizzle || Entry.Mod == EMod::SwizzleNegate)
-            Mapping.Modifiers.push_back(NewObject<UInputModifierSwizzleAxis>(MappingContext.Get()));
-        if (Entry.Mod == EMod::Negate || Entry.Mod == EMod::SwizzleNegate)
-            Mapping.Modifiers.push_back(NewObject<UInputModifierNegate>(MappingContext.Get()));
-    }
+UInputMappingContext* AMorvekPlayerCharacter::MakeDefaultMappingContext(UObject* Outer)
+{
+    TObjectPtr<UInputAction> Actions[std::size(ActionSpecs)];
+    TObjectPtr<UInputAction>* Slots[std::size(ActionSpecs)];
+    for (size_t I = 0; I < std::size(ActionSpecs); ++I)
+        Slots[I] = &Actions[I];
+    return BuildDefaultInput(Outer, nullptr, Slots);
 }
 
 void AMorvekPlayerCharacter::SetupPlayerInputComponent(UInputComponent* PlayerInputComponent)

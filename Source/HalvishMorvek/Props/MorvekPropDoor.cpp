@@ -8,10 +8,17 @@
 #include "Props/MorvekPropScreenCues.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
+#include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/CapsuleComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Components/TextRenderComponent.h"
 #include "Framework/SceneComponent.h"
+
+namespace
+{
+// How long after its travel a door lets go of the player it stopped, should the travel not come.
+constexpr float ReleaseAfterTravelSeconds = 3.0f;
+}
 
 MORVEK_IMPLEMENT_CLASS(AMorvekPropDoor, CLASS_None)
 {
@@ -179,11 +186,26 @@ void AMorvekPropDoor::Tick(float DeltaSeconds)
             bTravelled = true;
             UMorvekFlowSubsystem::TravelToScene(this, TargetScene);
         }
+        // A travel that never came (the flow refused it) must not keep him held for good.
+        if (bTravelled && OpenElapsed >= TravelSeconds + ReleaseAfterTravelSeconds)
+            if (AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(this); Player && Player->GetHolder() == this)
+                Player->SetHolder(nullptr);
         return;
     }
     if (!bOpenOnTouch || IsHidden())
         return;
     AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(this);
     if (Player && !Player->IsDead() && !Player->GetHolder() && IsPlayerTouching(Player))
+    {
         Open();
+        // A door that leads on stops the player at its shut panel until the travel takes him:
+        // he would walk through it and off the floor meanwhile.
+        if (!TargetScene.IsNone())
+        {
+            Player->SetHolder(this);
+            Player->SetMoveInput(FVector2D(0.0, 0.0));
+            if (UCharacterMovementComponent* Move = Player->GetCharacterMovement())
+                Move->StopMovementImmediately();
+        }
+    }
 }

@@ -39,6 +39,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekUIDirector, CLASS_None)
     MORVEK_PROPERTY(NavRepeatDelaySeconds);
     MORVEK_PROPERTY(NavRepeatIntervalSeconds);
     MORVEK_PROPERTY(GlobalContext);
+    MORVEK_PROPERTY(DefaultPlayerContext);
     MORVEK_PROPERTY(MenuContext);
     MORVEK_PROPERTY(UpAction);
     MORVEK_PROPERTY(DownAction);
@@ -117,7 +118,8 @@ void AMorvekUIDirector::BeginPlay()
     if (UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(this))
         Dialogue->OnLineShown.AddUObject(this, &AMorvekUIDirector::OnDialogueLine);
     FString Say;
-    if (FParse::Value(FCommandLine::Get(), "MorvekSay=", Say) && !Say.empty())
+    // The list is comma-separated as it stands on the command line: the commas do not end it.
+    if (FParse::Value(FCommandLine::Get(), "MorvekSay=", Say, false) && !Say.empty())
     {
         SayIds = Str::Split(Say, ",", true);
         NextSayAt = Now() + 2.5;

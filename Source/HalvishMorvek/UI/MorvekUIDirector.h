@@ -104,6 +104,9 @@ public:
     FString BindingStatus;
     std::vector<FKey> GlobalDefaultKeys;
     std::vector<FKey> PlayerDefaultKeys;
+    // The keys a character maps by default, for the rebinding rules while no character is alive.
+    TObjectPtr<UInputMappingContext> DefaultPlayerContext;
+    std::vector<FKey> DefaultPlayerKeys;
     std::vector<uint8> CodeHistory;
     int32 CodeProgress = 0;
     TObjectPtr<UEnhancedInputComponent> UIInput;
@@ -182,7 +185,12 @@ public:
     void CaptureRebindKey(double Now);
     // The action a mapping outside the binding table gives Key in the player's or the global
     // context, when that is another action or direction than Row's; none otherwise.
+    // Without a live character the default character's keys stand in for its context.
     [[nodiscard]] FName FindFixedHolder(int32 Row, const FKey& Key) const;
+    void EnsureDefaultPlayerContext();
+    // A saved binding that a fixed key of another control already uses falls back to its default
+    // (saved so), with one warning each.
+    void DropClashingBindings();
 
     // ---- Hidden sequence (MorvekUIDirectorSecretCode.cpp) ----
     // 0 Up, 1 Down, 2 Left, 3 Right, 4 B, 5 A (keyboard or d-pad/face buttons), 6 any other key.

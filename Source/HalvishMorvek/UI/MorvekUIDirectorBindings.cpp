@@ -7,6 +7,7 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIKit.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
@@ -79,6 +80,7 @@ FKey AMorvekUIDirector::GetBoundKey(int32 Row, bool bGamepad) const
 
 void AMorvekUIDirector::ApplyKeyBindings()
 {
+    DropClashingBindings();
     ApplyContextBindings(GlobalContext, GlobalDefaultKeys);
     if (const AMorvekPlayerCharacter* P = Player.Get())
         ApplyContextBindings(P->GetMappingContext(), PlayerDefaultKeys);
@@ -104,6 +106,34 @@ void AMorvekUIDirector::ApplyContextBindings(UInputMappingContext* Context, std:
         if (Mapping.Action)
             Mapping.Key = Flow->GetBinding(BindingId(FName(Mapping.Action->GetName()), Defaults[size_t(I)]), Defaults[size_t(I)]);
     }
+}
+
+void AMorvekUIDirector::EnsureDefaultPlayerContext()
+{
+    if (DefaultPlayerContext)
+        return;
+    DefaultPlayerContext = AMorvekPlayerCharacter::MakeDefaultMappingContext(this);
+    DefaultPlayerKeys.clear();
+    for (const FEnhancedActionKeyMapping& Mapping : DefaultPlayerContext->GetMappings())
+        DefaultPlayerKeys.push_back(Mapping.Key);
+}
+
+void AMorvekUIDirector::DropClashingBindings()
+{
+    if (!Flow)
+        return;
+    EnsureDefaultPlayerContext();
+    for (int32 Row = 0; Row < int32(std::size(BindingRows)); ++Row)
+        for (const bool bGamepad : {false, true})
+        {
+            const FKey& Default = bGamepad ? BindingRows[size_t(Row)].GamepadKey : BindingRows[size_t(Row)].KeyboardKey;
+            const FKey Bound = GetBoundKey(Row, bGamepad);
+            if (!Default.IsValid() || Bound == Default || FindFixedHolder(Row, Bound) == NAME_None)
+                continue;
+            UE_LOG(LogMorvekUI, Warning, "Key bindings: the saved key %s of %s is fixed to another control; using %s",
+                   Bound.ToString().c_str(), BindingRowId(Row, bGamepad).ToString().c_str(), Default.ToString().c_str());
+            Flow->SetBinding(BindingRowId(Row, bGamepad), Default);
+        }
 }
 
 void AMorvekUIDirector::BeginRebind(TWeakObjectPtr<AMorvekUIDirector> Director, int32 Row)
@@ -173,7 +203,9 @@ FName AMorvekUIDirector::FindFixedHolder(int32 Row, const FKey& Key) const
         return false;
     };
     const std::pair<const UInputMappingContext*, const std::vector<FKey>*> Contexts[] = {
-        {P ? P->GetMappingContext() : nullptr, &PlayerDefaultKeys}, {GlobalContext.Get(), &GlobalDefaultKeys}};
+        P ? std::pair<const UInputMappingContext*, const std::vector<FKey>*>{P->GetMappingContext(), &PlayerDefaultKeys}
+          : std::pair<const UInputMappingContext*, const std::vector<FKey>*>{DefaultPlayerContext.Get(), &DefaultPlayerKeys},
+        {GlobalContext.Get(), &GlobalDefaultKeys}};
     // What the row's own mapping means, so a fixed key doing the very same thing is no clash.
     FString RowMeaning;
     for (const auto& [Context, Defaults] : Contexts)
@@ -211,7 +243,9 @@ void AMorvekUIDirector::RebindRow(int32 Row, const FKey& Key)
         BindingStatus = Printf("%s has no %s to change.", R.Label.c_str(), bGamepad ? "gamepad button" : "key");
         return;
     }
-    // A key a fixed mapping gives another action would then do both; it is refused.
+    // A key a fixed mapping gives another action would then do both; it is refused, with or
+    // without a character alive.
+    EnsureDefaultPlayerContext();
     if (FindFixedHolder(Row, Key) != NAME_None)
     {
         BindingStatus = Printf("%s is fixed to another control; %s keeps its key.", Key.GetDisplayName().c_str(), R.Label.c_str());

@@ -36,11 +36,13 @@ struct FMorvekUIMenuRow
     std::vector<FString> Choices;
     bool bMist = false;
     FString KeyHint;
+    std::function<FString()> KeyHintText;            // shown instead of KeyHint when bound (a rebindable key)
     FString Description;
     int32 GapAbove = 0;                              // art pixels, not above the first visible row
     std::function<void(FMorvekUIPixelCanvas&, int32, int32, bool)> DrawValue;
 
     [[nodiscard]] FString GetShownLabel() const { return LabelText ? LabelText() : Label; }
+    [[nodiscard]] FString GetShownKeyHint() const { return KeyHintText ? KeyHintText() : KeyHint; }
 };
 
 // A box in local units; an invalid box is never hit.

@@ -144,8 +144,8 @@ int32 FMorvekUIPixelCanvas::DrawMenuPage(FMorvekUIMenuPage& Page, int32 CentreX,
             }
         }
         DrawShadowedText(EMorvekUIFont::SerifWhite, Text, LabelX, Y, Colour);
-        if (!Row.KeyHint.empty())
-            DrawTag(Row.KeyHint, LabelX + W + 3, Y + 1, bSelected ? 1.f : 0.8f);
+        if (const FString Hint = Row.GetShownKeyHint(); !Hint.empty())
+            DrawTag(Hint, LabelX + W + 3, Y + 1, bSelected ? 1.f : 0.8f);
         if (bHasValue)
         {
             const int32 M = CentreX + ValueWidth / 2;
@@ -202,8 +202,8 @@ void FMorvekUIPixelCanvas::PaintSettingsPage(FMorvekUIMenuPage& Page, double Now
     DrawHeading(Heading, CanvasOffsetX + Cx, CanvasOffsetY + 6);
     DrawMenuPage(Page, CanvasOffsetX + Cx, CanvasOffsetY + 36, 11, 204, Now, 12);
     if (Page.IsValidRow(Page.Selected))
-        DrawShadowedText(EMorvekUIFont::SerifItalic, Page.Rows[size_t(Page.Selected)].Description, CanvasOffsetX + Cx, CanvasOffsetY + 186,
-                         Hex(0x7D82A6), 0);
+        DrawFittedLine(EMorvekUIFont::SerifItalic, Page.Rows[size_t(Page.Selected)].Description, CanvasOffsetX + Cx, CanvasOffsetY + 186,
+                       Hex(0x7D82A6));
     DrawKeyHints(CanvasOffsetX + Cx, CanvasOffsetY + 203, SettingsHints());
 }
 
@@ -267,6 +267,6 @@ void FMorvekUIPixelCanvas::DrawBindingsPage(FMorvekUIMenuPage& Page, const AMorv
     DrawMenuPage(Page, X0 + 192, Y0 + 40, 14, 204, Now, 10);
     const FString Status = Director && !Director->BindingStatus.empty() ? Director->BindingStatus
                                                                         : FString("Choose an action, confirm, then press its new key or button.");
-    DrawShadowedText(EMorvekUIFont::SerifItalic, Status, X0 + 192, Y0 + 188, Hex(0x7D82A6), 0);
+    DrawFittedLine(EMorvekUIFont::SerifItalic, Status, X0 + 192, Y0 + 188, Hex(0x7D82A6));
     DrawKeyHints(X0 + 192, Y0 + 204, Hints);
 }

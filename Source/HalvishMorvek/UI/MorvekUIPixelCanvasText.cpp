@@ -8,6 +8,7 @@
 #include "Core/Strings.h"
 #include "Slate/SlateBrush.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -185,6 +186,23 @@ int32 FMorvekUIPixelCanvas::DrawTextPerLetter(EMorvekUIFont Which, std::string_v
     if (Painter)
         Painter->Layer = L + 2;
     return Pen;
+}
+
+int32 FMorvekUIPixelCanvas::DrawFittedLine(EMorvekUIFont Which, std::string_view Text, int32 CentreX, int32 BottomY, const FLinearColor& Colour)
+{
+    constexpr int32 Margin = 6;   // art pixels kept clear at each side
+    const FMorvekBitmapFont* Font = FontOf(Which);
+    // The designed canvas lies centred in the visible area.
+    const int32 DesignWidth = std::max(VisibleWidth - 2 * CanvasOffsetX, 1);
+    const int32 Left = CentreX - CanvasOffsetX, Right = DesignWidth - Left;
+    const int32 MaxWidth = 2 * std::max(std::min(Left, Right) - Margin, 8);
+    std::vector<FString> Lines;
+    std::vector<int32> Starts;
+    WrapText(Which, Text, MaxWidth, 2, Lines, Starts);
+    const int32 Pitch = Font ? Font->CellHeight + 1 : 9;
+    for (size_t I = 0; I < Lines.size(); ++I)
+        DrawShadowedText(Which, Lines[I], CentreX, BottomY - int32(Lines.size() - 1 - I) * Pitch, Colour, 0);
+    return int32(Lines.size());
 }
 
 void FMorvekUIPixelCanvas::WrapText(EMorvekUIFont Which, std::string_view Text, int32 MaxWidth, int32 MaxLines,

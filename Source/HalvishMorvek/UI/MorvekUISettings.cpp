@@ -2,6 +2,8 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "UI/MorvekUIDirector.h"
+#include "UI/MorvekUIPixelCanvas.h"
 
 #include "Core/Strings.h"
 
@@ -10,6 +12,17 @@
 namespace
 {
 using FFlowPtr = TWeakObjectPtr<UMorvekFlowSubsystem>;
+
+// The tag of a row whose key can be rebound: DefaultTag while the binding is the default, else
+// the bound key's short name, read when the row is painted.
+std::function<FString()> BoundKeyTag(FFlowPtr Flow, const char* Action, const char* DefaultKey, const char* DefaultTag)
+{
+    return [Flow, Id = AMorvekUIDirector::BindingId(FName(Action), FKey(DefaultKey)), Default = FKey(DefaultKey), Tag = FString(DefaultTag)] {
+        const UMorvekFlowSubsystem* F = Flow.Get();
+        const FKey Bound = F ? F->GetBinding(Id, Default) : Default;
+        return Bound == Default ? Tag : FMorvekUIPixelCanvas::GetKeyDisplayName(Bound);
+    };
+}
 
 FMorvekUIMenuRow MakeToggle(FFlowPtr Flow, const char* Label, const char* KeyHint, const char* Description, bool bDefault,
                             bool (UMorvekFlowSubsystem::*Getter)() const, void (UMorvekFlowSubsystem::*Setter)(bool))
@@ -155,6 +168,7 @@ void FMorvekUISettings::BuildRows(std::vector<FMorvekUIMenuRow>& Rows, UMorvekFl
                               &F::SetMovementProfile));
     Rows.push_back(MakeChoice(Flow, "Voice", 4, "0", "Who speaks the lines.", NamesOf(InFlow, 2, &F::GetVoiceOptionName, {"Turbo", "Base"}),
                               0, &F::GetVoiceOption, &F::SetVoiceOption));
+    Rows.back().KeyHintText = BoundKeyTag(Flow, "IA_UI_Voice", "Zero", "0");
     Rows.push_back(MakeChoice(Flow, "Menu keys", 4, "", "What moves the cursor in menus. J, Enter and Space confirm.",
                               {"WASD + arrows", "Arrows", "WASD"}, 0, &F::GetMenuKeys, &F::SetMenuKeys));
 
@@ -172,6 +186,7 @@ void FMorvekUISettings::BuildRows(std::vector<FMorvekUIMenuRow>& Rows, UMorvekFl
         Rows.push_back(MakeToggle(Flow, "Show hitboxes", "", "Thin outlines: where her blows land, your body, your sword's reach.", false,
                                   &F::IsShowHitboxes, &F::SetShowHitboxes));
         Rows.push_back(MakeToggle(Flow, "God mode", "F4", "Nothing can kill you.", false, &F::IsGodMode, &F::SetGodMode));
+        Rows.back().KeyHintText = BoundKeyTag(Flow, "IA_UI_GodMode", "F4", "F4");
     }
 
     FMorvekUIMenuRow Restart;

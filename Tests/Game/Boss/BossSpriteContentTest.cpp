@@ -2,6 +2,8 @@
 // cells lie inside pages (generated at build time) that load, with the strike frame and weapon
 // points the fallback blows need, and the prop sheets with the rows the drawing asks for.
 
+#include "Boss/MorvekAttackData.h"
+#include "Boss/MorvekBossSprite.h"
 #include "Boss/MorvekBossSpriteData.h"
 
 #include "Assets/AssetPaths.h"
@@ -124,5 +126,34 @@ TEST(BossSpriteContent, EveryNamedAnimationHasFramesInsideItsPage)
     EXPECT_GE(Cache.Data.Leg.CellWidth - Cache.Data.Leg.AnchorX, int32(std::max(Cache.Data.LegUpper, Cache.Data.LegLower)));
     EXPECT_EQ(Cache.Data.LegUpper, 52.0f);
     EXPECT_EQ(Cache.Data.LegLower, 70.0f);
+    GetBossSpriteCache().bLoadTried = false;
+}
+
+TEST(BossSpriteContent, WhileHerUmbrellaTopIsOutSheStandsBare)
+{
+    // Her umbrella flies as the top; the sprite holding one too would show two.
+#ifdef MORVEK_GENERATED_CONTENT_DIR
+    FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
+#endif
+    ASSERT_TRUE(LoadBossSpriteDataFromText(ReadData("Data/boss_sprite.json"), ReadData("Data/boss_sprite_frames.json")));
+    UMorvekAttackData* Data = NewObject<UMorvekAttackData>();
+    ASSERT_TRUE(Data->LoadFromText(ReadData("Data/attack_timing.json"), "attack_timing.json"));
+    const UMorvekBossSprite* Sprite = NewObject<UMorvekBossSprite>();
+    int32 TopRows = 0;
+    for (const FAttackTiming& Row : Data->Attacks)
+    {
+        if (!Row.Top.Enabled)
+            continue;
+        ++TopRows;
+        const float Out = Row.Top.StartSeconds, Back = Row.Top.StartSeconds + Row.Top.TravelSeconds;
+        for (float T = Out + 0.05f; T < Back; T += 0.25f)
+        {
+            FMorvekBossSpriteChoice Choice;
+            ASSERT_TRUE(Sprite->PickAttackFrame(Row, T, Back + 0.5f, Choice, -1.0f)) << Row.AttackID;
+            ASSERT_NE(Choice.Anim, nullptr) << Row.AttackID;
+            EXPECT_EQ(Choice.Anim->Name, "idle_bare") << Row.AttackID << " at " << T << " s";
+        }
+    }
+    EXPECT_GE(TopRows, 3);
     GetBossSpriteCache().bLoadTried = false;
 }

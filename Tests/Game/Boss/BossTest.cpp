@@ -148,6 +148,55 @@ TEST(BossAttackClock, TheLegsRowFlipsTheViewAtItsFlickerTimes)
     EXPECT_EQ(W.Boss->NextLegsFlicker, 5);
 }
 
+TEST(BossAttackClock, ATapOnTheFirstHotFrameParriesPerfectAtEveryFrameRate)
+{
+    // The warning turns hot the first frame the blow is at most the parry window away; the blow
+    // lands the first frame the clock reaches its time, so a tap on that hot frame is in time.
+    // The impacts lie on frame boundaries at every rate, where a clock running a hair slow
+    // would land the blow a frame late.
+    for (const double Fps : {30.0, 60.0, 144.0})
+        for (const float Impact : {0.5f, 1.0f, 2.0f})
+        {
+            FBossWorld W(250.0, 1.0 / Fps);
+            W.Boss->StartAttack(OneHit(Impact, 0.6f));
+            const float Window = W.Player->Combat->PerfectParryWindowSeconds;
+            W.TickUntil([&] { return Impact - W.Boss->AttackClock <= Window || !W.Boss->IsAttacking(); });
+            ASSERT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Pending) << Fps;
+            W.Player->Combat->OnParryPressed();
+            const int32 Frames = W.TickUntil([&] { return W.Boss->GetHitResult(0) != EBossHitResult::Pending || !W.Boss->IsAttacking(); });
+            EXPECT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Perfect) << Fps << " fps, impact " << Impact << " s, " << Frames << " frames after the tap";
+        }
+}
+
+TEST(BossAttackClock, ASnapTowardTheSideViewWaitsOutKeepIn3DUntil)
+{
+    struct FCase
+    {
+        const char* Name;
+        bool bCut;
+        float KeepFor;   // seconds from now; below 0 no hold
+        ERealityMode Expected;
+    };
+    const FCase Cases[] = {{"cut, held in 3D", true, 15.0f, ERealityMode::FirstPerson3D},
+                           {"shift, held in 3D", false, 15.0f, ERealityMode::FirstPerson3D},
+                           {"cut, no hold", true, -1.0f, ERealityMode::Side2D}};
+    for (const FCase& Case : Cases)
+    {
+        FBossWorld W(2000.0);
+        W.Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+        W.Boss->bForceReality = true;
+        W.Boss->KeepIn3DUntil = Case.KeepFor < 0.0f ? -1.0f : float(W.World->GetTimeSeconds()) + Case.KeepFor;
+        FAttackTiming Row = OneHit(2.0f, 0.5f);
+        Row.SnapReality = "Side2D";
+        Row.SnapSeconds = 0.3f;
+        Row.SnapCut = Case.bCut;
+        W.Boss->StartAttack(Row);
+        W.RunClockTo(1.5f);
+        W.Tick(60);   // a shift, when one was asked for, has had time to finish
+        EXPECT_EQ(W.Player->Reality->Mode, Case.Expected) << Case.Name;
+    }
+}
+
 TEST(BossBlows, ARingTouchesAPlayerItsBandJumpedOverInOneFrame)
 {
     FBossWorld W(400.0);
@@ -418,4 +467,63 @@ TEST(BossBlows, AHarmlessDummyNeverHurtsButAParryOnItsFlashStaggersIt)
     W.RunClockTo(0.6f);
     EXPECT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Perfect);
     EXPECT_EQ(W.Boss->State, EBossState::Staggered);
+}
+
+namespace
+{
+// A fight in the side view with the boss forcing reality: a 3D-only row and a plain one.
+struct FSideViewPickWorld : FPlayerTestWorld
+{
+    FSideViewPickWorld() : FPlayerTestWorld(1.0 / 60.0, nullptr, true)
+    {
+        Data = UMorvekAttackData::Get(World.Get());
+        if (!Data || !Data->LoadFromText(R"({"attacks": [
+            {"AttackID": "flat", "Weight": 1, "Hits": [{"Name": "h", "TimeSeconds": 0.5, "TelegraphSeconds": 0.3}]},
+            {"AttackID": "deep", "Weight": 1000, "Only3D": true, "ForceReality": "FirstPerson3D",
+             "Hits": [{"Name": "h", "TimeSeconds": 0.5, "TelegraphSeconds": 0.3}]},
+            {"AttackID": "then", "Weight": 0, "ThenAttackIDs": ["deep", "flat"]}],
+            "fight": {"ArenaRadius": 0, "BossMaxHP": 0, "IdleSeconds": 0}})",
+                                         "test"))
+            return;
+        Data->bLoadAttempted = true;
+        Data->LastCheckSeconds = 1e12;
+        SpawnPlayer();
+        Boss = World->SpawnActor<AMorvekBoss>(FVector(250.0, 0.0, 150.0), FRotator(0.0, 180.0, 0.0));
+        Boss->bAutoAttack = false;
+        Boss->bSpeaks = false;
+        Boss->bForceReality = true;
+        Boss->AttackIDs = {"flat", "deep"};
+        Player->Reality->SetModeImmediate(ERealityMode::Side2D);
+        Tick();
+    }
+    UMorvekAttackData* Data = nullptr;
+    AMorvekBoss* Boss = nullptr;
+};
+}
+
+TEST(BossBrain, NoRowIsPickedThatTheSideViewWouldCancel)
+{
+    FSideViewPickWorld W;
+    ASSERT_NE(W.Boss, nullptr);
+    for (const float R : {0.0f, 0.5f, 0.99f})
+    {
+        W.Boss->RandomSource = [R] { return R; };
+        FAttackTiming Out;
+        ASSERT_TRUE(W.Boss->ChooseAttack(W.Player, Out)) << R;
+        EXPECT_EQ(Out.AttackID, "flat") << R;
+    }
+    // Nor as a follow-up.
+    ASSERT_TRUE(W.Boss->StartAttackByID("then"));
+    W.Boss->LastThenAttackID.clear();
+    W.Boss->RandomSource = [] { return 0.0f; };
+    ASSERT_TRUE(W.Boss->StartThenAttack());
+    EXPECT_EQ(W.Boss->CurrentAttack.AttackID, "flat");
+
+    // In 3D the 3D-only row is there to pick.
+    W.Boss->State = EBossState::Idle;
+    W.Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+    W.Boss->RandomSource = [] { return 0.99f; };
+    FAttackTiming Out;
+    ASSERT_TRUE(W.Boss->ChooseAttack(W.Player, Out));
+    EXPECT_EQ(Out.AttackID, "deep");
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unordered_set>
 
 namespace
@@ -166,4 +168,18 @@ TEST_F(DreamLevelContent, SectionsCheckpointsPitsAndWarps)
         EXPECT_GE(L.ZoneIndex, 0);
     }
     EXPECT_TRUE(Str::EndsWith(Level.Layers.FrontPieces, "T_Dream_FrontPieces"));
+}
+
+TEST_F(DreamLevelContent, EveryWarpStandsOnTheGround)
+{
+    // A warp is where the hero's feet go: open just above it, solid just under it.
+    const float Tile = Level.TilePx;
+    ASSERT_GT(Tile, 0.0f);
+    ASSERT_FALSE(Level.Warps.empty());
+    for (const auto& [Name, At] : Level.Warps)
+    {
+        const int32 Col = int32(std::floor(At.X / Tile));
+        EXPECT_FALSE(Level.IsSolid(Col, int32(std::floor((At.Y - 1.0) / Tile)))) << Name.ToString() << " is inside the ground";
+        EXPECT_TRUE(Level.IsSolid(Col, int32(std::floor((At.Y + 1.0) / Tile)))) << Name.ToString() << " hangs in the air";
+    }
 }

@@ -141,3 +141,33 @@ TEST_F(BlackFogMaterialTest, OutsideTheColourCircleThePictureIsGrey)
     const FImagePixel Q = Shoot(Grey).GetPixel(NearX, MidY);
     EXPECT_GT(int(Q.R), int(Q.B) + 30);
 }
+
+TEST_F(BlackFogMaterialTest, TheCracksGlowThinsWithTheFog)
+{
+    // A glowing crack down the middle of the view; the fog's wall far off, so the fog itself
+    // drowns nothing and only its glow can change the picture.
+    auto Glowing = [](float Density) {
+        auto M = Fog();
+        M->SetScalarParameterValue("Wall", 3000.0f);
+        M->SetScalarParameterValue("Density", Density);
+        M->SetScalarParameterValue("Glow", 2.0f);
+        M->SetVectorParameterValue("CrackCenter", FLinearColor(0.5f, 0.5f, 0.0f, 0.0f));
+        M->SetVectorParameterValue("CrackDir", FLinearColor(0.0f, 1.0f, 0.0f, 0.0f));
+        M->SetScalarParameterValue("CrackOpen", 0.2f);
+        M->SetScalarParameterValue("CrackReach", 1.0f);
+        return M;
+    };
+    const FImage Plain = Shoot(nullptr);
+    const FImage Dense = Shoot(Glowing(1.0f));
+    const FImage Cleared = Shoot(Glowing(0.0f));
+    int32 Glowed = 0, Lingered = 0;
+    for (int32 Dx : {-12, -6, 6, 12})
+        for (int32 Y : {40, MidY, 140})
+        {
+            const int32 X = Width / 2 + Dx;
+            Glowed += Brightness(Dense, X, Y) > Brightness(Plain, X, Y) + 30;
+            Lingered += Brightness(Cleared, X, Y) > Brightness(Plain, X, Y) + 6;
+        }
+    EXPECT_GT(Glowed, 6) << "the halo shows while the fog stands";
+    EXPECT_EQ(Lingered, 0) << "no halo over the cleared picture";
+}

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct FDoorWorld
@@ -138,4 +140,32 @@ TEST(PropDoor, TravelsOnceAfterTheDelay)
     EXPECT_FALSE(D.Door->HasTravelled());
     D.W.RunFor(0.04);
     EXPECT_TRUE(D.Door->HasTravelled());
+}
+
+TEST(PropDoor, ADoorThatLeadsOnStopsThePlayerAtItUntilTheTravel)
+{
+    // He walks up from the front (+X) at a run; the door swings open and travels 0.6 s later.
+    FDoorWorld D(FVector(300, 0, 0), "Boss");
+    D.W.Tick(4);
+    const double Start = D.Player->GetActorLocation().X;
+    double Nearest = Start;
+    for (int32 I = 0; I < 400 && !D.Door->HasTravelled(); ++I)
+    {
+        D.Player->SetMoveInput(FVector2D(-1.0, 0.0));   // the key stays down
+        D.W.Tick();
+        Nearest = std::min(Nearest, D.Player->GetActorLocation().X);
+    }
+    ASSERT_TRUE(D.Door->IsOpening());
+    EXPECT_TRUE(D.Door->HasTravelled());
+    EXPECT_EQ(D.Player->GetHolder(), D.Door);
+    EXPECT_GT(Nearest, 0.0) << "he walked through the shut door";
+    // No flow here takes him away: the door lets go of him a while later.
+    D.W.RunFor(3.1);
+    EXPECT_EQ(D.Player->GetHolder(), nullptr);
+
+    // A door leading nowhere holds nobody.
+    FDoorWorld Plain(FVector(30, 0, 0));
+    Plain.W.Tick(2);
+    EXPECT_TRUE(Plain.Door->IsOpening());
+    EXPECT_EQ(Plain.Player->GetHolder(), nullptr);
 }

@@ -1,6 +1,9 @@
 #include "Support/UIDirectorTestSupport.h"
 
 #include "Flow/MorvekFlowProfileSave.h"
+#include "UI/MorvekUIMenuPage.h"
+#include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUISettings.h"
 
 #include "Input/InputAction.h"
 #include "Input/InputRouter.h"
@@ -89,6 +92,33 @@ TEST_F(MorvekKeyBindings, AKeyAFixedMappingGivesAnotherActionIsRefused)
     EXPECT_EQ(Director->GetBoundKey(DashRow, true), FKey("Gamepad_FaceButton_Right"));
 }
 
+TEST_F(MorvekKeyBindings, AFixedKeyIsRefusedOnTheTitleAndInALoadedProfile)
+{
+    // The title has no character: the keys a character would map still count.
+    Start("?Scene=Title");
+    Step(2);
+    Director = AMorvekUIDirector::Get(World());
+    ASSERT_NE(Director, nullptr);
+    ASSERT_EQ(AMorvekPlayerCharacter::Get(World()), nullptr);
+    Director->RebindRow(JumpRow, FKey("J"));
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("SpaceBar"));
+    EXPECT_NE(Director->BindingStatus.find("fixed"), FString::npos) << Director->BindingStatus;
+    Director->RebindRow(DashRow, FKey("E"));
+    EXPECT_EQ(Director->GetBoundKey(DashRow, false), FKey("LeftShift"));
+    Director->RebindRow(JumpRow, FKey("G"));   // a free key is taken
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("G"));
+
+    // A saved clash (written by an older game, or by hand) falls back to the default when the
+    // profile's bindings are applied; a sound one stays.
+    Flow->Profile->KeyBindings["IA_Jump:SpaceBar"] = "J";
+    Flow->Profile->KeyBindings["IA_Dash:LeftShift"] = "C";
+    StartGraybox();
+    ASSERT_NE(Player, nullptr);
+    EXPECT_EQ(PlayerKey(Player, Director, "IA_Jump", "SpaceBar"), FKey("SpaceBar"));
+    EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("SpaceBar"));
+    EXPECT_EQ(PlayerKey(Player, Director, "IA_Dash", "LeftShift"), FKey("C"));
+}
+
 TEST_F(MorvekKeyBindings, ABindingSurvivesARestartAndReachesTheNewPawn)
 {
     Director->RebindRow(DashRow, FKey("C"));
@@ -102,10 +132,10 @@ TEST_F(MorvekKeyBindings, ABindingSurvivesARestartAndReachesTheNewPawn)
 TEST_F(MorvekKeyBindings, ASavedNameThatIsNoKeyFallsBackToTheDefault)
 {
     Flow->Profile->KeyBindings["IA_Jump:SpaceBar"] = "NotAKey";
-    Flow->Profile->KeyBindings["IA_Dash:LeftShift"] = "E";
+    Flow->Profile->KeyBindings["IA_Dash:LeftShift"] = "C";   // (E would clash: it is the super's fixed key)
     Director->ApplyKeyBindings();
     EXPECT_EQ(PlayerKey(Player, Director, "IA_Jump", "SpaceBar"), FKey("SpaceBar"));
-    EXPECT_EQ(PlayerKey(Player, Director, "IA_Dash", "LeftShift"), FKey("E"));
+    EXPECT_EQ(PlayerKey(Player, Director, "IA_Dash", "LeftShift"), FKey("C"));
     EXPECT_EQ(Flow->Profile->KeyBindings.at("IA_Jump:SpaceBar"), "NotAKey");   // the file keeps what it had
 }
 
@@ -149,4 +179,25 @@ TEST_F(MorvekKeyBindings, CaptureWaitsOutTheConfirmingPressAndEscapeLeavesTheKey
     FInputRouter::Get().InputKey(FKey("G"), false);
     EXPECT_EQ(Director->GetBoundKey(JumpRow, false), FKey("G"));
     EXPECT_EQ(Director->BindingStatus, Printf("Jump is now %s.", FKey("G").GetDisplayName().c_str()));
+}
+
+TEST_F(MorvekKeyBindings, TheSettingsTagsNameTheBoundKeys)
+{
+    constexpr int32 VoiceRow = 11, GodRow = 12;
+    auto TagOf = [this](const char* Label) {
+        std::vector<FMorvekUIMenuRow> Rows;
+        FMorvekUISettings::BuildRows(Rows, Flow, true, [] {}, [] {});
+        for (const FMorvekUIMenuRow& Row : Rows)
+            if (Row.Label == Label)
+                return Row.GetShownKeyHint();
+        return FString("(no row)");
+    };
+    EXPECT_EQ(TagOf("Voice"), "0");
+    EXPECT_EQ(TagOf("God mode"), "F4");
+    Director->RebindRow(VoiceRow, FKey("Nine"));
+    Director->RebindRow(GodRow, FKey("F6"));
+    ASSERT_EQ(Director->GetBoundKey(VoiceRow, false), FKey("Nine"));
+    EXPECT_EQ(TagOf("Voice"), FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("Nine")));
+    EXPECT_EQ(TagOf("God mode"), FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("F6")));
+    EXPECT_EQ(TagOf("Dream vignette"), "V");   // a fixed key keeps its tag
 }

@@ -223,3 +223,21 @@ TEST_F(MorvekUIDirector, GodModeWaitsForTheHiddenSettingsAndTheOtherTogglesFlip)
     Step();
     EXPECT_FALSE(PC->GetHUD()->bShowHUD);
 }
+
+TEST_F(MorvekUIDirector, TheSayListIsSplitAsTheReadmeWritesIt)
+{
+    struct FCase
+    {
+        const char* Switch;
+        std::vector<FString> Ids;
+    };
+    const FCase Cases[] = {{"-MorvekSay=Boss.Hurt,Boss.Taunt", {"Boss.Hurt", "Boss.Taunt"}},
+                           {"-MorvekSay=\"Boss.Hurt,Boss.Taunt\"", {"Boss.Hurt", "Boss.Taunt"}},
+                           {"-MorvekSay=Boss.Hurt -MorvekDebug", {"Boss.Hurt"}}};
+    for (const FCase& Case : Cases)
+    {
+        StartGraybox(Case.Switch);
+        ASSERT_NE(Director, nullptr) << Case.Switch;
+        EXPECT_EQ(Director->SayIds, Case.Ids) << Case.Switch;
+    }
+}

@@ -1,5 +1,6 @@
 #include "Support/UIKitTestSupport.h"
 
+#include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UI/MorvekUISettings.h"
@@ -120,4 +121,53 @@ TEST_F(MorvekUIPixelCanvasMenu, ControlsCardDrawsItsRowsAndThePageUnderIt)
     ASSERT_TRUE(Page.RowRects[0].bValid);
     EXPECT_FLOAT_EQ(Page.RowRects[0].Min.Y, 176.f * 5.f);
     EXPECT_FLOAT_EQ(Page.RowRects[2].Min.Y, (176.f + 26.f) * 5.f);
+}
+
+TEST_F(MorvekUIPixelCanvasMenu, EveryHelpAndStatusLineStaysInsideTheCanvas)
+{
+    FMorvekUIKit& TheKit = MakeKit();
+    ASSERT_TRUE(TheKit.IsKitPresent());
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    // Everything the page paints lies across the 1920 window pixels of the 384-pixel canvas.
+    auto Widest = [](const FSlateWindowElementList& List) {
+        FElementBox All;
+        for (int32 I = 0; I < List.Num(); ++I)
+        {
+            const FElementBox B = BoxOf(List.GetDrawElements()[size_t(I)]);
+            All.Min = All.Min.ComponentMin(B.Min);
+            All.Max = All.Max.ComponentMax(B.Max);
+        }
+        return All;
+    };
+
+    // Each settings row's description under the page, the hidden rows too.
+    std::vector<FMorvekUIMenuRow> Rows;
+    FMorvekUISettings::BuildRows(Rows, Flow, true, [] {}, [] {});
+    ASSERT_GT(Rows.size(), 10u);
+    for (size_t I = 0; I < Rows.size(); ++I)
+    {
+        FSlateWindowElementList List;
+        FMorvekUIPainter Painter(List, Geometry, 0);
+        FMorvekUIPixelCanvas Canvas(&Painter, &TheKit, Geometry, 384, 216);
+        FMorvekUIMenuPage Page;
+        Page.Rows = Rows;
+        Page.Selected = int32(I);
+        Canvas.PaintSettingsPage(Page, 0.0);
+        const FElementBox All = Widest(List);
+        EXPECT_GE(All.Min.X, 0.f) << Rows[I].Label << ": " << Rows[I].Description;
+        EXPECT_LE(All.Max.X, 1920.f) << Rows[I].Label << ": " << Rows[I].Description;
+    }
+
+    // The key-bindings page's longest status: the refusal of a gamepad shoulder.
+    AMorvekUIDirector* Director = NewObject<AMorvekUIDirector>();
+    Director->BindingStatus = Printf("%s is fixed to another control; %s keeps its key.", FKey("Gamepad_RightShoulder").GetDisplayName().c_str(),
+                                     "Parry / guard");
+    FSlateWindowElementList List;
+    FMorvekUIPainter Painter(List, Geometry, 0);
+    FMorvekUIPixelCanvas Canvas(&Painter, &TheKit, Geometry, 384, 216);
+    FMorvekUIMenuPage Page = PageOf(3, 0);
+    Canvas.DrawBindingsPage(Page, Director, 0.0);
+    const FElementBox All = Widest(List);
+    EXPECT_GE(All.Min.X, 0.f) << Director->BindingStatus;
+    EXPECT_LE(All.Max.X, 1920.f) << Director->BindingStatus;
 }
