@@ -1,0 +1,250 @@
+// The boss test's topic checks: each runs once per frame while its scenario is the running one,
+// counts its steps in SubStep and answers true when it is done.
+
+#include "SelfTests/MorvekBossTest.h"
+
+#include "Audio/MorvekAudio.h"
+#include "Boss/MorvekAttackData.h"
+#include "Boss/MorvekBoss.h"
+#include "Player/CutSeam.h"
+#include "Player/GhostHealthComponent.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Player/RealityComponent.h"
+
+#include "Framework/ActorIterator.h"
+#include "Framework/World.h"
+
+#include <cmath>
+
+namespace
+{
+// The six cue names topic 31 counts, in snapshot order.
+constexpr const char* CountedCues[] = {"motif_note_1", "motif_note_2", "motif_note_3", "motif_note_4_resolved", "boss_shockwave", "boss_axe_windup"};
+
+int32 CueIndex(std::string_view Cue)
+{
+    for (int32 I = 0; I < int32(std::size(CountedCues)); ++I)
+        if (Cue == CountedCues[I])
+            return I;
+    return -1;
+}
+}
+
+bool AMorvekBossTest::RunCheck(int32 Check)
+{
+    switch (Check)
+    {
+    case 17: return CheckSupperData();
+    case 31: return CheckAudioCues();
+    case 36: return CheckNoCutSeam();
+    case 42: return CheckLegsByHealth();
+    default:
+        break;
+    }
+    const FMorvekBossTestScenario* S = GetScenario();
+    Record(false, Printf("%s: topic check %d is not built", S ? S->Name.c_str() : "?", Check));
+    return true;
+}
+
+bool AMorvekBossTest::HasCue(const FString& Cue) const
+{
+    return Boss && std::find(Boss->CueLog.begin(), Boss->CueLog.end(), FName(Cue)) != Boss->CueLog.end();
+}
+
+void AMorvekBossTest::SnapshotCueCounts()
+{
+    const UMorvekAudio* Audio = UMorvekAudio::Get(this);
+    CueSnapshot.assign(std::size(CountedCues), 0);
+    for (int32 I = 0; I < int32(std::size(CountedCues)); ++I)
+        CueSnapshot[I] = Audio ? Audio->GetPlayCount(FName(CountedCues[I])) : 0;
+}
+
+bool AMorvekBossTest::CheckSupperData()
+{
+    UMorvekAttackData* Data = UMorvekAttackData::Get(this);
+    FAttackTiming B01, B02, B17;
+    if (!Data || !Data->FindAttack("B01_sheltering_sweep", B01) || !Data->FindAttack("B02_cradle_breaker", B02) ||
+        !Data->FindAttack("B17_household_supper", B17))
+    {
+        Record(false, "B17 data: rows B01, B02 and B17 exist");
+        return true;
+    }
+    const size_t Count01 = B01.Hits.size();
+    const bool bCounts = B17.Hits.size() == Count01 + B02.Hits.size();
+    Record(bCounts, "B17 data: the fork replays every hit of B01 and B02", Printf("%d hits", int32(B17.Hits.size())));
+
+    const float Lead = B17.SequenceLeadSeconds;
+    const float B02Start = GetAttackEndSeconds(B01) + Lead + B17.SequenceGapSeconds;
+    bool bTimes = bCounts;
+    bool bFork = true;
+    if (bCounts)
+        for (size_t I = 0; I < B17.Hits.size(); ++I)
+        {
+            const bool bFirst = I < Count01;
+            const FAttackHit& Source = bFirst ? B01.Hits[I] : B02.Hits[I - Count01];
+            const float Shift = bFirst ? Lead : B02Start;
+            const FAttackHit& Hit = B17.Hits[I];
+            if (!Source.Weapon.empty() && !Str::EqualsIgnoreCase(Hit.Weapon, "Fork"))
+                bFork = false;
+            if (std::abs(Hit.TimeSeconds - (Source.TimeSeconds + Shift)) > 0.001f || std::abs(Hit.ActiveSeconds - Source.ActiveSeconds) > 0.001f)
+            {
+                bTimes = false;
+                break;
+            }
+        }
+    Record(bTimes, "B17 data: hit times are B01's after the lead, then B02's after the gap", Printf("lead %.2fs, B02 part starts at %.2fs", Lead, B02Start));
+    Record(bFork, "B17 data: every reused swing uses the fork");
+    return true;
+}
+
+bool AMorvekBossTest::CheckAudioCues()
+{
+    const UMorvekAudio* Audio = UMorvekAudio::Get(this);
+    if (!Audio)
+    {
+        Record(false, "Audio: the sound system exists");
+        return true;
+    }
+    auto Delta = [this, Audio](const char* Cue) {
+        const int32 I = CueIndex(Cue);
+        return Audio->GetPlayCount(FName(Cue)) - (I >= 0 && I < int32(CueSnapshot.size()) ? CueSnapshot[I] : 0);
+    };
+    const float Elapsed = Now() - StageStartSeconds;
+    const bool bAttacking = Boss->IsAttacking();
+    auto StartNext = [this](const char* AttackID) {
+        if (Player->Health)
+            Player->Health->HealFull();
+        SnapshotCueCounts();
+        Boss->StartAttackByID(AttackID);
+        NextSubStep();
+    };
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            SnapshotCueCounts();
+            Boss->StartAttackByID("B09_fourth_note");
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (!bAttacking && Elapsed > 0.5f)
+        {
+            const int32 N1 = Delta("motif_note_1"), N2 = Delta("motif_note_2"), N3 = Delta("motif_note_3");
+            Record(N1 == 1 && N2 == 1 && N3 == 1, "Audio: B09 plays its three notes once each", Printf("%d, %d, %d", N1, N2, N3));
+            Record(Delta("motif_note_4_resolved") == 0, "Audio: B09's fourth beat is silent");
+            NextSubStep();
+        }
+        return false;
+    case 2:
+        if (Boss->GetState() == EBossState::Idle && Elapsed > 0.2f)
+            StartNext("B02_cradle_breaker");
+        return false;
+    case 3:
+        if (!bAttacking && Elapsed > 0.5f)
+        {
+            const int32 N = Delta("boss_shockwave");
+            Record(N == 1, "Audio: B02's shockwave plays its sound once", Printf("%d", N));
+            NextSubStep();
+        }
+        return false;
+    case 4:
+        if (Boss->GetState() == EBossState::Idle && Elapsed > 0.2f)
+            StartNext("B01_sheltering_sweep");
+        return false;
+    default:
+        if (!bAttacking && Elapsed > 0.5f)
+        {
+            const int32 N = Delta("boss_axe_windup");
+            Record(N == 2, "Audio: B01 sounds a wind-up for each of its two sweeps", Printf("%d", N));
+            return true;
+        }
+        return false;
+    }
+}
+
+bool AMorvekBossTest::CheckNoCutSeam()
+{
+    if (Now() - StageStartSeconds < 0.3f)
+        return false;
+    if (SubStep == 0)
+    {
+        int32 Seams = 0;
+        for (TActorIterator<ACutSeam> It(GetWorld()); It; ++It)
+            ++Seams;
+        Record(Seams == 0, "Arena: there is no Cut seam in the boss arena", Printf("%d seams", Seams));
+        Record(!Player->bCutKeyEnabled, "Arena: the player's Cut key is switched off in the fight");
+        Player->PressCut();
+        NextSubStep();
+        return false;
+    }
+    Record(Player->Reality && !Player->Reality->bShifting && Player->Reality->Mode == ERealityMode::Side2D, "Arena: pressing Cut does nothing");
+    return true;
+}
+
+bool AMorvekBossTest::CheckLegsByHealth()
+{
+    if (Player->Health)
+        Player->Health->HealFull();
+    const float Elapsed = Now() - StageStartSeconds;
+    if (SubStep == 0)
+    {
+        Boss->bAutoAttack = true;
+        Boss->bHopAround = true;
+        Boss->AttackIDs = {"B09_fourth_note"};
+        Boss->IdleSeconds = 0.3f;
+        LegsStartCount = Boss->AttackSerial;
+        NextSubStep();
+        return false;
+    }
+    const bool bBegan = Boss->AttackSerial != LegsStartCount;
+    const FString RowID = Boss->CurrentAttack.AttackID;
+    if (bBegan)
+    {
+        LegsStartCount = Boss->AttackSerial;
+        Record(Boss->LiftCm < 1.0f, Printf("Legs by health: %s begins on the floor, not in mid-air", RowID.c_str()), Printf("%.0f cm up", Boss->LiftCm));
+    }
+    switch (SubStep)
+    {
+    case 1:
+        if (bBegan)
+        {
+            Record(Str::EqualsIgnoreCase(RowID, "B09_fourth_note") && !Boss->bLegsOut, "Legs by health: at full health she fights without them", RowID);
+            Boss->OnSwordHit(Player, Boss->HP - (Boss->LegsOutHealthFraction - 0.05f) * Boss->MaxHP);
+            NextSubStep();
+            return false;
+        }
+        if (Elapsed > 8.0f)
+        {
+            Record(false, "Legs by health: at full health she fights without them", "no attack began");
+            return true;
+        }
+        return false;
+    case 2:
+        if (bBegan)
+        {
+            Record(Str::EqualsIgnoreCase(RowID, Boss->LegsOutAttackID), "Legs by health: with a third of her health left, the legs are her next act", RowID);
+            NextSubStep();
+            return false;
+        }
+        if (Elapsed > 10.0f)
+        {
+            Record(false, "Legs by health: with a third of her health left, the legs are her next act", "no attack began");
+            return true;
+        }
+        return false;
+    default:
+        if (bBegan)
+        {
+            Record(Boss->bLegsOut && Str::EqualsIgnoreCase(RowID, "B09_fourth_note"), "Legs by health: they come out once, then the fight goes on", RowID);
+            return true;
+        }
+        if (Elapsed > 12.0f)
+        {
+            Record(false, "Legs by health: they come out once, then the fight goes on", "no attack began");
+            return true;
+        }
+        return false;
+    }
+}
