@@ -8,6 +8,8 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Scenes/MorvekSceneBuilder.h"
+#include "SelfTests/MorvekSelfTestRun.h"
+#include "SelfTests/MorvekTestReport.h"
 
 #include "Core/App.h"
 #include "Core/CommandLine.h"
@@ -15,13 +17,10 @@
 #include "Core/FileManager.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
-#include "Core/PlatformMisc.h"
 #include "Framework/ActorIterator.h"
-#include "Framework/Components/EngineDevices.h"
 #include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
-#include "Render/Renderer.h"
 
 #include <cmath>
 
@@ -69,7 +68,7 @@ void AMorvekBossTest::Tick(float DeltaSeconds)
     if (bFinished)
     {
         if (Now() > FinishSeconds + 1.5f)
-            FPlatformMisc::RequestExit(false);
+            FMorvekSelfTestRun::Get().RequestExit();
         return;
     }
     if (!bSetUp)
@@ -97,6 +96,8 @@ void AMorvekBossTest::Tick(float DeltaSeconds)
     }
     MeasureDistances(DeltaSeconds);
     RunStage();
+    if (!bFinished)
+        UpdateWaiting();
 }
 
 void AMorvekBossTest::MeasureDistances(float DeltaSeconds)
@@ -172,6 +173,18 @@ void AMorvekBossTest::BuildScenarios()
 {
     Scenarios = BuildBossTestScenarios(SceneLabel);
     FilterBossTestScenarios(Scenarios, FCommandLine::Get());
+    // The one watchdog: the filtered scenarios' limits and a minute, counted from here.
+    FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    if (Run.IsRunning())
+    {
+        FMorvekSelfTestFamily Family = Run.GetFamily();
+        Family.ResultFile = "BossTest/" + GetResultFileName();
+        Family.GameLimitSeconds = 60.0;
+        for (const FMorvekBossTestScenario& S : Scenarios)
+            Family.GameLimitSeconds += S.TimeLimitSeconds;
+        Run.Begin(Family);
+        ArmTimeout();
+    }
 }
 
 void AMorvekBossTest::StartScenario()
@@ -594,29 +607,50 @@ FString AMorvekBossTest::GetResultFileName() const
 
 void AMorvekBossTest::TakeShot(const FString& Name)
 {
-    FRenderer* Renderer = FEngineDevices::GetRenderer();
-    if (!Renderer)
-        return;
-    const FString Folder = FPaths::Combine(FPaths::ProjectSavedDir(), "BossTest", Printf("%s%sfps%d", SceneLabel.c_str(), SceneLabel.empty() ? "" : "_", Fps));
-    IFileManager::Get().MakeDirectory(Folder, true);
-    FScreenshotRequest Request;
-    Request.FileName = FPaths::Combine(Folder, Name + ".png");
-    Request.bWithUI = true;
-    Renderer->RequestScreenshot(std::move(Request));
+    const FString Folder = Printf("BossTest/%s%sfps%d", SceneLabel.c_str(), SceneLabel.empty() ? "" : "_", Fps);
+    FMorvekSelfTestRun::RequestShot(FMorvekSelfTestRun::SavedPath(FPaths::Combine(Folder, Name + ".png")), true);
 }
 
 void AMorvekBossTest::WriteResults()
 {
+    if (bFinished)
+        return;
     bFinished = true;
     FinishSeconds = bSceneCompleted ? Now() - 10.0f : Now();
+    // The step the engine really runs, not the "fps=" that only names the file.
     const double Step = FApp::GetFixedDeltaTime();
     const int32 FixedFps = Step > 0.0 ? int32(std::lround(1.0 / Step)) : 0;
     Lines.push_back(Printf("RESULT: %d passed, %d failed (fixed %d fps, %d scenarios)", PassCount, FailCount, FixedFps, int32(Scenarios.size())));
-    const FString Folder = FPaths::Combine(FPaths::ProjectSavedDir(), "BossTest");
-    IFileManager::Get().MakeDirectory(Folder, true);
-    FString Text;
-    for (const FString& Line : Lines)
-        Text += Line + "\n";
-    FFileHelper::SaveStringToFile(Text, FPaths::Combine(Folder, GetResultFileName()));
     UE_LOG(LogMorvekBossTest, Log, "%s", Lines.back().c_str());
+    FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    const bool bWritten = FMorvekTestReport::WriteLines(Lines, "\n", FMorvekSelfTestRun::SavedPath("BossTest/" + GetResultFileName()));
+    Run.ClearTimeoutHandler();
+    Run.Conclude(bWritten, FailCount);
+}
+
+void AMorvekBossTest::BeginPlay()
+{
+    Super::BeginPlay();
+    FMorvekSelfTestRun::Get().SetWaiting("setup");
+    ArmTimeout();
+}
+
+void AMorvekBossTest::ArmTimeout()
+{
+    FMorvekSelfTestRun::Get().SetTimeoutHandler([this](const FString& Detail) {
+        Record(false, FMorvekSelfTestRun::TimeoutSentence, Detail);
+        WriteResults();
+    });
+}
+
+void AMorvekBossTest::EndPlay(const EEndPlayReason::Type Reason)
+{
+    FMorvekSelfTestRun::Get().ClearTimeoutHandler();
+    Super::EndPlay(Reason);
+}
+
+void AMorvekBossTest::UpdateWaiting() const
+{
+    const FMorvekBossTestScenario* S = GetScenario();
+    FMorvekSelfTestRun::Get().SetWaiting(S ? Printf("scenario %d \"%s\", stage %d, sub-step %d", ScenarioIndex + 1, S->Name.c_str(), Stage, SubStep) : FString("setup"));
 }

@@ -5,7 +5,9 @@
 // starts one attack row, plays the scripted defence through the player's own input handlers and
 // judges the hits, the damage, the stagger, the health bookkeeping, her line and her cues; a topic
 // scenario hands its frames to a numbered topic check. Every check is one PASS or FAIL line; the
-// lines and the summary go to Saved/BossTest/results_<Scene>_fps<N>.txt and the program quits.
+// lines and the summary go to Saved/BossTest/results_<Scene>_fps<N>.txt and the program quits,
+// with exit status 0 only when the file was written and nothing failed (the shared self-test run,
+// whose watchdog ends a run that overruns its scenarios' limits by a minute).
 //
 // "World time" and "now" are the world's game clock in seconds. Distances are horizontal (X, Y) in
 // cm, speeds in cm/s (positive: closing in). Game thread only.
@@ -66,6 +68,8 @@ public:
     int32 LegsStartCount = 0;                // topic 42: her started attacks when last looked
     std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
 
+    void BeginPlay() override;
+    void EndPlay(const EEndPlayReason::Type Reason) override;
     void Tick(float DeltaSeconds) override;
 
     // False while the player or the test boss cannot be had yet (or before 2 s of world time).
@@ -97,13 +101,19 @@ public:
 
     // ---- Topic checks (MorvekBossTestChecks.cpp) ----
     bool CheckAudioCues();           // 31
+    bool CheckChase();               // 32
     bool CheckLegsByHealth();        // 42
+    bool CheckFlinch();              // 47
     bool CheckNoCutSeam();           // 36
     bool CheckSupperData();            // 17
     void SnapshotCueCounts();
     [[nodiscard]] bool HasCue(const FString& Cue) const;
 
 private:
+    // Tells the watchdog which scenario, stage and sub-step the run is in.
+    void UpdateWaiting() const;
+    // The watchdog's time-out records its line here and writes the file.
+    void ArmTimeout();
     void MeasureDistances(float DeltaSeconds);
     void TakeStageShots();
     void AimAtSource(const struct FAttackHit& Hit);

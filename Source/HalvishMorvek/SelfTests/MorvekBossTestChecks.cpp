@@ -37,7 +37,9 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 17: return CheckSupperData();
     case 31: return CheckAudioCues();
     case 36: return CheckNoCutSeam();
+    case 32: return CheckChase();
     case 42: return CheckLegsByHealth();
+    case 47: return CheckFlinch();
     default:
         break;
     }
@@ -243,6 +245,73 @@ bool AMorvekBossTest::CheckLegsByHealth()
         if (Elapsed > 12.0f)
         {
             Record(false, "Legs by health: they come out once, then the fight goes on", "no attack began");
+            return true;
+        }
+        return false;
+    }
+}
+
+bool AMorvekBossTest::CheckChase()
+{
+    if (SubStep == 0)
+    {
+        CounterHPBefore = BossDistance;   // the start distance
+        Boss->bChasePlayer = true;
+        NextSubStep();
+        return false;
+    }
+    if (Now() - StageStartSeconds <= 3.5f)
+        return false;
+    Record(CounterHPBefore > 800.0f && std::abs(BossDistance - Boss->PreferredRange) <= 15.0f, "Chase: the boss walks up to its preferred range and stops",
+           Printf("%.0f cm -> %.0f cm (preferred %.0f)", CounterHPBefore, BossDistance, Boss->PreferredRange));
+    Record(std::abs(Boss->GetActorLocation().Y - SpawnLocation.Y) < 1.0, "Chase: in the side view she stays on the lane");
+    Boss->bChasePlayer = false;
+    return true;
+}
+
+bool AMorvekBossTest::CheckFlinch()
+{
+    FVector Direction;
+    const float Amount = Boss->GetFlinch(Direction);
+    const float Elapsed = Now() - StageStartSeconds;
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.5f)
+        {
+            Record(!(Amount > 0.0f), "Flinch: at rest she does not recoil");
+            CounterHPBefore = Boss->HP;   // her health before the blow
+            AimAt(Boss->GetActorLocation());
+            Player->PressAttack();
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (Boss->HP < CounterHPBefore)
+        {
+            NextSubStep();
+            return false;
+        }
+        if (Elapsed > 1.5f)
+        {
+            Record(false, "Flinch: the swing reaches her");
+            return true;
+        }
+        return false;
+    case 2:
+        if (Elapsed >= 0.05f)
+        {
+            FVector Away = Boss->GetActorLocation() - Player->GetActorLocation();
+            Away.Z = 0.0;
+            Record(Amount > 0.4f && Direction.Dot(Away.GetSafeNormal()) > 0.9, "Flinch: struck, she is thrown back from the blow", Printf("amount %.2f", Amount));
+            TakeShot(GetScenario()->ShotName + "_3D");
+            NextSubStep();
+        }
+        return false;
+    default:
+        if (Elapsed >= Boss->FlinchSeconds + 0.1f)
+        {
+            Record(!(Amount > 0.0f) && Boss->GetState() != EBossState::Staggered, "Flinch: she comes home again, and it is not a stagger");
             return true;
         }
         return false;
