@@ -102,6 +102,8 @@ public:
     // ---- Topic checks (MorvekBossTestChecks.cpp) ----
     bool CheckAudioCues();           // 31
     bool CheckChase();               // 32
+    bool CheckFalseVictoryFlow();    // 33
+    bool CheckForcedView();          // 35
     bool CheckLegsByHealth();        // 42
     bool CheckFlinch();              // 47
     bool CheckNoCutSeam();           // 36

@@ -6,6 +6,8 @@
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossFightSubsystem.h"
+#include "Flow/MorvekFlowSubsystem.h"
 #include "Player/CutSeam.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -36,6 +38,8 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     {
     case 17: return CheckSupperData();
     case 31: return CheckAudioCues();
+    case 33: return CheckFalseVictoryFlow();
+    case 35: return CheckForcedView();
     case 36: return CheckNoCutSeam();
     case 32: return CheckChase();
     case 42: return CheckLegsByHealth();
@@ -316,4 +320,166 @@ bool AMorvekBossTest::CheckFlinch()
         }
         return false;
     }
+}
+
+bool AMorvekBossTest::CheckForcedView()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    FAttackTiming Row;
+    UMorvekAttackData* Data = UMorvekAttackData::Get(this);
+    if (!Data || !Data->FindAttack(S.AttackID, Row))
+    {
+        Record(false, Printf("%s: the attack is in the data file", Name));
+        return true;
+    }
+    ERealityMode Wanted = S.View;
+    if (Str::EqualsIgnoreCase(Row.ForceReality, "Either"))
+        Wanted = S.View == ERealityMode::Side2D ? ERealityMode::FirstPerson3D : ERealityMode::Side2D;
+    else if (Str::EqualsIgnoreCase(Row.ForceReality, "Side2D"))
+        Wanted = ERealityMode::Side2D;
+    else if (!Row.ForceReality.empty())
+        Wanted = ERealityMode::FirstPerson3D;
+    const bool bCut = Wanted != S.View;
+    const URealityComponent* Reality = Player->Reality.Get();
+    const bool bShifting = Reality && Reality->bShifting;
+    const bool bInWanted = Reality && Reality->Mode == Wanted;
+    const float Elapsed = Now() - StageStartSeconds;
+    const float Clock = Boss->AttackClock;
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            Boss->bForceReality = true;
+            Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name));
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (Elapsed < 0.15f)
+            return false;
+        if (!bCut)
+        {
+            Record(!bShifting && !Boss->bForceRealityPending && !HasCue("Morvek.DreamShift"), Printf("%s: no Cut and no dream shift", Name));
+            Record(Clock > 0.05f, Printf("%s: the attack's clock runs at once", Name), Printf("clock %.3fs", Clock));
+        }
+        else
+        {
+            Record(bShifting && Boss->bForceRealityPending, Printf("%s: she cuts the world as the attack begins", Name));
+            Record(HasCue("Morvek.DreamShift"), Printf("%s: the dream-shift cue is sent", Name));
+            Record(Clock < 0.02f, Printf("%s: the attack's clock waits for the view", Name), Printf("clock %.3fs", Clock));
+        }
+        NextSubStep();
+        return false;
+    case 2:
+        if (!bCut)
+        {
+            NextSubStep();
+            return false;
+        }
+        if (!bRingsShotTaken && Reality && Elapsed >= 0.5f * Reality->CutDurationSeconds)
+        {
+            bRingsShotTaken = true;   // the "_cut" picture, once
+            if (!S.ShotName.empty())
+                TakeShot(S.ShotName + "_cut");
+            return false;
+        }
+        if (!bShifting)
+        {
+            Record(bInWanted, Printf("%s: the world is in the view she asked for", Name));
+            Record(Clock < 0.08f, Printf("%s: the attack's clock starts only after the Cut", Name), Printf("clock %.3fs after a Cut of %.2fs", Clock, Elapsed));
+            CounterHPBefore = Now();   // the Cut's end
+            NextSubStep();
+            return false;
+        }
+        if (Elapsed > 4.0f)
+        {
+            Record(false, Printf("%s: the Cut ends", Name));
+            return true;
+        }
+        return false;
+    case 3:
+        if (!Str::EqualsIgnoreCase(Row.Kind, "ShellShield"))
+        {
+            if (!Boss->IsAttacking() && Elapsed > 0.3f)
+                NextSubStep();
+            return false;
+        }
+        if (Boss->bShieldUp)
+        {
+            Record(bInWanted && !Player->IsInvulnerable(), Printf("%s: the shield rises in 3D, after the Cut's grace", Name), Printf("%.2fs after the Cut", Now() - CounterHPBefore));
+            if (!S.ShotName.empty())
+                TakeShot(S.ShotName + "_after");
+            NextSubStep();
+            return false;
+        }
+        if (Elapsed > 5.0f)
+        {
+            Record(false, Printf("%s: the shield rises", Name));
+            return true;
+        }
+        return false;
+    default:
+        if (Elapsed < 0.2f)
+            return false;
+        Record(bInWanted && !bShifting, Printf("%s: the view stays where she put it", Name));
+        JudgeAttack();
+        return true;
+    }
+}
+
+bool AMorvekBossTest::CheckFalseVictoryFlow()
+{
+    UMorvekBossFightSubsystem* Fight = UMorvekBossFightSubsystem::Get(this);
+    UMorvekAttackData* Data = UMorvekAttackData::Get(this);
+    const UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(this);
+    if (!Fight || !Data || !Flow)
+    {
+        Record(false, "Flow: fight subsystem, attack data and flow exist");
+        return true;
+    }
+    const FBossFightSettings& Settings = Data->GetFightSettings();
+    const UMorvekAudio* Audio = UMorvekAudio::Get(this);
+    const float Elapsed = Now() - StageStartSeconds;
+    if (SubStep == 0)
+    {
+        Fight->BeginFight(Boss);
+        const bool bFlags = Boss->bUsePhaseDirector == Settings.UsePhaseDirector && Boss->bFalseVictoryEnding == Settings.FalseVictoryEnding &&
+                            Boss->bChasePlayer == Settings.ChasePlayer && Boss->bHopAround == Settings.HopAround;
+        const bool bHealth = Settings.BossMaxHP <= 0.0f || std::abs(Boss->HP - Settings.BossMaxHP) < 0.001f;
+        Record(bFlags && bHealth, "Flow: the fight settings from the data file are applied to the boss", Printf("%.0f HP", Boss->HP));
+        const int32 Before = Audio ? Audio->GetPlayCount(FName("music_false_victory")) : 0;
+        Boss->OnSwordHit(Player, Boss->MaxHP * 4.0f);
+        const int32 After = Audio ? Audio->GetPlayCount(FName("music_false_victory")) : 0;
+        Record(After == Before + 1, "Flow: the false-victory music starts once");
+        bWarningShotTaken = false;   // the false-victory picture
+        bRingsShotTaken = false;     // the half-beat line
+        NextSubStep();
+        return false;
+    }
+    if (!bWarningShotTaken && Elapsed >= 3.2f)
+    {
+        bWarningShotTaken = true;
+        TakeShot("B24_false_victory");
+    }
+    if (!bRingsShotTaken && Elapsed >= 0.5f * Settings.FalseVictoryBeatSeconds)
+    {
+        bRingsShotTaken = true;
+        const float Since = Fight->GetSecondsSinceBossDefeat();
+        Record(Since > 0.0f && !Fight->bSceneCompleted && !Flow->IsTransitioning(), "Flow: the scene stays for the false-victory beat", Printf("%.1fs in", Since));
+    }
+    if (Fight->bSceneCompleted)
+    {
+        Record(Elapsed >= Settings.FalseVictoryBeatSeconds - 0.1f, "Flow: the scene is completed after the beat, not before", Printf("%.2fs", Elapsed));
+        Record(Flow->IsTransitioning(), "Flow: CompleteScene starts the change to the next scene");
+        bSceneCompleted = true;
+        return true;
+    }
+    if (Elapsed > Settings.FalseVictoryBeatSeconds + 3.0f)
+    {
+        Record(false, "Flow: the scene is completed after the beat, not before", "never completed");
+        return true;
+    }
+    return false;
 }
