@@ -107,7 +107,8 @@ public:
     bool CheckLegsByHealth();        // 42
     bool CheckFlinch();              // 47
     bool CheckNoCutSeam();           // 36
-    bool CheckSupperData();            // 17
+    bool CheckCutDuringAttack();     // 1
+    bool CheckSupperData();          // 17
     void SnapshotCueCounts();
     [[nodiscard]] bool HasCue(const FString& Cue) const;
 

@@ -36,6 +36,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
 {
     switch (Check)
     {
+    case 1: return CheckCutDuringAttack();
     case 17: return CheckSupperData();
     case 31: return CheckAudioCues();
     case 33: return CheckFalseVictoryFlow();
@@ -482,4 +483,58 @@ bool AMorvekBossTest::CheckFalseVictoryFlow()
         return true;
     }
     return false;
+}
+
+bool AMorvekBossTest::CheckCutDuringAttack()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    URealityComponent* Reality = Player->Reality.Get();
+    const float Elapsed = Now() - StageStartSeconds;
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name), S.AttackID);
+            NextSubStep();
+        }
+        return false;
+    case 1:
+    {
+        const float ToHit = Boss->GetSecondsToHit(0);
+        if (Boss->IsAttacking() && ToHit > 0.0f && ToHit <= 0.2f)
+        {
+            CounterHPBefore = Boss->AttackClock;   // the clock when the Cut began
+            if (Reality)
+                Reality->ToggleMode();
+            NextSubStep();
+        }
+        else if (!Boss->IsAttacking() && Elapsed > 0.2f)
+        {
+            Record(false, Printf("%s: Cut starts before the strike", Name));
+            return true;
+        }
+        return false;
+    }
+    case 2:
+        if (Reality && Elapsed >= 0.5f * Reality->CutDurationSeconds)
+        {
+            Record(Reality->bShifting && Player->IsInvulnerable(), Printf("%s: hits are suppressed during the Cut", Name));
+            const float Advance = Boss->AttackClock - CounterHPBefore;
+            Record(Advance < 0.05f, Printf("%s: the boss timeline stands still during the Cut", Name), Printf("advanced %.3fs in %.2fs", Advance, Elapsed));
+            NextSubStep();
+        }
+        return false;
+    case 3:
+        if (!Boss->IsAttacking() && !(Reality && Reality->bShifting) && Elapsed > 0.3f)
+            NextSubStep();
+        return false;
+    default:
+        if (Elapsed < 0.12f)
+            return false;
+        Record(Reality && Reality->Mode == ERealityMode::FirstPerson3D, Printf("%s: the Cut commits to 3D", Name));
+        JudgeAttack();
+        return true;
+    }
 }
