@@ -66,6 +66,9 @@ public:
 
     // ---- Topic checks' scratch values ----
     int32 LegsStartCount = 0;                // topic 42: her started attacks when last looked
+    FVector HeldLocation = FVector::ZeroVector;   // topic 16: where the hold caught the player
+    float HeldClock = 0.0f;                  // topic 16: her clock when the hold began
+    int32 FractureCutsBefore = 0;            // topic 16: the fracture's strikes before the cut
     std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
 
     void BeginPlay() override;
@@ -108,6 +111,7 @@ public:
     bool CheckFlinch();              // 47
     bool CheckNoCutSeam();           // 36
     bool CheckCutDuringAttack();     // 1
+    bool CheckTimeHeld();            // 16
     bool CheckSupperData();          // 17
     void SnapshotCueCounts();
     [[nodiscard]] bool HasCue(const FString& Cue) const;

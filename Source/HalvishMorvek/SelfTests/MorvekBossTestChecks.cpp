@@ -5,9 +5,11 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekAttackData.h"
+#include "Boss/MorvekAttackTarget.h"
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossFightSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "Player/CombatComponent.h"
 #include "Player/CutSeam.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -37,6 +39,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     switch (Check)
     {
     case 1: return CheckCutDuringAttack();
+    case 16: return CheckTimeHeld();
     case 17: return CheckSupperData();
     case 31: return CheckAudioCues();
     case 33: return CheckFalseVictoryFlow();
@@ -535,6 +538,139 @@ bool AMorvekBossTest::CheckCutDuringAttack()
             return false;
         Record(Reality && Reality->Mode == ERealityMode::FirstPerson3D, Printf("%s: the Cut commits to 3D", Name));
         JudgeAttack();
+        return true;
+    }
+}
+
+bool AMorvekBossTest::CheckTimeHeld()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const bool b3D = S.View == ERealityMode::FirstPerson3D;
+    URealityComponent* Reality = Player->Reality.Get();
+    const AMorvekAttackTarget* Fracture = Boss->FractureTarget.Get();
+    const float Elapsed = Now() - StageStartSeconds;
+    auto Flat = [](const FVector& A, const FVector& B) { return float(std::hypot(A.X - B.X, A.Y - B.Y)); };
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            if (Reality)
+                Reality->bThirdPerson = b3D;
+            Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name), S.AttackID);
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (Boss->bHoldActive)
+        {
+            Record(Player->IsFrozen() && HasCue("Morvek.B16.HoldStart"), Printf("%s: the player is held before the strike lands", Name),
+                   Printf("%.2fs before impact", Boss->GetSecondsToHit(0)));
+            const bool bShown = Fracture && Fracture->bActive && !Fracture->IsHidden();
+            const float Away = Fracture ? Flat(Fracture->GetActorLocation(), Player->GetActorLocation()) : -1.0f;
+            Record(bShown && Player->Combat && Away < Player->Combat->AttackReach, Printf("%s: a fracture appears inside sword reach", Name), Printf("%.0f cm away", Away));
+            HeldLocation = Player->GetActorLocation();
+            HeldClock = Boss->AttackClock;
+            FractureCutsBefore = Fracture ? Fracture->StrikeCount : 0;
+            Player->SetMoveInput(b3D ? FVector2D(0.0, -1.0) : FVector2D(-1.0, 0.0));
+            Player->PressDash();
+            Player->PressJump();
+            Player->PressParry();
+            NextSubStep();
+        }
+        else if (!Boss->IsAttacking() && Elapsed > 0.2f)
+        {
+            Record(false, Printf("%s: the player is held before the strike lands", Name));
+            return true;
+        }
+        return false;
+    case 2:
+        if (Elapsed < 0.6f)
+            return false;
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + "_hold");
+        if (b3D)
+            Record(Reality && !Reality->bThirdPerson && Boss->bFirstPersonForced, Printf("%s: Time Held is seen in first person (its row's Camera)", Name));
+        {
+            const float Moved = float(FVector::Dist(Player->GetActorLocation(), HeldLocation));
+            Record(Moved < 3.0f, Printf("%s: held, the player cannot move, dash or jump", Name), Printf("moved %.1f cm", Moved));
+        }
+        Record(std::abs(Boss->AttackClock - HeldClock) <= 0.001f && std::abs(DamageTaken) <= 1e-8f, Printf("%s: the strike waits while time is held", Name));
+        Player->SetMoveInput(FVector2D(0.0, 0.0));
+        Player->ReleaseParry();
+        if (S.CheckParam != 0)
+        {
+            NextSubStep();
+            return false;
+        }
+        Player->PressAttack();
+        SubStep = 4;
+        StageStartSeconds = Now();
+        return false;
+    case 3:
+        if (!Boss->bHoldActive)
+        {
+            Record(HasCue("Morvek.B16.HoldTimeout") && Elapsed > 2.0f, Printf("%s: the hold ends by itself", Name), Printf("after %.1fs more", Elapsed));
+            SubStep = 5;
+            StageStartSeconds = Now();
+        }
+        return false;
+    case 4:
+        if (Boss->bHoldActive)
+        {
+            if (Elapsed > 1.0f)
+            {
+                Record(false, Printf("%s: one sword cut on the fracture breaks the hold", Name));
+                return true;
+            }
+            return false;
+        }
+        {
+            const int32 Cuts = (Fracture ? Fracture->StrikeCount : 0) - FractureCutsBefore;
+            Record(Cuts == 1 && HasCue("Morvek.B16.HoldBreak"), Printf("%s: one sword cut on the fracture breaks the hold", Name), Printf("%d cut, %.2fs after the press", Cuts, Elapsed));
+        }
+        NextSubStep();
+        return false;
+    case 5:
+        Record(!Player->IsFrozen(), Printf("%s: the player is free again", Name));
+        Record(Boss->GetSecondsToHit(0) >= 0.5f, Printf("%s: a fair window remains before the real strike", Name), Printf("%.2fs", Boss->GetSecondsToHit(0)));
+        bWarningShotTaken = false;   // the "_impact1" picture
+        NextSubStep();
+        return false;
+    case 6:
+        RunDefence();
+        if (!bWarningShotTaken && Boss->IsAttacking() && Boss->GetSecondsToHit(0) <= 0.0f)
+        {
+            bWarningShotTaken = true;
+            if (!S.ShotName.empty())
+                TakeShot(S.ShotName + "_impact1");
+        }
+        if (!Boss->IsAttacking() && Elapsed > 0.1f)
+            NextSubStep();
+        return false;
+    case 7:
+        RunDefence();
+        if (Elapsed < 0.12f)
+            return false;
+        JudgeAttack();
+        if (b3D)
+            Record(Reality && Reality->bThirdPerson && !Boss->bFirstPersonForced, Printf("%s: after it the player's own view (over the shoulder) is back", Name));
+        if (!S.bCounter)
+            return true;
+        CounterHPBefore = Boss->HP;
+        AimAt(Boss->GetActorLocation());
+        Player->PressAttack();
+        NextSubStep();
+        return false;
+    default:
+        if (Elapsed < 0.45f)
+            return false;
+        {
+            const float Expected = CounterHPBefore - (Player->Combat ? Player->Combat->AttackDamage : 0.0f) * Boss->CounterDamageMultiplier;
+            Record(std::abs(Boss->HP - Expected) <= 0.05f, Printf("%s: counter lands once with the stagger bonus", Name),
+                   Printf("boss HP %.1f -> %.1f, expected %.1f", CounterHPBefore, Boss->HP, Expected));
+        }
         return true;
     }
 }
