@@ -69,6 +69,12 @@ public:
     FVector HeldLocation = FVector::ZeroVector;   // topic 16: where the hold caught the player
     float HeldClock = 0.0f;                  // topic 16: her clock when the hold began
     int32 FractureCutsBefore = 0;            // topic 16: the fracture's strikes before the cut
+    int32 PhaseIndex = 0;                    // topic 24: the phase the walk has reached
+    bool bWasAttacking = false;              // topic 24: attacking in the previous frame
+    bool bLegsSeen = false;                  // topic 24: her legs-out row came in this walk
+    int32 DefeatNotices = 0;                 // topic 24: her defeat notifications since the walk began
+    bool bDefeatListenerBound = false;       // topic 24: once per test actor
+    float LastSeamStrike = -1000.0f;         // topic 24: world time of the last seam strike
     std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
 
     void BeginPlay() override;
@@ -112,6 +118,8 @@ public:
     bool CheckNoCutSeam();           // 36
     bool CheckCutDuringAttack();     // 1
     bool CheckTimeHeld();            // 16
+    bool CheckPhaseDirector();       // 24
+    void OnBossDefeatNotice();
     bool CheckSupperData();          // 17
     void SnapshotCueCounts();
     [[nodiscard]] bool HasCue(const FString& Cue) const;

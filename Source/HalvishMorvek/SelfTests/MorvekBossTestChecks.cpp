@@ -41,6 +41,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 1: return CheckCutDuringAttack();
     case 16: return CheckTimeHeld();
     case 17: return CheckSupperData();
+    case 24: return CheckPhaseDirector();
     case 31: return CheckAudioCues();
     case 33: return CheckFalseVictoryFlow();
     case 35: return CheckForcedView();
@@ -673,4 +674,155 @@ bool AMorvekBossTest::CheckTimeHeld()
         }
         return true;
     }
+}
+
+void AMorvekBossTest::OnBossDefeatNotice()
+{
+    ++DefeatNotices;
+}
+
+bool AMorvekBossTest::CheckPhaseDirector()
+{
+    UMorvekAttackData* Data = UMorvekAttackData::Get(this);
+    const std::vector<FBossPhase> Phases = Data ? Data->GetPhases() : std::vector<FBossPhase>();
+    if (Player->Health)
+        Player->Health->HealFull();
+    const float Elapsed = Now() - StageStartSeconds;
+    const float Health = Boss->HP;
+    const float Percent = Boss->MaxHP > 0.0f ? Health * 100.0f / Boss->MaxHP : 0.0f;
+    const bool bAttacking = Boss->IsAttacking();
+    const FString RowID = Boss->CurrentAttack.AttackID;
+    auto Strike = [this](float Damage) { Boss->OnSwordHit(Player, Damage); };
+    switch (SubStep)
+    {
+    case 0:
+    {
+        Record(Phases.size() == 3, "Director: the data file defines the fight's three phases", Printf("%d phases", int32(Phases.size())));
+        if (Phases.empty())
+            return true;
+        Boss->bUsePhaseDirector = Boss->bFalseVictoryEnding = Boss->bAutoAttack = Boss->bHopAround = Boss->bForceReality = true;
+        Boss->IdleSeconds = 0.3f;
+        bLegsSeen = false;
+        std::vector<float> Marks;
+        Boss->GetPhaseThresholds(Marks);
+        Record(Marks.size() == 2 && std::abs(Marks[0] - 0.667f) <= 0.01f && std::abs(Marks[1] - 0.333f) <= 0.01f,
+               "Director: her bar is marked at two thirds and at one third", Printf("%d marks", int32(Marks.size())));
+        bool bMirror = false;
+        for (const FBossPhase& Phase : Phases)
+        {
+            bMirror = bMirror || Str::EqualsIgnoreCase(Phase.EntryAttack, "B13_axe_in_the_mirror");
+            for (const FString& Attack : Phase.Attacks)
+                bMirror = bMirror || Str::EqualsIgnoreCase(Attack, "B13_axe_in_the_mirror");
+        }
+        Record(!bMirror, "Director: Axe in the Mirror is out of the fight");
+        const bool bLegsPhase = Phases.size() >= 2 && std::abs(Boss->LegsOutHealthFraction - Phases[Phases.size() - 2].MinHealthPercent) <= 0.01f;
+        Record(bLegsPhase, "Director: her legs come out as the last phase begins");
+        if (!bDefeatListenerBound)
+        {
+            bDefeatListenerBound = true;
+            Boss->OnDefeated.AddWeakLambda(this, [this](AMorvekBoss*) { OnBossDefeatNotice(); });
+        }
+        DefeatNotices = 0;
+        PhaseIndex = 0;
+        bWasAttacking = false;
+        NextSubStep();
+        return false;
+    }
+    case 1:
+        if (bAttacking && !bWasAttacking)
+        {
+            if (Str::EqualsIgnoreCase(RowID, Boss->LegsOutAttackID))
+            {
+                Record(!bLegsSeen && Health <= Boss->LegsOutHealthFraction * Boss->MaxHP + 0.01f, "Director: the legs come out once, when a third of her health is left",
+                       Printf("%.0f%% health", Percent));
+                bLegsSeen = true;
+                StageStartSeconds = Now();
+                TakeShot("Director_bar_last_third");
+            }
+            else if (PhaseIndex < int32(Phases.size()))
+            {
+                const FBossPhase& Phase = Phases[PhaseIndex];
+                Record(Str::EqualsIgnoreCase(Boss->CurrentPhaseName, Phase.Name) && HasCue(Phase.Cue), Printf("Director: phase %s at %.0f%% health", Phase.Name.c_str(), Percent),
+                       Printf("boss reports %s", Boss->CurrentPhaseName.c_str()));
+                bool bOpens = false;
+                if (!Phase.EntryAttack.empty())
+                    bOpens = Str::EqualsIgnoreCase(RowID, Phase.EntryAttack);
+                else
+                    for (const FString& Attack : Phase.Attacks)
+                        bOpens = bOpens || Str::EqualsIgnoreCase(RowID, Attack);
+                Record(bOpens, Printf("Director: phase %s opens with %s", Phase.Name.c_str(), Phase.EntryAttack.empty() ? "one of its attacks" : Phase.EntryAttack.c_str()), RowID);
+                NextSubStep();
+            }
+        }
+        else if (Elapsed > 8.0f)
+        {
+            Record(false, Printf("Director: phase %d starts an attack", PhaseIndex));
+            SubStep = 3;
+            StageStartSeconds = Now();
+        }
+        break;
+    case 2:
+        if (Boss->bShieldUp)
+        {
+            FVector Through = Boss->GetActorLocation() - Boss->GetActorForwardVector() * 300.0;
+            if (const AMorvekAttackTarget* Seam = Boss->SeamTarget.Get())
+                Through = Seam->GetActorLocation();
+            FVector Direction = Through - Boss->GetActorLocation();
+            Direction.Z = 0.0;
+            const double Distance = Direction.Size() + 120.0;
+            const FVector At = Boss->GetActorLocation() + Direction.GetSafeNormal() * Distance;
+            Player->PlaceAt(FVector(At.X, At.Y, FloorZ), -1.0f);
+            Strike(0.0f);
+            LastSeamStrike = Now();
+        }
+        else if (Player->IsFrozen() && Player->Combat && Player->Combat->SwordState == ESwordState::Idle)
+            Player->PressAttack();
+        if (!bAttacking && Elapsed > 0.3f && Now() - LastSeamStrike > 0.25f)
+        {
+            ++PhaseIndex;
+            if (PhaseIndex < int32(Phases.size()))
+            {
+                float Damage = FMath::Max(0.0f, Health - (Phases[PhaseIndex].MinHealthPercent + 0.05f) * Boss->MaxHP);
+                if (Boss->GetState() == EBossState::Staggered)
+                    Damage /= Boss->CounterDamageMultiplier;
+                Strike(Damage);
+                Player->PlaceAt(FVector(SpawnLocation.X - 300.0, SpawnLocation.Y, FloorZ), 1.0f);
+                SubStep = 1;
+                StageStartSeconds = Now();
+            }
+            else
+                NextSubStep();
+        }
+        break;
+    case 3:
+        Strike(Boss->MaxHP * 4.0f);
+        Record(Boss->GetState() == EBossState::Dead && Boss->HP <= 0.0f, "B24: boss health reaches zero");
+        Record(DefeatNotices == 1 && HasCue("Morvek.B24.FalseVictory"), "B24: the false-victory event and cue fire once", Printf("%d events", DefeatNotices));
+        {
+            const bool bFall = std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName("Boss.Fall")) != Boss->LineLog.end();
+            const bool bLast = std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName("Boss.FalseVictory")) != Boss->LineLog.end();
+            Record(bFall && !bLast && !Boss->bFalseVictoryLineSaid, "B24: she cries out as she falls, and keeps her last line for later");
+        }
+        NextSubStep();
+        break;
+    default:
+        if (Elapsed < Boss->RespawnSeconds + 1.0f)
+            break;
+        Record(Boss->GetState() == EBossState::Dead && Boss->HP <= 0.0f && DefeatNotices == 1, "B24: no respawn and no second health bar",
+               Printf("%.1fs later: HP %.1f, %d events", Elapsed, Boss->HP, DefeatNotices));
+        {
+            const char* Ending[] = {"Morvek.B24.FalseVictory", "Morvek.B24.Note1", "Morvek.B24.Note2", "Morvek.B24.Note3", "Morvek.B24.Note4"};
+            size_t Next = 0;
+            for (const FName& Cue : Boss->CueLog)
+                if (Next < std::size(Ending) && Cue == FName(Ending[Next]))
+                    ++Next;
+            Record(Next == std::size(Ending), "B24: the ending plays its four notes, the fourth included", Next < std::size(Ending) ? FString(Ending[Next]) : FString());
+        }
+        Record(bLegsSeen && Boss->bLegsOut, "Director: her legs came out during the fight");
+        Boss->bHopAround = Boss->bForceReality = Boss->bUsePhaseDirector = Boss->bFalseVictoryEnding = Boss->bAutoAttack = false;
+        Boss->IdleSeconds = 1.1f;
+        return true;
+    }
+    bWasAttacking = bAttacking;
+    return false;
 }
