@@ -75,6 +75,7 @@ public:
     int32 DefeatNotices = 0;                 // topic 24: her defeat notifications since the walk began
     bool bDefeatListenerBound = false;       // topic 24: once per test actor
     float LastSeamStrike = -1000.0f;         // topic 24: world time of the last seam strike
+    bool bMidShotTaken = false;              // topic 56: the "_mid" moment has passed
     std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
 
     void BeginPlay() override;
@@ -114,6 +115,7 @@ public:
     bool CheckFalseVictoryFlow();    // 33
     bool CheckForcedView();          // 35
     bool CheckLegsByHealth();        // 42
+    bool CheckPlanRow();             // 56
     bool CheckFlinch();              // 47
     bool CheckNoCutSeam();           // 36
     bool CheckCutDuringAttack();     // 1

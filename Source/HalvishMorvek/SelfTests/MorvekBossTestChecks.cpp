@@ -48,6 +48,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 36: return CheckNoCutSeam();
     case 32: return CheckChase();
     case 42: return CheckLegsByHealth();
+    case 56: return CheckPlanRow();
     case 47: return CheckFlinch();
     default:
         break;
@@ -825,4 +826,46 @@ bool AMorvekBossTest::CheckPhaseDirector()
     }
     bWasAttacking = bAttacking;
     return false;
+}
+
+bool AMorvekBossTest::CheckPlanRow()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const float Elapsed = Now() - StageStartSeconds;
+    if (SubStep == 0)
+    {
+        if (Elapsed <= 0.4f)
+            return false;
+        bMidShotTaken = false;
+        Boss->bForceReality = true;
+        Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name), S.AttackID);
+        NextSubStep();
+        return false;
+    }
+    const FAttackTiming& Row = Boss->CurrentAttack;
+    if (Boss->IsAttacking())
+    {
+        if (!bMidShotTaken && Boss->AttackClock >= 0.62f * GetAttackEndSeconds(Row))
+        {
+            bMidShotTaken = true;
+            if (!S.ShotName.empty())
+                TakeShot(S.ShotName + "_mid");
+        }
+        if (Elapsed > 24.0f)
+        {
+            Record(false, Printf("%s: the row plays to its end", Name), Printf("still going, clock %.2f", Boss->AttackClock));
+            return true;
+        }
+        return false;
+    }
+    if (Elapsed <= 0.5f)
+        return false;
+    const bool bEnded = Str::EqualsIgnoreCase(Row.AttackID, S.AttackID) || Str::EqualsIgnoreCase(Row.AttackID, "B50_tide_dive") ||
+                        Str::EqualsIgnoreCase(Row.AttackID, "B51_tide_soft_landing");
+    Record(bEnded, Printf("%s: the row plays to its end", Name), Row.AttackID);
+    if (!Row.Line.empty())
+        Record(std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName(Row.Line)) != Boss->LineLog.end(), Printf("%s: she says %s", Name, Row.Line.c_str()));
+    Record(Player->Health && Player->Health->IsConsistent(), Printf("%s: secure + ghost + lost = max", Name));
+    return true;
 }
