@@ -75,6 +75,10 @@ public:
     int32 DefeatNotices = 0;                 // topic 24: her defeat notifications since the walk began
     bool bDefeatListenerBound = false;       // topic 24: once per test actor
     float LastSeamStrike = -1000.0f;         // topic 24: world time of the last seam strike
+    int32 LookSequence = 0;                  // topic 52: the looks seen, one digit each
+    int32 LastLook = 0;                      // topic 52
+    bool bLookShotDue = false;               // topic 52
+    float LookChangedAt = 0.0f;              // topic 52: world time of the last change
     bool bMidShotTaken = false;              // topic 56: the "_mid" moment has passed
     std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
 
@@ -115,6 +119,8 @@ public:
     bool CheckFalseVictoryFlow();    // 33
     bool CheckForcedView();          // 35
     bool CheckLegsByHealth();        // 42
+    bool CheckLines();               // 50
+    bool CheckLooks();               // 52
     bool CheckPlanRow();             // 56
     bool CheckFlinch();              // 47
     bool CheckNoCutSeam();           // 36

@@ -48,6 +48,8 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 36: return CheckNoCutSeam();
     case 32: return CheckChase();
     case 42: return CheckLegsByHealth();
+    case 50: return CheckLines();
+    case 52: return CheckLooks();
     case 56: return CheckPlanRow();
     case 47: return CheckFlinch();
     default:
@@ -868,4 +870,98 @@ bool AMorvekBossTest::CheckPlanRow()
         Record(std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName(Row.Line)) != Boss->LineLog.end(), Printf("%s: she says %s", Name, Row.Line.c_str()));
     Record(Player->Health && Player->Health->IsConsistent(), Printf("%s: secure + ghost + lost = max", Name));
     return true;
+}
+
+bool AMorvekBossTest::CheckLines()
+{
+    static const float Waits[] = {0.3f, 0.5f, 0.5f, 5.2f, 0.3f, 0.3f, 0.2f};
+    if (SubStep >= int32(std::size(Waits)) || Now() - StageStartSeconds < Waits[SubStep])
+        return SubStep >= int32(std::size(Waits));
+    auto Said = [this](const char* Line) { return int32(std::count(Boss->LineLog.begin(), Boss->LineLog.end(), FName(Line))); };
+    auto Blow = [this](float Damage) { Boss->OnSwordHit(Player, Damage); };
+    switch (SubStep)
+    {
+    case 0:
+        Record(std::abs(Boss->HurtLineSeconds - 6.0f) <= 1e-8f && std::abs(Boss->LowHealthFraction - 0.2f) <= 1e-8f,
+               "Lines: hurt at most once in 6 seconds, low under a fifth of her health");
+        Blow(0.2f);
+        break;
+    case 1:
+        Blow(0.2f);
+        break;
+    case 2:
+        Blow(0.2f);
+        Record(Said("Boss.Hurt") == 1, "Lines: three blows in a second, one Boss.Hurt", Printf("%d", Said("Boss.Hurt")));
+        break;
+    case 3:
+        Blow(0.2f);
+        Record(Said("Boss.Hurt") == 2, "Lines: six seconds on, a blow brings Boss.Hurt again", Printf("%d", Said("Boss.Hurt")));
+        break;
+    case 4:
+        Blow(Boss->HP - 0.18f * Boss->MaxHP);
+        Record(Said("Boss.Low") == 1 && Said("Boss.Hurt") == 2, "Lines: under a fifth of her health she says Boss.Low",
+               Printf("%d, HP %.1f of %.1f", Said("Boss.Low"), Boss->HP, Boss->MaxHP));
+        break;
+    case 5:
+    {
+        Blow(0.2f);
+        Record(Said("Boss.Low") == 1, "Lines: Boss.Low is said once", Printf("%d", Said("Boss.Low")));
+        const FAttackTiming Default;
+        Boss->OnDefenseOutcome(EDefenseOutcome::Perfect, &Default);
+        Record(Said("Boss.Parried") == 1, "Lines: parried, she says Boss.Parried");
+        if (Player->Health)
+            Player->Health->ApplyDamage(0.8f * Player->Health->MaxHP, 0.0f, true);
+        break;
+    }
+    default:
+        Record(Said("Boss.PlayerLow") == 1, "Lines: with the player low she says Boss.PlayerLow", Printf("%d", Said("Boss.PlayerLow")));
+        if (Player->Health)
+            Player->Health->HealFull();
+        return true;
+    }
+    NextSubStep();
+    return false;
+}
+
+bool AMorvekBossTest::CheckLooks()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const float Elapsed = Now() - StageStartSeconds;
+    if (SubStep == 0)
+    {
+        if (Elapsed <= 0.4f)
+            return false;
+        LookSequence = 0;
+        LastLook = 0;
+        bLookShotDue = false;
+        Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name));
+        NextSubStep();
+        return false;
+    }
+    RunDefence();
+    const int32 Look = Boss->VfxStyle;
+    if (Look != LastLook)
+    {
+        LastLook = Look;
+        if (Look != 0)
+        {
+            LookSequence = LookSequence * 10 + Look;
+            bLookShotDue = true;
+            LookChangedAt = Now();
+        }
+    }
+    if (bLookShotDue && Now() - LookChangedAt > 0.12f && !S.ShotName.empty())
+    {
+        TakeShot(Printf("%s_look%d", S.ShotName.c_str(), Look));
+        bLookShotDue = false;
+    }
+    if ((Boss->GetState() == EBossState::Idle || Boss->GetState() == EBossState::Staggered) && Elapsed > 0.3f)
+    {
+        Record(LookSequence == 123, Printf("%s: the looks come in order: ink sketch, night blue, tape glitch", Name), Printf("%d", LookSequence));
+        Record(Look == 0, Printf("%s: when she is done the picture is itself again", Name), Printf("look %d", Look));
+        JudgeAttack();
+        return true;
+    }
+    return false;
 }
