@@ -51,6 +51,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 50: return CheckLines();
     case 52: return CheckLooks();
     case 56: return CheckPlanRow();
+    case 44: return CheckBoomerangAxes();
     case 47: return CheckFlinch();
     default:
         break;
@@ -964,4 +965,78 @@ bool AMorvekBossTest::CheckLooks()
         return true;
     }
     return false;
+}
+
+bool AMorvekBossTest::CheckBoomerangAxes()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const bool bRight = Boss->IsProjectileTravelling("AxeRight");
+    const bool bLeft = Boss->IsProjectileTravelling("AxeLeft");
+    const bool b3D = S.View == ERealityMode::FirstPerson3D;
+    const float Elapsed = Now() - StageStartSeconds;
+    const float Clock = Boss->AttackClock;
+    if (SubStep == 0)
+    {
+        if (Elapsed < 0.4f)
+            return false;
+        FarthestOffLine = 0.0f;
+        if (Player->Reality)
+            Player->Reality->bThirdPerson = Str::Contains(S.Name, "over the shoulder", true);
+        Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name), S.AttackID);
+        NextSubStep();
+        return false;
+    }
+    RunDefence();
+    if (Boss->IsHitTravelling(0))
+    {
+        // Off the vertical plane through her ground point along her facing.
+        FVector Facing = Boss->GetActorForwardVector();
+        Facing.Z = 0.0;
+        Facing = Facing.GetSafeNormal();
+        FVector Off = Boss->GetHitCenter(0) - Boss->GetGroundLocation();
+        Off.Z = 0.0;
+        FarthestOffLine = FMath::Max(FarthestOffLine, float(std::abs(Off.X * Facing.Y - Off.Y * Facing.X)));
+    }
+    auto Shot = [&S, this](const char* Suffix) {
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + Suffix);
+    };
+    switch (SubStep)
+    {
+    case 1:
+        if (Boss->IsAttacking() && Clock >= 0.6f)
+        {
+            Record(!bRight && !bLeft, Printf("%s: before the throw both axes are in her hands", Name));
+            Shot("_warning");
+            NextSubStep();
+        }
+        return false;
+    case 2:
+        if (Clock >= 1.3f)
+        {
+            Record(bRight && !bLeft && Boss->IsHitTravelling(0), Printf("%s: the first axe is in the air, the second still in her hand", Name));
+            if (b3D)
+                Shot("_first");
+            NextSubStep();
+        }
+        return false;
+    case 3:
+        if (Clock >= 2.0f)
+        {
+            Record(bRight && bLeft, Printf("%s: the second axe is thrown while the first is still in the air", Name));
+            Shot("_both");
+            NextSubStep();
+        }
+        return false;
+    default:
+        if (Boss->IsAttacking() || Elapsed <= 0.3f)
+            return false;
+        Record(!bRight && !bLeft, Printf("%s: both axes are back in her hands", Name));
+        Record(b3D ? FarthestOffLine > 150.0f : FarthestOffLine < 5.0f, Printf("%s: the axe flies %s", Name, b3D ? "a loop through the room" : "along the lane"),
+               Printf("%.0f cm off her line", FarthestOffLine));
+        Record(std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName("Boss.Boomerang")) != Boss->LineLog.end(), Printf("%s: she says her line", Name));
+        JudgeAttack();
+        return true;
+    }
 }
