@@ -75,6 +75,8 @@ public:
     int32 DefeatNotices = 0;                 // topic 24: her defeat notifications since the walk began
     bool bDefeatListenerBound = false;       // topic 24: once per test actor
     float LastSeamStrike = -1000.0f;         // topic 24: world time of the last seam strike
+    TWeakObjectPtr<class AMorvekForceDome> DomeLookDome;     // topic 59: its own dome
+    TWeakObjectPtr<class ACameraActor> DomeLookCamera;       // topic 59: the camera that looks at it
     float FarthestOffLine = 0.0f;            // topic 44: the first axe's widest way off her line, cm
     int32 LookSequence = 0;                  // topic 52: the looks seen, one digit each
     int32 LastLook = 0;                      // topic 52
@@ -123,6 +125,7 @@ public:
     bool CheckLines();               // 50
     bool CheckLooks();               // 52
     bool CheckPlanRow();             // 56
+    bool CheckDomeLook();            // 59
     bool CheckBoomerangAxes();       // 44
     bool CheckFlinch();              // 47
     bool CheckNoCutSeam();           // 36

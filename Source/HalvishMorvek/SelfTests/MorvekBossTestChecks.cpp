@@ -16,6 +16,9 @@
 #include "Player/RealityComponent.h"
 
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/CameraActor.h"
+#include "Framework/PlayerController.h"
+#include "Props/MorvekForceDome.h"
 #include "Framework/World.h"
 
 #include <cmath>
@@ -51,6 +54,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 50: return CheckLines();
     case 52: return CheckLooks();
     case 56: return CheckPlanRow();
+    case 59: return CheckDomeLook();
     case 44: return CheckBoomerangAxes();
     case 47: return CheckFlinch();
     default:
@@ -1039,4 +1043,98 @@ bool AMorvekBossTest::CheckBoomerangAxes()
         JudgeAttack();
         return true;
     }
+}
+
+bool AMorvekBossTest::CheckDomeLook()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const float Elapsed = Now() - StageStartSeconds;
+    const FVector Centre(Boss->MoveCenter.X, Boss->MoveCenter.Y, Boss->GetFeetZ());
+    APlayerController* Controller = GetWorld() ? GetWorld()->GetFirstPlayerController<APlayerController>() : nullptr;
+    AMorvekForceDome* Dome = DomeLookDome.Get();
+    ACameraActor* Camera = DomeLookCamera.Get();
+    auto Place = [&](const FVector& Offset, const FVector& Direction) {
+        if (Camera)
+            Camera->SetActorLocationAndRotation(Centre + Offset, Direction.Rotation(), false);
+    };
+    auto Inside = [&] { Place(FVector(-420.0, 90.0, 190.0), FVector(920.0, -90.0, 110.0)); };
+    auto Shot = [&S, this](const char* Suffix) {
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + Suffix);
+    };
+    if (SubStep > 0 && Camera && Controller && Controller->GetViewTarget() != Camera)
+        Controller->SetViewTarget(Camera, 0.0f);
+    static const float Waits[] = {0.4f, 0.33f, 0.9f, 0.1f, 0.25f, 0.1f, 0.22f, 0.5f, 0.25f, 0.1f, 0.24f, 0.8f};
+    if (SubStep >= int32(std::size(Waits)))
+        return true;
+    if (Elapsed < Waits[SubStep])
+        return false;
+    switch (SubStep)
+    {
+    case 0:
+        if (Player->Reality)
+        {
+            Player->Reality->bThirdPerson = true;
+            Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+        }
+        DomeLookDome = GetWorld()->SpawnActor<AMorvekForceDome>(Centre, FRotator::ZeroRotator);
+        DomeLookCamera = GetWorld()->SpawnActor<ACameraActor>();
+        Dome = DomeLookDome.Get();
+        Camera = DomeLookCamera.Get();
+        Record(Dome && Camera, Printf("%s: a dome and a camera for it", Name));
+        if (!Dome)
+            return true;
+        Dome->Raise(Centre, 700.0f, 0.7f, false);
+        Inside();
+        break;
+    case 1:
+        Record(Dome && Dome->State != 0 && Dome->Rise > 0.2f && Dome->Rise < 0.8f, Printf("%s: it grows up out of the floor", Name), Printf("%.2f", Dome ? Dome->Rise : 0.0f));
+        Shot("_1_rising");
+        break;
+    case 2:
+        Record(Dome && Dome->Rise >= 1.0f, Printf("%s: it stands", Name));
+        Shot("_2_inside");
+        break;
+    case 3:
+        Place(FVector(-260.0, 0.0, 140.0), FVector(120.0, 0.0, 700.0) - FVector(-260.0, 0.0, 140.0));
+        break;
+    case 4:
+        Shot("_3_roof");
+        break;
+    case 5:
+        Inside();
+        if (Dome)
+            Dome->Pulse(1.0f);
+        break;
+    case 6:
+        Record(Dome && Dome->PulseCount == 1, Printf("%s: it rings", Name));
+        Shot("_4_toll");
+        break;
+    case 7:
+        Place(FVector(-1500.0, 350.0, 430.0), FVector(0.0, 0.0, 260.0) - FVector(-1500.0, 350.0, 430.0));
+        break;
+    case 8:
+        Shot("_5_outside");
+        break;
+    case 9:
+        Inside();
+        if (Dome)
+            Dome->Break();
+        break;
+    case 10:
+        Shot("_6_breaking");
+        break;
+    default:
+        Record(Dome && Dome->State == 0, Printf("%s: it has gone out", Name));
+        if (Dome)
+            Dome->Destroy();
+        if (Controller)
+            Controller->SetViewTarget(Player, 0.0f);
+        if (Camera)
+            Camera->Destroy();
+        return true;
+    }
+    NextSubStep();
+    return false;
 }
