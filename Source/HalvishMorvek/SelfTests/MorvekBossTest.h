@@ -124,6 +124,7 @@ public:
     bool CheckLegsByHealth();        // 42
     bool CheckLines();               // 50
     bool CheckLooks();               // 52
+    bool CheckBrood();               // 55
     bool CheckPlanRow();             // 56
     bool CheckDomeLook();            // 59
     bool CheckBoomerangAxes();       // 44

@@ -8,6 +8,7 @@
 #include "Boss/MorvekAttackTarget.h"
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossFightSubsystem.h"
+#include "Boss/MorvekBroodCrab.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/CombatComponent.h"
 #include "Player/CutSeam.h"
@@ -53,6 +54,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 42: return CheckLegsByHealth();
     case 50: return CheckLines();
     case 52: return CheckLooks();
+    case 55: return CheckBrood();
     case 56: return CheckPlanRow();
     case 59: return CheckDomeLook();
     case 44: return CheckBoomerangAxes();
@@ -1137,4 +1139,71 @@ bool AMorvekBossTest::CheckDomeLook()
     }
     NextSubStep();
     return false;
+}
+
+bool AMorvekBossTest::CheckBrood()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const float Elapsed = Now() - StageStartSeconds;
+    FVector TopAt, TopVelocity;
+    float Open = 0.0f, Spin = 0.0f, Lean = 0.0f;
+    const bool bTopOut = Boss->GetTopState(TopAt, TopVelocity, Open, Spin, Lean);
+    auto Shot = [&S, this](const char* Suffix) {
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + Suffix);
+    };
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name), S.AttackID);
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (Boss->BroodCrabsThrown >= 2 && Elapsed > 0.3f)
+        {
+            Record(bTopOut && std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName("Boss.Brood")) != Boss->LineLog.end(),
+                   Printf("%s: the umbrella is out by itself and she says Boss.Brood", Name));
+            AMorvekBroodCrab* Crab = nullptr;
+            for (TActorIterator<AMorvekBroodCrab> It(GetWorld()); It && !Crab; ++It)
+                Crab = *It;
+            const int32 Live = Boss->CountLiveBrood();
+            Record(Crab && Live > 0, Printf("%s: her little ones are on the floor", Name), Printf("%d about", Live));
+            Shot("_brood");
+            if (Crab)
+            {
+                Crab->OnSwordHit(Player, 1.0f);
+                Record(Crab->IsDead(), Printf("%s: one sword blow ends a little one", Name));
+            }
+            NextSubStep();
+        }
+        else if (!Boss->IsAttacking() && Boss->BroodCrabsThrown < 2 && Elapsed > 1.0f)
+        {
+            Record(false, Printf("%s: her little ones are on the floor", Name), "none came");
+            return true;
+        }
+        return false;
+    case 2:
+        if (DamageTaken > 0.0f || Elapsed > 12.0f)
+        {
+            Record(DamageTaken > 0.0f, Printf("%s: a little one finds the player and snaps", Name), Printf("took %.2f", DamageTaken));
+            Shot("_snap");
+            NextSubStep();
+        }
+        return false;
+    default:
+        if (Boss->IsAttacking() || Elapsed <= 0.3f)
+            return false;
+        {
+            const int32 Count = Boss->CurrentAttack.Brood.Count;
+            Record(Boss->BroodCrabsThrown == Count && Count > 0, Printf("%s: all of them came out", Name), Printf("%d of %d", Boss->BroodCrabsThrown, Count));
+        }
+        Record(!bTopOut && Boss->GetUmbrellaPoseName().empty(), Printf("%s: she has taken the umbrella up again", Name));
+        Boss->ResetFight();
+        Record(Boss->CountLiveBrood() == 0, Printf("%s: when the fight is reset none is left", Name));
+        return true;
+    }
 }
