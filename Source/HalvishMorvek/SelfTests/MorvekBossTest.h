@@ -77,6 +77,7 @@ public:
     float LastSeamStrike = -1000.0f;         // topic 24: world time of the last seam strike
     TWeakObjectPtr<class AMorvekForceDome> DomeLookDome;     // topic 59: its own dome
     TWeakObjectPtr<class ACameraActor> DomeLookCamera;       // topic 59: the camera that looks at it
+    float HeadYawBefore = 0.0f;              // topic 49: her yaw before the player moved
     float FarthestOffLine = 0.0f;            // topic 44: the first axe's widest way off her line, cm
     int32 LookSequence = 0;                  // topic 52: the looks seen, one digit each
     int32 LastLook = 0;                      // topic 52
@@ -122,6 +123,7 @@ public:
     bool CheckFalseVictoryFlow();    // 33
     bool CheckForcedView();          // 35
     bool CheckLegsByHealth();        // 42
+    bool CheckHeadLook();            // 49
     bool CheckLines();               // 50
     bool CheckLooks();               // 52
     bool CheckBrood();               // 55
@@ -136,6 +138,12 @@ public:
     void OnBossDefeatNotice();
     bool CheckSupperData();          // 17
     void SnapshotCueCounts();
+    // Topic 49: her skeletal body with a "headfront" bone (the last such), the yaw between where
+    // her face looks and the player (degrees, 0..180; 180 without a body), and the player's view
+    // turned onto her "Head" bone.
+    [[nodiscard]] class USkeletalMeshComponent* FindHeadBody() const;
+    [[nodiscard]] float GetHeadOffAngle() const;
+    void LookAtHead();
     [[nodiscard]] bool HasCue(const FString& Cue) const;
 
 private:

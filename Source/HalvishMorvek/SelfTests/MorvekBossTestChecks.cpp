@@ -18,6 +18,7 @@
 
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraActor.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/PlayerController.h"
 #include "Props/MorvekForceDome.h"
 #include "Framework/World.h"
@@ -52,6 +53,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 36: return CheckNoCutSeam();
     case 32: return CheckChase();
     case 42: return CheckLegsByHealth();
+    case 49: return CheckHeadLook();
     case 50: return CheckLines();
     case 52: return CheckLooks();
     case 55: return CheckBrood();
@@ -1205,5 +1207,112 @@ bool AMorvekBossTest::CheckBrood()
         Boss->ResetFight();
         Record(Boss->CountLiveBrood() == 0, Printf("%s: when the fight is reset none is left", Name));
         return true;
+    }
+}
+
+USkeletalMeshComponent* AMorvekBossTest::FindHeadBody() const
+{
+    USkeletalMeshComponent* Found = nullptr;
+    if (Boss)
+        for (USkeletalMeshComponent* Mesh : Boss->GetComponentsByClass<USkeletalMeshComponent>())
+            if (Mesh && Mesh->GetBoneIndex(FName("headfront")) >= 0)
+                Found = Mesh;
+    return Found;
+}
+
+float AMorvekBossTest::GetHeadOffAngle() const
+{
+    const USkeletalMeshComponent* Body = FindHeadBody();
+    if (!Body || !Player)
+        return 180.0f;
+    const FVector Head = Body->GetBoneLocation(FName("Head"));
+    const FVector Face = Body->GetBoneLocation(FName("headfront")) - Head;
+    const FVector ToPlayer = Player->GetActorLocation() - Head;
+    const double Yaw = FMath::RadiansToDegrees(std::atan2(Face.Y, Face.X) - std::atan2(ToPlayer.Y, ToPlayer.X));
+    return float(std::abs(std::remainder(Yaw, 360.0)));
+}
+
+void AMorvekBossTest::LookAtHead()
+{
+    const USkeletalMeshComponent* Body = FindHeadBody();
+    auto* Controller = Player ? Cast<AController>(Player->GetController()) : nullptr;
+    if (!Body || !Controller)
+        return;
+    const FVector Direction = Body->GetBoneLocation(FName("Head")) - AMorvekBoss::GetViewLocation(*Player);
+    Controller->SetControlRotation(Direction.Rotation());
+}
+
+bool AMorvekBossTest::CheckHeadLook()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const float Elapsed = Now() - StageStartSeconds;
+    auto Shot = [&S, this](const char* Suffix) {
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + Suffix);
+    };
+    const float Yaw = float(Boss->GetActorRotation().Yaw);
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed < 0.8f)
+            return false;
+        if (!FindHeadBody())
+        {
+            Record(false, "Head look: the rigged figure is there");
+            return true;
+        }
+        HeadYawBefore = Yaw;
+        HeldLocation = Boss->GetActorLocation();
+        Record(GetHeadOffAngle() < 15.0f, "Head look: with the player in front her face is on them", Printf("%.0f degrees off", GetHeadOffAngle()));
+        LookAtHead();
+        Shot("_front");
+        {
+            const double Bearing = FMath::DegreesToRadians(double(HeadYawBefore) + 62.0);
+            const FVector At = Boss->GetActorLocation() + FVector(std::cos(Bearing), std::sin(Bearing), 0.0) * 330.0;
+            Player->PlaceAt(FVector(At.X, At.Y, FloorZ), -1.0f);
+        }
+        LookAtHead();
+        NextSubStep();
+        return false;
+    case 1:
+        if (Elapsed < 1.0f)
+            return false;
+        LookAtHead();
+        {
+            const float Turned = float(std::abs(std::remainder(double(Yaw - HeadYawBefore), 360.0)));
+            const float Moved = float(FVector::Dist(Boss->GetActorLocation(), HeldLocation));
+            Record(Turned < 0.5f && Moved < 0.5f, "Head look: standing, her body does not turn or slide when the player moves", Printf("turned %.1f degrees, moved %.1f cm", Turned, Moved));
+        }
+        Record(GetHeadOffAngle() < 15.0f, "Head look: her head has turned to the player", Printf("face %.0f degrees off the player, who went 62 degrees round her", GetHeadOffAngle()));
+        Shot("_side");
+        NextSubStep();
+        return false;
+    case 2:
+        if (Elapsed < 0.3f)
+            return false;
+        Record(Boss->StartAttackByID("B09_fourth_note"), "Head look: an attack starts");
+        NextSubStep();
+        return false;
+    case 3:
+        if (Elapsed < 0.5f * Boss->TurnInSeconds)
+            return false;
+        Record(Boss->bTurnInRunning && Boss->LiftCm > 5.0f && Boss->AttackClock < 0.02f, "Head look: to attack she comes round with a small hop, and the attack waits for it",
+               Printf("%.0f cm up, clock %.2fs", Boss->LiftCm, Boss->AttackClock));
+        NextSubStep();
+        return false;
+    case 4:
+    {
+        if (Elapsed < Boss->TurnInSeconds)
+            return false;
+        const FVector To = Player->GetActorLocation() - Boss->GetActorLocation();
+        const float Off = float(std::abs(std::remainder(double(Yaw) - FMath::RadiansToDegrees(std::atan2(To.Y, To.X)), 360.0)));
+        Record(!Boss->bTurnInRunning && Off <= 12.0f && Boss->LiftCm < 1.0f, "Head look: after the hop her body faces the player", Printf("%.0f degrees off", Off));
+        if (Player->Health)
+            Player->Health->HealFull();
+        NextSubStep();
+        return false;
+    }
+    default:
+        return !Boss->IsAttacking() && Elapsed > 0.3f;
     }
 }
