@@ -45,3 +45,16 @@ morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCR
                      PICTURES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png OutcomeShots/DODGED.png
                      PICTURE_CHANGES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png
                                      OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
+
+# The boss self-test: every attack row played by script in the boss scene, judged hit by hit.
+# The topics whose checks are not built yet are skipped by name (each records a FAIL when run).
+set(MORVEK_BOSS_TEST_SKIP "-MorvekBossTestSkip=B03 shell|supper in the dining room|B21|B23|B25|B31|B26|Standing 3D|B37|Plan B44|Plan B45|Plan B48|Plan B49|B43 the bell|Water:|Arena attacks|Movement|Legs 2D|Legs 3D|Legs in the fight")
+morvek_add_self_test(NAME SelfTest.Boss RESULT BossTest/results_Boss_fps60.txt MIN_PASSED 743
+                     ARGS "?Scene=Boss" -MorvekBossTest -fps=60 ${MORVEK_BOSS_TEST_SKIP}
+                     SHORT_ARGS "-MorvekBossTestOnly=B01|B09|B18|Audio|Chase" SHORT_MIN_PASSED 100)
+# Its screenshot run, offscreen at a small size; the pictures stay in the test's Saved folder.
+morvek_add_self_test(NAME SelfTest.BossShots RESULT BossTest/results_Boss_fps0.txt MIN_PASSED 50 OFFSCREEN PLAIN_ONLY
+                     ARGS "?Scene=Boss" -ResX=480 -ResY=270 -FixedFPS=30 -MorvekBossTest -MorvekBossTestShots
+                          "-MorvekBossTestOnly=B01 2D take|B22|Dome" ${MORVEK_BOSS_TEST_SKIP}
+                     EXPECT_FILES BossTest/Boss_fps0/B01_2D_warning.png BossTest/Boss_fps0/B01_2D_impact1.png
+                                  BossTest/Boss_fps0/B22_2D_both.png BossTest/Boss_fps0/Dome_5_outside.png)

@@ -324,6 +324,8 @@ void AMorvekBoss::Defeat()
             HitStates.clear();
             AttackClock = 0.0f;
             NextCueIndex = 0;
+            // Its cues at clock 0 (the false-victory music) sound with the fatal blow itself.
+            FireRowCues();
         }
     }
     EmitFightEvent(TEXT("FalseVictory"));

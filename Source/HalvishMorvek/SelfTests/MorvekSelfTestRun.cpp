@@ -54,6 +54,9 @@ FMorvekSelfTestRun& FMorvekSelfTestRun::Get()
 const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
 {
     static const std::vector<FMorvekSelfTestFamily> Families = {
+        // The boss test names its file by scene and "fps=" and sets its game-time limit from its
+        // scenarios once they are built; this row holds until then.
+        MakeFamily("MorvekBossTest", "BossTest/results_fps0.txt", FMorvekTestLineForm::Result(), 120.0),
         MakeFamily("MorvekTutorialTest", "AutoTest/tutorial_results.txt", FMorvekTestLineForm::Result(), 900.0),
         MakeFamily("MorvekVoidHitTest", "VoidHitTest/results.txt", FMorvekTestLineForm::Titled("VoidHits"), 240.0),
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),

@@ -526,4 +526,19 @@ TEST(BossBrain, NoRowIsPickedThatTheSideViewWouldCancel)
     FAttackTiming Out;
     ASSERT_TRUE(W.Boss->ChooseAttack(W.Player, Out));
     EXPECT_EQ(Out.AttackID, "deep");
+
+TEST_F(BossData, TheFalseVictorysFirstCueSoundsWithTheFatalBlow)
+{
+    ASSERT_TRUE(Data->LoadFromText(R"({"attacks": [{"AttackID": "end", "Kind": "Ending",
+        "Cues": [{"TimeSeconds": 0, "Cue": "Morvek.End.Music"}, {"TimeSeconds": 1, "Cue": "Morvek.End.Note"}]}],
+        "fight": {"FalseVictoryAttackID": "end", "ArenaRadius": 0, "BossMaxHP": 0, "IdleSeconds": 0}})",
+                                   "test"));
+    Boss->bFalseVictoryEnding = true;
+    Boss->TakeDamage(Boss->MaxHP * 4.0f);
+    ASSERT_TRUE(Boss->bFalseVictoryRunning);
+    const auto Count = [&](const char* Cue) { return std::count(Boss->CueLog.begin(), Boss->CueLog.end(), FName(Cue)); };
+    EXPECT_EQ(Count("Morvek.End.Music"), 1) << "in the same call as the blow";
+    EXPECT_EQ(Count("Morvek.End.Note"), 0);
+    Step(150);
+    EXPECT_EQ(Count("Morvek.End.Music"), 1) << "once only";
 }

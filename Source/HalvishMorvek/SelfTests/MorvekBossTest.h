@@ -1,0 +1,157 @@
+#pragma once
+// AMorvekBossTest: the boss self-test ("-MorvekBossTest"). It waits for the player, takes the
+// scene's bosses out of play, spawns a test boss of its own and runs the scenario list
+// (SelfTests/MorvekBossTestScenario.h) one after another in the running game: a standard scenario
+// starts one attack row, plays the scripted defence through the player's own input handlers and
+// judges the hits, the damage, the stagger, the health bookkeeping, her line and her cues; a topic
+// scenario hands its frames to a numbered topic check. Every check is one PASS or FAIL line; the
+// lines and the summary go to Saved/BossTest/results_<Scene>_fps<N>.txt and the program quits,
+// with exit status 0 only when the file was written and nothing failed (the shared self-test run,
+// whose watchdog ends a run that overruns its scenarios' limits by a minute).
+//
+// "World time" and "now" are the world's game clock in seconds. Distances are horizontal (X, Y) in
+// cm, speeds in cm/s (positive: closing in). Game thread only.
+
+#include "CoreMinimal.h"
+#include "Framework/Actor.h"
+#include "Player/DefenseOutcome.h"
+#include "Player/RealityMode.h"
+#include "SelfTests/MorvekBossTestScenario.h"
+
+#include <array>
+#include <vector>
+
+class AMorvekBoss;
+class AMorvekPlayerCharacter;
+struct FAttackTiming;
+
+class AMorvekBossTest : public AActor
+{
+    MORVEK_CLASS(AMorvekBossTest, AActor)
+public:
+    AMorvekBossTest();
+
+    std::vector<FName> HazardRequests;       // what a topic check's hazard hook received
+    TObjectPtr<AMorvekBoss> Boss;            // the test boss
+    TObjectPtr<AMorvekPlayerCharacter> Player;
+    std::vector<FMorvekBossTestScenario> Scenarios;   // after filtering
+    int32 ScenarioIndex = -1;
+    int32 Stage = 0;                         // standard scenario: 0 to 3
+    int32 SubStep = 0;                       // topic check's step
+    float StageStartSeconds = 0.0f;
+    float ScenarioStartSeconds = 0.0f;
+    float CounterHPBefore = 0.0f;            // also a topic check's scratch value
+    float TopClosingSpeed = 0.0f;
+    float BossClosingSpeed = 0.0f;
+    float BossDistance = 0.0f;               // player to her ground location
+    float TopDistance = 0.0f;                // player to her spinning top while out, else as above
+    std::vector<int32> DefenceStates;        // per defence: 0 waiting, 1 acting, 2 done
+    std::array<bool, 8> ImpactShotTaken{};
+    bool bWarningShotTaken = false;
+    bool bRingsShotTaken = false;
+    float DamageTaken = 0.0f;                // this scenario, every attacker
+    float ClawDamageTaken = 0.0f;            // the arena hazards' part of it
+    std::vector<uint8> OutcomeLog;           // EDefenseOutcome per resolved blow
+    bool bSetUp = false;
+    bool bSceneCompleted = false;            // shortens the wait before quitting
+    FVector SpawnLocation = FVector(3000.0, 0.0, 150.0);
+    float FloorZ = 95.0f;
+    FString SceneLabel;                      // the active scene's name; empty without one
+    int32 Fps = 0;                           // "fps=": names file and folder
+    int32 PassCount = 0;
+    int32 FailCount = 0;
+    std::vector<FString> Lines;
+    bool bFinished = false;
+    float FinishSeconds = 0.0f;
+
+    // ---- Topic checks' scratch values ----
+    int32 LegsStartCount = 0;                // topic 42: her started attacks when last looked
+    FVector HeldLocation = FVector::ZeroVector;   // topic 16: where the hold caught the player
+    float HeldClock = 0.0f;                  // topic 16: her clock when the hold began
+    int32 FractureCutsBefore = 0;            // topic 16: the fracture's strikes before the cut
+    int32 PhaseIndex = 0;                    // topic 24: the phase the walk has reached
+    bool bWasAttacking = false;              // topic 24: attacking in the previous frame
+    bool bLegsSeen = false;                  // topic 24: her legs-out row came in this walk
+    int32 DefeatNotices = 0;                 // topic 24: her defeat notifications since the walk began
+    bool bDefeatListenerBound = false;       // topic 24: once per test actor
+    float LastSeamStrike = -1000.0f;         // topic 24: world time of the last seam strike
+    TWeakObjectPtr<class AMorvekForceDome> DomeLookDome;     // topic 59: its own dome
+    TWeakObjectPtr<class ACameraActor> DomeLookCamera;       // topic 59: the camera that looks at it
+    float HeadYawBefore = 0.0f;              // topic 49: her yaw before the player moved
+    float FarthestOffLine = 0.0f;            // topic 44: the first axe's widest way off her line, cm
+    int32 LookSequence = 0;                  // topic 52: the looks seen, one digit each
+    int32 LastLook = 0;                      // topic 52
+    bool bLookShotDue = false;               // topic 52
+    float LookChangedAt = 0.0f;              // topic 52: world time of the last change
+    bool bMidShotTaken = false;              // topic 56: the "_mid" moment has passed
+    std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
+
+    void BeginPlay() override;
+    void EndPlay(const EEndPlayReason::Type Reason) override;
+    void Tick(float DeltaSeconds) override;
+
+    // False while the player or the test boss cannot be had yet (or before 2 s of world time).
+    bool SetUp();
+    void BuildScenarios();
+    void StartScenario();
+    void ResetForScenario(float DistanceCm, ERealityMode View);
+    void RunStage();
+    void RunDefence();
+    // Seconds until the hit reaches the player; -1 when she is not attacking or Hit is not a hit of
+    // the running row; 1000 for a top or a chase that does not close in.
+    [[nodiscard]] float EstimateContactSeconds(int32 Hit) const;
+    void AimAt(const FVector& Point);
+    void JudgeAttack();
+    void FinishScenario();
+    void NextSubStep();
+    void Record(bool bOk, const FString& Check, const FString& Detail = FString());
+    void TakeShot(const FString& Name);
+    void WriteResults();
+    void OnPlayerDefense(EDefenseOutcome Outcome, const FAttackTiming* Attack);
+    // The topic check of that number for this frame; true when it is done. An unknown number
+    // records one FAIL and is done.
+    bool RunCheck(int32 Check);
+
+    // "results_<Scene>_fps<N>.txt" (no underscore without a scene).
+    [[nodiscard]] FString GetResultFileName() const;
+    [[nodiscard]] const FMorvekBossTestScenario* GetScenario() const;
+    [[nodiscard]] float Now() const;
+
+    // ---- Topic checks (MorvekBossTestChecks.cpp) ----
+    bool CheckAudioCues();           // 31
+    bool CheckChase();               // 32
+    bool CheckFalseVictoryFlow();    // 33
+    bool CheckForcedView();          // 35
+    bool CheckLegsByHealth();        // 42
+    bool CheckHeadLook();            // 49
+    bool CheckLines();               // 50
+    bool CheckLooks();               // 52
+    bool CheckBrood();               // 55
+    bool CheckPlanRow();             // 56
+    bool CheckDomeLook();            // 59
+    bool CheckBoomerangAxes();       // 44
+    bool CheckFlinch();              // 47
+    bool CheckNoCutSeam();           // 36
+    bool CheckCutDuringAttack();     // 1
+    bool CheckTimeHeld();            // 16
+    bool CheckPhaseDirector();       // 24
+    void OnBossDefeatNotice();
+    bool CheckSupperData();          // 17
+    void SnapshotCueCounts();
+    // Topic 49: her skeletal body with a "headfront" bone (the last such), the yaw between where
+    // her face looks and the player (degrees, 0..180; 180 without a body), and the player's view
+    // turned onto her "Head" bone.
+    [[nodiscard]] class USkeletalMeshComponent* FindHeadBody() const;
+    [[nodiscard]] float GetHeadOffAngle() const;
+    void LookAtHead();
+    [[nodiscard]] bool HasCue(const FString& Cue) const;
+
+private:
+    // Tells the watchdog which scenario, stage and sub-step the run is in.
+    void UpdateWaiting() const;
+    // The watchdog's time-out records its line here and writes the file.
+    void ArmTimeout();
+    void MeasureDistances(float DeltaSeconds);
+    void TakeStageShots();
+    void AimAtSource(const struct FAttackHit& Hit);
+};
