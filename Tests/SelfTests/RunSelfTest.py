@@ -31,6 +31,8 @@ def main():
     parser.add_argument("--expect-file", action="append", default=[], help="a file (relative to Saved) that must be written")
     parser.add_argument("--expect-lines", nargs=2, action="append", default=[], metavar=("FILE", "N"),
                         help="a file (relative to Saved) that must have exactly N lines")
+    parser.add_argument("--expect-match", nargs=3, action="append", default=[], metavar=("FILE", "REGEX", "N"),
+                        help="a file (relative to Saved) that must have exactly N lines matching REGEX")
     parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
     opts = parser.parse_args()
     args = opts.args[1:] if opts.args[:1] == ["--"] else opts.args
@@ -91,6 +93,13 @@ def main():
         have = len(open(path, encoding="utf-8", errors="replace").read().splitlines()) if os.path.isfile(path) else -1
         if have != int(count):
             problems.append("%s has %d lines, not %s" % (rel, have, count))
+
+    for rel, pattern, count in opts.expect_match:
+        path = os.path.join(opts.saved, rel)
+        text = open(path, encoding="utf-8", errors="replace").read().splitlines() if os.path.isfile(path) else []
+        have = sum(1 for l in text if re.search(pattern, l))
+        if have != int(count):
+            problems.append("%s has %d lines matching %s, not %s" % (rel, have, pattern, count))
 
     for p in problems:
         print("SELF-TEST FAILED:", p)
