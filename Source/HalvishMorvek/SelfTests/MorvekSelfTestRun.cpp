@@ -37,6 +37,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekTutorialTest", "AutoTest/tutorial_results.txt", FMorvekTestLineForm::Result(), 900.0),
         MakeFamily("MorvekVoidHitTest", "VoidHitTest/results.txt", FMorvekTestLineForm::Titled("VoidHits"), 240.0),
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
+        MakeFamily("MorvekDreamActorsTest", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
+        MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
     };
     return Families;
 }

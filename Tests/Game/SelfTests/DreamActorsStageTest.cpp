@@ -1,7 +1,10 @@
-// The dream-actors stage in a world without the game mode: the stage's table puts every kind where
-// the lane's world X says, and the leaf crab there strikes a player standing before its wall.
+// The dream-actors stage and its runner in a world without the game mode: the stage's table puts
+// every kind where the lane's world X says, the leaf crab there strikes a player standing before
+// its wall, and the runner times a step out with every enemy's state in the detail, clears the
+// one-time flag on every advance, reports a missing actor and writes the summary first.
 
 #include "SelfTests/MorvekDreamActorsScene.h"
+#include "SelfTests/MorvekDreamActorsTest.h"
 
 #include "Dream/MorvekDreamBoulder.h"
 #include "Dream/MorvekDreamCampfire.h"
@@ -30,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -171,4 +175,86 @@ TEST_F(FDreamActorsStage, TheLeafCrabsClawLandsOnAPlayerBeforeItsWall)
     }
     EXPECT_EQ(Leaf->SwingCount, Swings);
     EXPECT_NE(Leaf->State, FName("Windup"));
+}
+
+namespace
+{
+AMorvekDreamActorsTest* SpawnRunner(UWorld* World)
+{
+    auto* Test = World->SpawnActor<AMorvekDreamActorsTest>(FVector::ZeroVector, FRotator());
+    Test->Tests.clear();
+    return Test;
+}
+
+std::vector<FString> ReadResults()
+{
+    std::vector<FString> Lines;
+    FFileHelper::LoadFileToStringArray(Lines, FPaths::Combine(FPaths::ProjectSavedDir(), "DreamActors/results.txt"));
+    return Lines;
+}
+}
+
+TEST_F(FDreamActorsStage, ARunnerTimesAStepOutWithTheEnemiesStatesAndClearsItsFlagOnAdvance)
+{
+    BeginPlay();
+    AMorvekDreamActorsTest* Test = SpawnRunner(World);
+    bool bFlagSeenByNextStep = true;
+    float LastElapsed = -1.0f;
+    AddTestStep(*Test, "Waits", 0.5f, [&](float T) {
+        Test->bOnceFlag = true;
+        Test->SavedCount = 7;
+        LastElapsed = T;
+        return false;
+    });
+    AddTestStep(*Test, "Next", 1.0f, [&](float T) {
+        bFlagSeenByNextStep = Test->bOnceFlag;
+        EXPECT_EQ(Test->SavedCount, 7);   // only the one-time flag is cleared
+        EXPECT_EQ(T, 0.0f);
+        ReportTestLine(*Test, true, "next step ran", "");
+        return true;
+    });
+    Tick(60);
+
+    EXPECT_TRUE(Test->bFinished);
+    EXPECT_FALSE(bFlagSeenByNextStep);
+    EXPECT_LE(LastElapsed, 0.5f);
+    ASSERT_EQ(Test->Lines.size(), 3u);
+    EXPECT_EQ(Test->Lines[0], "DreamActors: 1 passed, 1 failed");
+    const FString& Out = Test->Lines[1];
+    EXPECT_EQ(Out.rfind("FAIL Waits : timed out; player x 0; crab_attack ", 0), 0u) << Out;
+    for (const char* Id : {"; crab_attack ", "; crab_pogo ", "; crab_parry ", "; crab_dash "})
+        EXPECT_NE(Out.find(Id), FString::npos) << Id << " in " << Out;
+    EXPECT_NE(Out.find("; crab_dash Rest 0.53s x 4096 strikes 0"), FString::npos) << Out;   // it rests until the player comes
+    EXPECT_EQ(ReadResults(), Test->Lines);
+}
+
+TEST_F(FDreamActorsStage, AStepWhoseActorIsMissingFailsInsteadOfEndingSilently)
+{
+    BeginPlay();
+    for (TActorIterator<AMorvekDreamEnemy> It(World); It; ++It)
+        It->Destroy();
+    Tick();
+    AMorvekDreamActorsTest* Test = SpawnRunner(World);
+    Test->BuildTestList();
+    Tick(int32(60 * 60));
+
+    ASSERT_TRUE(Test->bFinished);
+    const std::vector<FString> Lines = ReadResults();
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "FAIL CrabPinchHits : not found"), Lines.end());
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "FAIL crab_attack spawned through the registry"), Lines.end());
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "FAIL Depth3DHit : not found"), Lines.end());
+    EXPECT_EQ(Lines[0], Printf("DreamActors: %d passed, %d failed", Test->PassedCount, Test->FailedCount));
+    EXPECT_GT(Test->FailedCount, 20);
+}
+
+TEST_F(FDreamActorsStage, WithoutAPlayerTheRunnerRecordsNothing)
+{
+    BeginPlay(false);
+    AMorvekDreamActorsTest* Test = SpawnRunner(World);
+    Test->BuildTestList();
+    Tick(120);
+    EXPECT_EQ(Test->TestIndex, -1);
+    EXPECT_TRUE(Test->Lines.empty());
+    EXPECT_FALSE(Test->bFinished);
 }
