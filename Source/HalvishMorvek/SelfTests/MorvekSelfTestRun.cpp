@@ -39,6 +39,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
         MakeFamily("MorvekDreamActorsTest", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
+        MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),
+        MakeFamily("MorvekLookCheck", "LookCheck/results.txt", FMorvekTestLineForm::Result(), 60.0),
     };
     return Families;
 }
