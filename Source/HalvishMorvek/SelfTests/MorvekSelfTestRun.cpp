@@ -41,6 +41,7 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         MakeFamily("MorvekLookCheck", "LookCheck/results.txt", FMorvekTestLineForm::Result(), 60.0),
+        MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
     };
     return Families;
 }
