@@ -12,6 +12,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import CheckPictures  # noqa: E402
+
 PLAYER_FILES = {
     "SaveGames/MorvekProfile.sav": b"player profile: must stay as it is\n",
     "SaveGames/MorvekSlot1.sav": b"player slot 1: must stay as it is\n",
@@ -31,6 +34,10 @@ def main():
     parser.add_argument("--expect-file", action="append", default=[], help="a file (relative to Saved) that must be written")
     parser.add_argument("--expect-lines", nargs=2, action="append", default=[], metavar=("FILE", "N"),
                         help="a file (relative to Saved) that must have exactly N lines")
+    parser.add_argument("--picture", action="append", default=[],
+                        help="a picture (relative to Saved) that must pass the picture rule (CheckPictures.py)")
+    parser.add_argument("--picture-changes", nargs=2, action="append", default=[], metavar=("A", "B"),
+                        help="two pictures (relative to Saved) that must differ in at least 1 %% of the grid")
     parser.add_argument("--expect-match", nargs=3, action="append", default=[], metavar=("FILE", "REGEX", "N"),
                         help="a file (relative to Saved) that must have exactly N lines matching REGEX")
     parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
@@ -94,6 +101,17 @@ def main():
         if have != int(count):
             problems.append("%s has %d lines, not %s" % (rel, have, count))
 
+    if opts.picture or opts.picture_changes:
+        # The first size on the command line is the one the game takes.
+        size = [None, None]
+        for arg in args:
+            for i, key in enumerate(("-ResX=", "-ResY=")):
+                if arg.startswith(key) and size[i] is None:
+                    size[i] = int(arg[len(key):])
+        size = [size[0] or 640, size[1] or 360]
+        in_saved = lambda rel: os.path.join(opts.saved, rel)
+        problems += CheckPictures.check(size, [in_saved(r) for r in opts.picture],
+                                        [(in_saved(a), in_saved(b)) for a, b in opts.picture_changes])
     for rel, pattern, count in opts.expect_match:
         path = os.path.join(opts.saved, rel)
         text = open(path, encoding="utf-8", errors="replace").read().splitlines() if os.path.isfile(path) else []
