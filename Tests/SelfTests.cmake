@@ -1,6 +1,7 @@
 # The game's own self-tests: the real binary, headless and in fixed step, checked by its result file.
 
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTestRun.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Dream.cmake)
 
 if(TARGET HalvishMorvek)
   # A scripted boss fight in the shipped boss scene, played by injected presses to the false victory.

@@ -135,7 +135,7 @@ void AMorvekDreamLeafCrab::TickBehaviour(float DeltaSeconds, AMorvekPlayerCharac
             Facing = Dx < 0.0 ? -1.0f : 1.0f;
         Sprite->PlayClip(FName("idle"));
         FVector2D ClawX, ClawZ;
-        const bool bInReach = Player && GetClawBox(ClawX, ClawZ, 2) && Facing * Dx < ClawX.Y + 192.0 && Dz < 360.0;
+        const bool bInReach = Player && GetClawBox(ClawX, ClawZ, 2) && Facing * Dx < ClawX.Y + ReachSlackCm && Dz < 360.0;
         if (StateTime >= IdleSeconds && bInReach)
         {
             SetState(NWindup);
@@ -201,7 +201,7 @@ void AMorvekDreamLeafCrab::TickSwing(AMorvekPlayerCharacter* Player)
         Sprite->SetPhase(1, (StateTime - SwingLeadSeconds) / std::max(SwingSeconds - SwingLeadSeconds, 0.01f));
         FVector2D ClawX, ClawZ;
         if (!bStrikeLanded && Player && GetClawBox(ClawX, ClawZ, Sprite->CurrentFrame) &&
-            OverlapsPlayer(Player, float(ClawX.X), float(ClawX.Y), float(ClawZ.X), float(ClawZ.Y)))
+            OverlapsPlayer(Player, float(ClawX.X), float(ClawX.Y + ReachSlackCm), float(ClawZ.X), float(ClawZ.Y)))
         {
             ExtraPerfectWindow = GetWindupElapsed();
             StrikePlayer(Player, 0.0f, true, "Claw");
@@ -219,6 +219,7 @@ void AMorvekDreamLeafCrab::TickSwing(AMorvekPlayerCharacter* Player)
     else if (StrikeOutcome == EDefenseOutcome::Guarded || StrikeOutcome == EDefenseOutcome::Hit)
     {
         ++SwingCount;
+        ++ShedCount;
         if (Player)
             Player->LaunchCharacter(FVector(PushCm * Facing, 0.0, 150.0), true, false);
         SetState(NShed);

@@ -26,10 +26,14 @@ public:
     float PopSeconds = 1.9f;
     float WakeDistancePx = 150.0f;         // record "wakeDist"
     float PushCm = 480.0f;                 // cm/s given to the player by a claw not parried perfectly
+    // How far past the claw's art the swing reaches (cm): it winds up for a player this close and
+    // its claw lands on one, so a player standing before its wall is always struck.
+    float ReachSlackCm = 192.0f;
     TObjectPtr<UBoxComponent> Block;       // the wall
 
     FBox BlockBox;                         // world; from "blockX0", "blockX1", "blockY0"
     int32 SwingCount = 0;                  // swings that ended in Shed or Miss
+    int32 ShedCount = 0;                   // swings that ended in Shed (a claw not parried perfectly)
     int32 SwordHitCount = 0;
     float Shake = 0.0f;                    // 0..1, falls by 6 per second
     float WindupStartTime = -1.0f;         // game time the star showed, -1 before

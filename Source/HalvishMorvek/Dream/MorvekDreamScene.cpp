@@ -1,5 +1,6 @@
 #include "Dream/MorvekDreamScene.h"
 
+#include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamGroundBands.h"
 
 #include "Flow/MorvekMoments.h"
@@ -76,6 +77,12 @@ bool AMorvekDreamScene::LoadLevelFromText(const FString& Text, const FString& So
         return true;
     UE_LOG(LogMorvekDream, Warning, "%s: %s; the dream level is not built", SourceName.c_str(), Reason.c_str());
     return false;
+}
+
+FVector AMorvekDreamScene::GetWarpPoint(FName Warp) const
+{
+    const FVector2D* Px = Level.FindWarp(Warp);
+    return Px ? DreamPixelToWorld(float(Px->X), float(Px->Y), 0.0f) + FVector(0.0, 0.0, 90.0) : FVector::ZeroVector;
 }
 
 void AMorvekDreamScene::EndPlay(const EEndPlayReason::Type Reason)

@@ -89,6 +89,9 @@ public:
     // Reads the level from Text instead of the file (tests, tools); the same answer as LoadLevel.
     bool LoadLevelFromText(const FString& Text, const FString& SourceName);
     [[nodiscard]] bool IsSolid(int32 Col, int32 Row) const { return Level.IsSolid(Col, Row); }
+    // The world point of the level's warp (its dream pixel at depth 0) raised by 90 cm, where a
+    // player placed there stands; the zero vector for a warp the level does not have.
+    [[nodiscard]] FVector GetWarpPoint(FName Warp) const;
 
     // ---- Build --------------------------------------------------------------------------------
     UStaticMeshComponent* AddBlock(UStaticMesh* Mesh, const FVector& Location, const FRotator& Rotation,

@@ -63,6 +63,11 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // Its own limit (200 s after step 0) comes first; step 0 may wait up to 150 s for the renderer.
         MakeFamily("MorvekVfxTest", "VfxTest/results.txt", EffectsForm(), 420.0),
         MakeFamily("MorvekPogoTest", "PogoTest/results.txt", PogoForm(), 60.0),
+        MakeFamily("MorvekDreamActorsTest", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
+        MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
+        MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),
+        MakeFamily("MorvekLookCheck", "LookCheck/results.txt", FMorvekTestLineForm::Result(), 60.0),
+        MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
     };
     return Families;
 }

@@ -173,3 +173,14 @@ TEST(DreamSceneBuild, AnUnusableLevelBuildsNothing)
     W.Tick(3);   // idle, no player taken over
     EXPECT_EQ(W.Scene->GetBoundPlayer(), nullptr);
 }
+
+TEST(DreamSceneBuild, WarpPointsStandAPlayer90CmAboveTheirPixel)
+{
+    FDreamTestWorld W(Grid(4, {"....", "####"}, R"(, "start": {"x": 20, "y": 16},
+        "warps": {"walljump": {"x": 40, "y": 16}, "mirror_near": {"x": 12.5, "y": 8}})"));
+    const AMorvekDreamScene& S = *W.Scene;
+    EXPECT_EQ(S.GetWarpPoint(FName("walljump")), DreamPixelToWorld(40, 16, 0) + FVector(0, 0, 90));
+    EXPECT_EQ(S.GetWarpPoint(FName("WallJump")), S.GetWarpPoint(FName("walljump")));   // names ignore case
+    EXPECT_EQ(S.GetWarpPoint(FName("mirror_near")), DreamPixelToWorld(12.5f, 8, 0) + FVector(0, 0, 90));
+    EXPECT_EQ(S.GetWarpPoint(FName("nowhere")), FVector::ZeroVector);
+}
