@@ -25,3 +25,8 @@ if(TARGET HalvishMorvek)
     set_tests_properties(FigureShots_${SHOT_NAME} PROPERTIES TIMEOUT 300)
   endforeach()
 endif()
+
+# The credits probe: two walks and the far objects, three PASS verdicts and 80 rows.
+morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt MIN_PASS_LINES 3
+                     EXPECT_LINES CreditsProbe/frames.csv 81 TIMEOUT 900
+                     ARGS "?Scene=Credits" -MorvekCreditsProbe)
