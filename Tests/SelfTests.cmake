@@ -30,3 +30,7 @@ endif()
 morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt MIN_PASS_LINES 3
                      EXPECT_LINES CreditsProbe/frames.csv 81 TIMEOUT 900
                      ARGS "?Scene=Credits" -MorvekCreditsProbe)
+
+# The void's household things struck one at a time: 54 checks of sounds, pieces, candles and sparks.
+morvek_add_self_test(NAME SelfTest.VoidHit RESULT VoidHitTest/results.txt MIN_PASSED 54 TIMEOUT 600
+                     ARGS "?Scene=Void" -MorvekVoidHitTest)
