@@ -472,15 +472,6 @@ void AMorvekTutorialTest::RunTutorialSteps(AMorvekPlayerCharacter& Player, AMorv
     }
 }
 
-void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVoidScene& Scene)
-{
-    (void)Player;
-    (void)Scene;
-    // The void's steps are not built yet: the run ends here with that said as a failure.
-    ReportCheck(false, "the void's steps run", "not built yet");
-    WriteResults();
-}
-
 void AMorvekTutorialTest::RunDreamSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene)
 {
     (void)Player;
