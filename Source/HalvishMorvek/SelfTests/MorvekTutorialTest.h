@@ -14,6 +14,7 @@
 
 class AMorvekDreamScene;
 class AMorvekPlayerCharacter;
+class AMorvekPropCrab;
 class AMorvekTutorialScene;
 class AMorvekVoidScene;
 class UWorld;
@@ -85,6 +86,13 @@ public:
     // The look input for the current control rotation (degrees) toward the target; learns the
     // sign of each axis from the last frame's error. False with OutLook set while turning.
     bool ComputeTurn(const FRotator& Control, float Yaw, float Pitch, float Tolerance, float Sensitivity, FVector2D& OutLook);
+
+    // Whether the crab's place (its location raised 330 cm) is in player 0's view: true without a
+    // camera manager; else within AppearRadius, or inside half the field of view widened by the
+    // place's apparent radius and AppearMarginDegrees.
+    [[nodiscard]] bool IsCrabPlaceInView(const AMorvekPropCrab& Crab) const;
+    [[nodiscard]] static bool IsPlaceInView(const FVector& CameraLocation, const FVector& ViewDirection, float FieldOfViewDegrees,
+                                            const FVector& Place, float Radius, float MarginDegrees);
 
     void RunTutorialSteps(AMorvekPlayerCharacter& Player, AMorvekTutorialScene& Scene);
     void RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVoidScene& Scene);

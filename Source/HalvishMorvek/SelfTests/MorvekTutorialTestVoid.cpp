@@ -26,8 +26,11 @@
 #include "Framework/Components/SkyAtmosphere.h"
 #include "Framework/Components/SkyLight.h"
 #include "Core/Paths.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -66,6 +69,29 @@ FVector TowardRoom(const FVector& Spot, double Distance)
     const FVector D = FVector(0.0 - Spot.X, -1900.0 - Spot.Y, 0.0).GetSafeNormal2D();
     return Spot + D * Distance;
 }
+}
+
+bool AMorvekTutorialTest::IsPlaceInView(const FVector& CameraLocation, const FVector& ViewDirection, float FieldOfViewDegrees,
+                                        const FVector& Place, float Radius, float MarginDegrees)
+{
+    const FVector To = Place - CameraLocation;
+    const double D = To.Size();
+    if (D <= Radius)
+        return true;
+    const double Cos = std::clamp(To.GetSafeNormal() | ViewDirection.GetSafeNormal(), -1.0, 1.0);
+    const double Angle = std::acos(Cos) * 180.0 / UE_PI;
+    const double Widen = std::asin(std::min(double(Radius) / D, 1.0)) * 180.0 / UE_PI;
+    return Angle < double(FieldOfViewDegrees) / 2.0 + Widen + double(MarginDegrees);
+}
+
+bool AMorvekTutorialTest::IsCrabPlaceInView(const AMorvekPropCrab& Crab) const
+{
+    const APlayerController* Controller = GetWorld() ? GetWorld()->GetFirstPlayerController<APlayerController>() : nullptr;
+    const APlayerCameraManager* Camera = Controller ? Controller->GetPlayerCameraManager() : nullptr;
+    if (!Camera)
+        return true;
+    return IsPlaceInView(Camera->GetCameraLocation(), Camera->GetCameraRotation().Vector(), Camera->GetFOVAngle(),
+                         Crab.GetActorLocation() + FVector(0.0, 0.0, 330.0), Crab.AppearRadius, Crab.AppearMarginDegrees);
 }
 
 void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVoidScene& Scene)
@@ -358,9 +384,51 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         return;
     }
     case 5:
+    {
+        AMorvekPropCrab& Crab = *Scene.Crab;
+        const FVector Top = Crab.GetActorLocation() + FVector(0.0, 0.0, 300.0);
+        const auto Appeared = [&] {
+            ReportCheck(Crab.AppearTimer >= Crab.AppearAfterSeconds, "the crab appears only after its minute, once its place is out of view",
+                        Printf("appeared after %.1f s", Crab.AppearTimer));
+            SetSubStep(2);
+        };
+        if (SubStep == 0)
+        {
+            const FVector Watch(Crab.GetActorLocation().X + 300.0, Crab.GetActorLocation().Y - 1000.0, Here.Z);
+            SteerToward(Player, Watch, 600.0f);
+            const bool bAimed = TurnViewTowardPoint(Player, Top, 3.0f);
+            if (Crab.bAppeared)
+                Appeared();
+            else if (IsSettledNear(Player, Watch, 40.0f) && bAimed && Crab.AppearTimer >= Crab.AppearAfterSeconds + 1.0f)
+            {
+                Stop();
+                ReportCheck(!Crab.bAppeared && IsCrabPlaceInView(Crab), "while its place is watched the crab does not appear, even after its minute");
+                TakeShot("void_07d_no_crab_while_its_place_is_watched");
+                SetSubStep(1);
+            }
+        }
+        else if (SubStep == 1)
+        {
+            TurnViewTowardPoint(Player, Here - FVector(0.0, 1000.0, 0.0), 3.0f);
+            if (Crab.bAppeared)
+                Appeared();
+            else if (SubClock() >= 5.0f)
+            {
+                ReportCheck(false, "the crab appears only after its minute, once its place is out of view", "looked away, and it never came");
+                NextStep();
+            }
+        }
+        else if (TurnViewTowardPoint(Player, Top, 3.0f) && SubClock() >= 0.6f)
+        {
+            ReportCheck(!Crab.IsHidden() && Crab.GetActorEnableCollision(), "once there, the crab is seen and solid");
+            TakeShot("void_07e_the_crab_is_suddenly_there");
+            NextStep();
+        }
+        return;
+    }
     case 6:
-        // The crab's appearance and ride are not built yet: said as one failure, then the door.
-        ReportCheck(false, "the crab's steps run", "not built yet");
+        // The ride on the crab is not built yet: said as one failure, then the door.
+        ReportCheck(false, "the crab ride's steps run", "not built yet");
         StepIndex = 6;
         NextStep();
         return;

@@ -106,3 +106,24 @@ TEST(TutorialTest, NoSwitchNoSubsystems)
     }
     FCommandLine::Set("");
 }
+
+TEST(TutorialTest, TheCrabsPlaceIsInViewWithinTheWidenedFieldOrTheRadius)
+{
+    const FVector Eye(0.0, 0.0, 0.0);
+    const FVector Ahead(1.0, 0.0, 0.0);
+    struct FCase
+    {
+        FVector Place;
+        bool bInView;
+    };
+    // 90 degrees of view, radius 650, margin 10: at 6500 cm the place widens the view by 5.7.
+    const FCase Cases[] = {
+        {FVector(6500.0, 0.0, 0.0), true},
+        {FVector(-600.0, 0.0, 0.0), true},                                   // within its radius, even behind
+        {FVector(6500.0 * std::cos(0.99), 6500.0 * std::sin(0.99), 0.0), true},     // 56.7 < 60.7
+        {FVector(6500.0 * std::cos(1.08), 6500.0 * std::sin(1.08), 0.0), false},    // 61.9 > 60.7
+        {FVector(-6500.0, 0.0, 0.0), false},
+    };
+    for (const FCase& C : Cases)
+        EXPECT_EQ(AMorvekTutorialTest::IsPlaceInView(Eye, Ahead, 90.0f, C.Place, 650.0f, 10.0f), C.bInView) << C.Place.ToString();
+}
