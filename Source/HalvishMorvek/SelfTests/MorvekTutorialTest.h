@@ -90,6 +90,9 @@ public:
     // Whether the crab's place (its location raised 330 cm) is in player 0's view: true without a
     // camera manager; else within AppearRadius, or inside half the field of view widened by the
     // place's apparent radius and AppearMarginDegrees.
+    // Feet Z minus the ground's under a visibility trace from 40 cm above the feet to 300 cm below
+    // them (complex geometry, the player ignored); 1000 when nothing is hit.
+    [[nodiscard]] float MeasureDropBelowFeet(const AMorvekPlayerCharacter& Player) const;
     [[nodiscard]] bool IsCrabPlaceInView(const AMorvekPropCrab& Crab) const;
     [[nodiscard]] static bool IsPlaceInView(const FVector& CameraLocation, const FVector& ViewDirection, float FieldOfViewDegrees,
                                             const FVector& Place, float Radius, float MarginDegrees);

@@ -12,6 +12,7 @@
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Props/MorvekPropBrokenGlass.h"
 #include "Props/MorvekPropCrab.h"
 #include "Props/MorvekPropDispenser.h"
 #include "Props/MorvekPropDoor.h"
@@ -22,6 +23,7 @@
 
 #include "Framework/ActorIterator.h"
 #include "Framework/CharacterMovementComponent.h"
+#include "Framework/Components/CapsuleComponent.h"
 #include "Framework/Components/DirectionalLight.h"
 #include "Framework/Components/SkyAtmosphere.h"
 #include "Framework/Components/SkyLight.h"
@@ -82,6 +84,18 @@ bool AMorvekTutorialTest::IsPlaceInView(const FVector& CameraLocation, const FVe
     const double Angle = std::acos(Cos) * 180.0 / UE_PI;
     const double Widen = std::asin(std::min(double(Radius) / D, 1.0)) * 180.0 / UE_PI;
     return Angle < double(FieldOfViewDegrees) / 2.0 + Widen + double(MarginDegrees);
+}
+
+float AMorvekTutorialTest::MeasureDropBelowFeet(const AMorvekPlayerCharacter& Player) const
+{
+    const UCapsuleComponent* Capsule = Player.GetCapsuleComponent();
+    const double Feet = Player.GetActorLocation().Z - (Capsule ? Capsule->GetScaledCapsuleHalfHeight() : 0.0f);
+    const FVector Start(Player.GetActorLocation().X, Player.GetActorLocation().Y, Feet + 40.0);
+    FHitResult Hit;
+    const FCollisionQueryParams Params(FName("TutTestGap"), true, &Player);
+    if (!GetWorld() || !GetWorld()->LineTraceSingleByChannel(Hit, Start, Start - FVector(0.0, 0.0, 340.0), ECC_Visibility, Params))
+        return 1000.0f;
+    return float(Feet - Hit.ImpactPoint.Z);
 }
 
 bool AMorvekTutorialTest::IsCrabPlaceInView(const AMorvekPropCrab& Crab) const
@@ -427,11 +441,147 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         return;
     }
     case 6:
-        // The ride on the crab is not built yet: said as one failure, then the door.
-        ReportCheck(false, "the crab ride's steps run", "not built yet");
-        StepIndex = 6;
-        NextStep();
+    {
+        // The crab's states: "holding the player" is Lifting (or Carrying while it holds him),
+        // "the player on its back" is Carrying with no holder; a finished crossing counts a carry.
+        AMorvekPropCrab& Crab = *Scene.Crab;
+        const FVector Top = Crab.GetActorLocation() + FVector(0.0, 0.0, 300.0);
+        const bool bHeld = Player.GetHolder() == &Crab;
+        if (SubStep == 0 || SubStep == 6 || SubStep == 7)
+        {
+            SavedValue = Health->SecureHP;
+            if (bHeld)
+            {
+                Stop();
+                ReportCheck(Crab.State == EMorvekCrabState::Lifting || Crab.State == EMorvekCrabState::Carrying,
+                            "walking up to the crab: it grabs the player");
+                Player.Reality->bThirdPerson = true;
+                bOnceFlag = false;
+                SavedCount3 = Pit.ReturnCount;
+                SetSubStep(1);
+                return;
+            }
+            const FVector Approach = Crab.GetActorLocation() - FVector(0.0, 680.0, 0.0);
+            if (SubStep == 0)
+            {
+                SteerToward(Player, FVector(Approach.X, Approach.Y, Here.Z), 600.0f);
+                TurnViewTowardPoint(Player, Top, 3.0f);
+                if (IsNear(Player, Approach, 60.0f))
+                {
+                    Stop();
+                    SetSubStep(6);
+                }
+            }
+            else if (SubStep == 6)
+            {
+                if (TurnViewTowardPoint(Player, Top, 3.0f) && SubClock() >= 1.6f)
+                {
+                    TakeShot("void_07b_the_crab_wakes");
+                    SetSubStep(7);
+                }
+            }
+            else
+            {
+                TurnViewTowardPoint(Player, Top, 3.0f);
+                if (SubClock() >= 0.2f)
+                    SteerToward(Player, FVector(Crab.GetActorLocation().X, Crab.GetActorLocation().Y, Here.Z), 600.0f);
+            }
+            return;
+        }
+        if (SubStep == 1)
+        {
+            if (!bOnceFlag && bHeld && SubClock() >= 1.15f)
+            {
+                TakeShot("void_08a_grabbed_by_the_crab");
+                bOnceFlag = true;
+            }
+            if (!bHeldFlag && bHeld && Here.Z > 200.0)
+            {
+                ReportCheck(true, "the crab's own claws carry the player up over its shell",
+                            Printf("arms at %.0f degrees, player Z=%.0f", Crab.ClawLift, Here.Z));
+                TakeShot("void_08a2_carried_over_the_shell");
+                bHeldFlag = true;
+            }
+            if (Crab.State == EMorvekCrabState::Carrying && !bHeld && OnGround(Player))
+            {
+                ReportCheck(Here.Z > 400.0, "the crab puts the player on its back", Printf("Z=%.0f", Here.Z));
+                ReportCheck(!Player.IsInputBlocked() && !Player.GetHolder(), "the player stands free on the crab's back");
+                ReportCheck(Crab.FallCount == 0, "the claws leave the player standing on its back (no fall)", Printf("%d falls", Crab.FallCount));
+                const float Gap = MeasureDropBelowFeet(Player);
+                ReportCheck(Crab.IsSlotApplied() && Gap > -3.0f && Gap < 8.0f, "the player's feet are on the crab's visible shell (it is moving)",
+                            Printf("gap %.1f cm", Gap));
+                TakeShot("void_08_on_the_crabs_back");
+                SavedCount = Crab.FallCount;
+                SavedCount2 = Crab.CarryCount;
+                SetSubStep(2);
+            }
+            return;
+        }
+        if (SubStep == 2)
+        {
+            if (SubClock() >= 0.4f)
+                SteerToward(Player, Crab.GetActorLocation() + FVector(700.0, 0.0, 0.0), 600.0f);
+            if (Crab.FallCount > SavedCount)
+            {
+                Stop();
+                bOnceFlag = bHeldFlag = false;
+                SetSubStep(3);
+            }
+            else if (Crab.CarryCount > SavedCount2)
+            {
+                Stop();
+                ReportCheck(false, "falling off the crab cracks the picture and puts the player back", "never fell before the crossing ended");
+                SetSubStep(4);
+            }
+            return;
+        }
+        if (SubStep == 3)
+        {
+            if (!bOnceFlag && SubClock() >= 0.2f)
+            {
+                bOnceFlag = true;
+                ReportCheck(CountOf<AMorvekPropBrokenGlass>(GetWorld()) == 1, "falling off the crab cracks the screen like glass");
+                TakeShot("void_08b_crack_after_falling_off");
+            }
+            if (!bHeldFlag && SubClock() >= 0.55f)
+            {
+                bHeldFlag = true;
+                TakeShot("void_08c_crack_from_the_crabs_back");
+            }
+            if (SubClock() >= 0.7f)
+            {
+                const double Off = FVector::Dist2D(Here, Crab.GetActorLocation());
+                ReportCheck(Here.Z > 400.0 && Off < 200.0, "falling off the crab cracks the picture and puts the player back",
+                            Printf("Z=%.0f, %.0f cm from its middle", Here.Z, Off));
+                SetSubStep(4);
+            }
+            return;
+        }
+        if (SubStep == 4)
+        {
+            if (Crab.CarryCount == SavedCount2 + 1)
+                SetSubStep(5);
+            return;
+        }
+        if (SubClock() >= 0.6f && OnGround(Player))
+        {
+            int32 Lit = 0, All = 0;
+            if (Scene.Dressing)
+            {
+                Lit = Scene.Dressing->CountLitLanterns();
+                All = int32(Scene.Dressing->Lanterns.size());
+            }
+            ReportCheck(Here.Y > 1700.0, "the crab sets the player down across the gap", Here.ToString());
+            ReportCheck(Lit >= 4, "lanterns of the trail light as the player reaches them", Printf("%d of %d lit", Lit, All));
+            ReportCheck(SameHealth() && Health->GhostHP <= 0.0f, "the crab never damages");
+            ReportCheck(!Player.GetHolder() && !Player.IsInputBlocked(), "control returns after the ride");
+            ReportCheck(Pit.ReturnCount == SavedCount3, "the ride never drops the player in the gap");
+            TakeShot("void_09_set_down_on_the_far_side");
+            Player.Reality->bThirdPerson = false;
+            NextStep();
+        }
         return;
+    }
     default:
     {
         AMorvekPropDoor& Door = *Scene.ExitDoor;
