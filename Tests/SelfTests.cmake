@@ -59,3 +59,12 @@ morvek_add_self_test(NAME SelfTest.BossShots RESULT BossTest/results_Boss_fps0.t
                           "-MorvekBossTestOnly=B01 2D take|B22|Dome" ${MORVEK_BOSS_TEST_SKIP}
                      EXPECT_FILES BossTest/Boss_fps0/B01_2D_warning.png BossTest/Boss_fps0/B01_2D_impact1.png
                                   BossTest/Boss_fps0/B22_2D_both.png BossTest/Boss_fps0/Dome_5_outside.png)
+
+# The credits probe: two walks and the far objects, three PASS verdicts and 80 rows.
+morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt MIN_PASS_LINES 3
+                     EXPECT_LINES CreditsProbe/frames.csv 81 TIMEOUT 900
+                     ARGS "?Scene=Credits" -MorvekCreditsProbe)
+
+# The void's household things struck one at a time: 54 checks of sounds, pieces, candles and sparks.
+morvek_add_self_test(NAME SelfTest.VoidHit RESULT VoidHitTest/results.txt MIN_PASSED 54 TIMEOUT 600
+                     ARGS "?Scene=Void" -MorvekVoidHitTest)

@@ -16,7 +16,9 @@
 #include "SelfTests/MorvekBossFightScripted.h"
 #include "SelfTests/MorvekBreakoutTest.h"
 #include "SelfTests/MorvekFigureShots.h"
+#include "SelfTests/MorvekVoidHitTest.h"
 #include "UI/MorvekUIFade.h"
+#include "Void/MorvekVoidHitsSubsystem.h"
 
 #include "Framework/EngineHooks.h"
 #include "Framework/GameMapsSettings.h"
@@ -43,6 +45,7 @@ struct FHalvishMorvekModule
         AMorvekGameMode::AddStartPlayHook(&AMorvekBossFightScripted::SpawnIfAsked);
         AMorvekGameMode::AddStartPlayHook(&AMorvekFigureShots::SpawnIfAsked);
         UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(&AMorvekBreakoutTest::SpawnIfAsked);
+        UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekVoidHitTest::SpawnIfAsked);
     }
 };
 const FHalvishMorvekModule Module;

@@ -226,9 +226,10 @@ void URealityComponent::UpdateView(float Dt)
     if (bOverride)
         ViewOverride.Execute(Location, Rotation, Fov);
 
-    // Snap the settled side view to 4 cm art pixels.
+    // Snap the settled side view to 4 cm art pixels; a scene's own view (the tutorial's lens) is
+    // left exactly where and how wide the scene puts it.
     bArtSnapped = false;
-    if (bSnapSideViewToArtPixels && Mode == ERealityMode::Side2D && !bShifting && W <= 0.0001 &&
+    if (bSnapSideViewToArtPixels && !bOverride && Mode == ERealityMode::Side2D && !bShifting && W <= 0.0001 &&
         FMath::Abs(FRotator::NormalizeAxis(Rotation.Pitch)) < 0.05 && FMath::Abs(FRotator::NormalizeAxis(Rotation.Roll)) < 0.05)
     {
         const FIntPoint Viewport = ViewportSizeSource ? ViewportSizeSource() : FIntPoint(0, 0);

@@ -257,6 +257,16 @@ void UMorvekHitReaction::SetCandles(bool bLit)
     }
 }
 
+bool UMorvekHitReaction::IsWhole() const
+{
+    if (Pieces.IsValid())
+        return false;
+    for (const UPrimitiveComponent* Target : Targets)
+        if (Target && !Target->IsVisible())
+            return false;
+    return true;
+}
+
 void UMorvekHitReaction::SetTargetsVisible(bool bVisible)
 {
     for (UPrimitiveComponent* Target : Targets)

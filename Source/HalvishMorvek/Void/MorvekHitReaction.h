@@ -49,6 +49,8 @@ public:
     // The sweep's strike: returns the cue played, None while in pieces.
     FName OnSwordHit(const FVector& HitPoint, const FVector& Facing);
     [[nodiscard]] bool IsInPieces() const { return Pieces.IsValid(); }
+    // Every target is shown and no pieces actor stands in for it.
+    [[nodiscard]] bool IsWhole() const;
     // Once, right after the reaction is made; only candles have anything to set up.
     void SetUpCandles();
     void SetCandles(bool bLit);

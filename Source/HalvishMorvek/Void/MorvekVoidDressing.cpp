@@ -355,3 +355,11 @@ void AMorvekVoidDressing::Tick(float DeltaSeconds)
         }
     }
 }
+
+int32 AMorvekVoidDressing::CountLitLanterns() const
+{
+    int32 Lit = 0;
+    for (const FMorvekVoidLantern& Lantern : Lanterns)
+        Lit += Lantern.bLit ? 1 : 0;
+    return Lit;
+}

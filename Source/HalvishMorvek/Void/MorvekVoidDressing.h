@@ -62,6 +62,8 @@ public:
     TObjectPtr<UMaterialInstanceDynamic> StarMaterial;
     std::vector<FMorvekVoidDrifter> Drifters;
     std::vector<FMorvekVoidLantern> Lanterns;
+    // The lanterns whose lit flag is set.
+    [[nodiscard]] int32 CountLitLanterns() const;
     std::vector<TObjectPtr<UTexture2D>> FramePictures;
     int32 FrameCount = 0;                    // frames hung
 

@@ -129,6 +129,42 @@ void UMorvekVoidHitsSubsystem::Tick(float DeltaSeconds)
     SweepSword(AMorvekPlayerCharacter::Get(World));
 }
 
+std::vector<UMorvekVoidHitsSubsystem::FBeginPlayHook>& UMorvekVoidHitsSubsystem::BeginPlayHooks()
+{
+    static std::vector<FBeginPlayHook> Hooks;
+    return Hooks;
+}
+
+void UMorvekVoidHitsSubsystem::AddBeginPlayHook(FBeginPlayHook Hook)
+{
+    if (Hook)
+        BeginPlayHooks().push_back(Hook);
+}
+
+void UMorvekVoidHitsSubsystem::OnWorldBeginPlay(UWorld& InWorld)
+{
+    Super::OnWorldBeginPlay(InWorld);
+    for (FBeginPlayHook Hook : BeginPlayHooks())
+        Hook(InWorld);
+}
+
+UMorvekHitReaction* UMorvekVoidHitsSubsystem::FindTagged(FName Tag, int32 N) const
+{
+    for (const TWeakObjectPtr<UMorvekHitReaction>& Weak : Reactions)
+        if (UMorvekHitReaction* Reaction = Weak.Get(); Reaction && Reaction->Tag == Tag && N-- == 0)
+            return Reaction;
+    return nullptr;
+}
+
+std::vector<UMorvekHitReaction*> UMorvekVoidHitsSubsystem::GetBoundThings() const
+{
+    std::vector<UMorvekHitReaction*> Things;
+    for (const TWeakObjectPtr<UMorvekHitReaction>& Weak : Reactions)
+        if (UMorvekHitReaction* Reaction = Weak.Get())
+            Things.push_back(Reaction);
+    return Things;
+}
+
 bool UMorvekVoidHitsSubsystem::IsBound(const UPrimitiveComponent* Component) const
 {
     const auto Found = BoundComponents.find(Component);

@@ -59,8 +59,18 @@ public:
     UMorvekHitReaction* AddReaction(AActor* Owner, UPrimitiveComponent* Target, FName Tag);
     void SweepSword(AMorvekPlayerCharacter* Player);
     [[nodiscard]] bool IsBound(const UPrimitiveComponent* Component) const;
+    // The N-th (from 0) live bound thing whose tag is Tag, in binding order; null when fewer.
+    [[nodiscard]] UMorvekHitReaction* FindTagged(FName Tag, int32 N) const;
+    // The live bound things, in binding order.
+    [[nodiscard]] std::vector<UMorvekHitReaction*> GetBoundThings() const;
+
+    // World begin play runs the hooks (the self-tests' spawners, bound by the game module).
+    using FBeginPlayHook = void (*)(UWorld& World);
+    static void AddBeginPlayHook(FBeginPlayHook Hook);
+    void OnWorldBeginPlay(UWorld& InWorld) override;
 
 private:
+    static std::vector<FBeginPlayHook>& BeginPlayHooks();
     void FillTables();
     void MarkBound(UPrimitiveComponent* Component);
     void BindHangingPictures();

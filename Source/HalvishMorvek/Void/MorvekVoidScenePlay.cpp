@@ -116,12 +116,19 @@ bool AMorvekVoidScene::TickClock(float DeltaSeconds)
 
 void AMorvekVoidScene::TickMotherSeat(float DeltaSeconds)
 {
-    (void)DeltaSeconds;
     if (bMotherSeated)
         return;
-    // Seating needs the slot's skeletal figure and its "Hips" bone; props carry no figures yet,
-    // so the clock stays at rest and the mother is never moved.
-    MotherSeatClock = 0.0f;
+    MotherSeatClock += DeltaSeconds;
+    AMorvekPropActor* Figure = MotherFigure;
+    const UStaticMeshComponent* Chair = MotherChair;
+    if (!Figure || !Chair)
+        return;
+    // The seated figure (a figure of shapes for now) has its hips MotherSeatHipsCm above its
+    // origin: it is set so they rest MotherSeatHeight above the chair's foot, over its seat.
+    const FBoxSphereBounds& Seat = Chair->GetBounds();
+    const FVector Hips(Seat.Origin.X + MotherSeatForward, Seat.Origin.Y, Seat.Origin.Z - Seat.BoxExtent.Z + MotherSeatHeight);
+    Figure->SetActorLocation(Hips - FVector(0.0, 0.0, MotherSeatHipsCm), false, nullptr, ETeleportType::TeleportPhysics);
+    bMotherSeated = true;
 }
 
 void AMorvekVoidScene::UpdateNursery(AMorvekPlayerCharacter* Player, float DeltaSeconds)

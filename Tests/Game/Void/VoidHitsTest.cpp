@@ -62,15 +62,18 @@ TEST_F(VoidHits, TheVoidBindsItsWoodAndPicturesButNeverASwordTarget)
     UMorvekVoidHitsSubsystem* Hits = OpenBound();
     ASSERT_NE(Hits, nullptr);
     ASSERT_TRUE(Hits->bBound);
-    int32 Wood = 0, Pictures = 0;
+    int32 Wood = 0, Pictures = 0, Dining = 0;
     for (const auto& Weak : Hits->Reactions)
     {
         ASSERT_TRUE(Weak.IsValid());
         Wood += Weak->Tag == FName("Void.Shape.Wood");
         Pictures += Weak->Tag == FName("Void.HangingPicture");
+        Dining += Weak->Tag == FName("Void.Plate") || Weak->Tag == FName("Void.Fireplace") || Weak->Tag == FName("Mother.Seated");
         EXPECT_FALSE(Weak->GetOwner()->Implements<USwordHittable>());
     }
-    EXPECT_EQ(Wood, 6) << "the clock's case and hood, the side table's leg and top, two skirting boards";
+    // The shipped slots build the dining room and the clocks of meshes, so no shape wood is left.
+    EXPECT_EQ(Wood, 0);
+    EXPECT_EQ(Dining, 5) << "three plates, the fireplace and the seated mother";
     EXPECT_EQ(Pictures, 3);
     for (const auto& Weak : Hits->Reactions)
         if (Weak->Tag == FName("Void.HangingPicture"))

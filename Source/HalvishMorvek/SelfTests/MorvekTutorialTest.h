@@ -1,0 +1,109 @@
+#pragma once
+// AMorvekTutorialTest ("-MorvekTutorialTest", from ?Scene=Tutorial, Void or Dream): plays the
+// tutorial, the void and the dream by script through the player's own input operations and checks
+// their rules one sentence at a time. A fresh actor is spawned in every world; the lines, counts
+// and hand-over state live process-wide (GetRunRecord) across map loads. Lines "PASS: sentence --
+// detail", last "RESULT: %d passed, %d failed", in <Saved>/AutoTest/tutorial_results.txt; shots in
+// AutoTest/. The run exits 1.5 s of world time after writing, 0 only when nothing failed; each step
+// has 30 s of world time, and the shared watchdog ends a run that hangs all the same.
+
+#include "SelfTests/MorvekTestReport.h"
+
+#include "CoreMinimal.h"
+#include "Framework/Actor.h"
+
+class AMorvekDreamScene;
+class AMorvekPlayerCharacter;
+class AMorvekPropCrab;
+class AMorvekTutorialScene;
+class AMorvekVoidScene;
+class UWorld;
+
+// What survives map loads for one run.
+struct FMorvekTutorialRunRecord
+{
+    FMorvekTestReport Report = FMorvekTestReport(FMorvekTestLineForm::Result());
+    int32 HandOver = 0;          // 0 none; 1 a scene's end led to the void; 2 the void's exit was used
+    bool bFirstPersonSet = false;
+};
+
+class AMorvekTutorialTest : public AActor
+{
+    MORVEK_CLASS(AMorvekTutorialTest, AActor)
+public:
+    AMorvekTutorialTest();
+
+    static constexpr float StepLimitSeconds = 30.0f;
+    static constexpr float SetupWaitSeconds = 12.0f;
+    static constexpr float ExitDelaySeconds = 1.5f;
+
+    int32 StepIndex = 0;
+    int32 SubStep = 0;
+    float StepStartSeconds = 0.0f;
+    float SubStepStartSeconds = 0.0f;
+    float SavedSeconds = 0.0f;
+    FVector SavedLocation = FVector::ZeroVector;
+    float SavedValue = 0.0f;
+    int32 SavedCount = 0;
+    int32 SavedCount2 = 0;
+    int32 SavedCount3 = 0;
+    int32 RouteIndex = 0;
+    int32 Attempts = 0;
+    bool bOnceFlag = false;
+    bool bHeldFlag = false;
+    float YawInputSign = 1.0f;
+    float PitchInputSign = 1.0f;
+    float LastYawError = 0.0f;
+    float LastPitchError = 0.0f;
+    bool bTurning = false;
+    bool bHudHidden = false;
+    bool bFinished = false;
+    float FinishSeconds = 0.0f;
+
+    [[nodiscard]] static FMorvekTutorialRunRecord& GetRunRecord();
+
+    void BeginPlay() override;
+    void EndPlay(const EEndPlayReason::Type Reason) override;
+    void Tick(float DeltaSeconds) override;
+
+    void ReportCheck(bool bPass, const FString& Sentence, const FString& Detail = FString());
+    void WriteResults();
+    void TakeShot(const FString& Name) const;
+    [[nodiscard]] static FString GetResultsFolder();
+    [[nodiscard]] FName GetSceneOption() const;
+    void NextStep();
+    void SetSubStep(int32 N);
+
+    [[nodiscard]] static bool IsNear(const AMorvekPlayerCharacter& Player, const FVector& Point, float Radius);
+    [[nodiscard]] static bool IsSettledNear(const AMorvekPlayerCharacter& Player, const FVector& Point, float Radius);
+    void SteerToward(AMorvekPlayerCharacter& Player, const FVector& Point, float SpeedCap) const;
+    // The move input SteerToward gives: Offset and Velocity horizontal (cm, cm/s), the view's yaw
+    // in degrees (used only in 3D).
+    [[nodiscard]] static FVector2D ComputeSteer(const FVector& Offset, const FVector& Velocity, float SpeedCap, bool bSideView,
+                                                float ViewYawDegrees);
+    bool TurnViewToward(AMorvekPlayerCharacter& Player, float Yaw, float Pitch, float Tolerance);
+    bool TurnViewTowardPoint(AMorvekPlayerCharacter& Player, const FVector& Point, float Tolerance);
+    // The look input for the current control rotation (degrees) toward the target; learns the
+    // sign of each axis from the last frame's error. False with OutLook set while turning.
+    bool ComputeTurn(const FRotator& Control, float Yaw, float Pitch, float Tolerance, float Sensitivity, FVector2D& OutLook);
+
+    // Whether the crab's place (its location raised 330 cm) is in player 0's view: true without a
+    // camera manager; else within AppearRadius, or inside half the field of view widened by the
+    // place's apparent radius and AppearMarginDegrees.
+    // Feet Z minus the ground's under a visibility trace from 40 cm above the feet to 300 cm below
+    // them (complex geometry, the player ignored); 1000 when nothing is hit.
+    [[nodiscard]] float MeasureDropBelowFeet(const AMorvekPlayerCharacter& Player) const;
+    [[nodiscard]] bool IsCrabPlaceInView(const AMorvekPropCrab& Crab) const;
+    [[nodiscard]] static bool IsPlaceInView(const FVector& CameraLocation, const FVector& ViewDirection, float FieldOfViewDegrees,
+                                            const FVector& Place, float Radius, float MarginDegrees);
+
+    void RunTutorialSteps(AMorvekPlayerCharacter& Player, AMorvekTutorialScene& Scene);
+    void RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVoidScene& Scene);
+    void RunDreamSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene);
+    void CheckHandOver();
+
+private:
+    [[nodiscard]] float Now() const;
+    [[nodiscard]] float StepClock() const { return Now() - StepStartSeconds; }
+    [[nodiscard]] float SubClock() const { return Now() - SubStepStartSeconds; }
+};
