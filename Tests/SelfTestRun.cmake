@@ -3,7 +3,7 @@
 # player's files that must come out unchanged.
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n]
-#                        [PICTURES f...] [PICTURE_CHANGES a b ...]
+#                        [EXPECT_MATCH f regex n] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
 #                        [TIMEOUT s])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
@@ -13,7 +13,7 @@
 # that must differ from each other.
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT"
-                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;PICTURES;PICTURE_CHANGES" ${ARGN})
+                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;PICTURES;PICTURE_CHANGES" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
   endif()
@@ -61,6 +61,18 @@ function(morvek_add_self_test)
   endif()
   if(ST_EXPECT_LINES)
     list(APPEND JUDGE --expect-lines ${ST_EXPECT_LINES})
+  endif()
+  list(LENGTH ST_EXPECT_MATCH N_MATCH)
+  if(N_MATCH GREATER 0)
+    math(EXPR LAST "${N_MATCH} - 1")
+    foreach(I RANGE 0 ${LAST} 3)
+      math(EXPR J "${I} + 1")
+      math(EXPR K "${I} + 2")
+      list(GET ST_EXPECT_MATCH ${I} F)
+      list(GET ST_EXPECT_MATCH ${J} R)
+      list(GET ST_EXPECT_MATCH ${K} C)
+      list(APPEND JUDGE --expect-match ${F} ${R} ${C})
+    endforeach()
   endif()
   string(REPLACE "." "_" DIR ${ST_NAME})
   add_test(NAME ${ST_NAME}
