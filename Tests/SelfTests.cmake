@@ -45,3 +45,12 @@ morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCR
                      PICTURES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png OutcomeShots/DODGED.png
                      PICTURE_CHANGES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png
                                      OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
+
+# The performance probe in the boss scene: each part has frames and its frame times are measured,
+# not the fixed step (a part whose five frame figures are all equal would be the step's 16.7 ms).
+morvek_add_self_test(NAME SelfTest.PerfProbe RESULT PerfProbe/Boss.txt
+                     ARGS ?Scene=Boss -MorvekPerfProbe -PerfWarm=1 -PerfSeconds=2 -PerfFight=3
+                          -PerfAttack=morvek_axe_overhead -PerfAttackOnce
+                     EXPECT_MATCH PerfProbe/Boss.txt "^(2D standing|3D standing|fight, side view|morvek_axe_overhead, first time): [1-9]" 4
+                                  PerfProbe/Boss.txt "^[^:]+: [0-9]+ [|] ([0-9.]+) / \\\\1 / \\\\1 / \\\\1 / \\\\1 [|]" 0
+                     TIMEOUT 300)

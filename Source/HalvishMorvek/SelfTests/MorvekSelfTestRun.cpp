@@ -60,6 +60,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // Its own limit (200 s after step 0) comes first; step 0 may wait up to 150 s for the renderer.
         MakeFamily("MorvekVfxTest", "VfxTest/results.txt", EffectsForm(), 420.0),
         MakeFamily("MorvekPogoTest", "PogoTest/results.txt", PogoForm(), 60.0),
+        // The probe names its file after the scene; this one holds only a probe that never started.
+        MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
     };
     return Families;
 }
