@@ -68,3 +68,12 @@ morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt 
 # The void's household things struck one at a time: 54 checks of sounds, pieces, candles and sparks.
 morvek_add_self_test(NAME SelfTest.VoidHit RESULT VoidHitTest/results.txt MIN_PASSED 54 TIMEOUT 600
                      ARGS "?Scene=Void" -MorvekVoidHitTest)
+
+# The performance probe in the boss scene: each part has frames and its frame times are measured,
+# not the fixed step (a part whose five frame figures are all equal would be the step's 16.7 ms).
+morvek_add_self_test(NAME SelfTest.PerfProbe RESULT PerfProbe/Boss.txt
+                     ARGS ?Scene=Boss -MorvekPerfProbe -PerfWarm=1 -PerfSeconds=2 -PerfFight=3
+                          -PerfAttack=morvek_axe_overhead -PerfAttackOnce
+                     EXPECT_MATCH PerfProbe/Boss.txt "^(2D standing|3D standing|fight, side view|morvek_axe_overhead, first time): [1-9]" 4
+                                  PerfProbe/Boss.txt "^[^:]+: [0-9]+ [|] ([0-9.]+) / \\\\1 / \\\\1 / \\\\1 / \\\\1 [|]" 0
+                     TIMEOUT 300)

@@ -34,6 +34,8 @@ def main():
     parser.add_argument("--expect-file", action="append", default=[], help="a file (relative to Saved) that must be written")
     parser.add_argument("--expect-lines", nargs=2, action="append", default=[], metavar=("FILE", "N"),
                         help="a file (relative to Saved) that must have exactly N lines")
+    parser.add_argument("--expect-match", nargs=3, action="append", default=[], metavar=("FILE", "REGEX", "N"),
+                        help="a file (relative to Saved) that must have exactly N lines matching REGEX")
     parser.add_argument("--picture", action="append", default=[],
                         help="a picture (relative to Saved) that must pass the picture rule (CheckPictures.py)")
     parser.add_argument("--picture-changes", nargs=2, action="append", default=[], metavar=("A", "B"),
@@ -100,6 +102,13 @@ def main():
         have = len(open(path, encoding="utf-8", errors="replace").read().splitlines()) if os.path.isfile(path) else -1
         if have != int(count):
             problems.append("%s has %d lines, not %s" % (rel, have, count))
+
+    for rel, pattern, count in opts.expect_match:
+        path = os.path.join(opts.saved, rel)
+        text = open(path, encoding="utf-8", errors="replace").read().splitlines() if os.path.isfile(path) else []
+        have = sum(1 for l in text if re.search(pattern, l))
+        if have != int(count):
+            problems.append("%s has %d lines matching %s, not %s" % (rel, have, pattern, count))
 
     if opts.picture or opts.picture_changes:
         # The first size on the command line is the one the game takes.

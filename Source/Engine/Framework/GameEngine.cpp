@@ -167,11 +167,15 @@ void UGameEngine::Tick()
 
     CollectGarbage();
 
+    const double RenderStart = FPlatformTime::WallSeconds();
     Hooks.Render.Broadcast(World.Get(), DeltaSeconds);
     if (FApp::IsExitRequested() && !Options.ScreenshotFile.empty())
         Hooks.Screenshot.Broadcast(World.Get(), Options.ScreenshotFile);
     Hooks.UpdateAudio.Broadcast(World.Get(), DeltaSeconds);
     Hooks.Present.Broadcast(DeltaSeconds);
+    const double End = FPlatformTime::WallSeconds();
+    LastFrameTimes.GameMs = (RenderStart - Wall) * 1000.0;
+    LastFrameTimes.RenderMs = (End - RenderStart) * 1000.0;
     ++FrameCount;
     ++GFrameCounter;
 }

@@ -72,6 +72,14 @@ public:
     [[nodiscard]] FAudioDeviceHandle GetMainAudioDevice() const;
     // Frames completed by this engine.
     [[nodiscard]] uint64 GetFrameCount() const { return FrameCount; }
+    // The last completed frame's wall-clock milliseconds: the game's part (input, tickers, the
+    // world's tick, garbage) and the render's (drawing, the screenshot, audio and presenting).
+    struct FFrameTimes
+    {
+        double GameMs = 0.0;
+        double RenderMs = 0.0;
+    };
+    [[nodiscard]] const FFrameTimes& GetLastFrameTimes() const { return LastFrameTimes; }
 
     // On-screen debug messages: short texts drawn over the picture for a while (the HUD draws
     // them). A message with a key of -1 is always added; another key replaces its earlier text.
@@ -99,6 +107,7 @@ private:
     FURL PendingURL;
     bool bHasPendingTravel = false;
     bool bInitialized = false;
+    FFrameTimes LastFrameTimes;
     uint64 FrameCount = 0;
     double LastWallSeconds = 0.0;
 };
