@@ -526,6 +526,7 @@ TEST(BossBrain, NoRowIsPickedThatTheSideViewWouldCancel)
     FAttackTiming Out;
     ASSERT_TRUE(W.Boss->ChooseAttack(W.Player, Out));
     EXPECT_EQ(Out.AttackID, "deep");
+}
 
 TEST_F(BossData, TheFalseVictorysFirstCueSoundsWithTheFatalBlow)
 {
