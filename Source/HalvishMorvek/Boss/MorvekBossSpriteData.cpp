@@ -135,15 +135,14 @@ void ResetCache(FMorvekBossSpriteCache& Cache)
 bool FillCache(FMorvekBossSpriteCache& Cache, const FString& DataText, const FString& FramesText, const char* DataName,
                const char* FramesName)
 {
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(DataText, &Cache.Data))
+    constexpr const char* Consequence = "the boss keeps her 3D figure in the side view";
+    if (!FJsonObjectConverter::DataFileTextToUStruct(DataText, &Cache.Data, DataName, Consequence))
     {
-        UE_LOG(LogMorvekBossSprite, Warning, "%s does not convert; the boss keeps her 3D figure in the side view", DataName);
         Cache.Data = FMorvekBossSpriteData();
         return false;
     }
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(FramesText, &Cache.Frames))
+    if (!FJsonObjectConverter::DataFileTextToUStruct(FramesText, &Cache.Frames, FramesName, Consequence))
     {
-        UE_LOG(LogMorvekBossSprite, Warning, "%s does not convert; the boss keeps her 3D figure in the side view", FramesName);
         Cache.Frames = FMorvekBossSpriteFrames();
         return false;
     }

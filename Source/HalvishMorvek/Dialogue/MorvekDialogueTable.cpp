@@ -4,6 +4,8 @@
 
 #include "Core/Strings.h"
 
+#include <cmath>
+
 namespace
 {
 // One typing schedule: an array of [time, letters] pairs; letters may be a string (its length).
@@ -23,6 +25,9 @@ std::vector<FVector2D> ReadSchedule(const FJsonValue& Element)
             Letters = double(Str::CodePointCount(Pair[1].get<FString>()));
         else
             continue;
+        // Seconds and letters of a line: far larger numbers are no schedule.
+        if (!(std::fabs(Pair[0].get<double>()) < 1.0e6 && std::fabs(Letters) < 1.0e6))
+            continue;
         Points.emplace_back(Pair[0].get<double>(), Letters);
     }
     return Points;
@@ -34,8 +39,8 @@ std::vector<float> ReadNumbers(const FJsonValue& Object, std::string_view Key)
     if (const FJsonValue* Array = FJson::TryGetArray(Object, Key))
         for (const FJsonValue& V : *Array)
         {
-            double D = 0.0;
-            Out.push_back(FJson::AsNumber(V, D) ? float(D) : 0.f);
+            float F = 0.f;
+            Out.push_back(FJson::AsFloat(V, F) ? F : 0.f);
         }
     return Out;
 }
