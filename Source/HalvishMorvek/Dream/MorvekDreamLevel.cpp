@@ -250,7 +250,7 @@ bool FMorvekDreamLevel::Parse(const FString& Text, FString* OutReason)
     };
     FJsonValue Top;
     if (!FJson::Parse(Text, Top))
-        return Fail("not valid JSON, or nested too deep");
+        return Fail("not valid JSON");
     if (!Top.is_object())
         return Fail("the top value is not an object");
 
