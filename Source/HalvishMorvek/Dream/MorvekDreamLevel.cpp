@@ -153,9 +153,9 @@ void ReadCaveBackgrounds(const FJsonValue& B, FMorvekDreamBackgrounds& Out)
         for (const FJsonValue& C : *Cuts)
         {
             FVector2D Cut(0.0, 1.0);
-            if (C.is_array() && C.size() >= 1 && C[0].is_number())
+            if (C.is_array() && C.size() >= 1 && C[0].is_number() && std::fabs(C[0].get<double>()) <= NumberLimit)
                 Cut.X = float(C[0].get<double>());
-            if (C.is_array() && C.size() >= 2 && C[1].is_number())
+            if (C.is_array() && C.size() >= 2 && C[1].is_number() && std::fabs(C[1].get<double>()) <= NumberLimit)
                 Cut.Y = float(C[1].get<double>());
             Out.Cuts.push_back(Cut);
         }
@@ -190,7 +190,7 @@ void ReadZoneBackgrounds(const FJsonValue& B, FMorvekDreamBackgrounds& Out)
                 L.Sections.push_back(S.is_string() && !S.get<FString>().empty() ? FName(S.get<FString>()) : FName());
         L.TopWy = Num(E, "topWy", 0.0f);
         if (const FJsonValue* Cut = Member(E, "cutX"))
-            L.CutX = Cut->is_number() ? float(Cut->get<double>()) : 0.0f;
+            L.CutX = Cut->is_number() && std::fabs(Cut->get<double>()) <= NumberLimit ? float(Cut->get<double>()) : 0.0f;
         if (const FJsonValue* Enter = Member(E, "enterY"))
         {
             L.bHasEnter = true;
@@ -227,8 +227,10 @@ void ReadBackgrounds(const FJsonValue& Top, FMorvekDreamBackgrounds& Out)
     Out.bCaveMode = Str::EqualsIgnoreCase(Str(*B, "mode"), "cave");
     if (const FJsonValue* T = Array(*B, "exposeMultiply"); T && T->size() >= 3 && (*T)[0].is_number() &&
                                                            (*T)[1].is_number() && (*T)[2].is_number())
-        Out.Tint = FromSRGBBytes(int32(float((*T)[0].get<double>())), int32(float((*T)[1].get<double>())),
-                                 int32(float((*T)[2].get<double>())));
+    {
+        const auto Byte = [](const FJsonValue& V) { return std::fabs(V.get<double>()) <= NumberLimit ? int32(V.get<double>()) : 0; };
+        Out.Tint = FromSRGBBytes(Byte((*T)[0]), Byte((*T)[1]), Byte((*T)[2]));
+    }
     Out.FX = Num(*B, "FX", 0.5f);
     Out.FY = Num(*B, "FY", 0.6f);
     Out.Fade = Num(*B, "FADE", 150.0f);
