@@ -131,6 +131,8 @@ bool UMorvekAudio::ParseCueTable(const FString& Text, const FString& SourceName)
             if (!Row.CueID.empty())
                 Cues.push_back(std::move(Row));
         }
+    if (FJson::Find(Root, "cues") && !FJson::TryGetArray(Root, "cues"))
+        UE_LOG(LogMorvekAudio, Warning, "%s: \"cues\" is not an array; there are no sound cues", SourceName.c_str());
     if (Dropped > 0)
         UE_LOG(LogMorvekAudio, Warning, "%s: %d cue rows with a value of the wrong type or out of range are dropped (the first is row %d)",
                SourceName.c_str(), Dropped, FirstDropped);

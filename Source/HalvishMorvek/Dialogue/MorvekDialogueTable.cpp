@@ -2,9 +2,12 @@
 
 #include "Json/Json.h"
 
+#include "Core/Log.h"
 #include "Core/Strings.h"
 
 #include <cmath>
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekDialogueTable);
 
 namespace
 {
@@ -54,7 +57,11 @@ bool FMorvekDialogueTable::Parse(const FString& Text)
         return false;
     const FJsonValue* Array = FJson::TryGetArray(Root, "lines");
     if (!Array)
+    {
+        if (FJson::Find(Root, "lines"))
+            UE_LOG(LogMorvekDialogueTable, Warning, "dialogue.json: \"lines\" is not an array; there are no dialogue lines");
         return true;
+    }
     for (const FJsonValue& Object : *Array)
     {
         if (!Object.is_object())

@@ -39,7 +39,11 @@ bool FMorvekMovementProfileTable::ReadFromText(const FString& Text, const FStrin
     int32 Ignored = 0;
     const FJsonValue* ProfileObjects = FJson::TryGetObject(Root, "profiles");
     if (!ProfileObjects)
+    {
+        if (FJson::Find(Root, "profiles"))
+            UE_LOG(LogMorvekMovementProfiles, Warning, "%s: \"profiles\" is not an object; the table is empty", SourceName.c_str());
         return true;
+    }
     for (auto It = ProfileObjects->begin(); It != ProfileObjects->end(); ++It)
     {
         if (!It.value().is_object())
