@@ -653,17 +653,24 @@ BENCHMARK(BM_UIKitMeasureFortyLetters)->Unit(benchmark::kNanosecond);
 
 namespace
 {
-// Counts the runs that ended in an error, so such a run fails the program.
-class FErrorCountingReporter : public benchmark::ConsoleReporter
+// Counts the runs that ended in an error, so such a run fails the program, and hands everything to
+// the reporter --benchmark_format chose (console, json or csv).
+class FErrorCountingReporter : public benchmark::BenchmarkReporter
 {
 public:
-    using ConsoleReporter::ConsoleReporter;
+    explicit FErrorCountingReporter(benchmark::BenchmarkReporter* InShown)
+        : Shown(InShown)
+    {
+    }
+    bool ReportContext(const Context& Info) override { return Shown->ReportContext(Info); }
     void ReportRuns(const std::vector<Run>& Runs) override
     {
         for (const Run& R : Runs)
             Errors += R.error_occurred ? 1 : 0;
-        ConsoleReporter::ReportRuns(Runs);
+        Shown->ReportRuns(Runs);
     }
+    void Finalize() override { Shown->Finalize(); }
+    benchmark::BenchmarkReporter* Shown;
     int32 Errors = 0;
 };
 }
@@ -765,8 +772,8 @@ int main(int Argc, char** Argv)
     benchmark::Initialize(&Argc, Argv);
     if (benchmark::ReportUnrecognizedArguments(Argc, Argv))
         return 1;
-    FErrorCountingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                          : benchmark::ConsoleReporter::OO_None);
+    // The library's own choice from the flags; it lives as long as the program.
+    FErrorCountingReporter Reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     ReleaseArenaRenderBench();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <system_error>
 #include <unistd.h>
 
@@ -80,7 +81,8 @@ bool WriteAtomically(const FString& Path, const char* Data, size_t Size)
         }
     }
 
-    // Unique per process and per call, so two writers never share a temporary file.
+    // Unique per process and per call, so two writers never share a temporary file. The pattern is
+    // the one IsTemporaryFileName knows.
     static std::atomic<uint32> Counter{0};
     const FString TempPath = Printf("%s.tmp%d_%u", Path.c_str(), int(getpid()), unsigned(Counter++));
     const int File = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -172,4 +174,49 @@ bool FFileHelper::SaveStringArrayToFile(const std::vector<FString>& Lines, const
 bool FFileHelper::SaveArrayToFile(const std::vector<uint8>& Bytes, const FString& Path)
 {
     return WriteAtomically(Path, reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+}
+
+bool FFileHelper::IsTemporaryFileName(std::string_view FileName, int32& OutPid)
+{
+    const size_t Mark = FileName.rfind(".tmp");
+    if (Mark == std::string_view::npos || Mark == 0)
+        return false;
+    const std::string_view Tail = FileName.substr(Mark + 4);
+    const size_t Underscore = Tail.find('_');
+    const auto AllDigits = [](std::string_view S) {
+        return !S.empty() && S.size() <= 10 && S.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (Underscore == std::string_view::npos || !AllDigits(Tail.substr(0, Underscore)) || !AllDigits(Tail.substr(Underscore + 1)))
+        return false;
+    const long long Pid = std::stoll(FString(Tail.substr(0, Underscore)));
+    if (Pid <= 0 || Pid > INT32_MAX)
+        return false;
+    OutPid = int32(Pid);
+    return true;
+}
+
+int32 FFileHelper::RemoveLeftoverTemporaryFiles(const FString& Dir)
+{
+    std::error_code Error;
+    if (!fs::is_directory(Dir, Error))
+        return 0;
+    int32 Removed = 0;
+    for (fs::directory_iterator It(Dir, Error), End; !Error && It != End; It.increment(Error))
+    {
+        const FString Name = It->path().filename().string();
+        int32 Pid = 0;
+        std::error_code StatusError;
+        if (!IsTemporaryFileName(Name, Pid) || !fs::is_regular_file(It->symlink_status(StatusError)))
+            continue;
+        // A writer that still runs (another copy of the game) may yet rename its file.
+        if (Pid == int32(getpid()) || ::kill(pid_t(Pid), 0) == 0 || errno == EPERM)
+            continue;
+        std::error_code RemoveError;
+        if (fs::remove(It->path(), RemoveError))
+        {
+            UE_LOG(LogFileHelper, Log, "Removed %s, left by a write that was cut off", It->path().string().c_str());
+            ++Removed;
+        }
+    }
+    return Removed;
 }

@@ -23,4 +23,11 @@ public:
     // Each line followed by "\n".
     static bool SaveStringArrayToFile(const std::vector<FString>& Lines, const FString& Path);
     static bool SaveArrayToFile(const std::vector<uint8>& Bytes, const FString& Path);
+
+    // Removes, from Dir itself (not below it), the temporary files a write cut off before its
+    // rename left behind: "<name>.tmp<pid>_<n>" of a process that no longer runs. Nothing else is
+    // touched. Logs one line per file removed; returns how many were.
+    static int32 RemoveLeftoverTemporaryFiles(const FString& Dir);
+    // True when FileName has the temporary files' pattern; OutPid is the writer's process id.
+    [[nodiscard]] static bool IsTemporaryFileName(std::string_view FileName, int32& OutPid);
 };

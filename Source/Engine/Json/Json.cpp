@@ -5,13 +5,53 @@
 #include "Core/Strings.h"
 
 #include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
 
 DEFINE_LOG_CATEGORY_STATIC(LogJson);
+
+namespace
+{
+// True when arrays and objects in Text, counted outside strings, nest deeper than Limit.
+bool IsNestedDeeperThan(std::string_view Text, int32 Limit)
+{
+    int32 Depth = 0;
+    bool bInString = false;
+    for (size_t I = 0; I < Text.size(); ++I)
+    {
+        const char C = Text[I];
+        if (bInString)
+        {
+            if (C == '\\')
+                ++I;
+            else if (C == '"')
+                bInString = false;
+        }
+        else if (C == '"')
+            bInString = true;
+        else if (C == '[' || C == '{')
+        {
+            if (++Depth > Limit)
+                return true;
+        }
+        else if (C == ']' || C == '}')
+            --Depth;
+    }
+    return false;
+}
+}
 
 namespace FJson
 {
 bool Parse(const FString& Text, FJsonValue& Out, const char* Context)
 {
+    if (IsNestedDeeperThan(Text, MaxDepth))
+    {
+        if (Context)
+            UE_LOG(LogJson, Warning, "%s is nested deeper than %d levels; it is not read", Context, MaxDepth);
+        return false;
+    }
     FJsonValue Parsed = FJsonValue::parse(Text, nullptr, /*allow_exceptions=*/false);
     if (Parsed.is_discarded())
     {
@@ -65,6 +105,36 @@ bool AsNumber(const FJsonValue& Value, double& Out)
         return true;
     }
     return false;
+}
+
+bool AsFloat(const FJsonValue& Value, float& Out)
+{
+    double D = 0.0;
+    if (!AsNumber(Value, D) || std::fabs(D) > double(std::numeric_limits<float>::max()))
+        return false;
+    Out = float(D);
+    return true;
+}
+
+int32 CountNumbersBeyond(const FJsonValue& Value, double Limit)
+{
+    // Iterative, so a value of any depth is walked without deep recursion.
+    int32 Count = 0;
+    std::vector<const FJsonValue*> Pending{&Value};
+    while (!Pending.empty())
+    {
+        const FJsonValue* V = Pending.back();
+        Pending.pop_back();
+        if (V->is_number())
+        {
+            const double D = V->get<double>();
+            Count += !(std::fabs(D) <= Limit) ? 1 : 0;
+        }
+        else if (V->is_structured())
+            for (const FJsonValue& Child : *V)
+                Pending.push_back(&Child);
+    }
+    return Count;
 }
 
 bool AsString(const FJsonValue& Value, FString& Out)
@@ -127,11 +197,8 @@ bool TryGetNumber(const FJsonValue& Object, std::string_view Key, double& Out)
 
 bool TryGetNumber(const FJsonValue& Object, std::string_view Key, float& Out)
 {
-    double D = 0.0;
-    if (!TryGetNumber(Object, Key, D))
-        return false;
-    Out = float(D);
-    return true;
+    const FJsonValue* V = Find(Object, Key);
+    return V && AsFloat(*V, Out);
 }
 
 bool TryGetNumber(const FJsonValue& Object, std::string_view Key, int32& Out)
@@ -165,6 +232,12 @@ FString GetString(const FJsonValue& Object, std::string_view Key, const FString&
 {
     FString Out;
     return TryGetString(Object, Key, Out) ? Out : Default;
+}
+
+float GetFloat(const FJsonValue& Object, std::string_view Key, float Default)
+{
+    float Out = Default;
+    return TryGetNumber(Object, Key, Out) ? Out : Default;
 }
 
 double GetNumber(const FJsonValue& Object, std::string_view Key, double Default)

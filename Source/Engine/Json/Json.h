@@ -16,7 +16,12 @@ using FJsonValue = nlohmann::ordered_json;
 
 namespace FJson
 {
-// Parses Text; false (and a warning naming Context) when it is not valid JSON.
+// Arrays and objects nested deeper than this are refused: no real file comes near it, and copying
+// or writing such a value recurses once per level.
+constexpr int32 MaxDepth = 512;
+
+// Parses Text; false (and a warning naming Context) when it is not valid JSON or is nested deeper
+// than MaxDepth.
 bool Parse(const FString& Text, FJsonValue& Out, const char* Context = nullptr);
 // Reads and parses a whole file; false when unreadable or malformed.
 bool ParseFile(const FString& Path, FJsonValue& Out);
@@ -35,11 +40,17 @@ const FJsonValue* TryGetObject(const FJsonValue& Object, std::string_view Key);
 
 FString GetString(const FJsonValue& Object, std::string_view Key, const FString& Default = FString());
 double GetNumber(const FJsonValue& Object, std::string_view Key, double Default = 0.0);
+// Default also when the number lies outside the float range.
+float GetFloat(const FJsonValue& Object, std::string_view Key, float Default = 0.0f);
 bool GetBool(const FJsonValue& Object, std::string_view Key, bool Default = false);
 
 // Value conversions used by the converter: numbers accept numeric strings, strings accept
 // numbers and booleans, booleans accept numbers and "true"/"false".
 bool AsNumber(const FJsonValue& Value, double& Out);
+// AsNumber for a float: false also when the number lies outside the float range.
+bool AsFloat(const FJsonValue& Value, float& Out);
+// The number of numbers in Value (at any depth) that are not finite or lie outside +-Limit.
+int32 CountNumbersBeyond(const FJsonValue& Value, double Limit);
 bool AsString(const FJsonValue& Value, FString& Out);
 bool AsBool(const FJsonValue& Value, bool& Out);
 

@@ -15,6 +15,20 @@ DEFINE_LOG_CATEGORY_STATIC(LogJsonConverter);
 
 namespace
 {
+// The innermost FJsonConversionProblems alive on this thread, or null.
+thread_local FJsonConversionProblems* GProblems = nullptr;
+
+void NoteWrongMember(const FString& Name)
+{
+    if (!GProblems)
+    {
+        UE_LOG(LogJsonConverter, Warning, "Member \"%s\" has the wrong type", Name.c_str());
+        return;
+    }
+    if (GProblems->Count++ == 0)
+        GProblems->First = Name;
+}
+
 bool ReadValue(const FJsonValue& Json, const FPropertyType& Type, void* Value);
 FJsonValue WriteValue(const FPropertyType& Type, const void* Value);
 
@@ -31,7 +45,7 @@ bool ReadMembers(const FJsonValue& Json, ForEach&& ForEachProperty, void* Contai
         const FJsonValue* Member = FJson::Find(Json, P.GetName());
         if (Member && !ReadValue(*Member, P.GetType(), P.ContainerPtrToValuePtr(Container)))
         {
-            UE_LOG(LogJsonConverter, Warning, "Member \"%s\" has the wrong type", P.GetName().c_str());
+            NoteWrongMember(P.GetName());
             bOk = false;
         }
     });
@@ -44,9 +58,13 @@ bool ReadInteger(const FJsonValue& Json, void* Value)
     double D = 0.0;
     if (!FJson::AsNumber(Json, D))
         return false;
-    if (D < double(std::numeric_limits<T>::lowest()) || D > double(std::numeric_limits<T>::max()))
+    // Compared with powers of two, which doubles hold exactly: T's maximum itself may round up.
+    const double Above = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    const double Below = std::numeric_limits<T>::is_signed ? -Above : 0.0;
+    D = std::trunc(D);
+    if (!(D >= Below && D < Above))
         return false;
-    *static_cast<T*>(Value) = T(std::trunc(D));
+    *static_cast<T*>(Value) = T(D);
     return true;
 }
 
@@ -65,11 +83,7 @@ bool ReadValue(const FJsonValue& Json, const FPropertyType& Type, void* Value)
     case EPropertyKind::UInt64: return ReadInteger<uint64>(Json, Value);
     case EPropertyKind::Float:
     {
-        double D = 0.0;
-        if (!FJson::AsNumber(Json, D))
-            return false;
-        *static_cast<float*>(Value) = float(D);
-        return true;
+        return FJson::AsFloat(Json, *static_cast<float*>(Value));
     }
     case EPropertyKind::Double: return FJson::AsNumber(Json, *static_cast<double*>(Value));
     case EPropertyKind::String: return FJson::AsString(Json, *static_cast<FString*>(Value));
@@ -230,6 +244,14 @@ FJsonValue WriteValue(const FPropertyType& Type, const void* Value)
 }
 }
 
+FJsonConversionProblems::FJsonConversionProblems()
+    : Outer(GProblems)
+{
+    GProblems = this;
+}
+
+FJsonConversionProblems::~FJsonConversionProblems() { GProblems = Outer; }
+
 namespace FJsonObjectConverter
 {
 bool JsonObjectToUStruct(const FJsonValue& Object, const UScriptStruct* Struct, void* Data)
@@ -245,12 +267,35 @@ bool JsonObjectToUStruct(const FJsonValue& Object, const UScriptStruct* Struct, 
     return true;
 }
 
-bool JsonObjectStringToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data)
+bool JsonObjectStringToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data, const char* Context)
 {
     FJsonValue Json;
-    if (!FJson::Parse(Text, Json, Struct ? Struct->GetName().c_str() : "structure"))
+    if (!FJson::Parse(Text, Json, Context ? Context : Struct ? Struct->GetName().c_str() : "structure"))
         return false;
     return JsonObjectToUStruct(Json, Struct, Data);
+}
+
+bool DataFileTextToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data, const FString& SourceName,
+                           const char* Consequence)
+{
+    FJsonValue Json;
+    if (!FJson::Parse(Text, Json))
+    {
+        UE_LOG(LogJsonConverter, Warning, "%s is not valid JSON or is nested deeper than %d levels; %s", SourceName.c_str(),
+               FJson::MaxDepth, Consequence);
+        return false;
+    }
+    if (!Json.is_object())
+    {
+        UE_LOG(LogJsonConverter, Warning, "%s is not a JSON object; %s", SourceName.c_str(), Consequence);
+        return false;
+    }
+    FJsonConversionProblems Problems;
+    if (JsonObjectToUStruct(Json, Struct, Data))
+        return true;
+    UE_LOG(LogJsonConverter, Warning, "%s: member \"%s\" has the wrong type or is out of range; %s", SourceName.c_str(),
+           Problems.First.c_str(), Consequence);
+    return false;
 }
 
 bool JsonObjectToUObject(const FJsonValue& Json, UObject* Object)

@@ -12,10 +12,26 @@
 #include "Object/Object.h"
 #include "Object/ScriptStruct.h"
 
+// While one lives, the converter on this thread counts members of the wrong type here instead of
+// logging each one, so a loader can say once, naming its file, what it dropped.
+struct FJsonConversionProblems
+{
+    int32 Count = 0;
+    FString First;   // the property name of the first wrong member
+    FJsonConversionProblems();
+    ~FJsonConversionProblems();
+    FJsonConversionProblems(const FJsonConversionProblems&) = delete;
+    FJsonConversionProblems& operator=(const FJsonConversionProblems&) = delete;
+
+private:
+    FJsonConversionProblems* Outer = nullptr;
+};
+
 namespace FJsonObjectConverter
 {
 bool JsonObjectToUStruct(const FJsonValue& Object, const UScriptStruct* Struct, void* Data);
-bool JsonObjectStringToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data);
+// Context names the text in the parse warning (the structure's name when null).
+bool JsonObjectStringToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data, const char* Context = nullptr);
 // Fills the reflected properties of Object (all classes up to UObject).
 bool JsonObjectToUObject(const FJsonValue& Json, UObject* Object);
 // Fills the reflected properties of Object one by one: a member of the wrong type keeps the value
@@ -25,13 +41,25 @@ bool JsonObjectToUObjectByMember(const FJsonValue& Json, UObject* Object, std::v
 // The members of Json that name no reflected property of Object (file order kept).
 FJsonValue UnknownMembers(const FJsonValue& Json, const UObject* Object);
 
+// A data file's whole text into Data. On failure Data is left as it was and one warning names
+// SourceName, what was wrong (not JSON, nested too deep, the first member of the wrong type or out
+// of range) and Consequence ("the defaults are kept").
+bool DataFileTextToUStruct(const FString& Text, const UScriptStruct* Struct, void* Data, const FString& SourceName,
+                           const char* Consequence);
+
 FJsonValue UStructToJsonObject(const UScriptStruct* Struct, const void* Data);
 FJsonValue UObjectToJsonObject(const UObject* Object);
 
 template <class T>
-bool JsonObjectStringToUStruct(const FString& Text, T* Data)
+bool JsonObjectStringToUStruct(const FString& Text, T* Data, const char* Context = nullptr)
 {
-    return JsonObjectStringToUStruct(Text, StaticStruct<T>(), Data);
+    return JsonObjectStringToUStruct(Text, StaticStruct<T>(), Data, Context);
+}
+
+template <class T>
+bool DataFileTextToUStruct(const FString& Text, T* Data, const FString& SourceName, const char* Consequence)
+{
+    return DataFileTextToUStruct(Text, StaticStruct<T>(), Data, SourceName, Consequence);
 }
 
 template <class T>

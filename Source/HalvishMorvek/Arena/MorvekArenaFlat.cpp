@@ -64,11 +64,40 @@ AMorvekArenaFlat::AMorvekArenaFlat()
 
 // ---- Setup ---------------------------------------------------------------------------------------
 
-bool AMorvekArenaFlat::ParseData(const FString& Text)
+namespace
 {
+// Sizes, frames and counts below zero mean nothing; frames are picked and cards sized by them.
+bool HasNegativeSize(const FMorvekArenaFlatData& D)
+{
+    const auto Sheet = [](const FMorvekArenaFlatSheetRow& S) {
+        bool bNegative = S.SheetWidth < 0 || S.SheetHeight < 0 || S.FrameWidth < 0 || S.FrameHeight < 0;
+        for (const FMorvekArenaFlatAnimRow& A : S.Anims)
+            bNegative = bNegative || A.First < 0 || A.Count < 0;
+        return bNegative;
+    };
+    bool bNegative = Sheet(D.Claw) || Sheet(D.Wave) || D.TideWidthPx < 0.0f || D.TideHeightPx < 0.0f;
+    for (const FMorvekArenaFlatLayerRow& L : D.Layers)
+        bNegative = bNegative || L.Width < 0.0f || L.Height < 0.0f;
+    return bNegative;
+}
+}
+
+bool AMorvekArenaFlat::ParseData(const FString& Text, const FString& SourceName)
+{
+    constexpr const char* Consequence = "the side view shows the 3D arena";
     FMorvekArenaFlatData Parsed;
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(Text, &Parsed) || Parsed.Layers.empty() || Parsed.CmPerPixel <= 0.0f)
+    if (!FJsonObjectConverter::DataFileTextToUStruct(Text, &Parsed, SourceName, Consequence))
         return false;
+    if (Parsed.Layers.empty() || !(Parsed.CmPerPixel > 0.0f))
+    {
+        UE_LOG(LogMorvekArenaFlat, Warning, "%s: no layers, or CmPerPixel is not positive; %s", SourceName.c_str(), Consequence);
+        return false;
+    }
+    if (HasNegativeSize(Parsed))
+    {
+        UE_LOG(LogMorvekArenaFlat, Warning, "%s: a size, frame or count is negative; %s", SourceName.c_str(), Consequence);
+        return false;
+    }
     Data = std::move(Parsed);
     return true;
 }
@@ -91,9 +120,11 @@ void AMorvekArenaFlat::Setup(AMorvekArenaDirector* InDirector, AMorvekArenaHazar
     }
     const FString Path = FPaths::Combine(FPaths::ProjectContentDir(), "Data/arena_2d.json");
     FString Text;
-    if (!FFileHelper::LoadFileToString(Text, Path) || !ParseData(Text))
+    const bool bRead = FFileHelper::LoadFileToString(Text, Path);
+    if (!bRead)
+        UE_LOG(LogMorvekArenaFlat, Warning, "Flat arena: %s cannot be read; the side view shows the 3D arena", Path.c_str());
+    if (!bRead || !ParseData(Text, Path))
     {
-        UE_LOG(LogMorvekArenaFlat, Warning, "Flat arena: %s is missing or unusable; the side view shows the 3D arena", Path.c_str());
         bOff = true;
         return;
     }

@@ -104,7 +104,8 @@ public:
     bool bTideShown = false;
 
     // Reads Text as the data file; false (flat view off) when unusable.
-    bool ParseData(const FString& Text);
+    // SourceName names the text in the one warning a rejected file gives.
+    bool ParseData(const FString& Text, const FString& SourceName = "Data/arena_2d.json");
     FMorvekFlatCard AddCard(float DepthCm);
     UTexture* LoadFlatTexture(const FString& Path);
 

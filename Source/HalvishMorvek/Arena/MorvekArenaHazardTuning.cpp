@@ -132,10 +132,11 @@ FMorvekArenaHazardTuning FMorvekArenaHazardTuning::MakeCodeDefaults()
     return T;
 }
 
-bool FMorvekArenaHazardTuning::ParseOver(const FString& Text, const FMorvekArenaHazardTuning& Base, FMorvekArenaHazardTuning& Out)
+bool FMorvekArenaHazardTuning::ParseOver(const FString& Text, const FMorvekArenaHazardTuning& Base, FMorvekArenaHazardTuning& Out,
+                                         const FString& SourceName)
 {
     FMorvekArenaHazardTuning Copy = Base;
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(Text, &Copy))
+    if (!FJsonObjectConverter::DataFileTextToUStruct(Text, &Copy, SourceName, "the code defaults are kept"))
         return false;
     if (Copy.Claws.FarAnglesDegrees.empty())
         Copy.Claws.FarAnglesDegrees = DefaultFarAngles;

@@ -126,6 +126,7 @@ struct FMorvekArenaHazardTuning
     [[nodiscard]] static FMorvekArenaHazardTuning MakeCodeDefaults();
     // Reads a file's text over Base: absent keys keep Base, a list in the file replaces the list,
     // short lists are repaired to the code defaults. False (Out untouched) for text that is not a
-    // JSON object or that the converter rejects.
-    static bool ParseOver(const FString& Text, const FMorvekArenaHazardTuning& Base, FMorvekArenaHazardTuning& Out);
+    // JSON object or that the converter rejects, with one warning naming SourceName.
+    static bool ParseOver(const FString& Text, const FMorvekArenaHazardTuning& Base, FMorvekArenaHazardTuning& Out,
+                          const FString& SourceName = "Data/arena_hazards.json");
 };

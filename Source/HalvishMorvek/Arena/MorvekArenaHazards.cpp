@@ -337,8 +337,7 @@ void AMorvekArenaHazards::LoadTuning()
         UE_LOG(LogMorvekArena, Warning, "Arena hazards: %s could not be read; code defaults", Path.c_str());
         return;
     }
-    if (!FMorvekArenaHazardTuning::ParseOver(Text, Tuning, Tuning))
-        UE_LOG(LogMorvekArena, Warning, "Arena hazards: %s was rejected; code defaults", Path.c_str());
+    FMorvekArenaHazardTuning::ParseOver(Text, Tuning, Tuning, Path);
 }
 
 // ---- Tick ----------------------------------------------------------------------------------------

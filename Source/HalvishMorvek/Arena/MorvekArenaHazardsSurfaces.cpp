@@ -72,37 +72,51 @@ void AMorvekArenaHazards::LoadClawProfile()
 
 bool AMorvekArenaHazards::ParseClawProfile(const FString& Text)
 {
+    constexpr const char* File = "Data/arena_claw_profile.json";
     ProfileHeights.clear();
     ProfileRows = ProfileColumns = 0;
     FJsonValue Json;
-    if (!FJson::Parse(Text, Json, "arena_claw_profile.json") || !Json.is_object())
+    if (!FJson::Parse(Text, Json, File) || !Json.is_object())
     {
-        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: not a JSON object; no claw can be stood on in 3D");
+        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: %s is not a JSON object; no claw can be stood on in 3D", File);
         return false;
     }
-    ProfileAlongStart = float(FJson::GetNumber(Json, "AlongStart", 0.0));
-    ProfileAlongStep = float(FJson::GetNumber(Json, "AlongStep", 0.0));
-    ProfileAcrossHalf = float(FJson::GetNumber(Json, "AcrossHalf", 0.0));
-    ProfileAcrossStep = float(FJson::GetNumber(Json, "AcrossStep", 0.0));
-    ProfileNoSurface = float(FJson::GetNumber(Json, "NoSurface", 0.0));
+    ProfileAlongStart = FJson::GetFloat(Json, "AlongStart", 0.0f);
+    ProfileAlongStep = FJson::GetFloat(Json, "AlongStep", 0.0f);
+    ProfileAcrossHalf = FJson::GetFloat(Json, "AcrossHalf", 0.0f);
+    ProfileAcrossStep = FJson::GetFloat(Json, "AcrossStep", 0.0f);
+    ProfileNoSurface = FJson::GetFloat(Json, "NoSurface", 0.0f);
     const FJsonValue* Rows = FJson::TryGetArray(Json, "Rows");
-    if (!Rows || Rows->empty() || ProfileAlongStep <= 0.0f || ProfileAcrossStep <= 0.0f)
+    if (!Rows || Rows->empty() || !(ProfileAlongStep > 0.0f) || !(ProfileAcrossStep > 0.0f) || !(ProfileAcrossHalf >= 0.0f))
+    {
+        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: %s has no rows, or a step or half width that is not positive; ignored",
+               File);
         return false;
+    }
     const FJsonValue& First = (*Rows)[0];
     const int32 Columns = First.is_array() ? int32(First.size()) : 0;
     // A surface needs two rows to span a cell, and the slam's stand depth reads the next row and
     // the middle column: a single row or an empty first row is no profile at all.
     if (Rows->size() < 2 || Columns < 1)
     {
-        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: needs at least two rows of heights; ignored");
+        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: %s needs at least two rows of heights; ignored", File);
         return false;
     }
+    int32 Unusable = 0;
     for (const FJsonValue& Row : *Rows)
         for (int32 C = 0; C < Columns; ++C)
         {
+            float Height = ProfileNoSurface;
             const bool bNumber = Row.is_array() && size_t(C) < Row.size() && Row[size_t(C)].is_number();
-            ProfileHeights.push_back(bNumber ? Row[size_t(C)].get<float>() : ProfileNoSurface);
+            if (bNumber && !FJson::AsFloat(Row[size_t(C)], Height))
+            {
+                Height = ProfileNoSurface;
+                ++Unusable;
+            }
+            ProfileHeights.push_back(Height);
         }
+    if (Unusable > 0)
+        UE_LOG(LogMorvekArenaClaws, Warning, "Claw profile: %s has %d heights out of range; they read as no surface", File, Unusable);
     ProfileRows = int32(Rows->size());
     ProfileColumns = Columns;
     return true;
@@ -205,12 +219,15 @@ void AMorvekArenaHazards::LoadFlatOutlines()
     FJsonValue Json;
     if (!FJson::ParseFile(FPaths::Combine(FPaths::ProjectContentDir(), "Data/arena_2d.json"), Json) || !Json.is_object())
         return;
-    CmPerPixel = float(FJson::GetNumber(Json, "CmPerPixel", 4.0));
+    // The flat view's own load says what is wrong with the file; this keeps what it can use.
+    CmPerPixel = FJson::GetFloat(Json, "CmPerPixel", 4.0f);
+    if (!(CmPerPixel > 0.0f))
+        CmPerPixel = 4.0f;
     auto ReadOutline = [&](const char* PlatformKey, const char* ProfileKey, float& OutCentreX, float& OutTopY, std::vector<FVector2D>& OutLine) {
         const FJsonValue* Platform = FJson::TryGetArray(Json, PlatformKey);
         double X0, Y, X1;
         if (!Platform || Platform->size() < 3 || !FJson::AsNumber((*Platform)[0], X0) || !FJson::AsNumber((*Platform)[1], Y)
-            || !FJson::AsNumber((*Platform)[2], X1))
+            || !FJson::AsNumber((*Platform)[2], X1) || !(std::fabs(X0) + std::fabs(Y) + std::fabs(X1) < 1.0e7))
             return;
         OutCentreX = float((X0 + X1) / 2.0);
         OutTopY = float(Y);
@@ -220,7 +237,8 @@ void AMorvekArenaHazards::LoadFlatOutlines()
         for (const FJsonValue& Point : *Profile)
         {
             double Px, Py;
-            if (Point.is_array() && Point.size() >= 2 && FJson::AsNumber(Point[0], Px) && FJson::AsNumber(Point[1], Py))
+            if (Point.is_array() && Point.size() >= 2 && FJson::AsNumber(Point[0], Px) && FJson::AsNumber(Point[1], Py)
+                && std::fabs(Px) + std::fabs(Py) < 1.0e7)
                 OutLine.push_back(FVector2D(Px, Py));
         }
     };

@@ -104,30 +104,42 @@ void UMorvekAudio::LoadCues()
         UE_LOG(LogMorvekAudio, Warning, "No sound cues: %s could not be read", Path.c_str());
         return;
     }
-    if (!ParseCueTable(Text))
-        UE_LOG(LogMorvekAudio, Warning, "No sound cues: %s is not a JSON object", Path.c_str());
+    ParseCueTable(Text, Path);
 }
 
-bool UMorvekAudio::ParseCueTable(const FString& Text)
+bool UMorvekAudio::ParseCueTable(const FString& Text, const FString& SourceName)
 {
     Cues.clear();
     DirectorSettings = FMorvekAudioDirectorSettings();
     FJsonValue Root;
-    if (!FJson::Parse(Text, Root, "audio_cues.json") || !Root.is_object())
+    if (!FJson::Parse(Text, Root, SourceName.c_str()) || !Root.is_object())
+    {
+        UE_LOG(LogMorvekAudio, Warning, "No sound cues: %s is not a JSON object", SourceName.c_str());
         return false;
+    }
+    FJsonConversionProblems Problems;
+    int32 Dropped = 0, FirstDropped = 0;
     if (const FJsonValue* Rows = FJson::TryGetArray(Root, "cues"))
-        for (const FJsonValue& Element : *Rows)
+        for (size_t I = 0; I < Rows->size(); ++I)
         {
+            const FJsonValue& Element = (*Rows)[I];
             if (!Element.is_object())
                 continue;
             FMorvekAudioCue Row;
-            if (!FJsonObjectConverter::JsonObjectToUStruct(Element, &Row))
-                UE_LOG(LogMorvekAudio, Warning, "audio_cues.json: a row with a value of the wrong type is dropped");
+            if (!FJsonObjectConverter::JsonObjectToUStruct(Element, &Row) && Dropped++ == 0)
+                FirstDropped = int32(I + 1);
             if (!Row.CueID.empty())
                 Cues.push_back(std::move(Row));
         }
+    if (FJson::Find(Root, "cues") && !FJson::TryGetArray(Root, "cues"))
+        UE_LOG(LogMorvekAudio, Warning, "%s: \"cues\" is not an array; there are no sound cues", SourceName.c_str());
+    if (Dropped > 0)
+        UE_LOG(LogMorvekAudio, Warning, "%s: %d cue rows with a value of the wrong type or out of range are dropped (the first is row %d)",
+               SourceName.c_str(), Dropped, FirstDropped);
     if (const FJsonValue* Director = FJson::TryGetObject(Root, "director"))
-        FJsonObjectConverter::JsonObjectToUStruct(*Director, &DirectorSettings);
+        if (!FJsonObjectConverter::JsonObjectToUStruct(*Director, &DirectorSettings))
+            UE_LOG(LogMorvekAudio, Warning, "%s: \"director\" has a value of the wrong type or out of range; its defaults are kept",
+                   SourceName.c_str());
     return true;
 }
 

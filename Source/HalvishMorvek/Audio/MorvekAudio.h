@@ -49,7 +49,7 @@ public:
     void LoadCues();
     // Replaces the table with the rows of Text (the file's format); false when Text is not a JSON
     // object (the table is then empty and the director settings at their defaults).
-    bool ParseCueTable(const FString& Text);
+    bool ParseCueTable(const FString& Text, const FString& SourceName = "Data/audio_cues.json");
     // The first row whose CueID equals the name without regard to case.
     [[nodiscard]] const FMorvekAudioCue* FindCue(FName CueID);
     [[nodiscard]] bool HasCue(FName CueID);

@@ -45,6 +45,25 @@ FString PrefixCue(const FString& Prefix, const FString& Cue)
     return Prefix + "." + Rest;
 }
 
+// The elements of one kind a load dropped, said in one warning when the load ends.
+struct FDroppedList
+{
+    const char* What;   // "attack"
+    const char* Why;    // "(no object, no AttackID or a field of the wrong type)"
+    std::vector<FString> Names;
+    void Report(const char* Source) const
+    {
+        if (Names.empty())
+            return;
+        const size_t Shown = std::min<size_t>(Names.size(), 5);
+        FString List = Str::Join(std::vector<FString>(Names.begin(), Names.begin() + std::ptrdiff_t(Shown)), ", ");
+        if (Names.size() > Shown)
+            List += Printf(" and %d more", int32(Names.size() - Shown));
+        UE_LOG(LogMorvekBoss, Warning, "%s: %d %s%s dropped %s: %s", Source, int32(Names.size()), What, Names.size() == 1 ? "" : "s",
+               Why, List.c_str());
+    }
+};
+
 FString DescribeElement(const FJsonValue& Element, const char* IdKey, size_t Index)
 {
     if (Element.is_object())
@@ -104,6 +123,16 @@ bool UMorvekAttackData::LoadFromText(const FString& Text, const FString& SourceN
         return false;
     }
 
+    // Each kind of dropped element is said once, after the rows are read.
+    FJsonConversionProblems Quiet;
+    FDroppedList DroppedAttacks{"attack", "(no object, no AttackID or a field of the wrong type)", {}};
+    FDroppedList DroppedSequences{"sequence", "(a part is missing, has no hits or is a sequence)", {}};
+    FDroppedList DroppedPhases{"phase", "(no object, no Name or a field of the wrong type)", {}};
+    FDroppedList DroppedPoses{"umbrella pose", "(no object or a field of the wrong type)", {}};
+    const auto ReportDropped = [&] {
+        for (const FDroppedList* List : {&DroppedAttacks, &DroppedSequences, &DroppedPhases, &DroppedPoses})
+            List->Report(Source);
+    };
     std::vector<FAttackTiming> Rows;
     for (size_t I = 0; I < AttackArray->size(); ++I)
     {
@@ -111,8 +140,7 @@ bool UMorvekAttackData::LoadFromText(const FString& Text, const FString& SourceN
         FAttackTiming Row;
         if (!Element.is_object() || !FJsonObjectConverter::JsonObjectToUStruct(Element, &Row) || Row.AttackID.empty())
         {
-            UE_LOG(LogMorvekBoss, Warning, "%s: attack %s dropped (no object, no AttackID or a field of the wrong type)", Source,
-                   DescribeElement(Element, "AttackID", I).c_str());
+            DroppedAttacks.Names.push_back(DescribeElement(Element, "AttackID", I));
             continue;
         }
         ParseAttackRow(Row);
@@ -121,12 +149,12 @@ bool UMorvekAttackData::LoadFromText(const FString& Text, const FString& SourceN
     for (size_t I = Rows.size(); I-- > 0;)
         if (!Rows[I].Sequence.empty() && !ExpandSequence(Rows[I], Rows))
         {
-            UE_LOG(LogMorvekBoss, Warning, "%s: sequence \"%s\" dropped (a part is missing, has no hits or is a sequence)", Source,
-                   Rows[I].AttackID.c_str());
+            DroppedSequences.Names.push_back("\"" + Rows[I].AttackID + "\"");
             Rows.erase(Rows.begin() + std::ptrdiff_t(I));
         }
     if (Rows.empty())
     {
+        ReportDropped();
         UE_LOG(LogMorvekBoss, Warning, "%s: no usable attack row; the attack data stay as they were", Source);
         return false;
     }
@@ -139,8 +167,7 @@ bool UMorvekAttackData::LoadFromText(const FString& Text, const FString& SourceN
             FBossPhase Phase;
             if (!Element.is_object() || !FJsonObjectConverter::JsonObjectToUStruct(Element, &Phase) || Phase.Name.empty())
             {
-                UE_LOG(LogMorvekBoss, Warning, "%s: phase %s dropped (no object, no Name or a field of the wrong type)", Source,
-                       DescribeElement(Element, "Name", I).c_str());
+                DroppedPhases.Names.push_back(DescribeElement(Element, "Name", I));
                 continue;
             }
             NewPhases.push_back(std::move(Phase));
@@ -177,13 +204,13 @@ bool UMorvekAttackData::LoadFromText(const FString& Text, const FString& SourceN
             FUmbrellaPose Pose;
             if (!It.value().is_object() || !FJsonObjectConverter::JsonObjectToUStruct(It.value(), &Pose))
             {
-                UE_LOG(LogMorvekBoss, Warning, "%s: umbrella pose \"%s\" dropped (no object or a field of the wrong type)", Source,
-                       It.key().c_str());
+                DroppedPoses.Names.push_back("\"" + It.key() + "\"");
                 continue;
             }
             NewPoses[It.key()] = Pose;
         }
 
+    ReportDropped();
     Attacks = std::move(Rows);
     UmbrellaPoses = std::move(NewPoses);
     Phases = std::move(NewPhases);

@@ -135,18 +135,28 @@ void ResetCache(FMorvekBossSpriteCache& Cache)
 bool FillCache(FMorvekBossSpriteCache& Cache, const FString& DataText, const FString& FramesText, const char* DataName,
                const char* FramesName)
 {
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(DataText, &Cache.Data))
+    constexpr const char* Consequence = "the boss keeps her 3D figure in the side view";
+    if (!FJsonObjectConverter::DataFileTextToUStruct(DataText, &Cache.Data, DataName, Consequence))
     {
-        UE_LOG(LogMorvekBossSprite, Warning, "%s does not convert; the boss keeps her 3D figure in the side view", DataName);
         Cache.Data = FMorvekBossSpriteData();
         return false;
     }
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(FramesText, &Cache.Frames))
+    if (!FJsonObjectConverter::DataFileTextToUStruct(FramesText, &Cache.Frames, FramesName, Consequence))
     {
-        UE_LOG(LogMorvekBossSprite, Warning, "%s does not convert; the boss keeps her 3D figure in the side view", FramesName);
         Cache.Frames = FMorvekBossSpriteFrames();
         return false;
     }
+    // A picture rectangle below zero in size or place means nothing; such a cell is not drawn.
+    int32 Negative = 0;
+    for (FMorvekBossSpriteAnim& Anim : Cache.Frames.Animations)
+        for (FMorvekBossSpriteCell& Cell : Anim.Cells)
+            if (Cell.W < 0 || Cell.H < 0 || Cell.X < 0 || Cell.Y < 0)
+            {
+                Cell.Page = -1;
+                ++Negative;
+            }
+    if (Negative > 0)
+        UE_LOG(LogMorvekBossSprite, Warning, "%s: %d cells have a negative size or place and are not drawn", FramesName, Negative);
     for (size_t I = 0; I < Cache.Frames.Animations.size(); ++I)
         Cache.AnimIndex[Cache.Frames.Animations[I].Name] = int32(I);
     Cache.bValid = !Cache.Frames.Animations.empty() && !Cache.Frames.Pages.empty() && Cache.AnimIndex.count("idle") > 0;

@@ -2,7 +2,12 @@
 
 #include "Json/Json.h"
 
+#include "Core/Log.h"
 #include "Core/Strings.h"
+
+#include <cmath>
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekDialogueTable);
 
 namespace
 {
@@ -23,6 +28,9 @@ std::vector<FVector2D> ReadSchedule(const FJsonValue& Element)
             Letters = double(Str::CodePointCount(Pair[1].get<FString>()));
         else
             continue;
+        // Seconds and letters of a line: far larger numbers are no schedule.
+        if (!(std::fabs(Pair[0].get<double>()) < 1.0e6 && std::fabs(Letters) < 1.0e6))
+            continue;
         Points.emplace_back(Pair[0].get<double>(), Letters);
     }
     return Points;
@@ -34,8 +42,8 @@ std::vector<float> ReadNumbers(const FJsonValue& Object, std::string_view Key)
     if (const FJsonValue* Array = FJson::TryGetArray(Object, Key))
         for (const FJsonValue& V : *Array)
         {
-            double D = 0.0;
-            Out.push_back(FJson::AsNumber(V, D) ? float(D) : 0.f);
+            float F = 0.f;
+            Out.push_back(FJson::AsFloat(V, F) ? F : 0.f);
         }
     return Out;
 }
@@ -49,7 +57,11 @@ bool FMorvekDialogueTable::Parse(const FString& Text)
         return false;
     const FJsonValue* Array = FJson::TryGetArray(Root, "lines");
     if (!Array)
+    {
+        if (FJson::Find(Root, "lines"))
+            UE_LOG(LogMorvekDialogueTable, Warning, "dialogue.json: \"lines\" is not an array; there are no dialogue lines");
         return true;
+    }
     for (const FJsonValue& Object : *Array)
     {
         if (!Object.is_object())

@@ -107,7 +107,9 @@ void UMorvekDreamGroundBands::Update(const FVector2D& CameraPixel, float Fade, c
     if (!bVisible)
         return;
     const int32 Width = PictureSize.X, Height = PictureSize.Y;
-    const int32 Cx = int32(std::floor(CameraPixel.X + 0.5)), Cy = int32(std::floor(CameraPixel.Y + 0.5));
+    // A camera far outside any level (or not finite) is held at a point the picture's sums can take.
+    const auto ToPixel = [](double V) { return std::isfinite(V) ? int32(std::clamp(std::floor(V + 0.5), -1.0e8, 1.0e8)) : 0; };
+    const int32 Cx = ToPixel(CameraPixel.X), Cy = ToPixel(CameraPixel.Y);
     const int32 Left = Cx - Width / 2, Top = Cy - Height / 2;
     if (Cx != LastCameraPixel.X || Cy != LastCameraPixel.Y)
     {

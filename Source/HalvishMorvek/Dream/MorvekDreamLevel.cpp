@@ -19,10 +19,17 @@ const FJsonValue* Member(const FJsonValue& Object, const char* Key)
     return It == Object.end() ? nullptr : &*It;
 }
 
+// Dream pixels, tiles, seconds and factors alike stay far inside this; a number beyond it (or not
+// finite) would carry an infinity or an overflow into the physics and the renderer.
+constexpr double NumberLimit = 10000000.0;
+
 float Num(const FJsonValue& Object, const char* Key, float Default)
 {
     const FJsonValue* V = Member(Object, Key);
-    return V && V->is_number() ? float(V->get<double>()) : Default;
+    if (!V || !V->is_number())
+        return Default;
+    const double D = V->get<double>();
+    return std::fabs(D) <= NumberLimit ? float(D) : Default;
 }
 
 // Integers are the float truncated toward zero.
@@ -31,10 +38,10 @@ int32 Int(const FJsonValue& Object, const char* Key, int32 Default)
     const FJsonValue* V = Member(Object, Key);
     if (!V || !V->is_number())
         return Default;
-    const float F = float(V->get<double>());
-    if (!std::isfinite(F) || std::fabs(F) >= 2147483520.0f)
+    const double D = V->get<double>();
+    if (!(std::fabs(D) <= NumberLimit))
         return Default;
-    return int32(F);
+    return int32(float(D));
 }
 
 FString Str(const FJsonValue& Object, const char* Key)
@@ -146,9 +153,9 @@ void ReadCaveBackgrounds(const FJsonValue& B, FMorvekDreamBackgrounds& Out)
         for (const FJsonValue& C : *Cuts)
         {
             FVector2D Cut(0.0, 1.0);
-            if (C.is_array() && C.size() >= 1 && C[0].is_number())
+            if (C.is_array() && C.size() >= 1 && C[0].is_number() && std::fabs(C[0].get<double>()) <= NumberLimit)
                 Cut.X = float(C[0].get<double>());
-            if (C.is_array() && C.size() >= 2 && C[1].is_number())
+            if (C.is_array() && C.size() >= 2 && C[1].is_number() && std::fabs(C[1].get<double>()) <= NumberLimit)
                 Cut.Y = float(C[1].get<double>());
             Out.Cuts.push_back(Cut);
         }
@@ -183,7 +190,7 @@ void ReadZoneBackgrounds(const FJsonValue& B, FMorvekDreamBackgrounds& Out)
                 L.Sections.push_back(S.is_string() && !S.get<FString>().empty() ? FName(S.get<FString>()) : FName());
         L.TopWy = Num(E, "topWy", 0.0f);
         if (const FJsonValue* Cut = Member(E, "cutX"))
-            L.CutX = Cut->is_number() ? float(Cut->get<double>()) : 0.0f;
+            L.CutX = Cut->is_number() && std::fabs(Cut->get<double>()) <= NumberLimit ? float(Cut->get<double>()) : 0.0f;
         if (const FJsonValue* Enter = Member(E, "enterY"))
         {
             L.bHasEnter = true;
@@ -220,8 +227,10 @@ void ReadBackgrounds(const FJsonValue& Top, FMorvekDreamBackgrounds& Out)
     Out.bCaveMode = Str::EqualsIgnoreCase(Str(*B, "mode"), "cave");
     if (const FJsonValue* T = Array(*B, "exposeMultiply"); T && T->size() >= 3 && (*T)[0].is_number() &&
                                                            (*T)[1].is_number() && (*T)[2].is_number())
-        Out.Tint = FromSRGBBytes(int32(float((*T)[0].get<double>())), int32(float((*T)[1].get<double>())),
-                                 int32(float((*T)[2].get<double>())));
+    {
+        const auto Byte = [](const FJsonValue& V) { return std::fabs(V.get<double>()) <= NumberLimit ? int32(V.get<double>()) : 0; };
+        Out.Tint = FromSRGBBytes(Byte((*T)[0]), Byte((*T)[1]), Byte((*T)[2]));
+    }
     Out.FX = Num(*B, "FX", 0.5f);
     Out.FY = Num(*B, "FY", 0.6f);
     Out.Fade = Num(*B, "FADE", 150.0f);
@@ -241,8 +250,8 @@ bool FMorvekDreamLevel::Parse(const FString& Text, FString* OutReason)
             *OutReason = Reason;
         return false;
     };
-    FJsonValue Top = FJsonValue::parse(Text, nullptr, false);
-    if (Top.is_discarded())
+    FJsonValue Top;
+    if (!FJson::Parse(Text, Top))
         return Fail("not valid JSON");
     if (!Top.is_object())
         return Fail("the top value is not an object");
@@ -276,8 +285,12 @@ bool FMorvekDreamLevel::Parse(const FString& Text, FString* OutReason)
         FillRanges.push_back({Int(E, "x0", 0), Int(E, "x1", 0), Int(E, "topIndex", 0), Int(E, "sideIndex", 0)});
     });
     if (const FJsonValue* A = Array(Top, "foregroundAtlas"); A && A->size() >= 2)
-        ForegroundAtlasPx = FVector2D((*A)[0].is_number() ? float((*A)[0].get<double>()) : 0.0f,
-                                      (*A)[1].is_number() ? float((*A)[1].get<double>()) : 0.0f);
+    {
+        const auto Element = [](const FJsonValue& V) {
+            return V.is_number() && std::fabs(V.get<double>()) <= NumberLimit ? float(V.get<double>()) : 0.0f;
+        };
+        ForegroundAtlasPx = FVector2D(Element((*A)[0]), Element((*A)[1]));
+    }
     ForEach(Top, "foregroundPieces", [this](const FJsonValue& E) {
         FMorvekDreamForegroundPiece P;
         P.Parallax = Num(E, "f", 1.0f);
@@ -291,11 +304,14 @@ bool FMorvekDreamLevel::Parse(const FString& Text, FString* OutReason)
     ReadBackgrounds(Top, Backgrounds);
     if (const FJsonValue* Web = Member(Top, "webPlayer"); Web && Web->is_object())
         for (auto It = Web->begin(); It != Web->end(); ++It)
-            if (It.value().is_number())
+            if (It.value().is_number() && std::fabs(It.value().get<double>()) <= NumberLimit)
                 WebPlayer[It.key()] = float(It.value().get<double>());
+    IgnoredNumbers = FJson::CountNumbersBeyond(Top, NumberLimit);
 
     if (LevelWidthTiles <= 0 || LevelHeightTiles <= 0)
         return Fail("the grid has no size (W and H must be positive)");
+    if (!(TilePx > 0.0f))
+        return Fail("\"tile\" must be positive");
     if (size_t(LevelHeightTiles) != SolidRows.size())
         return Fail("the number of \"solid\" rows differs from H");
     return true;

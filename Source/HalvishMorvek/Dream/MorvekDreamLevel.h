@@ -166,6 +166,8 @@ struct FMorvekDreamLevel
     std::vector<FMorvekDreamForegroundPiece> ForegroundPieces;
     FMorvekDreamBackgrounds Backgrounds;
     std::map<FString, float> WebPlayer;
+    // Numbers of the file that are not finite or beyond 10,000,000: each reads as its default.
+    int32 IgnoredNumbers = 0;
 
     // Reads Text into this level (lists are appended to, not cleared). True when the grid is
     // usable: W > 0, H > 0 and H "solid" rows. On false, OutReason says why in a few words.

@@ -65,7 +65,8 @@ int32 Nearest(double V)
 double Number(const FJsonValue& Object, const char* Key)
 {
     const FJsonValue* V = FJson::Find(Object, Key);
-    return V && V->is_number() ? V->get<double>() : 0.0;
+    // Beyond the level's reach (or not finite) reads as missing, as the level's own load does.
+    return V && V->is_number() && std::fabs(V->get<double>()) <= 1.0e7 ? V->get<double>() : 0.0;
 }
 
 FString Text(const FJsonValue& Object, const char* Key)
@@ -196,7 +197,7 @@ void AMorvekDreamLoops::BuildLoops(const FString& Json, int32 LevelWidthTiles, f
     const bool bAtlas = LoadLoopPicture(Atlas, PackAtlas);
     const bool bWorld = LoadLoopPicture(World, WorldAtlas);
     FJsonValue Level;
-    if (!FJson::Parse(Json, Level, "dream loops") || !Level.is_object())
+    if (!FJson::Parse(Json, Level, LevelFile) || !Level.is_object())
         return;
 
     const FJsonValue* Lanterns = FJson::Find(Level, "lanterns");

@@ -74,7 +74,12 @@ bool AMorvekDreamScene::LoadLevelFromText(const FString& Text, const FString& So
 {
     FString Reason;
     if (Level.Parse(Text, &Reason))
+    {
+        if (Level.IgnoredNumbers > 0)
+            UE_LOG(LogMorvekDream, Warning, "%s: %d numbers are not finite or beyond 10000000; they read as their defaults",
+                   SourceName.c_str(), Level.IgnoredNumbers);
         return true;
+    }
     UE_LOG(LogMorvekDream, Warning, "%s: %s; the dream level is not built", SourceName.c_str(), Reason.c_str());
     return false;
 }

@@ -414,7 +414,8 @@ void AMorvekDreamScene::SpawnObjects()
             continue;
         const auto Number = [&Entry](const char* Key, double& Out) {
             const auto It = Entry.find(Key);
-            if (It == Entry.end() || !It->is_number())
+            // Beyond the level's reach (or not finite) reads as missing, as the level's own load does.
+            if (It == Entry.end() || !It->is_number() || !(std::fabs(It->get<double>()) <= 1.0e7))
                 return false;
             Out = float(It->get<double>());
             return true;

@@ -72,7 +72,8 @@ const FMorvekSignDef SignDefs[] = {
 double NumberOr(const FJsonValue& Object, const char* Key, double Default)
 {
     const FJsonValue* V = FJson::Find(Object, Key);
-    return V && V->is_number() ? V->get<double>() : Default;
+    // Beyond the level's reach (or not finite) reads as missing, as the level's own load does.
+    return V && V->is_number() && std::fabs(V->get<double>()) <= 1.0e7 ? V->get<double>() : Default;
 }
 
 FString TextOf(const FJsonValue& Object, const char* Key)
@@ -193,7 +194,7 @@ void AMorvekDreamSigns::BuildSigns(const FString& LevelJson)
         return;
     }
     FJsonValue Level;
-    if (!FJson::Parse(LevelJson, Level, "dream signs") || !Level.is_object())
+    if (!FJson::Parse(LevelJson, Level, LevelFile) || !Level.is_object())
         return;
     const FJsonValue* Entries = FJson::Find(Level, "signs");
     UMaterialInterface* Sprite = LoadObject<UMaterialInterface>(nullptr, MorvekMaterialPaths::PlayerSprite, nullptr, LOAD_NoWarn);

@@ -237,8 +237,11 @@ bool FMorvekGroundBandsData::LoadText(const FString& Text, FString* OutReason)
         return false;
     };
     FJsonValue Root;
-    if (!FJson::Parse(Text, Root, "ground bands") || !Root.is_object())
+    if (!FJson::Parse(Text, Root, BandsFile) || !Root.is_object())
         return Fail("not a JSON object");
+    // The level is a few thousand pixels wide: far larger numbers only overflow the drawing's sums.
+    if (FJson::CountNumbersBeyond(Root, 1000000.0) > 0)
+        return Fail("a number is not finite or beyond 1000000");
     const FJsonValue* SheetList = Field(Root, "sheets");
     if (!SheetList || !SheetList->is_object())
         return Fail("no \"sheets\" object");
@@ -290,9 +293,9 @@ bool FMorvekGroundBandsData::LoadText(const FString& Text, FString* OutReason)
             B.Up = std::max(GetNumber(E, "up", 1.0), 0.001);
             B.Down = std::max(GetNumber(E, "down", 1.0), 0.001);
             B.P = std::max(GetRoundedIntField(E, "P", 128), 1);
-            B.Cw = GetRoundedIntField(E, "cw", 0);
+            B.Cw = std::max(GetRoundedIntField(E, "cw", 0), 0);
             B.Bump = GetRoundedIntField(E, "bump", 0);
-            B.Rows = GetRoundedIntField(E, "rows", 0);
+            B.Rows = std::max(GetRoundedIntField(E, "rows", 0), 0);
             B.Inset = GetRoundedIntField(E, "inset", 0);
             B.Ext = GetRoundedIntField(E, "ext", 0);
             B.OvB = GetRoundedIntField(E, "ovB", 0);
@@ -332,6 +335,8 @@ bool FMorvekGroundBandsData::LoadText(const FString& Text, FString* OutReason)
                     P.Sy = Truncate((*Box)[1]);
                     P.W = Truncate((*Box)[2]);
                     P.H = Truncate((*Box)[3]);
+                    if (P.W <= 0 || P.H <= 0 || P.Sx < 0 || P.Sy < 0)
+                        continue;
                     B.Pieces.push_back(P);
                 }
             Bands.push_back(std::move(B));

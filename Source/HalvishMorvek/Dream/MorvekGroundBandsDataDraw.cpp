@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -173,7 +174,7 @@ struct FBandContext
             const double Yp = E.Y;
             const double Dd = bCeiling ? Yp - Fl.Y + Fl.Depth - 2.0 : Fl.Y + Fl.Depth - 2.0 - Yp;
             const double Lim = Fl.Md >= 160.0 ? 1e9 : bCeiling ? Yp - Fl.Y + Fl.Md / 2.0 : Fl.Md / 2.0 + Fl.Y - Yp;
-            const double H = std::min(double(Band.Rows + 12), std::floor(std::min(Lim, Dd)) + 12.0);
+            const double H = std::min(double(Band.Rows) + 12.0, std::floor(std::min(Lim, Dd)) + 12.0);
             if (H < 16.0)
                 continue;
             const double Top = bCeiling ? Yp + 12.0 - H : Yp - 12.0;
@@ -254,7 +255,7 @@ struct FBandContext
 
     void DrawWalls(const std::vector<FSurfaceEntry>& Floors, const std::vector<FSurfaceEntry>& Ceilings) const
     {
-        const double C2 = std::floor((Band.Cw + 1) / 2.0);
+        const double C2 = std::floor((double(Band.Cw) + 1.0) / 2.0);
         for (const int32 Index : Band.Walls)
         {
             const FMorvekGroundWall& W = Data.Walls[size_t(Index)];
@@ -271,7 +272,7 @@ struct FBandContext
                 continue;
             const bool bFacesRight = W.Face > 0.0;
             const double Dd = bFacesRight ? W.Wx - X : X - W.Wx;
-            const double Wd = std::min(std::floor(W.Thick - 2.0 - Dd + Band.Top) + 12.0, double(Band.Rows + 12));
+            const double Wd = std::min(std::floor(W.Thick - 2.0 - Dd + Band.Top) + 12.0, double(Band.Rows) + 12.0);
             if (Wd < 16.0)
                 continue;
             const double SourceX = bFacesRight ? 160.0 - Wd : 0.0;
@@ -389,8 +390,12 @@ void DrawGroundBands(const FMorvekGroundBandsData& Data, double CameraX, double 
                 {
                     if (Rect.Sheet != Sheet)
                         continue;
-                    const int32 X0 = std::max(Rect.X - Left, 0), X1 = std::min(Rect.X + Rect.W - Left, Width);
-                    const int32 Y0 = std::max(Rect.Y - Top, 0), Y1 = std::min(Rect.Y + Rect.H - Top, Height);
+                    // In 64 bits: a rectangle far off the picture must not wrap around onto it.
+                    const auto Span = [](int64 From, int64 To, int32 Size) {
+                        return std::pair<int32, int32>(int32(std::clamp<int64>(From, 0, Size)), int32(std::clamp<int64>(To, 0, Size)));
+                    };
+                    const auto [X0, X1] = Span(int64(Rect.X) - Left, int64(Rect.X) + Rect.W - Left, Width);
+                    const auto [Y0, Y1] = Span(int64(Rect.Y) - Top, int64(Rect.Y) + Rect.H - Top, Height);
                     for (int32 Y = Y0; Y < Y1; ++Y)
                         std::fill(Out.begin() + ptrdiff_t(size_t(Y) * size_t(Width) + size_t(X0)),
                                   Out.begin() + ptrdiff_t(size_t(Y) * size_t(Width) + size_t(std::max(X0, X1))), Dark);

@@ -6,6 +6,7 @@
 #include "Core/Ticker.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameplayStatics.h"
+#include "Core/Log.h"
 #include "Json/Json.h"
 #include "Json/JsonObjectConverter.h"
 
@@ -14,10 +15,15 @@ MORVEK_IMPLEMENT_CLASS(UMorvekVfxConfig, CLASS_None)
     MORVEK_PROPERTY(Tuning);
 }
 
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekVfxConfig);
+
 namespace
 {
 constexpr const char* TuningFile = "vfx_tuning.json";
 constexpr const char* AttackTimingFile = "attack_timing.json";
+
+// Spark counts below zero mean nothing; the field would be asked for that many quads.
+bool HasNegativeCount(const FMorvekVfxTuning& T) { return T.ParrySparkCount < 0 || T.SwordHitSparks3D < 0; }
 
 // The whole file as a JSON object; false when unreadable, malformed or not an object.
 bool ReadJsonObject(const FString& Path, FJsonValue& Out)
@@ -27,7 +33,10 @@ bool ReadJsonObject(const FString& Path, FJsonValue& Out)
         return false;
     FJsonValue Parsed;
     if (!FJson::Parse(Text, Parsed, Path.c_str()) || !Parsed.is_object())
+    {
+        UE_LOG(LogMorvekVfxConfig, Warning, "%s is not a JSON object; the values read before stay", Path.c_str());
         return false;
+    }
     Out = std::move(Parsed);
     return true;
 }
@@ -101,8 +110,12 @@ void UMorvekVfxConfig::ReloadIfChanged()
         return;
     // A fresh structure, so a key removed from the file returns to its default.
     FMorvekVfxTuning Fresh;
-    if (FJsonObjectConverter::JsonObjectToUStruct(Object, &Fresh))
+    FJsonConversionProblems Problems;
+    if (FJsonObjectConverter::JsonObjectToUStruct(Object, &Fresh) && !HasNegativeCount(Fresh))
         Tuning = Fresh;
+    else
+        UE_LOG(LogMorvekVfxConfig, Warning, "%s: member \"%s\" has the wrong type, is out of range or negative; the values read before stay",
+               Path.c_str(), Problems.Count > 0 ? Problems.First.c_str() : "a count");
 }
 
 void UMorvekVfxConfig::ReloadAttackTiming()

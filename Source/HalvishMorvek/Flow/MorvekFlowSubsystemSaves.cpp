@@ -6,12 +6,15 @@
 #include "Flow/MorvekFlowSettings.h"
 #include "Flow/MorvekFlowSlotSave.h"
 
+#include "Core/FileHelper.h"
 #include "Core/Math/MathUtility.h"
+#include "Core/Paths.h"
 
 #include "Framework/GameplayStatics.h"
 #include "Framework/KismetSystemLibrary.h"
 #include "Framework/World.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -48,7 +51,7 @@ T* LoadChecked(const FString& SlotName, int32 KnownVersion, FMorvekSaveFileState
     State = FMorvekSaveFileState();
     State.bDamaged = Load.IsDamaged();
     if (State.bDamaged)
-        UE_LOG(LogMorvekFlow, Warning, "%s could not be read in full; it is kept and moved aside before it is written",
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be read in full; it is kept and moved aside",
                UGameplayStatics::GetSaveGamePath(SlotName).c_str());
     if (Loaded && Loaded->SchemaVersion > KnownVersion)
     {
@@ -87,7 +90,17 @@ void ClampProfile(UMorvekFlowProfileSave& P)
 
 void UMorvekFlowSubsystem::LoadSaves()
 {
+    // Writes cut off by a kill leave their temporary files beside the saves and the settings.
+    FFileHelper::RemoveLeftoverTemporaryFiles(FPaths::GetPath(UGameplayStatics::GetSaveGamePath(ProfileSlotName())));
+    FFileHelper::RemoveLeftoverTemporaryFiles(FPaths::Combine(FPaths::ProjectSavedDir(), "Config"));
+    // A damaged file is moved aside at once, so the next start is clean. Its state stays damaged
+    // until the first write, so a file that appears under the name by then is kept aside too.
+    const auto SetAside = [this](FMorvekSaveFileState& State, const FString& SlotName) {
+        if (State.bDamaged && MoveAsideIfDamaged(State, SlotName))
+            State.bDamaged = true;
+    };
     UMorvekFlowProfileSave* Loaded = LoadChecked<UMorvekFlowProfileSave>(ProfileSlotName(), ProfileSchemaVersion, ProfileFile);
+    SetAside(ProfileFile, ProfileSlotName());
     if (!Loaded)
         Loaded = NewObject<UMorvekFlowProfileSave>(this);
     Profile = Loaded;
@@ -102,7 +115,19 @@ void UMorvekFlowSubsystem::LoadSaves()
     Slots.assign(SlotCount, nullptr);
     SlotFiles.fill(FMorvekSaveFileState());
     for (int32 I = 0; I < SlotCount; ++I)
-        Slots[size_t(I)] = LoadChecked<UMorvekFlowSlotSave>(SlotSaveName(I), SlotSchemaVersion, SlotFiles[size_t(I)]);
+    {
+        UMorvekFlowSlotSave* Record = LoadChecked<UMorvekFlowSlotSave>(SlotSaveName(I), SlotSchemaVersion, SlotFiles[size_t(I)]);
+        SetAside(SlotFiles[size_t(I)], SlotSaveName(I));
+        // A count or a time below zero means nothing: read as none.
+        if (Record && (Record->Deaths < 0 || !(Record->PlaySeconds >= 0.f)))
+        {
+            UE_LOG(LogMorvekFlow, Warning, "%s: a negative death count or play time was read as 0",
+                   UGameplayStatics::GetSaveGamePath(SlotSaveName(I)).c_str());
+            Record->Deaths = std::max(Record->Deaths, 0);
+            Record->PlaySeconds = Record->PlaySeconds >= 0.f ? Record->PlaySeconds : 0.f;
+        }
+        Slots[size_t(I)] = Record;
+    }
 }
 
 void UMorvekFlowSubsystem::SeedFirstRun()

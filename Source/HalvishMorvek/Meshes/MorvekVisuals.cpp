@@ -4,6 +4,7 @@
 #include "Assets/LoadObject.h"
 #include "Assets/StaticMesh.h"
 #include "Core/FileHelper.h"
+#include "Core/Log.h"
 #include "Core/Paths.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Json/Json.h"
@@ -13,6 +14,8 @@ MORVEK_IMPLEMENT_CLASS(UMorvekVisuals, CLASS_None)
 {
     MORVEK_PROPERTY(Slots);
 }
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekVisuals);
 
 UMorvekVisuals* UMorvekVisuals::Get(const UObject* WorldContext)
 {
@@ -24,29 +27,43 @@ void UMorvekVisuals::LoadTable()
     if (bLoaded)
         return;
     bLoaded = true;
+    const FString Path = FPaths::Combine(FPaths::ProjectContentDir(), "Data/visual_slots.json");
     FString Text;
-    if (FFileHelper::LoadFileToString(Text, FPaths::Combine(FPaths::ProjectContentDir(), "Data/visual_slots.json")))
-        ParseTable(Text);
+    if (FFileHelper::LoadFileToString(Text, Path))
+        ParseTable(Text, Path);
+    else
+        UE_LOG(LogMorvekVisuals, Warning, "%s cannot be read; no visual slot is replaced", Path.c_str());
 }
 
-bool UMorvekVisuals::ParseTable(const FString& Text)
+bool UMorvekVisuals::ParseTable(const FString& Text, const FString& SourceName)
 {
     bLoaded = true;
     Slots.clear();
     FJsonValue Root;
-    if (!FJson::Parse(Text, Root, "visual_slots.json") || !Root.is_object())
-        return false;
-    const FJsonValue* Rows = FJson::TryGetArray(Root, "slots");
+    const FJsonValue* Rows = nullptr;
+    if (FJson::Parse(Text, Root, SourceName.c_str()) && Root.is_object())
+        Rows = FJson::TryGetArray(Root, "slots");
     if (!Rows)
-        return false;
-    for (const FJsonValue& Row : *Rows)
     {
+        UE_LOG(LogMorvekVisuals, Warning, "%s is not an object with a \"slots\" array; no visual slot is replaced", SourceName.c_str());
+        return false;
+    }
+    FJsonConversionProblems Problems;
+    int32 Skipped = 0, FirstSkipped = 0;
+    for (size_t I = 0; I < Rows->size(); ++I)
+    {
+        const FJsonValue& Row = (*Rows)[I];
         if (!Row.is_object())
             continue;
         FMorvekVisualSlot Entry;
         if (FJsonObjectConverter::JsonObjectToUStruct(Row, &Entry) && !Entry.Slot.empty() && !Entry.Asset.empty())
             Slots.push_back(std::move(Entry));
+        else if (Skipped++ == 0)
+            FirstSkipped = int32(I + 1);
     }
+    if (Skipped > 0)
+        UE_LOG(LogMorvekVisuals, Warning, "%s: %d rows without a slot, an asset or with a value of the wrong type are skipped (the first is row %d)",
+               SourceName.c_str(), Skipped, FirstSkipped);
     return true;
 }
 

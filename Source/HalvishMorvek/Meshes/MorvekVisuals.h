@@ -25,7 +25,8 @@ public:
     void LoadTable();
     // Replaces the table with the rows of Text (the file's format) and marks it read; false when
     // Text is not an object with an array "slots" (the table is then empty).
-    bool ParseTable(const FString& Text);
+    // A rejected text or row is said once, naming SourceName.
+    bool ParseTable(const FString& Text, const FString& SourceName = "Data/visual_slots.json");
 
     // True with every field of the first row named Slot (ignoring case); Out untouched otherwise.
     bool FindSlot(FName Slot, FMorvekVisualSlot& Out);

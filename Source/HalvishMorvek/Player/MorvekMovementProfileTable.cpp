@@ -2,10 +2,14 @@
 
 #include "Core/FileHelper.h"
 #include "Core/FileManager.h"
+#include "Core/Log.h"
 #include "Core/Paths.h"
 #include "Json/Json.h"
 
+#include <cmath>
 #include <set>
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekMovementProfiles);
 
 const FMorvekProfileValues* FMorvekMovementProfileTable::Find(FName Profile) const
 {
@@ -13,12 +17,16 @@ const FMorvekProfileValues* FMorvekMovementProfileTable::Find(FName Profile) con
     return It == Profiles.end() ? nullptr : &It->second;
 }
 
-bool FMorvekMovementProfileTable::ReadFromText(const FString& Text)
+bool FMorvekMovementProfileTable::ReadFromText(const FString& Text, const FString& SourceName)
 {
     FJsonValue Root;
-    // No context: a broken file is silently kept out, as the movement rules want.
-    if (!FJson::Parse(Text, Root) || !Root.is_object())
+    // A broken file is kept out (the table keeps what it had), and the log says so once.
+    if (!FJson::Parse(Text, Root, SourceName.c_str()) || !Root.is_object())
+    {
+        UE_LOG(LogMorvekMovementProfiles, Warning, "%s is not a JSON object; the movement profiles stay as they were",
+               SourceName.c_str());
         return false;
+    }
 
     Profiles.clear();
 
@@ -28,9 +36,14 @@ bool FMorvekMovementProfileTable::ReadFromText(const FString& Text)
             if (Key.is_string())
                 Scaled.insert(Key.get<FString>());
 
+    int32 Ignored = 0;
     const FJsonValue* ProfileObjects = FJson::TryGetObject(Root, "profiles");
     if (!ProfileObjects)
+    {
+        if (FJson::Find(Root, "profiles"))
+            UE_LOG(LogMorvekMovementProfiles, Warning, "%s: \"profiles\" is not an object; the table is empty", SourceName.c_str());
         return true;
+    }
     for (auto It = ProfileObjects->begin(); It != ProfileObjects->end(); ++It)
     {
         if (!It.value().is_object())
@@ -43,9 +56,19 @@ bool FMorvekMovementProfileTable::ReadFromText(const FString& Text)
             if (!Member.value().is_number())
                 continue;
             const float Scale = Scaled.count(Member.key()) ? Factor : 1.0f;
-            Values[Member.key()] = float(Member.value().get<double>()) * Scale;
+            const double Value = Member.value().get<double>() * Scale;
+            // Speeds, heights and times far past any movement: the value is left out of the profile.
+            if (!(std::fabs(Value) <= 1.0e9))
+            {
+                ++Ignored;
+                continue;
+            }
+            Values[Member.key()] = float(Value);
         }
     }
+    if (Ignored > 0)
+        UE_LOG(LogMorvekMovementProfiles, Warning, "%s: %d values are not finite or beyond 1e9; those profiles use the code's values",
+               SourceName.c_str(), Ignored);
     return true;
 }
 
@@ -58,7 +81,7 @@ void FMorvekMovementProfileTable::RefreshFromFile(const FString& Path)
     FString Text;
     if (!FFileHelper::LoadFileToString(Text, Path))
         return;
-    ReadFromText(Text);
+    ReadFromText(Text, Path);
 }
 
 FMorvekMovementProfileTable& FMorvekMovementProfileTable::Get()

@@ -33,8 +33,9 @@ struct FMorvekMovementProfileTable
     [[nodiscard]] const FMorvekProfileValues* Find(FName Profile) const;
 
     // Replaces the contents with what Text holds; false, and nothing changed, when Text is not a
-    // JSON object. A missing or non-object "profiles" leaves the table empty.
-    bool ReadFromText(const FString& Text);
+    // JSON object (one warning naming SourceName). A missing or non-object "profiles" leaves the
+    // table empty.
+    bool ReadFromText(const FString& Text, const FString& SourceName = "Data/movement_profiles.json");
     // Reads Path when its time stamp differs from the last attempt or the table is empty.
     void RefreshFromFile(const FString& Path);
 

@@ -132,7 +132,9 @@ bool UMorvekPlayerSprite::LoadSheet()
 bool UMorvekPlayerSprite::LoadSheetFromText(const FString& Text, const FString& SourceName)
 {
     FMorvekSpriteSheet Parsed;
-    if (!ParseSpriteSheet(Text, Parsed) || Parsed.Animations.empty())
+    if (!ParseSpriteSheet(Text, Parsed, SourceName))
+        return false;
+    if (Parsed.Animations.empty())
     {
         UE_LOG(LogMorvekPlayerSprite, Warning, "%s is not a sprite sheet with animations; the player has no sprite", SourceName.c_str());
         return false;

@@ -1,6 +1,9 @@
 #include "Player/MorvekSpriteSheet.h"
 
+#include "Core/Log.h"
 #include "Json/JsonObjectConverter.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekSpriteSheet);
 
 MORVEK_IMPLEMENT_STRUCT(FMorvekSpriteAnim)
 {
@@ -106,11 +109,26 @@ int32 FMorvekSpriteSheet::FindEffect(const FString& Name) const
     return INDEX_NONE;
 }
 
-bool ParseSpriteSheet(const FString& Text, FMorvekSpriteSheet& Out)
+bool ParseSpriteSheet(const FString& Text, FMorvekSpriteSheet& Out, const FString& SourceName)
 {
     FMorvekSpriteSheet Data;
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(Text, &Data))
+    if (!FJsonObjectConverter::DataFileTextToUStruct(Text, &Data, SourceName, "the player has no sprite"))
         return false;
+    // Sizes, rows and frame counts below zero mean nothing; cells are cut from the sheet by them.
+    bool bNegative = Data.SheetWidth < 0 || Data.SheetHeight < 0 || Data.CellWidth < 0 || Data.CellHeight < 0 || Data.LookCells < 0;
+    for (const FMorvekSpriteAnim& A : Data.Animations)
+    {
+        bNegative = bNegative || A.Row < 0 || A.Col0 < 0 || A.Frames < 0;
+        for (const int32 Phase : A.Phases)
+            bNegative = bNegative || Phase < 0;
+    }
+    for (const FMorvekSpriteFx& Fx : Data.Effects)
+        bNegative = bNegative || Fx.SheetWidth < 0 || Fx.SheetHeight < 0 || Fx.CellWidth < 0 || Fx.CellHeight < 0 || Fx.Frames < 0;
+    if (bNegative)
+    {
+        UE_LOG(LogMorvekSpriteSheet, Warning, "%s: a size, row or frame count is negative; the player has no sprite", SourceName.c_str());
+        return false;
+    }
     Out = std::move(Data);
     return true;
 }

@@ -93,4 +93,4 @@ struct FMorvekSpriteSheet
 };
 
 // Fills Out from the file's text; false (Out untouched) when it does not convert.
-bool ParseSpriteSheet(const FString& Text, FMorvekSpriteSheet& Out);
+bool ParseSpriteSheet(const FString& Text, FMorvekSpriteSheet& Out, const FString& SourceName = "Data/player_sprite.json");

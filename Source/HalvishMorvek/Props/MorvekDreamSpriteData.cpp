@@ -1,10 +1,13 @@
 #include "Props/MorvekDreamSpriteData.h"
 
 #include "Core/FileHelper.h"
+#include "Core/Log.h"
 #include "Core/Paths.h"
 #include "Json/JsonObjectConverter.h"
 
 #include <optional>
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekDreamSprite);
 
 MORVEK_IMPLEMENT_STRUCT(FMorvekDreamClipEvent)
 {
@@ -126,11 +129,31 @@ int32 FMorvekDreamSpriteData::FindSheetIndex(FName Sheet) const
     return INDEX_NONE;
 }
 
-bool ParseDreamSpriteCatalog(const FString& Text, FMorvekDreamSpriteData& Out)
+bool ParseDreamSpriteCatalog(const FString& Text, FMorvekDreamSpriteData& Out, const FString& SourceName)
 {
     FMorvekDreamSpriteData Data;
-    if (!FJsonObjectConverter::JsonObjectStringToUStruct(Text, &Data))
+    if (!FJsonObjectConverter::DataFileTextToUStruct(Text, &Data, SourceName, "the dream sprites have no catalog"))
         return false;
+    // Sizes, rows and frame counts below zero mean nothing; frames are cut from the sheet by them.
+    bool bNegative = false;
+    for (const FMorvekDreamSheet& Sheet : Data.Sheets)
+    {
+        bNegative = bNegative || Sheet.SheetWidth < 0 || Sheet.SheetHeight < 0 || Sheet.FrameWidth < 0 || Sheet.FrameHeight < 0;
+        for (const FMorvekDreamClip& Clip : Sheet.Clips)
+        {
+            bNegative = bNegative || Clip.Row < 0 || Clip.Col0 < 0;
+            for (const int32 Phase : Clip.Phases)
+                bNegative = bNegative || Phase < 0;
+        }
+        for (const FMorvekDreamRect& R : Sheet.Rects)
+            bNegative = bNegative || (R.Rect.size() >= 4 && (R.Rect[2] < 0 || R.Rect[3] < 0 || R.Rect[0] < 0 || R.Rect[1] < 0));
+    }
+    if (bNegative)
+    {
+        UE_LOG(LogMorvekDreamSprite, Warning, "%s: a size, row, column or frame count is negative; the dream sprites have no catalog",
+               SourceName.c_str());
+        return false;
+    }
     Out = std::move(Data);
     return true;
 }
@@ -142,8 +165,11 @@ const FMorvekDreamSpriteData& GetDreamSpriteCatalog()
     {
         Data.emplace();
         FString Text;
-        if (FFileHelper::LoadFileToString(Text, FPaths::Combine(FPaths::ProjectContentDir(), "Data/dream_sprites.json")))
-            ParseDreamSpriteCatalog(Text, *Data);
+        const FString Path = FPaths::Combine(FPaths::ProjectContentDir(), "Data/dream_sprites.json");
+        if (FFileHelper::LoadFileToString(Text, Path))
+            ParseDreamSpriteCatalog(Text, *Data, Path);
+        else
+            UE_LOG(LogMorvekDreamSprite, Warning, "%s cannot be read; the dream sprites have no catalog", Path.c_str());
     }
     return *Data;
 }

@@ -92,7 +92,7 @@ void SetDreamSpriteCatalog(FMorvekDreamSpriteData Data);
 // Forgets the catalog: the next call reads the file again.
 void ResetDreamSpriteCatalog();
 // Converts the file's text; false (Out untouched) when it is not a valid catalog.
-bool ParseDreamSpriteCatalog(const FString& Text, FMorvekDreamSpriteData& Out);
+bool ParseDreamSpriteCatalog(const FString& Text, FMorvekDreamSpriteData& Out, const FString& SourceName = "Data/dream_sprites.json");
 
 // The first glint on that sheet; false when the catalog has none.
 bool FindDreamSpriteGlint(FName Sheet, FIntPoint& OutPixel);

@@ -7,12 +7,16 @@
 #include "Core/CommandLine.h"
 #include "Core/ConsoleManager.h"
 #include "Core/FileHelper.h"
+#include "Core/Log.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
 #include "Core/Strings.h"
 #include "Core/Ticker.h"
 
+#include <functional>
 #include <unordered_set>
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekScenePreload);
 
 namespace
 {
@@ -260,7 +264,16 @@ std::shared_ptr<FJsonValue> UMorvekScenePreload::ReadJsonFile(const FString& Pat
         return nullptr;
     auto Root = std::make_shared<FJsonValue>();
     if (!FJson::Parse(Text, *Root) || !Root->is_object())
+    {
+        // The file is read at every scene change: the same broken text is said once.
+        static std::size_t LastWarned = 0;
+        const std::size_t Hash = std::hash<FString>()(Path + '\n' + Text);
+        if (Hash != LastWarned)
+            UE_LOG(LogMorvekScenePreload, Warning, "%s is not a JSON object (or is nested too deep); nothing is preloaded",
+                   Path.c_str());
+        LastWarned = Hash;
         return nullptr;
+    }
     return Root;
 }
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -55,6 +57,53 @@ TEST_F(FileHelper, SaveMakesFoldersReplacesAtomicallyAndLeavesNoTemporary)
 
     EXPECT_FALSE(FFileHelper::LoadFileToString(Text, At("missing.txt")));
     EXPECT_FALSE(FFileHelper::LoadFileToString(Text, Root));
+}
+
+// A writer killed between its temporary file and the rename leaves "<name>.tmp<pid>_<n>": only
+// those of dead writers go, nothing else in the folder, nothing below it.
+TEST_F(FileHelper, LeftoverTemporariesOfDeadWritersAreRemovedAndNothingElse)
+{
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0)
+        ::_exit(0);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);   // a process id that no longer runs
+    const FString Dead = std::to_string(int(Child));
+    const FString Alive = std::to_string(int(::getppid()));
+
+    const std::vector<FString> Removed = {"MorvekSlot1.sav.tmp" + Dead + "_0", "MorvekProfile.sav.tmp" + Dead + "_17"};
+    const std::vector<FString> Kept = {"MorvekSlot1.sav",
+                                       "MorvekSlot1.unreadable-20261227-101010.sav",
+                                       "MorvekSlot2.sav.tmp" + Alive + "_3",   // a writer that still runs
+                                       "notes.tmp",
+                                       "MorvekSlot3.sav.tmp" + Dead,
+                                       "MorvekSlot3.sav.tmp" + Dead + "_x",
+                                       ".tmp" + Dead + "_1"};
+    for (const FString& Name : Removed)
+        WriteRaw(At(Name), "half");
+    for (const FString& Name : Kept)
+        WriteRaw(At(Name), "keep " + Name);
+    std::filesystem::create_directories(At("Below"));
+    WriteRaw(At("Below/MorvekSlot1.sav.tmp" + Dead + "_0"), "below");
+
+    EXPECT_EQ(FFileHelper::RemoveLeftoverTemporaryFiles(Root), 2);
+    for (const FString& Name : Removed)
+        EXPECT_FALSE(std::filesystem::exists(At(Name))) << Name;
+    for (const FString& Name : Kept)
+    {
+        FString Text;
+        ASSERT_TRUE(FFileHelper::LoadFileToString(Text, At(Name))) << Name;
+        EXPECT_EQ(Text, "keep " + Name);
+    }
+    EXPECT_TRUE(std::filesystem::exists(At("Below/MorvekSlot1.sav.tmp" + Dead + "_0")));
+    EXPECT_EQ(FFileHelper::RemoveLeftoverTemporaryFiles(Root), 0);
+    EXPECT_EQ(FFileHelper::RemoveLeftoverTemporaryFiles(At("missing")), 0);
+
+    // A write's own temporary name has the pattern the removal looks for.
+    int32 Pid = 0;
+    EXPECT_TRUE(FFileHelper::IsTemporaryFileName("MorvekSlot1.sav.tmp" + std::to_string(int(::getpid())) + "_4", Pid));
+    EXPECT_EQ(Pid, int32(::getpid()));
 }
 
 TEST_F(FileHelper, LinesAndEncodings)

@@ -8,8 +8,10 @@
 #include "Core/Math/RandomStream.h"
 #include "Json/Json.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -29,13 +31,35 @@ enum class EDamage
     NoPermission,
     OtherClass,
     NewerLayout,
+    DeepRoot,
+    DeepFirstMember,
+    HugeNumbers,
+    MinusOneCounts,
 };
 
 const char* DamageName(EDamage D)
 {
-    constexpr const char* Names[] = {"missing", "empty", "truncated", "random bytes", "wrong-typed member",
-                                     "no read permission", "another class", "newer layout"};
+    constexpr const char* Names[] = {"missing",       "empty",        "truncated",          "random bytes",
+                                     "wrong-typed member", "no read permission", "another class", "newer layout",
+                                     "deep root",     "deep first member", "1e308 in every number", "-1 in every count"};
     return Names[int(D)];
+}
+
+FString Deep(int32 Levels) { return FString(size_t(Levels), '[') + FString(size_t(Levels), ']'); }
+
+// Every number (only the integers from 0 up, with bCounts, set to -1; all, to 1e308 otherwise).
+void ReplaceNumbers(FJsonValue& V, bool bCounts)
+{
+    if (V.is_number())
+    {
+        if (!bCounts)
+            V = 1e308;
+        else if (V.is_number_integer() && V.get<int64>() >= 0)
+            V = -1;
+    }
+    else if (V.is_structured())
+        for (FJsonValue& Child : V)
+            ReplaceNumbers(Child, bCounts);
 }
 
 FString ReadBytes(const fs::path& Path)
@@ -121,6 +145,20 @@ FString Damage(int32 File, EDamage D)
         Json["Properties"]["FutureField"] = FJsonValue::object({{"Depth", 4}});
         Text = FJson::Write(Json, true);
         break;
+    case EDamage::DeepRoot: Text = Deep(100000); break;
+    case EDamage::DeepFirstMember:
+    {
+        // Its first member nested past any limit, the file's other members after it.
+        const FString First = Json.begin().key();
+        Json.erase(First);
+        Text = "{\"" + First + "\": " + Deep(100000) + ", " + FJson::Write(Json).substr(1);
+        break;
+    }
+    case EDamage::HugeNumbers:
+    case EDamage::MinusOneCounts:
+        ReplaceNumbers(Json, D == EDamage::MinusOneCounts);
+        Text = FJson::Write(Json, true);
+        break;
     }
     EXPECT_TRUE(FFileHelper::SaveStringToFile(Text, Path.string()));
     if (D == EDamage::NoPermission)
@@ -138,9 +176,9 @@ bool IsReadable(const fs::path& Path)
 
 TEST_F(FlowDamagedSaves, EveryDamagedFileIsKeptOrMovedAsideIntact)
 {
-    const EDamage Damages[] = {EDamage::Missing,      EDamage::Empty,      EDamage::Truncated,
-                               EDamage::RandomBytes,  EDamage::WrongType,  EDamage::NoPermission,
-                               EDamage::OtherClass,   EDamage::NewerLayout};
+    const EDamage Damages[] = {EDamage::Missing,     EDamage::Empty,       EDamage::Truncated,   EDamage::RandomBytes,
+                               EDamage::WrongType,   EDamage::NoPermission, EDamage::OtherClass,  EDamage::NewerLayout,
+                               EDamage::DeepRoot,    EDamage::DeepFirstMember, EDamage::HugeNumbers, EDamage::MinusOneCounts};
     for (int32 File = 0; File < 4; ++File)
         for (EDamage D : Damages)
         {
@@ -149,7 +187,9 @@ TEST_F(FlowDamagedSaves, EveryDamagedFileIsKeptOrMovedAsideIntact)
             WriteHealthySaves();
             const FString Original = Damage(File, D);
             const bool bReadAnyway = D == EDamage::NoPermission && IsReadable(SlotPath(File));
-            const bool bDamaged = D != EDamage::Missing && D != EDamage::NewerLayout && !bReadAnyway;
+            // Counts of -1 are read (clamped), not damage.
+            const bool bDamaged =
+                D != EDamage::Missing && D != EDamage::NewerLayout && D != EDamage::MinusOneCounts && !bReadAnyway;
 
             FLogCapture Log;
             Start();
@@ -159,6 +199,11 @@ TEST_F(FlowDamagedSaves, EveryDamagedFileIsKeptOrMovedAsideIntact)
                 EXPECT_FLOAT_EQ(Flow->GetAudioVolume(0), 0.3f);
                 EXPECT_EQ(Flow->GetBinding("IA_Parry:F", FKey("F")), FKey("G"));
                 EXPECT_FLOAT_EQ(Flow->GetMasterVolume(), 0.8f);
+            }
+            if (D == EDamage::MinusOneCounts && File > 0)
+            {
+                ASSERT_NE(Flow->GetSlot(File - 1), nullptr);
+                EXPECT_EQ(Flow->GetSlot(File - 1)->Deaths, 0);
             }
             if (D == EDamage::WrongType && File > 0)
             {
@@ -214,6 +259,49 @@ TEST_F(FlowDamagedSaves, EveryDamagedFileIsKeptOrMovedAsideIntact)
                 Record->MarkAsGarbage();
             }
         }
+}
+
+// A write cut off by a kill leaves its temporary file beside the saves or the settings: the next
+// start removes it, says so, and touches nothing else.
+TEST_F(FlowDamagedSaves, LeftoverTemporaryFilesGoAtStartAndNothingElseChanges)
+{
+    WriteHealthySaves();
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0)
+        ::_exit(0);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    const fs::path Saves = SlotPath(0).parent_path();
+    const fs::path Config = fs::path(Root) / "Config";
+    fs::create_directories(Config);
+    const std::vector<fs::path> Leftovers = {Saves / Printf("MorvekSlot1.sav.tmp%d_0", int(Child)),
+                                             Saves / Printf("MorvekProfile.sav.tmp%d_3", int(Child)),
+                                             Config / Printf("GameUserSettings.ini.tmp%d_1", int(Child))};
+    for (const fs::path& P : Leftovers)
+        ASSERT_TRUE(FFileHelper::SaveStringToFile("{\"cut\": ", P.string()));
+    ASSERT_TRUE(FFileHelper::SaveStringToFile("mine", (Saves / "notes.tmp").string()));
+    std::map<fs::path, FString> Before;
+    for (const auto& E : fs::directory_iterator(Saves))
+        if (E.path().extension() == ".sav" && E.path().filename().string().rfind("MorvekSlot", 0) == 0)
+            Before[E.path()] = ReadBytes(E.path());   // no slot is played, so none is written
+    ASSERT_EQ(Before.size(), 3u);
+
+    std::vector<FString> Lines;
+    MorvekLog::SetSink([&](const FLogCategory&, ELogVerbosity, const FString& Message) { Lines.push_back(Message); });
+    Start();
+    MorvekLog::SetSink({});
+    Stop();
+    for (const fs::path& P : Leftovers)
+    {
+        EXPECT_FALSE(fs::exists(P)) << P;
+        EXPECT_TRUE(std::any_of(Lines.begin(), Lines.end(), [&](const FString& L) { return L.find(P.string()) != FString::npos; }))
+            << "no line names " << P;
+    }
+    EXPECT_EQ(ReadBytes(Saves / "notes.tmp"), "mine");
+    EXPECT_TRUE(fs::exists(SlotPath(0)));
+    for (const auto& [Path, Bytes] : Before)
+        EXPECT_EQ(ReadBytes(Path), Bytes) << Path;
 }
 
 // The first start with both the profile and slot 1 unreadable keeps the player's slot 1 aside
