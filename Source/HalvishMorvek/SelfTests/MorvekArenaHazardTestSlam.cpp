@@ -369,6 +369,12 @@ FMorvekArenaTestCase AMorvekArenaHazardTest::MakeFooting(const FString& Name, bo
         }
         if (Stage > 9)
             return true;
+        // The steps were held for the walk only; they lift when it is done, so the next case
+        // does not wait out the long hold.
+        auto Done = [this] {
+            Hazards->Tuning.ClawSlam.HoldSeconds = 0.0f;
+            return true;
+        };
         const int32 K = (Stage - 1) / 3;
         const int32 Step = (Stage - 1) % 3;
         const char* Claw = ClawNames[K];
@@ -434,7 +440,7 @@ FMorvekArenaTestCase AMorvekArenaHazardTest::MakeFooting(const FString& Name, bo
                     Printf("%.1f cm at most between the foot and the shell; the capsule's middle up to %.1f above it on the slopes", ScratchValue,
                            KeptLocation.X));
         NextStage();
-        return Stage > 9;
+        return Stage > 9 && Done();
     };
     return Case;
 }
