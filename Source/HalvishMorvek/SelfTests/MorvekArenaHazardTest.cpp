@@ -9,14 +9,7 @@
 #include "Arena/MorvekArenaHazards.h"
 #include "Boss/MorvekBoss.h"
 #include "Core/CommandLine.h"
-#include "Core/FileHelper.h"
-#include "Core/FileManager.h"
-#include "Core/Paths.h"
-#include "Core/PlatformMisc.h"
-#include "Framework/Components/EngineDevices.h"
-#include "Framework/EngineGlobals.h"
 #include "Framework/GameEngine.h"
-#include "Render/Renderer.h"
 #include "Core/Parse.h"
 #include "Core/Strings.h"
 #include "Framework/ActorIterator.h"
@@ -34,6 +27,8 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Scenes/MorvekGameViewport.h"
+#include "SelfTests/MorvekSelfTestRun.h"
+#include "SelfTests/MorvekTestReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +70,13 @@ void AMorvekArenaHazardTest::BeginPlay()
 {
     Super::BeginPlay();
     ReadCommandLine();
+    // A run that outlasts the frame's limits ends with its own file, the time-out line last.
+    FMorvekSelfTestRun::Get().SetTimeoutHandler([this](const FString& Detail) {
+        if (bFinished)
+            return;
+        ReportCheck(false, FMorvekSelfTestRun::TimeoutSentence, Detail);
+        WriteResults();
+    });
 }
 
 void AMorvekArenaHazardTest::EndPlay(const EEndPlayReason::Type Reason)
@@ -82,6 +84,7 @@ void AMorvekArenaHazardTest::EndPlay(const EEndPlayReason::Type Reason)
     if (bListening && Player && Player->Combat)
         Player->Combat->OnOutcomeApplied.RemoveAll(this);
     bListening = false;
+    FMorvekSelfTestRun::Get().ClearTimeoutHandler();
     Super::EndPlay(Reason);
 }
 
@@ -97,8 +100,7 @@ void AMorvekArenaHazardTest::ReadCommandLine()
 
 FString AMorvekArenaHazardTest::FormatLine(bool bPass, const FString& CaseName, const FString& Sentence, const FString& Detail)
 {
-    return Printf("%s: [%s] %s%s%s", bPass ? "PASS" : "FAIL", CaseName.c_str(), Sentence.c_str(), Detail.empty() ? "" : " -- ",
-                  Detail.c_str());
+    return FMorvekTestLineForm::Result().FormatLine(bPass, "[" + CaseName + "] " + Sentence, Detail);
 }
 
 void AMorvekArenaHazardTest::ReportCheck(bool bPass, const FString& Sentence, const FString& Detail)
@@ -130,15 +132,7 @@ void AMorvekArenaHazardTest::TakeShot(const FString& Name)
 {
     if (!bShots)
         return;
-    FRenderer* Renderer = FEngineDevices::GetRenderer();
-    if (!Renderer)
-        return;
-    const FString Folder = FPaths::Combine(FPaths::ProjectSavedDir(), "ArenaTest");
-    IFileManager::Get().MakeDirectory(Folder, true);
-    FScreenshotRequest Request;
-    Request.FileName = FPaths::Combine(Folder, Name + ".png");
-    Request.bWithUI = true;
-    Renderer->RequestScreenshot(std::move(Request));
+    FMorvekSelfTestRun::RequestShot(FMorvekSelfTestRun::SavedPath("ArenaTest/" + Name + ".png"), true);
 }
 
 void AMorvekArenaHazardTest::NextStage()
@@ -540,7 +534,12 @@ bool AMorvekArenaHazardTest::SetUpTest()
 
     BuildCases();
     if (FString Only; FParse::Value(FCommandLine::Get(), "ArenaTestOnly=", Only))
+    {
         FilterCases(Cases, Only);
+        // A filter that keeps nothing would otherwise pass a run that tested nothing.
+        if (Cases.empty())
+            ReportCheck(false, "ArenaTestOnly= names at least one case", Only);
+    }
     return true;
 }
 
@@ -630,16 +629,18 @@ void AMorvekArenaHazardTest::Tick(float DeltaSeconds)
     if (bFinished)
     {
         if (T - FinishSeconds > 1.5f)
-            FPlatformMisc::RequestExit(false);
+            FMorvekSelfTestRun::Get().RequestExit();
         return;
     }
     if (!bSetupDone)
     {
+        NoteWaiting("the start-up (a player pawn and 3 s)");
         bSetupDone = SetUpTest();
         return;
     }
     if (bBetweenCases)
     {
+        NoteWaiting(Printf("the wait for quiet hazards before case %d", NextCase + 1));
         if (Hazards && Hazards->IsAnyHazardActive())
         {
             // A hazard that never ends would hold the test for ever: one failure, then on.
@@ -660,6 +661,7 @@ void AMorvekArenaHazardTest::Tick(float DeltaSeconds)
     }
     const float Elapsed = T - CaseStartSeconds;
     FMorvekArenaTestCase& Case = Cases[size_t(CurrentCase)];
+    NoteWaiting(Printf("case %d \"%s\", stage %d", CurrentCase + 1, Case.Name.c_str(), Stage));
     const bool bDone = Case.Run ? Case.Run(Elapsed) : true;
     if (!bDone && Elapsed > Case.LimitSeconds)
     {
@@ -670,15 +672,21 @@ void AMorvekArenaHazardTest::Tick(float DeltaSeconds)
         EndCase();
 }
 
+void AMorvekArenaHazardTest::NoteWaiting(const FString& What)
+{
+    FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    if (Run.GetWaiting() != What)
+        Run.SetWaiting(What);
+}
+
 void AMorvekArenaHazardTest::WriteResults()
 {
     bFinished = true;
     FinishSeconds = Now();
     const int32 RealFps = int32(std::lround(FEngineStartupOptions::Parse(FCommandLine::Get()).FixedFPS));
     Lines.push_back(Printf("RESULT: %d passed, %d failed (fixed %d fps, %d cases)", Passed, Failed, RealFps, int32(Cases.size())));
-    const FString Folder = FPaths::Combine(FPaths::ProjectSavedDir(), "ArenaTest");
-    IFileManager::Get().MakeDirectory(Folder, true);
-    const bool bWritten = FFileHelper::SaveStringArrayToFile(Lines, FPaths::Combine(Folder, Printf("results_fps%d.txt", FixedFps)));
-    (void)bWritten;
+    const FString Path = FMorvekSelfTestRun::SavedPath(Printf("ArenaTest/results_fps%d.txt", FixedFps));
+    const bool bWritten = FMorvekTestReport::WriteLines(Lines, "\n", Path);
+    FMorvekSelfTestRun::Get().Conclude(bWritten, Failed);
     UE_LOG(LogMorvekArenaTest, Log, "%s", Lines.back().c_str());
 }

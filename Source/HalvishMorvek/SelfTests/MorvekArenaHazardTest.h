@@ -155,6 +155,8 @@ private:
     void EndCase();
     void WriteResults();
     void ReadCommandLine();
+    // What the frame's time-out line names as the place the run waited in.
+    void NoteWaiting(const FString& What);
 
     // Cases, in the files named after their family.
     FMorvekArenaTestCase MakeSlamStandStill();

@@ -37,6 +37,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekTutorialTest", "AutoTest/tutorial_results.txt", FMorvekTestLineForm::Result(), 900.0),
         MakeFamily("MorvekVoidHitTest", "VoidHitTest/results.txt", FMorvekTestLineForm::Titled("VoidHits"), 240.0),
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
+        // The arena test names its file by "fps=" and writes it itself, time-outs included.
+        MakeFamily("MorvekArenaTest", "ArenaTest/results_fps0.txt", FMorvekTestLineForm::Result(), 1800.0),
     };
     return Families;
 }
