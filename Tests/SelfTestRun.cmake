@@ -3,13 +3,14 @@
 # player's files that must come out unchanged.
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n]
-#                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [OFFSCREEN] [PLAIN_ONLY] [TIMEOUT s])
+#                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [OFFSCREEN] [PLAIN_ONLY] [TIMEOUT s]
+#                        [SEED <file under Saved> <source file>])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
 # instead, plain build only). The sanitizer build adds SHORT_ARGS (its short form) and judges by
 # SHORT_MIN_PASSED when given; PLAIN_ONLY entries are left out of it.
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;TIMEOUT"
-                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES" ${ARGN})
+                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;SEED" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
   endif()
@@ -40,6 +41,9 @@ function(morvek_add_self_test)
   endforeach()
   if(ST_EXPECT_LINES)
     list(APPEND JUDGE --expect-lines ${ST_EXPECT_LINES})
+  endif()
+  if(ST_SEED)
+    list(APPEND JUDGE --seed ${ST_SEED})
   endif()
   string(REPLACE "." "_" DIR ${ST_NAME})
   add_test(NAME ${ST_NAME}

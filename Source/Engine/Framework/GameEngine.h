@@ -73,6 +73,17 @@ public:
     // Frames completed by this engine.
     [[nodiscard]] uint64 GetFrameCount() const { return FrameCount; }
 
+    // The last frame's unit times in wall-clock milliseconds (profiling only): the game's part
+    // (tickers and the world tick), the draw (the render hook) and the GPU (a recent frame's, as
+    // the renderer measured it; 0 where unmeasured).
+    struct FUnitTimes
+    {
+        double GameMs = 0.0;
+        double DrawMs = 0.0;
+        double GpuMs = 0.0;
+    };
+    [[nodiscard]] const FUnitTimes& GetUnitTimes() const { return UnitTimes; }
+
     // On-screen debug messages: short texts drawn over the picture for a while (the HUD draws
     // them). A message with a key of -1 is always added; another key replaces its earlier text.
     struct FOnScreenMessage
@@ -101,4 +112,5 @@ private:
     bool bInitialized = false;
     uint64 FrameCount = 0;
     double LastWallSeconds = 0.0;
+    FUnitTimes UnitTimes;
 };

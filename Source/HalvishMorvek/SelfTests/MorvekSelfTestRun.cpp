@@ -39,6 +39,9 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
         // The arena test names its file by "fps=" and writes it itself, time-outs included.
         MakeFamily("MorvekArenaTest", "ArenaTest/results_fps0.txt", FMorvekTestLineForm::Result(), 1800.0),
+        // The arena's capture (it wins over the tour) and its screenshot tour write no check lines.
+        MakeFamily("MorvekArenaPerf", "ArenaPerf/perf.txt", FMorvekTestLineForm::Verdicts(), 900.0),
+        MakeFamily("MorvekArenaShots", "ArenaShots/tour.txt", FMorvekTestLineForm::Verdicts(), 120.0),
     };
     return Families;
 }
