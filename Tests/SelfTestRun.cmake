@@ -5,7 +5,7 @@
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n]
 #                        [EXPECT_MATCH f regex n] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
-#                        [TIMEOUT s])
+#                        [TIMEOUT s] [SEED <file under Saved> <source file>])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
 # instead, plain build only). The sanitizer build adds SHORT_ARGS (its short form) and judges by
 # SHORT_MIN_PASSED (SHORT_MIN_PASS_LINES) when given; PLAIN_ONLY entries are left out of it.
@@ -13,7 +13,7 @@
 # that must differ from each other.
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT"
-                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;PICTURES;PICTURE_CHANGES" ${ARGN})
+                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;PICTURES;PICTURE_CHANGES;SEED" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
   endif()
@@ -73,6 +73,9 @@ function(morvek_add_self_test)
       list(GET ST_EXPECT_MATCH ${K} C)
       list(APPEND JUDGE --expect-match ${F} ${R} ${C})
     endforeach()
+  endif()
+  if(ST_SEED)
+    list(APPEND JUDGE --seed ${ST_SEED})
   endif()
   string(REPLACE "." "_" DIR ${ST_NAME})
   add_test(NAME ${ST_NAME}

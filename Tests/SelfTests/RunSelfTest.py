@@ -42,6 +42,8 @@ def main():
                         help="two pictures (relative to Saved) that must differ in at least 1 %% of the grid")
     parser.add_argument("--expect-match", nargs=3, action="append", default=[], metavar=("FILE", "REGEX", "N"),
                         help="a file (relative to Saved) that must have exactly N lines matching REGEX")
+    parser.add_argument("--seed", nargs=2, action="append", default=[], metavar=("FILE", "SOURCE"),
+                        help="a file (relative to Saved) copied from SOURCE before the run")
     parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
     opts = parser.parse_args()
     args = opts.args[1:] if opts.args[:1] == ["--"] else opts.args
@@ -52,6 +54,11 @@ def main():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
+
+    for rel, source in opts.seed:
+        path = os.path.join(opts.saved, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copyfile(source, path)
 
     command = [opts.game] + args + ["-SavedDir=" + opts.saved]
     print("running:", " ".join(command), flush=True)

@@ -15,6 +15,7 @@
 #include "Framework/GameMapsSettings.h"
 #include "Framework/World.h"
 #include "Input/InputRouter.h"
+#include "Render/Renderer.h"
 
 #include <algorithm>
 
@@ -159,23 +160,25 @@ void UGameEngine::Tick()
     // Before the device pump, which latches the frame's input.
     InputScript.Play(FApp::GetCurrentTime(), FInputRouter::Get());
     Hooks.PumpEvents.Broadcast(DeltaSeconds);
+    const double GameStart = FPlatformTime::WallSeconds();
     FTSTicker::GetCoreTicker().Tick(DeltaSeconds);
     if (UWorld* W = World.Get())
         W->Tick(Delta);
+    UnitTimes.GameMs = (FPlatformTime::WallSeconds() - GameStart) * 1000.0;
     if (Options.QuitAfterSeconds > 0.0 && FApp::GetCurrentTime() + QuitAfterSlack >= Options.QuitAfterSeconds)
         FApp::RequestExit();
 
     CollectGarbage();
 
-    const double RenderStart = FPlatformTime::WallSeconds();
+    const double DrawStart = FPlatformTime::WallSeconds();
     Hooks.Render.Broadcast(World.Get(), DeltaSeconds);
+    UnitTimes.DrawMs = (FPlatformTime::WallSeconds() - DrawStart) * 1000.0;
+    const FRenderer* Renderer = FEngineDevices::GetRenderer();
+    UnitTimes.GpuMs = Renderer ? Renderer->GetLastFrame().Stats.GpuMilliseconds : 0.0;
     if (FApp::IsExitRequested() && !Options.ScreenshotFile.empty())
         Hooks.Screenshot.Broadcast(World.Get(), Options.ScreenshotFile);
     Hooks.UpdateAudio.Broadcast(World.Get(), DeltaSeconds);
     Hooks.Present.Broadcast(DeltaSeconds);
-    const double End = FPlatformTime::WallSeconds();
-    LastFrameTimes.GameMs = (RenderStart - Wall) * 1000.0;
-    LastFrameTimes.RenderMs = (End - RenderStart) * 1000.0;
     ++FrameCount;
     ++GFrameCounter;
 }

@@ -72,14 +72,17 @@ public:
     [[nodiscard]] FAudioDeviceHandle GetMainAudioDevice() const;
     // Frames completed by this engine.
     [[nodiscard]] uint64 GetFrameCount() const { return FrameCount; }
-    // The last completed frame's wall-clock milliseconds: the game's part (input, tickers, the
-    // world's tick, garbage) and the render's (drawing, the screenshot, audio and presenting).
-    struct FFrameTimes
+
+    // The last frame's unit times in wall-clock milliseconds (profiling only): the game's part
+    // (tickers and the world tick), the draw (the render hook) and the GPU (a recent frame's, as
+    // the renderer measured it; 0 where unmeasured).
+    struct FUnitTimes
     {
         double GameMs = 0.0;
-        double RenderMs = 0.0;
+        double DrawMs = 0.0;
+        double GpuMs = 0.0;
     };
-    [[nodiscard]] const FFrameTimes& GetLastFrameTimes() const { return LastFrameTimes; }
+    [[nodiscard]] const FUnitTimes& GetUnitTimes() const { return UnitTimes; }
 
     // On-screen debug messages: short texts drawn over the picture for a while (the HUD draws
     // them). A message with a key of -1 is always added; another key replaces its earlier text.
@@ -107,7 +110,7 @@ private:
     FURL PendingURL;
     bool bHasPendingTravel = false;
     bool bInitialized = false;
-    FFrameTimes LastFrameTimes;
     uint64 FrameCount = 0;
     double LastWallSeconds = 0.0;
+    FUnitTimes UnitTimes;
 };

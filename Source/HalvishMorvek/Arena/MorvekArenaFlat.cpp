@@ -282,11 +282,24 @@ void AMorvekArenaFlat::Tick(float DeltaSeconds)
             {
                 E = Player->GetActorLocation() + EyeOffset;
                 Fov = EyeFOV;
+                bEyeCatchingUp = true;
             }
         }
         else
         {
-            EyeOffset = E - Player->GetActorLocation();
+            // After a shift the side camera may stand elsewhere than the kept offset: the eye
+            // walks over to it a few art pixels a frame instead of jumping.
+            const FVector Live = E - Player->GetActorLocation();
+            if (bEyeCatchingUp)
+            {
+                const FVector Gap = Live - EyeOffset;
+                const double Step = std::max(double(Data.CmPerPixel), double(EyeCatchUpCmPerSecond) * DeltaSeconds);
+                bEyeCatchingUp = Gap.Size() > Step;
+                EyeOffset = bEyeCatchingUp ? EyeOffset + Gap * (Step / Gap.Size()) : Live;
+                E = Player->GetActorLocation() + EyeOffset;
+            }
+            else
+                EyeOffset = Live;
             EyeFOV = Fov;
             bEyeCaptured = true;
         }

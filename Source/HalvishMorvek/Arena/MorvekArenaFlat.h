@@ -84,6 +84,8 @@ public:
     bool bFlatActive = false;
     bool bDirectorHiddenFromView = false;
     bool bEyeCaptured = false;
+    bool bEyeCatchingUp = false;            // a shift ended: the eye eases to the side camera
+    float EyeCatchUpCmPerSecond = 360.0f;   // at least one art pixel a frame
     FVector EyeOffset = FVector(0.0, 6000.0, 100.0);
     float EyeFOV = 20.0f;
     FVector Eye = FVector::ZeroVector;

@@ -221,7 +221,9 @@ void AMorvekArenaHazards::UpdateClawArm(int32 Index, float T, float DeltaSeconds
     const FMorvekArenaClawTuning& C = Tuning.Claws;
     const float Shift = GetPlayerShiftBlend();
 
-    const float RiseTarget = (A.bUp && (!A.bNear || Shift > 0.5f)) ? 1.0f : 0.0f;
+    // Under the sea no arm rises, whatever its own flag still says.
+    const bool bMayRise = A.bUp && ClawPhase != EMorvekClawPhase::UnderSea;
+    const float RiseTarget = (bMayRise && (!A.bNear || Shift > 0.5f)) ? 1.0f : 0.0f;
     const float Diff = RiseTarget - A.Risen;
     if (Diff * Diff >= 1e-8f)
     {

@@ -89,6 +89,17 @@ float AMorvekArenaHazards::ChooseDivideChannelX(int32 Round)
         X = std::clamp(Px + Dist * Side, -Rim, Rim);
     }
     X = AwayFromBoss(X);
+    // A later round's channel must move: where keeping clear of the boss puts it back over the
+    // last one, it opens on the player's other side instead.
+    if (Round > 0 && std::abs(X - DivideChannelX) < 2.0f * D.ChannelHalfWidthCm)
+    {
+        const float Other = AwayFromBoss(std::clamp(Px - Dist * Side, -Rim, Rim));
+        if (std::abs(Other - DivideChannelX) > std::abs(X - DivideChannelX))
+        {
+            X = Other;
+            Side = -Side;
+        }
+    }
 
     struct FStandingClaw
     {

@@ -186,8 +186,8 @@ void AMorvekPerfProbe::Tick(float DeltaSeconds)
     Sample.FrameMs = FrameMs;
     if (const UGameEngine* Engine = GEngine)
     {
-        Sample.GameMs = Engine->GetLastFrameTimes().GameMs;
-        Sample.RenderMs = Engine->GetLastFrameTimes().RenderMs;
+        Sample.GameMs = Engine->GetUnitTimes().GameMs;
+        Sample.RenderMs = Engine->GetUnitTimes().DrawMs;
     }
     if (const FRenderer* Renderer = FEngineDevices::GetRenderer())
     {

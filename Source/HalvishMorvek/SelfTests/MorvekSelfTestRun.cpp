@@ -70,6 +70,11 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
         MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
+        // The arena test names its file by "fps=" and writes it itself, time-outs included.
+        MakeFamily("MorvekArenaTest", "ArenaTest/results_fps0.txt", FMorvekTestLineForm::Result(), 1800.0),
+        // The arena's capture (it wins over the tour) and its screenshot tour write no check lines.
+        MakeFamily("MorvekArenaPerf", "ArenaPerf/perf.txt", FMorvekTestLineForm::Verdicts(), 900.0),
+        MakeFamily("MorvekArenaShots", "ArenaShots/tour.txt", FMorvekTestLineForm::Verdicts(), 120.0),
     };
     return Families;
 }

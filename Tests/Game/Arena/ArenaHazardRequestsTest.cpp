@@ -248,3 +248,34 @@ TEST_F(ArenaHazardRequests, ShippedTuningFileHoldsTheCodeDefaults)
     EXPECT_EQ(FJsonObjectConverter::UStructToJsonObjectString(Hazards->Tuning), FJsonObjectConverter::UStructToJsonObjectString(Defaults));
     EXPECT_EQ(Hazards->Arms.size(), 8u);
 }
+
+TEST_F(ArenaHazardRequests, ArmsPutBackUnderTheSeaStayDownThoughTheyWereForcedOut)
+{
+    MakeArena();
+    BeginPlay();
+    Hazards->SetClawsOut(true);
+    Step(20);
+    // Back under the sea by state alone, as the arena test does between cases: the arms' own
+    // up flags still say up, yet none of them rises again.
+    Hazards->ClawPhase = EMorvekClawPhase::UnderSea;
+    Hazards->bClawsForcedOut = false;
+    for (FMorvekClawArm& Arm : Hazards->Arms)
+        Arm.Risen = 0.0f;
+    Step(200);
+    for (const FMorvekClawArm& Arm : Hazards->Arms)
+        EXPECT_FLOAT_EQ(Arm.Risen, 0.0f) << "arm at " << Arm.AngleDegrees;
+    EXPECT_EQ(Hazards->ClawPhase, EMorvekClawPhase::UnderSea);
+}
+
+TEST_F(ArenaHazardRequests, LaterTidalChannelMovesOffTheLastOneEvenBesideTheBoss)
+{
+    MakeArena();
+    // The boss stands where the second channel would open (the player's other side); keeping
+    // clear of her must not put that channel back over the first one.
+    World->SpawnActor<AMorvekBoss>(FVector(-1000.0, 0.0, 0.0), FRotator());
+    BeginPlay();
+    Hazards->DivideChannelX = -280.0f;
+    Hazards->LastChannelSide = 1.0f;
+    const float Second = Hazards->ChooseDivideChannelX(1);
+    EXPECT_GT(std::abs(Second - -280.0f), 2.0f * Hazards->Tuning.TidalDivide.ChannelHalfWidthCm) << Second;
+}
