@@ -40,8 +40,6 @@ def main():
                         help="a picture (relative to Saved) that must pass the picture rule (CheckPictures.py)")
     parser.add_argument("--picture-changes", nargs=2, action="append", default=[], metavar=("A", "B"),
                         help="two pictures (relative to Saved) that must differ in at least 1 %% of the grid")
-    parser.add_argument("--expect-match", nargs=3, action="append", default=[], metavar=("FILE", "REGEX", "N"),
-                        help="a file (relative to Saved) that must have exactly N lines matching REGEX")
     parser.add_argument("--seed", nargs=2, action="append", default=[], metavar=("FILE", "SOURCE"),
                         help="a file (relative to Saved) copied from SOURCE before the run")
     parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
@@ -128,12 +126,6 @@ def main():
         in_saved = lambda rel: os.path.join(opts.saved, rel)
         problems += CheckPictures.check(size, [in_saved(r) for r in opts.picture],
                                         [(in_saved(a), in_saved(b)) for a, b in opts.picture_changes])
-    for rel, pattern, count in opts.expect_match:
-        path = os.path.join(opts.saved, rel)
-        text = open(path, encoding="utf-8", errors="replace").read().splitlines() if os.path.isfile(path) else []
-        have = sum(1 for l in text if re.search(pattern, l))
-        if have != int(count):
-            problems.append("%s has %d lines matching %s, not %s" % (rel, have, pattern, count))
 
     for p in problems:
         print("SELF-TEST FAILED:", p)
