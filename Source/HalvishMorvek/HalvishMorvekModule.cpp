@@ -15,7 +15,9 @@
 #include "SelfTests/MorvekBossFightScripted.h"
 #include "SelfTests/MorvekBreakoutTest.h"
 #include "SelfTests/MorvekFigureShots.h"
+#include "SelfTests/MorvekUITest.h"
 #include "UI/MorvekUIFade.h"
+#include "UI/MorvekUIWorldSubsystem.h"
 
 #include "Framework/GameMapsSettings.h"
 
@@ -38,6 +40,7 @@ struct FHalvishMorvekModule
         AMorvekGameMode::AddStartPlayHook(&AMorvekBossFightScripted::SpawnIfAsked);
         AMorvekGameMode::AddStartPlayHook(&AMorvekFigureShots::SpawnIfAsked);
         UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(&AMorvekBreakoutTest::SpawnIfAsked);
+        UMorvekUIWorldSubsystem::AddBeginPlayHook(&AMorvekUITest::SpawnIfAsked);
     }
 };
 const FHalvishMorvekModule Module;

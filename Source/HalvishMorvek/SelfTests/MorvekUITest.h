@@ -1,0 +1,88 @@
+#pragma once
+// AMorvekUITest: the UI self-test ("-MorvekUITest"). One is spawned in every game world after its
+// UI director; it plays the menus, the HUD and the chain of scenes from the player's side: keys and
+// gamepad buttons go through the Slate application's key path, clicks and moves through its mouse
+// path, and a few menu operations are called on the director. Each rule checked is one line of
+// UITest/<W>x<H>/results.txt under the Saved folder; the program exits 1.5 s after writing it,
+// with a non-zero status unless every check passed.
+//
+// The run (step, sub-step, clocks, lines) is process-wide (FMorvekUITestRun), so it survives the
+// map loads of the flow. The actor ticks while the game is paused. Times are platform seconds.
+//
+// Files: MorvekUITest.cpp (the frame of the step machine, input, results), MorvekUITestTitle.cpp
+// (the title, the settings and the controls card), MorvekUITestRecords.cpp (the hidden settings,
+// the false records, the intro card), MorvekUITestChain.cpp (the prologue and the scene chain).
+// Game thread only.
+
+#include "CoreMinimal.h"
+#include "Core/Math/Vector2D.h"
+#include "Framework/Actor.h"
+#include "Input/Key.h"
+
+class AMorvekGameMode;
+class AMorvekPlayerCharacter;
+class AMorvekUIDirector;
+class UMorvekAudio;
+class UMorvekFlowSubsystem;
+class UWorld;
+
+class AMorvekUITest : public AActor
+{
+    MORVEK_CLASS(AMorvekUITest, AActor)
+public:
+    AMorvekUITest();
+
+    // The UI world subsystem's hook: spawns one at the origin under "MorvekUITest".
+    static void SpawnIfAsked(UWorld& World);
+
+    void BeginPlay() override;
+    void Tick(float DeltaSeconds) override;
+
+    // ---- The runner's operations ----
+    void PressKey(const FKey& Key);
+    // A synthetic left click at an absolute screen point; true when the button-down was handled.
+    bool ClickAt(const FVector2D& Point);
+    void HoverAt(const FVector2D& Point);
+    void RecordCheck(bool bPassed, const FString& Sentence, const FString& Detail = FString());
+    void TakeShot(const FString& Name);
+    [[nodiscard]] FString GetOutputFolder() const;
+    void WriteResults();
+    void NextStep();
+    void NextSubStep();
+    [[nodiscard]] bool IsSceneReady(FName Scene, double Seconds) const;
+    [[nodiscard]] FName NextSceneAfter(FName Scene) const;
+    [[nodiscard]] int32 CueCount(FName Cue) const;
+    bool SelectRow(const FString& Label);
+
+private:
+    // What the frame gathers for the steps.
+    struct FFrame
+    {
+        UMorvekFlowSubsystem* Flow = nullptr;
+        AMorvekUIDirector* Director = nullptr;
+        AMorvekGameMode* GameMode = nullptr;
+        AMorvekPlayerCharacter* Pawn = nullptr;
+        UMorvekAudio* Audio = nullptr;
+        FName Scene;
+        FName Screen;
+        double Now = 0.0;
+        double WorldUp = 0.0;
+        double Age = 0.0;       // of the sub-step
+        bool bSettled = false;
+    };
+
+    // The seconds the sub-step clock has run at least Seconds.
+    [[nodiscard]] bool Dwelt(double Seconds) const { return F.Age >= Seconds; }
+    [[nodiscard]] FString SelectedLabel() const;
+    void RunStep();
+    void StepTitle();          // 0
+    void StepSettings();       // 1
+    void StepHiddenSettings(); // 2
+    void StepFalseRecords();   // 3
+    void StepIntroCard();      // 4
+    void StepPrologue();       // 5
+    void StepChain();          // 6
+
+    double BeganPlayAt = 0.0;
+    FFrame F;
+};
