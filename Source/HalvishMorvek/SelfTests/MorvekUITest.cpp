@@ -138,6 +138,7 @@ void AMorvekUITest::RunStep()
     case 4: StepIntroCard(); break;
     case 5: StepPrologue(); break;
     case 6: StepChain(); break;
+    case 7: StepContract(); break;
     default: WriteResults(); break;
     }
 }

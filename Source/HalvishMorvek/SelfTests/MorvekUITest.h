@@ -11,13 +11,16 @@
 //
 // Files: MorvekUITest.cpp (the frame of the step machine, input, results), MorvekUITestTitle.cpp
 // (the title, the settings and the controls card), MorvekUITestRecords.cpp (the hidden settings,
-// the false records, the intro card), MorvekUITestChain.cpp (the prologue and the scene chain).
+// the false records, the intro card), MorvekUITestChain.cpp (the prologue and the scene chain),
+// MorvekUITestContract.cpp (the pause menu and the first death's contract).
 // Game thread only.
 
 #include "CoreMinimal.h"
 #include "Core/Math/Vector2D.h"
 #include "Framework/Actor.h"
 #include "Input/Key.h"
+
+#include <vector>
 
 class AMorvekGameMode;
 class AMorvekPlayerCharacter;
@@ -53,6 +56,8 @@ public:
     [[nodiscard]] FName NextSceneAfter(FName Scene) const;
     [[nodiscard]] int32 CueCount(FName Cue) const;
     bool SelectRow(const FString& Label);
+    // The hidden sequence the director watches, as keyboard keys, in the order to enter them.
+    [[nodiscard]] static const std::vector<FKey>& SecretSequenceKeys();
 
 private:
     // What the frame gathers for the steps.
@@ -82,6 +87,7 @@ private:
     void StepIntroCard();      // 4
     void StepPrologue();       // 5
     void StepChain();          // 6
+    void StepContract();       // 7
 
     double BeganPlayAt = 0.0;
     FFrame F;

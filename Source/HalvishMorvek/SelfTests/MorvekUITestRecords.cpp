@@ -21,8 +21,10 @@ bool Is(const FString& A, const char* B)
     return Str::EqualsIgnoreCase(A, B);
 }
 
-// The hidden sequence the director watches, as keyboard keys.
-const std::vector<FKey>& SequenceKeys()
+constexpr const char* GlintCue = "reality_glint_triple";
+}
+
+const std::vector<FKey>& AMorvekUITest::SecretSequenceKeys()
 {
     static const std::vector<FKey> Keys = [] {
         const FKey ByClass[] = {EKeys::Up, EKeys::Down, EKeys::Left, EKeys::Right, EKeys::B, EKeys::A};
@@ -32,9 +34,6 @@ const std::vector<FKey>& SequenceKeys()
         return Out;
     }();
     return Keys;
-}
-
-constexpr const char* GlintCue = "reality_glint_triple";
 }
 
 void AMorvekUITest::StepHiddenSettings()
@@ -65,7 +64,7 @@ void AMorvekUITest::StepHiddenSettings()
     {
         if (!Dwelt(0.2))
             return;
-        const std::vector<FKey>& Keys = SequenceKeys();
+        const std::vector<FKey>& Keys = SecretSequenceKeys();
         if (R.RememberedA >= int32(Keys.size()))
             break;
         if (R.RememberedA == 8)

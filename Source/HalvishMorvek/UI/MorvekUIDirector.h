@@ -158,6 +158,11 @@ public:
     // The point at Share (0..1) along row Row's slider track of the menu screen as last painted,
     // in absolute screen pixels; false without a menu screen or for a row out of range.
     bool GetSliderScreenPoint(int32 Row, float Share, FVector2D& Out) const;
+    // The contract screen's current line text, its phase name ("Fall", "Intro", "Terms", ...) and
+    // how many letters of the line are typed; empty, None and 0 without a contract.
+    [[nodiscard]] FString GetContractLine() const;
+    [[nodiscard]] FName GetContractPhaseName() const;
+    [[nodiscard]] int32 GetContractTypedLetters() const;
 
     // ---- UI input (MorvekUIDirectorInput.cpp) ----
     void SetupInput();

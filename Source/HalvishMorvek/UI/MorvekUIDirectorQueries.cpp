@@ -2,6 +2,7 @@
 // label, where an item or a slider point lies on the screen, what the selected row shows.
 #include "UI/MorvekUIDirector.h"
 
+#include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIScreen.h"
 
@@ -16,6 +17,31 @@ bool ToScreen(const SMorvekUIScreen& Screen, const FVector2f& Local, FVector2D& 
     Out = FVector2D(Screen.GetCachedGeometry().LocalToAbsolute(Local));
     return true;
 }
+}
+
+namespace
+{
+const SMorvekUIContractScreen* AsContract(const std::shared_ptr<SMorvekUIScreen>& Screen)
+{
+    return dynamic_cast<const SMorvekUIContractScreen*>(Screen.get());
+}
+}
+
+FString AMorvekUIDirector::GetContractLine() const
+{
+    const SMorvekUIContractScreen* C = AsContract(Contract);
+    return C && C->Line.bActive ? C->Line.Text : FString();
+}
+
+FName AMorvekUIDirector::GetContractPhaseName() const
+{
+    return Contract ? Contract->GetPhaseName() : NAME_None;
+}
+
+int32 AMorvekUIDirector::GetContractTypedLetters() const
+{
+    const SMorvekUIContractScreen* C = AsContract(Contract);
+    return C && C->Line.bActive ? C->Line.Typed : 0;
 }
 
 bool AMorvekUIDirector::IsHudVisible() const
