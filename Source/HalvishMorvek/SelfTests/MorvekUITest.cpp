@@ -139,6 +139,7 @@ void AMorvekUITest::RunStep()
     case 5: StepPrologue(); break;
     case 6: StepChain(); break;
     case 7: StepContract(); break;
+    case 8: StepBossBar(); break;
     default: WriteResults(); break;
     }
 }

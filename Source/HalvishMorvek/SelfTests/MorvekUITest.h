@@ -12,7 +12,8 @@
 // Files: MorvekUITest.cpp (the frame of the step machine, input, results), MorvekUITestTitle.cpp
 // (the title, the settings and the controls card), MorvekUITestRecords.cpp (the hidden settings,
 // the false records, the intro card), MorvekUITestChain.cpp (the prologue and the scene chain),
-// MorvekUITestContract.cpp (the pause menu and the first death's contract).
+// MorvekUITestContract.cpp (the pause menu and the first death's contract), MorvekUITestBossBar.cpp
+// (the boss bar's placement and styles).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -88,6 +89,13 @@ private:
     void StepPrologue();       // 5
     void StepChain();          // 6
     void StepContract();       // 7
+    void StepBossBar();        // 8
+    // The boss bar in the side view, on screen and clear of both fighters: under their feet
+    // (bUnder) or over their heads, with a margin of 1 % of the viewport's height. OutDetail says
+    // where the bar and the fighters lie, or why the bar is not shown.
+    bool CheckBossBarPlacement(bool bUnder, FString& OutDetail) const;
+    // One placement and, when it fails, the other; the detail is the last one's.
+    bool EitherPlacement(bool bUnderFirst, FString& OutDetail) const;
 
     double BeganPlayAt = 0.0;
     FFrame F;

@@ -16,6 +16,7 @@
 // missing. Game thread only.
 
 #include "CoreMinimal.h"
+#include "Core/Math/Box2f.h"
 #include "Core/Math/IntPoint.h"
 #include "Core/Math/Vector2D.h"
 #include "Framework/Actor.h"
@@ -163,6 +164,12 @@ public:
     [[nodiscard]] FString GetContractLine() const;
     [[nodiscard]] FName GetContractPhaseName() const;
     [[nodiscard]] int32 GetContractTypedLetters() const;
+    // The HUD's boss bar as last painted, in viewport pixels; false when the HUD is missing or
+    // collapsed or shows no bar.
+    bool GetBossBarRect(FBox2f& Out) const;
+    // The dialogue box (or the subtitle line) as last drawn, in viewport pixels; false when nothing
+    // was drawn.
+    bool GetDialogueBoxRect(FBox2f& Out) const;
 
     // ---- UI input (MorvekUIDirectorInput.cpp) ----
     void SetupInput();

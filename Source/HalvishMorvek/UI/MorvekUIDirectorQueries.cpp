@@ -3,6 +3,8 @@
 #include "UI/MorvekUIDirector.h"
 
 #include "UI/MorvekUIContractScreen.h"
+#include "UI/MorvekUIDialogue.h"
+#include "UI/MorvekUIHUD.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIScreen.h"
 
@@ -42,6 +44,25 @@ int32 AMorvekUIDirector::GetContractTypedLetters() const
 {
     const SMorvekUIContractScreen* C = AsContract(Contract);
     return C && C->Line.bActive ? C->Line.Typed : 0;
+}
+
+bool AMorvekUIDirector::GetBossBarRect(FBox2f& Out) const
+{
+    const auto* H = static_cast<const SMorvekUIHUD*>(Hud.get());
+    if (!IsHudVisible() || !H->bBossBarShown)
+        return false;
+    Out = FBox2f(H->BossBarRect.Min * H->PaintScale, H->BossBarRect.Max * H->PaintScale);
+    return true;
+}
+
+bool AMorvekUIDirector::GetDialogueBoxRect(FBox2f& Out) const
+{
+    const auto* Box = static_cast<const SMorvekUIDialogue*>(DialogueBox.get());
+    if (!Box || !Box->bBoxShown)
+        return false;
+    const float Scale = Box->GetCachedGeometry().Scale;
+    Out = FBox2f(Box->BoxRect.Min * Scale, Box->BoxRect.Max * Scale);
+    return true;
 }
 
 bool AMorvekUIDirector::IsHudVisible() const
