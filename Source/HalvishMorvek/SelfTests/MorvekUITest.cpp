@@ -140,6 +140,8 @@ void AMorvekUITest::RunStep()
     case 6: StepChain(); break;
     case 7: StepContract(); break;
     case 8: StepBossBar(); break;
+    case 9: StepEnding(); break;
+    case 10: StepRescue(); break;
     default: WriteResults(); break;
     }
 }

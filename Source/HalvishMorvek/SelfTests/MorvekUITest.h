@@ -13,7 +13,8 @@
 // (the title, the settings and the controls card), MorvekUITestRecords.cpp (the hidden settings,
 // the false records, the intro card), MorvekUITestChain.cpp (the prologue and the scene chain),
 // MorvekUITestContract.cpp (the pause menu and the first death's contract), MorvekUITestBossBar.cpp
-// (the boss bar's placement and styles).
+// (the boss bar's placement and styles), MorvekUITestEnding.cpp (the false victory, the credits,
+// the end card, the prologue's rescue).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -90,6 +91,8 @@ private:
     void StepChain();          // 6
     void StepContract();       // 7
     void StepBossBar();        // 8
+    void StepEnding();         // 9
+    void StepRescue();         // 10
     // The boss bar in the side view, on screen and clear of both fighters: under their feet
     // (bUnder) or over their heads, with a margin of 1 % of the viewport's height. OutDetail says
     // where the bar and the fighters lie, or why the bar is not shown.

@@ -124,7 +124,7 @@ void AMorvekUITest::StepPrologue()
         const UMorvekDreamShift* Shift = UMorvekDreamShift::Get(this);
         RecordCheck(Shift && Shift->ShiftCount >= 1, "the dream shift played on the way out (as the opening's glass locks)");
         RecordCheck(Flow.CarriedHealth >= 0.f, "the opening's wound goes with the player");
-        Flow.SetCarriedHealth(-1.f);
+        Flow.CarriedHealth = -1.f;   // none; the setter would store a share of 0
         RecordCheck(StoresFurthest(Flow, R.ExpectedScene), Printf("the record stores '%s' as the furthest scene", Expected.c_str()),
                     Furthest(Flow));
         NextStep();

@@ -147,3 +147,15 @@ bool FMorvekUITestRun::ReadStopAfter(std::string_view CommandLine, int32& OutSte
     OutStep = Value;
     return true;
 }
+
+int32 FMorvekUITestRun::CountCreditGroups(std::span<const FString> Lines)
+{
+    int32 Groups = 0;
+    for (const FString& Raw : Lines)
+    {
+        const FString Line = Str::Trim(Raw);
+        if (!Line.empty() && !Str::StartsWith(Line, "#", true) && !Str::StartsWith(Line, "Team:", true))
+            ++Groups;
+    }
+    return Groups;
+}

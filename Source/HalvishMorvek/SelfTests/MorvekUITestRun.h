@@ -111,6 +111,9 @@ struct FMorvekUITestRun
                                             bool bHasPawn, double WorldUpSeconds);
     // The scene walk has passed as many scenes as the order holds without meeting the one it wants.
     [[nodiscard]] static bool HasWalkedWholeOrder(int32 Walked, size_t OrderSize) { return Walked >= int32(OrderSize); }
+    // The credit groups of credits.txt's lines: those not empty once trimmed that start with
+    // neither "#" nor "Team:" (any case).
+    [[nodiscard]] static int32 CountCreditGroups(std::span<const FString> Lines);
     // Reads the optional "MorvekUITestStopAfter=" value: true with OutStep -1 when it is absent,
     // true with the step when it is a whole number, false when it is present but not one.
     static bool ReadStopAfter(std::string_view CommandLine, int32& OutStep);

@@ -167,3 +167,12 @@ TEST(MorvekUITestRun, ExitComesOnlyAfterTheDelay)
     EXPECT_FALSE(Run.ShouldExit(101.5));
     EXPECT_TRUE(Run.ShouldExit(101.52));
 }
+
+TEST(MorvekUITestRun, CreditGroupsSkipCommentsTeamLinesAndBlanks)
+{
+    const std::vector<FString> Lines = {"# the boards", "  Direction  ", "", "team: the crew", "TEAM: more", "Sound", "\t# aside",
+                                        "Pictures", "   ", "Words", "Thanks", "Everyone else"};
+    EXPECT_EQ(FMorvekUITestRun::CountCreditGroups(Lines), 6);
+    const std::vector<FString> Five = {"A", "B", "C", "D", "E"};
+    EXPECT_EQ(FMorvekUITestRun::CountCreditGroups(Five), 5);   // five groups are too few for the check
+}
