@@ -142,6 +142,8 @@ void AMorvekUITest::RunStep()
     case 8: StepBossBar(); break;
     case 9: StepEnding(); break;
     case 10: StepRescue(); break;
+    case 11: StepGraybox(); break;
+    case 12: StepHealthHud(); break;
     default: WriteResults(); break;
     }
 }

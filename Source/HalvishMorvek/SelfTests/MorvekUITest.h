@@ -14,7 +14,8 @@
 // the false records, the intro card), MorvekUITestChain.cpp (the prologue and the scene chain),
 // MorvekUITestContract.cpp (the pause menu and the first death's contract), MorvekUITestBossBar.cpp
 // (the boss bar's placement and styles), MorvekUITestEnding.cpp (the false victory, the credits,
-// the end card, the prologue's rescue).
+// the end card, the prologue's rescue), MorvekUITestGraybox.cpp (the gray-box room and the HUD's
+// health).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -93,6 +94,8 @@ private:
     void StepBossBar();        // 8
     void StepEnding();         // 9
     void StepRescue();         // 10
+    void StepGraybox();        // 11
+    void StepHealthHud();      // 12
     // The boss bar in the side view, on screen and clear of both fighters: under their feet
     // (bUnder) or over their heads, with a margin of 1 % of the viewport's height. OutDetail says
     // where the bar and the fighters lie, or why the bar is not shown.
