@@ -144,6 +144,10 @@ void AMorvekUITest::RunStep()
     case 10: StepRescue(); break;
     case 11: StepGraybox(); break;
     case 12: StepHealthHud(); break;
+    case 13: StepParry(); break;
+    case 14: StepHitboxes(); break;
+    case 15: StepDashClauses(); break;
+    case 16: StepCut(); break;
     default: WriteResults(); break;
     }
 }

@@ -15,7 +15,7 @@
 // MorvekUITestContract.cpp (the pause menu and the first death's contract), MorvekUITestBossBar.cpp
 // (the boss bar's placement and styles), MorvekUITestEnding.cpp (the false victory, the credits,
 // the end card, the prologue's rescue), MorvekUITestGraybox.cpp (the gray-box room and the HUD's
-// health).
+// health), MorvekUITestDummy.cpp (the parry, the hitbox view, the dash's clauses, the cut).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -25,6 +25,7 @@
 
 #include <vector>
 
+class AMorvekBoss;
 class AMorvekGameMode;
 class AMorvekPlayerCharacter;
 class AMorvekUIDirector;
@@ -96,6 +97,13 @@ private:
     void StepRescue();         // 10
     void StepGraybox();        // 11
     void StepHealthHud();      // 12
+    void StepParry();          // 13
+    void StepHitboxes();       // 14
+    void StepDashClauses();    // 15
+    void StepCut();            // 16
+    // Heals the pawn, places it 200 cm before the target, keeps its dash strikes and secure health
+    // (remembered counter and float), and presses dash.
+    void DashAtDummy(AMorvekPlayerCharacter& Pawn, const AMorvekBoss& Target);
     // The boss bar in the side view, on screen and clear of both fighters: under their feet
     // (bUnder) or over their heads, with a margin of 1 % of the viewport's height. OutDetail says
     // where the bar and the fighters lie, or why the bar is not shown.

@@ -170,6 +170,11 @@ public:
     // The dialogue box (or the subtitle line) as last drawn, in viewport pixels; false when nothing
     // was drawn.
     bool GetDialogueBoxRect(FBox2f& Out) const;
+    // The HUD's Show hitboxes view: body outlines and attack-zone outlines of its last paint, and
+    // the paints that outlined the live sword's box since the HUD was made; 0 without a HUD.
+    [[nodiscard]] int32 GetHitboxBodyOutlines() const;
+    [[nodiscard]] int32 GetHitboxZoneOutlines() const;
+    [[nodiscard]] int32 GetHitboxPaintCount() const;
 
     // ---- UI input (MorvekUIDirectorInput.cpp) ----
     void SetupInput();

@@ -65,6 +65,24 @@ bool AMorvekUIDirector::GetDialogueBoxRect(FBox2f& Out) const
     return true;
 }
 
+int32 AMorvekUIDirector::GetHitboxBodyOutlines() const
+{
+    const auto* H = static_cast<const SMorvekUIHUD*>(Hud.get());
+    return H ? H->HitboxBodies : 0;
+}
+
+int32 AMorvekUIDirector::GetHitboxZoneOutlines() const
+{
+    const auto* H = static_cast<const SMorvekUIHUD*>(Hud.get());
+    return H ? H->HitboxZones : 0;
+}
+
+int32 AMorvekUIDirector::GetHitboxPaintCount() const
+{
+    const auto* H = static_cast<const SMorvekUIHUD*>(Hud.get());
+    return H ? H->HitboxSwordBoxes : 0;
+}
+
 bool AMorvekUIDirector::IsHudVisible() const
 {
     return Hud && Hud->GetVisibility() != EVisibility::Collapsed;
