@@ -148,6 +148,8 @@ void AMorvekUITest::RunStep()
     case 14: StepHitboxes(); break;
     case 15: StepDashClauses(); break;
     case 16: StepCut(); break;
+    case 17: StepDialogue(); break;
+    case 18: StepDebugHud(); break;
     default: WriteResults(); break;
     }
 }

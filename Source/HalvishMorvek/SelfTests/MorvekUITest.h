@@ -15,7 +15,8 @@
 // MorvekUITestContract.cpp (the pause menu and the first death's contract), MorvekUITestBossBar.cpp
 // (the boss bar's placement and styles), MorvekUITestEnding.cpp (the false victory, the credits,
 // the end card, the prologue's rescue), MorvekUITestGraybox.cpp (the gray-box room and the HUD's
-// health), MorvekUITestDummy.cpp (the parry, the hitbox view, the dash's clauses, the cut).
+// health), MorvekUITestDummy.cpp (the parry, the hitbox view, the dash's clauses, the cut),
+// MorvekUITestDialogue.cpp (the dialogue box, subtitles, the debug HUD).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -101,6 +102,11 @@ private:
     void StepHitboxes();       // 14
     void StepDashClauses();    // 15
     void StepCut();            // 16
+    void StepDialogue();       // 17
+    void StepDebugHud();       // 18
+    // The dialogue box (or subtitle line) lies inside the viewport; OutDetail gives its corners or
+    // "no box".
+    bool CheckDialogueBoxOnScreen(FString& OutDetail) const;
     // Heals the pawn, places it 200 cm before the target, keeps its dash strikes and secure health
     // (remembered counter and float), and presses dash.
     void DashAtDummy(AMorvekPlayerCharacter& Pawn, const AMorvekBoss& Target);

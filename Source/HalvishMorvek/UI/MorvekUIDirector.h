@@ -170,6 +170,12 @@ public:
     // The dialogue box (or the subtitle line) as last drawn, in viewport pixels; false when nothing
     // was drawn.
     bool GetDialogueBoxRect(FBox2f& Out) const;
+    // The dialogue widget has a line up; its speaker, its length and the letters typed so far
+    // (at most the length); empty or 0 without a line.
+    [[nodiscard]] bool IsDialogueShowing() const;
+    [[nodiscard]] FString GetDialogueSpeaker() const;
+    [[nodiscard]] int32 GetDialogueLength() const;
+    [[nodiscard]] int32 GetDialogueTypedLetters() const;
     // The HUD's Show hitboxes view: body outlines and attack-zone outlines of its last paint, and
     // the paints that outlined the live sword's box since the HUD was made; 0 without a HUD.
     [[nodiscard]] int32 GetHitboxBodyOutlines() const;

@@ -8,9 +8,13 @@
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIScreen.h"
 
+#include "Core/PlatformTime.h"
 #include "Core/Strings.h"
 #include "Slate/Geometry.h"
 #include "Slate/Widget.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -81,6 +85,31 @@ int32 AMorvekUIDirector::GetHitboxPaintCount() const
 {
     const auto* H = static_cast<const SMorvekUIHUD*>(Hud.get());
     return H ? H->HitboxSwordBoxes : 0;
+}
+
+bool AMorvekUIDirector::IsDialogueShowing() const
+{
+    const auto* Box = static_cast<const SMorvekUIDialogue*>(DialogueBox.get());
+    return Box && Box->IsLineShowing(FPlatformTime::Seconds());
+}
+
+FString AMorvekUIDirector::GetDialogueSpeaker() const
+{
+    return IsDialogueShowing() ? static_cast<const SMorvekUIDialogue*>(DialogueBox.get())->LineSpeaker : FString();
+}
+
+int32 AMorvekUIDirector::GetDialogueLength() const
+{
+    return IsDialogueShowing() ? Str::CodePointCount(static_cast<const SMorvekUIDialogue*>(DialogueBox.get())->LineText) : 0;
+}
+
+int32 AMorvekUIDirector::GetDialogueTypedLetters() const
+{
+    if (!IsDialogueShowing())
+        return 0;
+    float Typed = 0.f, Rate = 0.f;
+    static_cast<const SMorvekUIDialogue*>(DialogueBox.get())->GetTypedLetters(FPlatformTime::Seconds(), Typed, Rate);
+    return std::clamp(int32(std::floor(Typed)), 0, GetDialogueLength());
 }
 
 bool AMorvekUIDirector::IsHudVisible() const
