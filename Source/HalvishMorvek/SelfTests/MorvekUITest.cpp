@@ -150,6 +150,8 @@ void AMorvekUITest::RunStep()
     case 16: StepCut(); break;
     case 17: StepDialogue(); break;
     case 18: StepDebugHud(); break;
+    case 19: StepPause(); break;
+    case 20: StepPauseCode(); break;
     default: WriteResults(); break;
     }
 }

@@ -16,7 +16,8 @@
 // (the boss bar's placement and styles), MorvekUITestEnding.cpp (the false victory, the credits,
 // the end card, the prologue's rescue), MorvekUITestGraybox.cpp (the gray-box room and the HUD's
 // health), MorvekUITestDummy.cpp (the parry, the hitbox view, the dash's clauses, the cut),
-// MorvekUITestDialogue.cpp (the dialogue box, subtitles, the debug HUD).
+// MorvekUITestDialogue.cpp (the dialogue box, subtitles, the debug HUD), MorvekUITestPause.cpp
+// (the pause menu in play and the hidden sequence on the gamepad).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -63,6 +64,8 @@ public:
     bool SelectRow(const FString& Label);
     // The hidden sequence the director watches, as keyboard keys, in the order to enter them.
     [[nodiscard]] static const std::vector<FKey>& SecretSequenceKeys();
+    // The same sequence as gamepad buttons.
+    [[nodiscard]] static const std::vector<FKey>& SecretSequenceGamepadKeys();
 
 private:
     // What the frame gathers for the steps.
@@ -104,6 +107,8 @@ private:
     void StepCut();            // 16
     void StepDialogue();       // 17
     void StepDebugHud();       // 18
+    void StepPause();          // 19
+    void StepPauseCode();      // 20
     // The dialogue box (or subtitle line) lies inside the viewport; OutDetail gives its corners or
     // "no box".
     bool CheckDialogueBoxOnScreen(FString& OutDetail) const;
