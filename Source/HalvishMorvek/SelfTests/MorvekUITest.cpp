@@ -152,6 +152,9 @@ void AMorvekUITest::RunStep()
     case 18: StepDebugHud(); break;
     case 19: StepPause(); break;
     case 20: StepPauseCode(); break;
+    case 21: StepLaterDeath(); break;
+    case 22: StepQuitToTitle(); break;
+    case 23: StepAbandon(); break;
     default: WriteResults(); break;
     }
 }

@@ -17,7 +17,8 @@
 // the end card, the prologue's rescue), MorvekUITestGraybox.cpp (the gray-box room and the HUD's
 // health), MorvekUITestDummy.cpp (the parry, the hitbox view, the dash's clauses, the cut),
 // MorvekUITestDialogue.cpp (the dialogue box, subtitles, the debug HUD), MorvekUITestPause.cpp
-// (the pause menu in play and the hidden sequence on the gamepad).
+// (the pause menu in play, the hidden sequence on the gamepad, Quit to title),
+// MorvekUITestLaterDeaths.cpp (the later deaths' contract, the victory screen, abandon, refusal).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -109,6 +110,9 @@ private:
     void StepDebugHud();       // 18
     void StepPause();          // 19
     void StepPauseCode();      // 20
+    void StepLaterDeath();     // 21
+    void StepQuitToTitle();    // 22
+    void StepAbandon();        // 23
     // The dialogue box (or subtitle line) lies inside the viewport; OutDetail gives its corners or
     // "no box".
     bool CheckDialogueBoxOnScreen(FString& OutDetail) const;

@@ -1,9 +1,12 @@
 // The UI self-test's pause menu in play: opened with Escape, its rows, settings page and controls
-// card, resumed with the gamepad (19); the hidden sequence on the gamepad inside its settings (20).
+// card, resumed with the gamepad (19); the hidden sequence on the gamepad inside its settings (20);
+// Quit to title by mouse and Continue back to the boss (22).
 #include "SelfTests/MorvekUITest.h"
 
+#include "Boss/MorvekBoss.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "SelfTests/FindFightBoss.h"
 #include "SelfTests/MorvekUITestRun.h"
 #include "UI/MorvekUIDirector.h"
 
@@ -209,6 +212,49 @@ void AMorvekUITest::StepPauseCode()
         if (!Dwelt(0.5))
             return;
         RecordCheck(F.Screen.IsNone() && !bPaused, "Esc twice resumes the game", F.Screen.ToString());
+        NextStep();
+        return;
+    }
+    NextSubStep();
+}
+
+void AMorvekUITest::StepQuitToTitle()
+{
+    FMorvekUITestRun& R = FMorvekUITestRun::Get();
+    AMorvekUIDirector& D = *F.Director;
+    if (AMorvekBoss* Boss = FindFightBoss(this))
+        Boss->CustomTimeDilation = 0.f;
+    const UWorld* World = GetWorld();
+    switch (R.SubStep)
+    {
+    case 0:
+        D.HandlePause();
+        break;
+    case 1:
+    {
+        if (!Dwelt(0.6))
+            return;
+        const int32 Row = D.FindItemIndex("Quit to title");
+        FVector2D Point;
+        const bool bFound = Row >= 0 && D.GetItemScreenPosition(Row, Point);
+        if (bFound)
+            HoverAt(Point);
+        RecordCheck(Is(SelectedLabel(), "Quit to title"), "mouse: hovering reaches Quit to title in the pause menu", SelectedLabel());
+        const bool bHandled = bFound && ClickAt(Point);
+        RecordCheck(bFound && bHandled, "mouse: a click on Quit to title lands while paused");
+        break;
+    }
+    case 2:
+        if (!IsSceneReady(FName("Title"), 1.5) || F.Screen != FName("Title"))
+            return;
+        RecordCheck(!(World && World->IsPaused()), "returning to the title from the pause menu leaves the game unpaused");
+        RecordCheck(Str::StartsWith(SelectedLabel(), "Continue", true), "the title opens on Continue", SelectedLabel());
+        D.HandleAccept();
+        break;
+    default:
+        if (!IsSceneReady(FName("Boss"), 1.2))
+            return;
+        RecordCheck(true, "the record resumes at the furthest scene reached (Boss)");
         NextStep();
         return;
     }
