@@ -35,7 +35,7 @@ if(TARGET HalvishMorvek)
     set(MORVEK_UI_MIN 77)
   else()
     set(MORVEK_UI_STOP "")
-    set(MORVEK_UI_MIN 246)
+    set(MORVEK_UI_MIN 269)
   endif()
   add_test(NAME SelfTest.UI
            COMMAND sh -c "rm -rf '${MORVEK_UI_SAVED}' && '$<TARGET_FILE:HalvishMorvek>' -MorvekUITest ${MORVEK_UI_STOP} -NullRender -FixedFPS=60 -NoSound -SavedDir='${MORVEK_UI_SAVED}'; cat '${MORVEK_UI_RESULTS}' && tail -n 1 '${MORVEK_UI_RESULTS}' | tr -d '\\r' | awk '/^RESULT: [0-9]+ passed, 0 failed$/ && $2 >= ${MORVEK_UI_MIN} { ok = 1 } END { exit !ok }'")

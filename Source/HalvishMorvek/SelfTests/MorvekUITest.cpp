@@ -155,6 +155,8 @@ void AMorvekUITest::RunStep()
     case 21: StepLaterDeath(); break;
     case 22: StepQuitToTitle(); break;
     case 23: StepAbandon(); break;
+    case 24: StepBindings(); break;
+    case 25: StepRestartGame(); break;
     default: WriteResults(); break;
     }
 }

@@ -18,7 +18,8 @@
 // health), MorvekUITestDummy.cpp (the parry, the hitbox view, the dash's clauses, the cut),
 // MorvekUITestDialogue.cpp (the dialogue box, subtitles, the debug HUD), MorvekUITestPause.cpp
 // (the pause menu in play, the hidden sequence on the gamepad, Quit to title),
-// MorvekUITestLaterDeaths.cpp (the later deaths' contract, the victory screen, abandon, refusal).
+// MorvekUITestLaterDeaths.cpp (the later deaths' contract, the victory screen, abandon, refusal),
+// MorvekUITestBindings.cpp (menu keys, key bindings, Restart game).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -113,6 +114,10 @@ private:
     void StepLaterDeath();     // 21
     void StepQuitToTitle();    // 22
     void StepAbandon();        // 23
+    void StepBindings();       // 24
+    void StepRestartGame();    // 25
+    // Freezes the fight boss and heals a living pawn while no screen is open.
+    void HoldBossAndHeal();
     // The dialogue box (or subtitle line) lies inside the viewport; OutDetail gives its corners or
     // "no box".
     bool CheckDialogueBoxOnScreen(FString& OutDetail) const;
