@@ -1,5 +1,7 @@
 # The game's own self-tests: the real binary, headless and in fixed step, checked by its result file.
 
+include(${CMAKE_CURRENT_LIST_DIR}/SelfTestRun.cmake)
+
 if(TARGET HalvishMorvek)
   # A scripted boss fight in the shipped boss scene, played by injected presses to the false victory.
   set(MORVEK_BOSS_FIGHT_SAVED ${CMAKE_CURRENT_BINARY_DIR}/BossFightScriptedSaved)
