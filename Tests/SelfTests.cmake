@@ -27,19 +27,6 @@ if(TARGET HalvishMorvek)
 endif()
 
 # The UI self-test: menus, HUD and the chain of scenes played through the real input path at the
-# default 1920 x 1080, judged by its result file's summary line (no FAIL, at least UI_MIN checks).
-# The sanitizer build plays the title's steps only.
-if(TARGET HalvishMorvek)
-  set(MORVEK_UI_SAVED ${CMAKE_CURRENT_BINARY_DIR}/SelfTestUISaved)
-  set(MORVEK_UI_RESULTS ${MORVEK_UI_SAVED}/UITest/1920x1080/results.txt)
-  if(MORVEK_SANITIZE)
-    set(MORVEK_UI_STOP "-MorvekUITestStopAfter=4")
-    set(MORVEK_UI_MIN 77)
-  else()
-    set(MORVEK_UI_STOP "")
-    set(MORVEK_UI_MIN 269)
-  endif()
-  add_test(NAME SelfTest.UI
-           COMMAND sh -c "rm -rf '${MORVEK_UI_SAVED}' && '$<TARGET_FILE:HalvishMorvek>' -MorvekUITest ${MORVEK_UI_STOP} -NullRender -FixedFPS=60 -NoSound -SavedDir='${MORVEK_UI_SAVED}'; cat '${MORVEK_UI_RESULTS}' && tail -n 1 '${MORVEK_UI_RESULTS}' | tr -d '\\r' | awk '/^RESULT: [0-9]+ passed, 0 failed$/ && $2 >= ${MORVEK_UI_MIN} { ok = 1 } END { exit !ok }'")
-  set_tests_properties(SelfTest.UI PROPERTIES TIMEOUT 600)
-endif()
+# default 1920 x 1080; the sanitizer build plays the title's steps only.
+morvek_add_self_test(NAME SelfTest.UI RESULT UITest/1920x1080/results.txt ARGS -MorvekUITest
+                     MIN_PASSED 269 SHORT_ARGS -MorvekUITestStopAfter=4 SHORT_MIN_PASSED 77 RES_X 1920 RES_Y 1080)

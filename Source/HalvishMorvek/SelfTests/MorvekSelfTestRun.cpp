@@ -37,6 +37,9 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekTutorialTest", "AutoTest/tutorial_results.txt", FMorvekTestLineForm::Result(), 900.0),
         MakeFamily("MorvekVoidHitTest", "VoidHitTest/results.txt", FMorvekTestLineForm::Titled("VoidHits"), 240.0),
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
+        // Its folder is named after the viewport's size; its own runner writes there (the path
+        // here is the default size's, where a time-out without the runner goes).
+        MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),
     };
     return Families;
 }

@@ -5,25 +5,22 @@
 #include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekGameViewport.h"
+#include "SelfTests/MorvekSelfTestRun.h"
 #include "SelfTests/MorvekUITestRun.h"
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIScreen.h"
 
 #include "Core/CommandLine.h"
-#include "Core/FileHelper.h"
-#include "Core/FileManager.h"
 #include "Core/Log.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
-#include "Core/PlatformMisc.h"
 #include "Core/PlatformTime.h"
-#include "Framework/Components/EngineDevices.h"
+#include "Core/Strings.h"
 #include "Framework/EngineGlobals.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
 #include "Input/InputEvent.h"
 #include "Input/Keys.h"
-#include "Render/Renderer.h"
 #include "Slate/SlateApplication.h"
 
 MORVEK_IMPLEMENT_CLASS(AMorvekUITest, CLASS_None) {}
@@ -53,6 +50,21 @@ void AMorvekUITest::BeginPlay()
     Super::BeginPlay();
     BeganPlayAt = FPlatformTime::Seconds();
     Run().StartClocks(BeganPlayAt);
+    // Past the run's limits the frame's watchdog ends it; the lines so far go into this run's file.
+    const TWeakObjectPtr<AMorvekUITest> WeakThis(this);
+    FMorvekSelfTestRun::Get().SetTimeoutHandler([WeakThis](const FString& Detail) {
+        if (AMorvekUITest* Test = WeakThis.Get())
+        {
+            Test->RecordCheck(false, FMorvekSelfTestRun::TimeoutSentence, Detail);
+            Test->WriteResults();
+        }
+    });
+}
+
+void AMorvekUITest::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+    FMorvekSelfTestRun::Get().ClearTimeoutHandler();
+    Super::EndPlay(EndPlayReason);
 }
 
 // ---- The frame of the step machine ------------------------------------------------------------
@@ -70,9 +82,10 @@ void AMorvekUITest::Tick(float DeltaSeconds)
     if (R.bFinished)
     {
         if (R.ShouldExit(Now))
-            FPlatformMisc::RequestExit(false);
+            FMorvekSelfTestRun::Get().RequestExit();
         return;
     }
+    FMorvekSelfTestRun::Get().SetWaiting(Printf("step %d, sub-step %d", R.Step, R.SubStep));
 
     F = FFrame();
     F.Now = Now;
@@ -207,15 +220,7 @@ FString AMorvekUITest::GetOutputFolder() const
 
 void AMorvekUITest::TakeShot(const FString& Name)
 {
-    FRenderer* Renderer = FEngineDevices::GetRenderer();
-    if (!Renderer)
-        return;
-    const FString Folder = GetOutputFolder();
-    IFileManager::Get().MakeDirectory(Folder, true);
-    FScreenshotRequest Request;
-    Request.FileName = FPaths::Combine(Folder, Name + ".png");
-    Request.bWithUI = true;
-    Renderer->RequestScreenshot(std::move(Request));
+    FMorvekSelfTestRun::RequestShot(FPaths::Combine(GetOutputFolder(), Name + ".png"), true);
 }
 
 void AMorvekUITest::WriteResults()
@@ -224,11 +229,8 @@ void AMorvekUITest::WriteResults()
     if (R.bFinished)
         return;
     R.Finish(FPlatformTime::Seconds());
-    const FString Folder = GetOutputFolder();
-    IFileManager::Get().MakeDirectory(Folder, true);
-    const FString File = FPaths::Combine(Folder, "results.txt");
-    if (!FFileHelper::SaveStringToFile(FMorvekUITestRun::FormatResultFile(R.Lines, R.Passed, R.Failed), File))
-        UE_LOG(LogTemp, Error, "UI self-test: could not write %s", File.c_str());
+    const bool bWritten = R.Report.WriteTo(FPaths::Combine(GetOutputFolder(), "results.txt"));
+    FMorvekSelfTestRun::Get().Conclude(bWritten, R.Report.FailedCount);
 }
 
 void AMorvekUITest::NextStep()

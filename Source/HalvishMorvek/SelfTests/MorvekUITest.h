@@ -47,6 +47,7 @@ public:
     static void SpawnIfAsked(UWorld& World);
 
     void BeginPlay() override;
+    void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
     void Tick(float DeltaSeconds) override;
 
     // ---- The runner's operations ----

@@ -1,5 +1,7 @@
 #include "SelfTests/MorvekUITestRun.h"
 
+#include "SelfTests/MorvekSelfTestRun.h"
+
 #include "Core/Parse.h"
 #include "Core/Strings.h"
 
@@ -21,8 +23,18 @@ void FMorvekUITestRun::StartClocks(double Now)
 
 void FMorvekUITestRun::Record(bool bPassed, const FString& Sentence, const FString& Detail)
 {
-    Lines.push_back(FormatLine(bPassed, Sentence, Detail));
-    ++(bPassed ? Passed : Failed);
+    Report.Add(bPassed, Sentence, Detail);
+}
+
+const FMorvekTestLineForm& FMorvekUITestRun::Form()
+{
+    static const FMorvekTestLineForm UIForm = [] {
+        for (const FMorvekSelfTestFamily& Family : FMorvekSelfTestRun::GetFamilies())
+            if (Family.Switch == "MorvekUITest")
+                return Family.Form;
+        return FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result());
+    }();
+    return UIForm;
 }
 
 void FMorvekUITestRun::NextStep(double Now)
@@ -57,25 +69,6 @@ void FMorvekUITestRun::Finish(double Now)
 {
     bFinished = true;
     FinishTime = Now;
-}
-
-FString FMorvekUITestRun::FormatLine(bool bPassed, const FString& Sentence, const FString& Detail)
-{
-    return Printf("%s: %s%s%s", bPassed ? "PASS" : "FAIL", Sentence.c_str(), Detail.empty() ? "" : " -- ", Detail.c_str());
-}
-
-FString FMorvekUITestRun::FormatSummary(int32 InPassed, int32 InFailed)
-{
-    return Printf("RESULT: %d passed, %d failed", InPassed, InFailed);
-}
-
-FString FMorvekUITestRun::FormatResultFile(std::span<const FString> InLines, int32 InPassed, int32 InFailed)
-{
-    FString Out;
-    for (const FString& Line : InLines)
-        Out += Line + "\r\n";
-    Out += FormatSummary(InPassed, InFailed) + "\r\n";
-    return Out;
 }
 
 FString FMorvekUITestRun::FolderNameForViewport(double Width, double Height)

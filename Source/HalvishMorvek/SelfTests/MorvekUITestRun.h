@@ -2,15 +2,15 @@
 // FMorvekUITestRun: the UI self-test's run record and the rules of its runner that need no world.
 // The flow reopens the map for most scene changes and every new world spawns a new test actor,
 // so the run lives here, process-wide (Get), not in the actor. The helpers below are pure so the
-// unit tests pin them: the result line and summary forms, the output folder's name, the scene
+// unit tests pin them: the output folder's name, the scene
 // that follows another, whether a scene is up and settled, the row search and the timeout text.
 //
 // Times are seconds of the platform clock (FPlatformTime::Seconds, the application clock under
 // -FixedFPS). Game thread only.
 
 #include "CoreMinimal.h"
-#include "Core/Math/IntPoint.h"
 #include "Input/Key.h"
+#include "SelfTests/MorvekTestReport.h"
 
 #include <functional>
 #include <span>
@@ -33,9 +33,7 @@ struct FMorvekUITestRun
     double SubStepClock = 0.0;
     bool bClocksStarted = false;
     bool bMachineStarted = false;     // the first frame of the step machine has run
-    std::vector<FString> Lines;
-    int32 Passed = 0;
-    int32 Failed = 0;
+    FMorvekTestReport Report{Form()};   // the check lines and their counts
     FKey HeldKey;
     double ReleaseTime = 0.0;
     float RememberedFloat = 0.f;
@@ -61,15 +59,13 @@ struct FMorvekUITestRun
     void HoldKey(const FKey& Key, double Now);
     // The held key when its release time has come (and forgets it); none otherwise.
     [[nodiscard]] FKey TakeKeyToRelease(double Now);
-    // Marks the run finished at Now; the summary line is not among Lines.
+    // Marks the run finished at Now.
     void Finish(double Now);
     [[nodiscard]] bool ShouldExit(double Now) const { return bFinished && Now - FinishTime > ExitDelaySeconds; }
 
-    // "PASS: sentence -- detail", without " -- " when the detail is empty.
-    [[nodiscard]] static FString FormatLine(bool bPassed, const FString& Sentence, const FString& Detail);
-    [[nodiscard]] static FString FormatSummary(int32 Passed, int32 Failed);
-    // The lines and the summary, each ended by CR LF, as the result file holds them (no BOM).
-    [[nodiscard]] static FString FormatResultFile(std::span<const FString> Lines, int32 Passed, int32 Failed);
+    // The UI family's line form: "PASS: sentence -- detail" (no " -- " without a detail), last
+    // "RESULT: %d passed, %d failed", every line ended by CR LF, no BOM.
+    [[nodiscard]] static const FMorvekTestLineForm& Form();
     // "%dx%d" of a viewport size rounded to whole pixels; 1280x720 when there is none (0 or less).
     [[nodiscard]] static FString FolderNameForViewport(double Width, double Height);
     // The entry after Scene in Order; "Title" after the last; the first entry for a scene not in

@@ -1,6 +1,7 @@
 #include "SelfTests/MorvekUITestRun.h"
 
 #include "Input/Keys.h"
+#include "SelfTests/MorvekTestLineForm.h"
 
 #include <gtest/gtest.h>
 
@@ -8,33 +9,24 @@
 
 TEST(MorvekUITestRun, CheckLinesCarryTheDetailOnlyWhenThereIsOne)
 {
-    EXPECT_EQ(FMorvekUITestRun::FormatLine(true, "the title lists Settings", ""), "PASS: the title lists Settings");
-    EXPECT_EQ(FMorvekUITestRun::FormatLine(false, "keyboard: J confirms and opens the settings", "Title"),
+    const FMorvekTestLineForm& Form = FMorvekUITestRun::Form();
+    EXPECT_EQ(Form.FormatLine(true, "the title lists Settings", ""), "PASS: the title lists Settings");
+    EXPECT_EQ(Form.FormatLine(false, "keyboard: J confirms and opens the settings", "Title"),
               "FAIL: keyboard: J confirms and opens the settings -- Title");
-    EXPECT_EQ(FMorvekUITestRun::FormatSummary(269, 0), "RESULT: 269 passed, 0 failed");
+    EXPECT_EQ(Form.FormatSummary(269, 0), "RESULT: 269 passed, 0 failed");
 }
 
 TEST(MorvekUITestRun, ResultFileEndsEveryLineWithCrLfAndHasNoByteOrderMark)
 {
-    const std::vector<FString> Lines = {"PASS: a", "FAIL: b -- c"};
-    const FString File = FMorvekUITestRun::FormatResultFile(Lines, 1, 1);
-    EXPECT_EQ(File, "PASS: a\r\nFAIL: b -- c\r\nRESULT: 1 passed, 1 failed\r\n");
-    EXPECT_EQ(FMorvekUITestRun::FormatResultFile({}, 0, 0), "RESULT: 0 passed, 0 failed\r\n");
-    // UTF-8 text passes through as it is (no BOM is added in front).
-    const std::vector<FString> Dash = {"PASS: the title's third record reads New Game — Empty"};
-    EXPECT_EQ(FMorvekUITestRun::FormatResultFile(Dash, 1, 0).rfind("PASS:", 0), 0u);
-}
-
-TEST(MorvekUITestRun, RecordCountsAndKeepsOrder)
-{
     FMorvekUITestRun Run;
-    Run.Record(true, "one", "");
-    Run.Record(false, "two", "why");
+    EXPECT_EQ(Run.Report.BuildText(), "RESULT: 0 passed, 0 failed\r\n");
+    Run.Record(true, "the title's third record reads New Game — Empty", "");
+    Run.Record(false, "b", "c");
     Run.Record(true, "three", "3");
-    EXPECT_EQ(Run.Passed, 2);
-    EXPECT_EQ(Run.Failed, 1);
-    ASSERT_EQ(Run.Lines.size(), 3u);
-    EXPECT_EQ(Run.Lines[1], "FAIL: two -- why");
+    EXPECT_EQ(Run.Report.BuildText(),
+              "PASS: the title's third record reads New Game — Empty\r\nFAIL: b -- c\r\nPASS: three -- 3\r\nRESULT: 2 passed, 1 failed\r\n");
+    EXPECT_EQ(Run.Report.PassedCount, 2);
+    EXPECT_EQ(Run.Report.FailedCount, 1);
 }
 
 TEST(MorvekUITestRun, FolderIsTheRoundedViewportSizeOr1280x720WithoutOne)
