@@ -26,6 +26,26 @@ if(TARGET HalvishMorvek)
   endforeach()
 endif()
 
+# The effects self-test: every effect of the boss scene played by script (the sanitizer build runs
+# step 0, the run and the perfect parry).
+morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
+                     MIN_PASS_LINES 86 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20)
+
+# The pogo: the down swing over the gray-box room's parry dummy and over the dream's spiked crab.
+foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
+  list(GET POGO 0 POGO_NAME)
+  list(GET POGO 1 POGO_URL)
+  morvek_add_self_test(NAME SelfTest.Pogo.${POGO_NAME} RESULT PogoTest/results.txt ARGS ${POGO_URL} -MorvekPogoTest
+                       MIN_PASS_LINES 6 TIMEOUT 300)
+endforeach()
+
+# The outcome shots, taken while the effects self-test parries, guards and dodges (offscreen).
+morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCREEN
+                     ARGS ?Scene=Boss -MorvekVfxTest -VfxTestSteps=5,6,8 -MorvekOutcomeShots MIN_PASS_LINES 20
+                     PICTURES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png OutcomeShots/DODGED.png
+                     PICTURE_CHANGES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png
+                                     OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
+
 # The UI self-test: menus, HUD and the chain of scenes played through the real input path at the
 # default 1920 x 1080; the sanitizer build plays the title's steps only.
 morvek_add_self_test(NAME SelfTest.UI RESULT UITest/1920x1080/results.txt ARGS -MorvekUITest

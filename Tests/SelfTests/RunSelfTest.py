@@ -12,6 +12,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import CheckPictures  # noqa: E402
+
 PLAYER_FILES = {
     "SaveGames/MorvekProfile.sav": b"player profile: must stay as it is\n",
     "SaveGames/MorvekSlot1.sav": b"player slot 1: must stay as it is\n",
@@ -31,6 +34,10 @@ def main():
     parser.add_argument("--expect-file", action="append", default=[], help="a file (relative to Saved) that must be written")
     parser.add_argument("--expect-lines", nargs=2, action="append", default=[], metavar=("FILE", "N"),
                         help="a file (relative to Saved) that must have exactly N lines")
+    parser.add_argument("--picture", action="append", default=[],
+                        help="a picture (relative to Saved) that must pass the picture rule (CheckPictures.py)")
+    parser.add_argument("--picture-changes", nargs=2, action="append", default=[], metavar=("A", "B"),
+                        help="two pictures (relative to Saved) that must differ in at least 1 %% of the grid")
     parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
     opts = parser.parse_args()
     args = opts.args[1:] if opts.args[:1] == ["--"] else opts.args
@@ -91,6 +98,16 @@ def main():
         have = len(open(path, encoding="utf-8", errors="replace").read().splitlines()) if os.path.isfile(path) else -1
         if have != int(count):
             problems.append("%s has %d lines, not %s" % (rel, have, count))
+
+    if opts.picture or opts.picture_changes:
+        size = [640, 360]
+        for arg in args:
+            for i, key in enumerate(("-ResX=", "-ResY=")):
+                if arg.startswith(key):
+                    size[i] = int(arg[len(key):])
+        in_saved = lambda rel: os.path.join(opts.saved, rel)
+        problems += CheckPictures.check(size, [in_saved(r) for r in opts.picture],
+                                        [(in_saved(a), in_saved(b)) for a, b in opts.picture_changes])
 
     for p in problems:
         print("SELF-TEST FAILED:", p)

@@ -23,6 +23,26 @@ FMorvekSelfTestFamily MakeFamily(const char* Switch, const char* ResultFile, FMo
     Family.GameLimitSeconds = GameLimit;
     return Family;
 }
+
+// "PASS  sentence  : detail", last "ALL PASSED: 0 failed" or "FAILED: N failed", CRLF.
+FMorvekTestLineForm EffectsForm()
+{
+    FMorvekTestLineForm Form;
+    Form.AfterWord = "  ";
+    Form.DetailSeparator = "  : ";
+    Form.LineEnd = "\r\n";
+    Form.Summary = [](int32, int32 Failed) { return Printf("%s: %d failed", Failed == 0 ? "ALL PASSED" : "FAILED", Failed); };
+    return Form;
+}
+
+// "PASS text", last "RESULT: N failed".
+FMorvekTestLineForm PogoForm()
+{
+    FMorvekTestLineForm Form;
+    Form.AfterWord = " ";
+    Form.Summary = [](int32, int32 Failed) { return Printf("RESULT: %d failed", Failed); };
+    return Form;
+}
 }
 
 FMorvekSelfTestRun& FMorvekSelfTestRun::Get()
@@ -37,6 +57,9 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekTutorialTest", "AutoTest/tutorial_results.txt", FMorvekTestLineForm::Result(), 900.0),
         MakeFamily("MorvekVoidHitTest", "VoidHitTest/results.txt", FMorvekTestLineForm::Titled("VoidHits"), 240.0),
         MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
+        // Its own limit (200 s after step 0) comes first; step 0 may wait up to 150 s for the renderer.
+        MakeFamily("MorvekVfxTest", "VfxTest/results.txt", EffectsForm(), 420.0),
+        MakeFamily("MorvekPogoTest", "PogoTest/results.txt", PogoForm(), 60.0),
         // Its folder is named after the viewport's size; its own runner writes there (the path
         // here is the default size's, where a time-out without the runner goes).
         MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),
