@@ -323,6 +323,7 @@ TEST_F(MorvekAudioVoice, NewLineFadesACarriedOne)
 TEST_F(MorvekAudioVoice, UnderTheUITestTheVoiceSetStaysInMemoryAndTheIniIsLeftAlone)
 {
     Audio->SetVoiceOption(1);   // the player's own choice, in his ini
+    const FString PlayerIni = FConfigCache::GetFilePath(UMorvekAudio::ConfigFile);
     const FString Before = Ini();
     ASSERT_NE(Before.find("VoiceOption=1"), FString::npos);
 
@@ -336,5 +337,8 @@ TEST_F(MorvekAudioVoice, UnderTheUITestTheVoiceSetStaysInMemoryAndTheIniIsLeftAl
     Audio->SetVoiceOption(0);
     EXPECT_EQ(Audio->GetVoiceOption(), 0);
     FConfigCache::Get().Flush(false);
-    EXPECT_EQ(Ini(), Before);
+    FString After;
+    FFileHelper::LoadFileToString(After, PlayerIni);
+    EXPECT_EQ(After, Before);
+    EXPECT_EQ(Ini().find("VoiceOption"), FString::npos);   // nor into the run's own ini
 }
