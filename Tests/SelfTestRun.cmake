@@ -5,14 +5,14 @@
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n]
 #                        [EXPECT_MATCH f regex n] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
-#                        [TIMEOUT s] [SEED <file under Saved> <source file>])
+#                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
-# instead, plain build only). The sanitizer build adds SHORT_ARGS (its short form) and judges by
+# instead, plain build only; RES_X and RES_Y another viewport size). The sanitizer build adds SHORT_ARGS (its short form) and judges by
 # SHORT_MIN_PASSED (SHORT_MIN_PASS_LINES) when given; PLAIN_ONLY entries are left out of it.
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
 # that must differ from each other.
 function(morvek_add_self_test)
-  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT"
+  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
                         "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;PICTURES;PICTURE_CHANGES;SEED" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
@@ -23,6 +23,12 @@ function(morvek_add_self_test)
   set(RENDER -NullRender)
   if(ST_OFFSCREEN)
     set(RENDER -Offscreen)
+  endif()
+  if(NOT ST_RES_X)
+    set(ST_RES_X 640)
+  endif()
+  if(NOT ST_RES_Y)
+    set(ST_RES_Y 360)
   endif()
   set(JUDGE)
   set(MIN ${ST_MIN_PASSED})
@@ -82,7 +88,7 @@ function(morvek_add_self_test)
            COMMAND python3 ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SelfTests/RunSelfTest.py
                    --game $<TARGET_FILE:HalvishMorvek> --saved ${CMAKE_CURRENT_BINARY_DIR}/${DIR}
                    --result ${ST_RESULT} ${JUDGE}
-                   -- ${ARGS} ${RENDER} -FixedFPS=60 -ResX=640 -ResY=360 -NoSound)
+                   -- ${ARGS} ${RENDER} -FixedFPS=60 -ResX=${ST_RES_X} -ResY=${ST_RES_Y} -NoSound)
   if(NOT ST_TIMEOUT)
     set(ST_TIMEOUT 600)
   endif()

@@ -104,3 +104,8 @@ list(TRANSFORM MORVEK_ARENA_SHOTS PREPEND ArenaShots/)
 list(TRANSFORM MORVEK_ARENA_SHOTS APPEND .png)
 morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/10_establishing.png EXPECT_FILES ${MORVEK_ARENA_SHOTS} OFFSCREEN
                      ARGS ?Scene=Boss -MorvekArenaShots -ResX=480 -ResY=270 -FixedFPS=30 TIMEOUT 600)
+
+# The UI self-test: menus, HUD and the chain of scenes played through the real input path at the
+# default 1920 x 1080; the sanitizer build plays the title's steps only.
+morvek_add_self_test(NAME SelfTest.UI RESULT UITest/1920x1080/results.txt ARGS -MorvekUITest
+                     MIN_PASSED 269 SHORT_ARGS -MorvekUITestStopAfter=4 SHORT_MIN_PASSED 77 RES_X 1920 RES_Y 1080)

@@ -16,8 +16,10 @@
 #include "SelfTests/MorvekBossFightScripted.h"
 #include "SelfTests/MorvekBreakoutTest.h"
 #include "SelfTests/MorvekFigureShots.h"
+#include "SelfTests/MorvekUITest.h"
 #include "SelfTests/MorvekVoidHitTest.h"
 #include "UI/MorvekUIFade.h"
+#include "UI/MorvekUIWorldSubsystem.h"
 #include "Void/MorvekVoidHitsSubsystem.h"
 
 #include "Framework/EngineHooks.h"
@@ -46,6 +48,7 @@ struct FHalvishMorvekModule
         AMorvekGameMode::AddStartPlayHook(&AMorvekFigureShots::SpawnIfAsked);
         UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(&AMorvekBreakoutTest::SpawnIfAsked);
         UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekVoidHitTest::SpawnIfAsked);
+        UMorvekUIWorldSubsystem::AddBeginPlayHook(&AMorvekUITest::SpawnIfAsked);
     }
 };
 const FHalvishMorvekModule Module;

@@ -9,9 +9,11 @@
 #include "Assets/PackageName.h"
 #include "Assets/SoundBase.h"
 #include "Assets/StreamableManager.h"
+#include "Core/CommandLine.h"
 #include "Core/ConfigCache.h"
 #include "Core/FileHelper.h"
 #include "Core/Math/MathUtility.h"
+#include "Core/Parse.h"
 #include "Core/Paths.h"
 #include "Framework/Components/AudioComponent.h"
 #include "Framework/Components/SoundAttenuation.h"
@@ -75,8 +77,10 @@ void UMorvekAudio::Initialize(FSubsystemCollectionBase& Collection)
     if (UMorvekDialogueSubsystem* Dialogue = Collection.InitializeDependency<UMorvekDialogueSubsystem>())
         DialogueLineHandle = Dialogue->OnLineShown.AddUObject(this, &UMorvekAudio::OnDialogueLine);
 
+    // The UI self-test changes the voice set on purpose: it keeps its choice off the player's ini.
+    bVoiceSetInMemory = FParse::Param(FCommandLine::Get(), "MorvekUITest");
     int32 Option = 0;
-    if (FConfigCache::Get().GetInt(ConfigSection, ConfigKey, Option, ConfigFile))
+    if (!bVoiceSetInMemory && FConfigCache::Get().GetInt(ConfigSection, ConfigKey, Option, ConfigFile))
         bVoiceSetBase = Option > 0;
 }
 

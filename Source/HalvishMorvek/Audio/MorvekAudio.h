@@ -96,7 +96,8 @@ public:
     void StopVoiceWithEcho(float FadeSeconds);
     void CarryNextVoiceLine(float FadeSeconds, float HoldSeconds);
     void PlayVoicePreview();
-    // 0: the set "Turbo", 1 (any value above 0): "Base"; written to the game-user-settings ini.
+    // 0: the set "Turbo", 1 (any value above 0): "Base"; written to the game-user-settings ini,
+    // except under "MorvekUITest" (bVoiceSetInMemory), where it is neither read nor written.
     void SetVoiceOption(int32 Option);
     [[nodiscard]] int32 GetVoiceOption() const { return bVoiceSetBase ? 1 : 0; }
     [[nodiscard]] static FString GetVoiceSetName(int32 Option);
@@ -148,6 +149,7 @@ public:
     float MusicVolume = 1.0f;
     float EffectsVolume = 1.0f;
     bool bVoiceSetBase = false;
+    bool bVoiceSetInMemory = false;   // "MorvekUITest": the voice set stays off the ini
     int32 LinesHeard = 0;
     int32 VoiceLinesPlayed = 0;
     bool bVoices = true;

@@ -91,6 +91,8 @@ USoundBase* UMorvekAudio::LoadVoiceSound(const FString& Path)
 void UMorvekAudio::SetVoiceOption(int32 Option)
 {
     bVoiceSetBase = Option > 0;
+    if (bVoiceSetInMemory)
+        return;
     FConfigCache& Config = FConfigCache::Get();
     Config.SetInt(ConfigSection, ConfigKey, bVoiceSetBase ? 1 : 0, ConfigFile);
     Config.Flush(false, ConfigFile);

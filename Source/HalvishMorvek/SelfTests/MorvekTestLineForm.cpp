@@ -41,6 +41,12 @@ FMorvekTestLineForm FMorvekTestLineForm::Verdicts()
     return FMorvekTestLineForm();
 }
 
+FMorvekTestLineForm FMorvekTestLineForm::CrLf(FMorvekTestLineForm Form)
+{
+    Form.LineEnd = "\r\n";
+    return Form;
+}
+
 FString FMorvekTestLineForm::FormatLine(bool bPass, const FString& Sentence, const FString& Detail) const
 {
     FString Line = FString(bPass ? "PASS" : "FAIL") + AfterWord + Sentence;

@@ -24,6 +24,8 @@ struct FMorvekTestLineForm
     [[nodiscard]] static FMorvekTestLineForm Columns();
     // "PASS: sentence -- detail" with no summary line (files whose lines are verdicts).
     [[nodiscard]] static FMorvekTestLineForm Verdicts();
+    // Form with every line ended by a carriage return and a line feed.
+    [[nodiscard]] static FMorvekTestLineForm CrLf(FMorvekTestLineForm Form);
 
     [[nodiscard]] FString FormatLine(bool bPass, const FString& Sentence, const FString& Detail) const;
     // Empty without Summary.

@@ -11,11 +11,14 @@
 // Files: MorvekUIDirector.cpp (life, tick, screens, pause, death, retry), MorvekUIDirectorInput.cpp
 // (actions, contexts, menu mode, handlers, toggles), MorvekUIDirectorBindings.cpp (binding table,
 // saved bindings, rebinding), MorvekUIDirectorSecretCode.cpp (the hidden sequence),
-// MorvekUIDirectorTravel.cpp (travel). Every operation returns silently when what it needs is
+// MorvekUIDirectorTravel.cpp (travel), MorvekUIDirectorQueries.cpp (what the UI self-test reads of
+// the screens and the HUD). Every operation returns silently when what it needs is
 // missing. Game thread only.
 
 #include "CoreMinimal.h"
+#include "Core/Math/Box2f.h"
 #include "Core/Math/IntPoint.h"
+#include "Core/Math/Vector2D.h"
 #include "Framework/Actor.h"
 #include "Input/Key.h"
 
@@ -143,6 +146,44 @@ public:
     [[nodiscard]] FString GetSelectedLabel() const;
     [[nodiscard]] float GetRunSeconds() const;
     [[nodiscard]] bool IsMenuMode() const { return bMenuMode; }
+
+    // ---- Queries of screens and HUD (MorvekUIDirectorQueries.cpp) ----
+    // The HUD widget exists and is not collapsed.
+    [[nodiscard]] bool IsHudVisible() const;
+    // The index of the menu screen's row whose label equals Label ignoring case (the contract over
+    // it is not searched); INDEX_NONE without a menu screen, rows or match.
+    [[nodiscard]] int32 FindItemIndex(const FString& Label) const;
+    // What the top screen's selected row shows (its label as painted) when the selection lies in
+    // its rows, else the screen's selected label; empty without a screen.
+    [[nodiscard]] FString GetSelectedRowLabel() const;
+    // The centre of item Index of the top screen as last laid out, in absolute screen pixels;
+    // false without a screen.
+    bool GetItemScreenPosition(int32 Index, FVector2D& Out) const;
+    // The point at Share (0..1) along row Row's slider track of the menu screen as last painted,
+    // in absolute screen pixels; false without a menu screen or for a row out of range.
+    bool GetSliderScreenPoint(int32 Row, float Share, FVector2D& Out) const;
+    // The contract screen's current line text, its phase name ("Fall", "Intro", "Terms", ...) and
+    // how many letters of the line are typed; empty, None and 0 without a contract.
+    [[nodiscard]] FString GetContractLine() const;
+    [[nodiscard]] FName GetContractPhaseName() const;
+    [[nodiscard]] int32 GetContractTypedLetters() const;
+    // The HUD's boss bar as last painted, in viewport pixels; false when the HUD is missing or
+    // collapsed or shows no bar.
+    bool GetBossBarRect(FBox2f& Out) const;
+    // The dialogue box (or the subtitle line) as last drawn, in viewport pixels; false when nothing
+    // was drawn.
+    bool GetDialogueBoxRect(FBox2f& Out) const;
+    // The dialogue widget has a line up; its speaker, its length and the letters typed so far
+    // (at most the length); empty or 0 without a line.
+    [[nodiscard]] bool IsDialogueShowing() const;
+    [[nodiscard]] FString GetDialogueSpeaker() const;
+    [[nodiscard]] int32 GetDialogueLength() const;
+    [[nodiscard]] int32 GetDialogueTypedLetters() const;
+    // The HUD's Show hitboxes view: body outlines and attack-zone outlines of its last paint, and
+    // the paints that outlined the live sword's box since the HUD was made; 0 without a HUD.
+    [[nodiscard]] int32 GetHitboxBodyOutlines() const;
+    [[nodiscard]] int32 GetHitboxZoneOutlines() const;
+    [[nodiscard]] int32 GetHitboxPaintCount() const;
 
     // ---- UI input (MorvekUIDirectorInput.cpp) ----
     void SetupInput();

@@ -75,6 +75,7 @@ public:
     mutable float PaintScale = 1.f;
     mutable int32 HitboxOutlines = 0;      // polylines drawn this frame
     mutable int32 HitboxZones = 0;         // attack zones drawn this frame
+    mutable int32 HitboxBodies = 0;        // body outlines (capsules, the player's cross) drawn this frame
     mutable int32 HitboxSwordBoxes = 0;    // sword boxes drawn since the HUD was made
 
     // A new player: forget the health and boss-bar memory of the last one.

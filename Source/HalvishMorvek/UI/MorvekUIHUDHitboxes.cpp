@@ -114,6 +114,7 @@ void SMorvekUIHUD::PaintHitboxes(FMorvekUIPainter& Painter) const
 {
     HitboxOutlines = 0;
     HitboxZones = 0;
+    HitboxBodies = 0;
     const UMorvekFlowSubsystem* Flow = FlowService.Get();
     const AMorvekPlayerCharacter* Player = TrackedPlayer.Get();
     const APlayerController* PC = ControllerOf(Player);
@@ -133,12 +134,12 @@ void SMorvekUIHUD::PaintHitboxes(FMorvekUIPainter& Painter) const
     if (const UCapsuleComponent* Capsule = Player->GetCapsuleComponent())
     {
         const FVector Scale = Player->GetActorScale3D();
-        DrawCapsuleOutline(Painter, At, Capsule->GetUnscaledCapsuleRadius() * float(std::min(Scale.X, Scale.Y)),
-                           Capsule->GetUnscaledCapsuleHalfHeight() * float(Scale.Z), PlayerColour);
+        HitboxBodies += DrawCapsuleOutline(Painter, At, Capsule->GetUnscaledCapsuleRadius() * float(std::min(Scale.X, Scale.Y)),
+                                           Capsule->GetUnscaledCapsuleHalfHeight() * float(Scale.Z), PlayerColour);
     }
     const FLinearColor CrossColour(1.f, 1.f, 1.f, 0.9f);
-    DrawWorldPolyline(Painter, {At - HitboxRight * 12.0, At + HitboxRight * 12.0}, CrossColour, false);
-    DrawWorldPolyline(Painter, {At - Up * 12.0, At + Up * 12.0}, CrossColour, false);
+    HitboxBodies += DrawWorldPolyline(Painter, {At - HitboxRight * 12.0, At + HitboxRight * 12.0}, CrossColour, false);
+    HitboxBodies += DrawWorldPolyline(Painter, {At - Up * 12.0, At + Up * 12.0}, CrossColour, false);
 
     UWorld* World = Player->GetWorld();
     if (bSideView)
@@ -192,8 +193,10 @@ void SMorvekUIHUD::PaintHitboxes(FMorvekUIPainter& Painter) const
         if (const UCapsuleComponent* Capsule = Boss.Capsule.Get())
         {
             const FVector Scale = Capsule->GetComponentScale();
-            DrawCapsuleOutline(Painter, Capsule->GetComponentLocation(), Capsule->GetUnscaledCapsuleRadius() * float(std::min(Scale.X, Scale.Y)),
-                               Capsule->GetUnscaledCapsuleHalfHeight() * float(Scale.Z), Boss.bShieldUp ? Hex(0x88CCFF) : Hex(0x33FF66));
+            HitboxBodies += DrawCapsuleOutline(Painter, Capsule->GetComponentLocation(),
+                                               Capsule->GetUnscaledCapsuleRadius() * float(std::min(Scale.X, Scale.Y)),
+                                               Capsule->GetUnscaledCapsuleHalfHeight() * float(Scale.Z),
+                                               Boss.bShieldUp ? Hex(0x88CCFF) : Hex(0x33FF66));
         }
         if (Boss.IsAttacking())
             PaintBossZones(Painter, Boss, bSideView);

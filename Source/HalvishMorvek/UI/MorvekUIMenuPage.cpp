@@ -167,6 +167,21 @@ bool FMorvekUIMenuPage::IsNearSliderTrack(int32 Row, float X) const
     return D >= -18.f && D <= TextTrackLength + 18.f;
 }
 
+bool FMorvekUIMenuPage::GetSliderPoint(int32 Row, float Share, FVector2f& Out) const
+{
+    if (!IsValidRow(Row))
+        return false;
+    const float S = std::clamp(Share, 0.f, 1.f);
+    if (HasPixelRects() && ValueRects.size() == Rows.size() && ValueRects[size_t(Row)].bValid)
+    {
+        const FMorvekUIRect& R = ValueRects[size_t(Row)];
+        Out = FVector2f(R.Min.X + S * (R.Max.X - R.Min.X), (R.Min.Y + R.Max.Y) * 0.5f);
+        return true;
+    }
+    Out = FVector2f(Origin.X + Width - TextTrackInset + S * TextTrackLength, Origin.Y + (float(Row) + 0.5f) * RowHeight);
+    return true;
+}
+
 bool FMorvekUIMenuPage::SelectRowByLabel(const FString& Text)
 {
     for (int32 I = 0; I < Num(); ++I)

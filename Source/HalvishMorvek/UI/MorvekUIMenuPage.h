@@ -81,6 +81,10 @@ struct FMorvekUIMenuPage
     // Case-insensitive match on Label; without one the selection is clamped into range.
     bool SelectRowByLabel(const FString& Text);
     [[nodiscard]] FString GetSelectedRowLabel() const;
+    // The point at Share (clamped to 0..1) along a row's slider track as last painted: across its
+    // value box on the pixel page, else along the engine-font list's track; false for a row out of
+    // range. A click there sets the slider to Share (SetSliderFromX).
+    bool GetSliderPoint(int32 Row, float Share, FVector2f& Out) const;
     // The engine-font list whose top-left is InOrigin, every alpha multiplied by Alpha.
     void PaintTextList(FMorvekUIPainter& Painter, const FVector2f& InOrigin, double Now, float Alpha);
 

@@ -23,5 +23,18 @@ void UMorvekUIWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
     if (UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(&InWorld))
         Flow->NotifyWorldBeginPlay(&InWorld);
     Director = InWorld.SpawnActor<AMorvekUIDirector>();
-    // The UI self-test actor joins here under "MorvekUITest" once it exists.
+    for (FBeginPlayHook Hook : BeginPlayHooks())
+        Hook(InWorld);
+}
+
+std::vector<UMorvekUIWorldSubsystem::FBeginPlayHook>& UMorvekUIWorldSubsystem::BeginPlayHooks()
+{
+    static std::vector<FBeginPlayHook> Hooks;
+    return Hooks;
+}
+
+void UMorvekUIWorldSubsystem::AddBeginPlayHook(FBeginPlayHook Hook)
+{
+    if (Hook)
+        BeginPlayHooks().push_back(Hook);
 }

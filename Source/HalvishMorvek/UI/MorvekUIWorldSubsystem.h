@@ -1,10 +1,13 @@
 #pragma once
 // UMorvekUIWorldSubsystem: the UI's presence in every game world. At world begin-play it tells
 // the flow which scene is now current (which ends a travel and starts the fade up) and spawns the
-// world's UI director. Nothing of it runs under "MorvekAutoTest" or on a dedicated server.
+// world's UI director, then runs its begin-play hooks (the UI self-test's spawner, bound by the
+// game module). Nothing of it runs under "MorvekAutoTest" or on a dedicated server.
 
 #include "CoreMinimal.h"
 #include "Framework/WorldSubsystem.h"
+
+#include <vector>
 
 class AMorvekUIDirector;
 
@@ -17,4 +20,12 @@ public:
     void OnWorldBeginPlay(UWorld& InWorld) override;
 
     TWeakObjectPtr<AMorvekUIDirector> Director;   // none before begin-play
+
+    // Called after the director is spawned at each begin-play, in the order added
+    // (HalvishMorvekModule adds the self-test's spawner, which sits above this folder).
+    using FBeginPlayHook = void (*)(UWorld& World);
+    static void AddBeginPlayHook(FBeginPlayHook Hook);
+
+private:
+    static std::vector<FBeginPlayHook>& BeginPlayHooks();
 };

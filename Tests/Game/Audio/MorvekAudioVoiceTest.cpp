@@ -319,3 +319,26 @@ TEST_F(MorvekAudioVoice, NewLineFadesACarriedOne)
     Frames(10);
     EXPECT_FALSE(Carried->IsPlaying());   // 0.25 s, not the carry's 2 s
 }
+
+TEST_F(MorvekAudioVoice, UnderTheUITestTheVoiceSetStaysInMemoryAndTheIniIsLeftAlone)
+{
+    Audio->SetVoiceOption(1);   // the player's own choice, in his ini
+    const FString PlayerIni = FConfigCache::GetFilePath(UMorvekAudio::ConfigFile);
+    const FString Before = Ini();
+    ASSERT_NE(Before.find("VoiceOption=1"), FString::npos);
+
+    Stop();
+    FConfigCache::Get().Flush(true);
+    StartWith(VoiceTable, "?Scene=Title", "-MorvekUITest");
+    EXPECT_EQ(Audio->GetVoiceOption(), 0);   // not read from the player's ini
+    Flow->SetVoiceOption(1);
+    EXPECT_EQ(Audio->GetVoiceOption(), 1);
+    EXPECT_EQ(Flow->GetVoiceOption(), 1);
+    Audio->SetVoiceOption(0);
+    EXPECT_EQ(Audio->GetVoiceOption(), 0);
+    FConfigCache::Get().Flush(false);
+    FString After;
+    FFileHelper::LoadFileToString(After, PlayerIni);
+    EXPECT_EQ(After, Before);
+    EXPECT_EQ(Ini().find("VoiceOption"), FString::npos);   // nor into the run's own ini
+}

@@ -135,15 +135,20 @@ TEST_F(MorvekUIHUD, HitboxOverlayCountsWhatItDrawsOnlyWhileOn)
     Paint(*Hud, List);
     // The player's capsule and its cross at least, and every living boss's capsule.
     EXPECT_GE(Hud->HitboxOutlines, 3);
+    EXPECT_GE(Hud->HitboxBodies, 3);
+    const int32 Bodies = Hud->HitboxBodies;
     EXPECT_EQ(Hud->HitboxSwordBoxes, 0);
     Player->Combat->SwordState = ESwordState::Active;
     Paint(*Hud, List);
     Paint(*Hud, List);
     EXPECT_EQ(Hud->HitboxSwordBoxes, 2);   // one a frame of the Active state
+    EXPECT_EQ(Hud->HitboxBodies, Bodies);  // the sword's box is no body
+    EXPECT_GT(Hud->HitboxOutlines, Hud->HitboxBodies);
     Flow->SetShowHitboxes(false);
     Paint(*Hud, List);
     EXPECT_EQ(Hud->HitboxOutlines, 0);
     EXPECT_EQ(Hud->HitboxZones, 0);
+    EXPECT_EQ(Hud->HitboxBodies, 0);
     EXPECT_EQ(Hud->HitboxSwordBoxes, 2);   // kept since the HUD was made
     Player->Combat->SwordState = ESwordState::Idle;
 }
