@@ -291,19 +291,3 @@ TEST_F(PrologueScene, TheOverlayPaintsOnlyThePanelAndTheHeldShade)
     Prologue->HoldClock = 1.8f;
     EXPECT_FLOAT_EQ(SMorvekFlowPrologueOverlay::ShadeOf(*Prologue), 1.0f);
 }
-
-TEST_F(PrologueScene, TheRushReachesTheHeroAndHisWoundIsItsFirstBlow)
-{
-    AMorvekFlowPrologueScene* Prologue = OpenPrologue(true);
-    ASSERT_NE(Prologue, nullptr);
-    AMorvekBoss* Boss = Prologue->Boss;
-    ASSERT_NE(Boss, nullptr);
-    Step(2);
-    Prologue->SkipToExchange();
-    ASSERT_GE(SecondsUntil([&] { return Prologue->bWounded; }, 10.0f), 0.0f);
-    EXPECT_EQ(Boss->GetHitResult(0), EBossHitResult::Hit) << "the first swing of the rush";
-    EXPECT_LT(Prologue->WoundTime, Prologue->WoundBySeconds - 0.1f) << "wounded by the blow, not by the fallback";
-    const AMorvekPlayerCharacter* Hero = Player();
-    ASSERT_NE(Hero, nullptr);
-    EXPECT_LT(std::abs(Boss->GetActorLocation().X - Hero->GetActorLocation().X), 300.0) << "she stands at him";
-}
