@@ -24,6 +24,7 @@ MORVEK_IMPLEMENT_CLASS(UMorvekReflectionPane, CLASS_None)
     MORVEK_PROPERTY(TargetWidth);
     MORVEK_PROPERTY(MaxCaptureDistance);
     MORVEK_PROPERTY(ViewMarginDegrees);
+    MORVEK_PROPERTY(CaptureIntervalFrames);
     MORVEK_PROPERTY(Capture);
     MORVEK_PROPERTY(Glass);
     MORVEK_PROPERTY(RenderTarget);
@@ -188,6 +189,10 @@ bool UMorvekReflectionPane::UpdateCapture()
             return false;
     }
 
+    // Coming into view captures at once, so the glass never shows an old picture.
+    if (bCapturing && ++FramesSinceCapture < std::max(CaptureIntervalFrames, 1))
+        return true;
+    FramesSinceCapture = 0;
     float Fov = 90.0f;
     Capture->SetWorldLocationAndRotation(PaneFrame.TransformPosition(FVector(-Eye.X, Eye.Y, Eye.Z)), PaneFrame.Rotator());
     Capture->CustomProjectionMatrix = AMorvekPropMirror::MakeReflectionProjection(Eye, PaneWidth, PaneHeight, 0.0f, 1.0f, Fov);

@@ -3,7 +3,9 @@
 // resizes the pane itself (the boss's shell mirror). One scene capture renders the scene from the
 // player's camera mirrored through the pane into a small render target that the pane's glass shows,
 // with the same off-axis frustum as AMorvekPropMirror. The capture runs only while the pane is
-// shown, the camera stands in front of it within MaxCaptureDistance and the pane lies in the view;
+// shown, the camera stands in front of it within MaxCaptureDistance and the pane lies in the view,
+// and then once every CaptureIntervalFrames frames (at once on coming into view): the scene it sees
+// holds the arena's whole sea, whose vertices cost a software rasteriser as much as a full view;
 // the player camera's attachments stay out of it. Whenever it does not run the glass is hidden, so whatever stands behind it (the owner's own
 // panel) shows instead of a stale picture.
 //
@@ -29,6 +31,7 @@ public:
     int32 TargetWidth = 192;              // render target pixels across; the height follows the pane
     float MaxCaptureDistance = 3200.0f;   // cm from the pane's centre; farther cameras see the owner's panel
     float ViewMarginDegrees = 10.0f;      // added to half the camera's field of view for the in-view test
+    int32 CaptureIntervalFrames = 3;      // frames from one capture to the next while in view (1: every frame)
 
     TObjectPtr<USceneCaptureComponent2D> Capture;
     TObjectPtr<UStaticMeshComponent> Glass;
@@ -46,7 +49,7 @@ public:
     void HideFromReflection(UPrimitiveComponent* Component);
 
     [[nodiscard]] bool IsPaneShown() const { return bPaneShown; }
-    // True when this frame asked for a capture (the glass then shows it).
+    // True while the pane is in view and near enough: the glass shows the latest capture.
     [[nodiscard]] bool IsCapturing() const { return bCapturing; }
     // Captures asked for since the pane was made.
     [[nodiscard]] int32 GetCaptureCount() const { return CaptureCount; }
@@ -55,7 +58,8 @@ public:
 
 private:
     void SetGlassShown(bool bShown);
-    // Places the capture at the mirrored camera and asks for one capture when it is worth it.
+    // Whether the pane is seen from near enough; when it is, places the capture at the mirrored
+    // camera and asks for a capture when one is due.
     bool UpdateCapture();
     // Every half second: the player camera's attachments (the first-person arm) stay out of it.
     void HideCameraAttachments(float DeltaSeconds);
@@ -67,5 +71,6 @@ private:
     bool bCapturing = false;
     bool bGlassShown = false;
     int32 CaptureCount = 0;
+    int32 FramesSinceCapture = 0;
     float HideCheckTimer = 1000.0f;
 };

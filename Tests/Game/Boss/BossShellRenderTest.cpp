@@ -153,8 +153,9 @@ TEST_F(BossShellRender, TheShellStandsAsPlatesAroundHerIn3D)
     Shoot("boss_shell_seam_3d");
     EXPECT_EQ(CaptureDraws(), 1);
     EXPECT_GT(PlayerDrawsInCapture(), 0);
-    Step(2);
-    EXPECT_EQ(Boss->ShellMirrorPane->GetCaptureCount(), Captures + 2) << "one capture a frame while it is seen";
+    const int32 Interval = Boss->ShellMirrorPane->CaptureIntervalFrames;
+    Step(2 * Interval);
+    EXPECT_EQ(Boss->ShellMirrorPane->GetCaptureCount(), Captures + 2) << "one capture every few frames while it is seen";
 
     // Looking away from it, or from across the arena, the capture stops and the panel shows plain.
     if (AController* Controller = Player->GetController())
