@@ -1,5 +1,7 @@
 # The game's own self-tests: the real binary, headless and in fixed step, checked by its result file.
 
+include(${CMAKE_CURRENT_LIST_DIR}/SelfTestRun.cmake)
+
 if(TARGET HalvishMorvek)
   # A scripted boss fight in the shipped boss scene, played by injected presses to the false victory.
   set(MORVEK_BOSS_FIGHT_SAVED ${CMAKE_CURRENT_BINARY_DIR}/BossFightScriptedSaved)
@@ -23,3 +25,23 @@ if(TARGET HalvishMorvek)
     set_tests_properties(FigureShots_${SHOT_NAME} PROPERTIES TIMEOUT 300)
   endforeach()
 endif()
+
+# The effects self-test: every effect of the boss scene played by script (the sanitizer build runs
+# step 0, the run and the perfect parry).
+morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
+                     MIN_PASS_LINES 86 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20)
+
+# The pogo: the down swing over the gray-box room's parry dummy and over the dream's spiked crab.
+foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
+  list(GET POGO 0 POGO_NAME)
+  list(GET POGO 1 POGO_URL)
+  morvek_add_self_test(NAME SelfTest.Pogo.${POGO_NAME} RESULT PogoTest/results.txt ARGS ${POGO_URL} -MorvekPogoTest
+                       MIN_PASS_LINES 6 TIMEOUT 300)
+endforeach()
+
+# The outcome shots, taken while the effects self-test parries, guards and dodges (offscreen).
+morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCREEN
+                     ARGS ?Scene=Boss -MorvekVfxTest -VfxTestSteps=5,6,8 -MorvekOutcomeShots MIN_PASS_LINES 20
+                     PICTURES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png OutcomeShots/DODGED.png
+                     PICTURE_CHANGES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png
+                                     OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)

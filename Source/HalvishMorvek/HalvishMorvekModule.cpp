@@ -6,6 +6,7 @@
 #include "Boss/MorvekBoss.h"
 #include "Cinematics/MorvekBreakoutWorldSubsystem.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "Flow/MorvekSelfTestSwitches.h"
 #include "Game/MorvekGameMode.h"
 #include "Overlays/MorvekDreamShift.h"
 #include "Overlays/MorvekPixelLook.h"
@@ -17,6 +18,7 @@
 #include "SelfTests/MorvekFigureShots.h"
 #include "UI/MorvekUIFade.h"
 
+#include "Framework/EngineHooks.h"
 #include "Framework/GameMapsSettings.h"
 
 namespace
@@ -28,6 +30,9 @@ struct FHalvishMorvekModule
         FGameMapsSettings& Settings = FGameMapsSettings::Get();
         Settings.GameDefaultMap = "/Game/MorvekDemo/Maps/M_Graybox";
         Settings.GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
+
+        // A self-test's settings live apart from the player's before any subsystem reads one.
+        FEngineHooks::Get().Startup.AddStatic(&FMorvekSelfTestSwitches::ApplyToConfig);
 
         UMorvekFlowSubsystem::MakeFadeWidget = &SMorvekUIFade::AddToViewport;
         FMorvekPropScreenCues::PlayShift = &UMorvekDreamShift::PlayShift;

@@ -9,10 +9,28 @@ FConfigCache& FConfigCache::Get()
     return Cache;
 }
 
+namespace
+{
+FString& SubFolderStorage()
+{
+    static FString SubFolder;
+    return SubFolder;
+}
+}
+
 FString FConfigCache::GetFilePath(std::string_view Name)
 {
-    return FPaths::ProjectSavedDir() + "Config/" + FString(Name) + ".ini";
+    const FString& Sub = SubFolderStorage();
+    return FPaths::ProjectSavedDir() + "Config/" + (Sub.empty() ? FString() : Sub + "/") + FString(Name) + ".ini";
 }
+
+void FConfigCache::SetSubFolder(std::string_view SubFolder)
+{
+    SubFolderStorage() = FString(SubFolder);
+    Files.clear();
+}
+
+const FString& FConfigCache::GetSubFolder() { return SubFolderStorage(); }
 
 FConfigFile& FConfigCache::Find(std::string_view Name)
 {

@@ -18,6 +18,11 @@ public:
     // The file, loaded on first request; never null.
     [[nodiscard]] FConfigFile& Find(std::string_view Name);
     [[nodiscard]] static FString GetFilePath(std::string_view Name);
+    // Moves every ini file into ProjectSavedDir/Config/<SubFolder>/ (empty: back to Config/),
+    // for runs that must neither read nor write the player's settings. Files already cached are
+    // forgotten unwritten, so nothing changed before the move reaches either place.
+    void SetSubFolder(std::string_view SubFolder);
+    [[nodiscard]] static const FString& GetSubFolder();
 
     bool GetString(std::string_view Section, std::string_view Key, FString& Out, std::string_view FileName);
     bool GetInt(std::string_view Section, std::string_view Key, int32& Out, std::string_view FileName);

@@ -3,7 +3,9 @@
 // depending on them. Each is a multicast delegate called by UGameEngine::Tick in frame order:
 //   PumpEvents → (core tickers, world tick, end-of-frame destruction) → Render → Screenshot
 //   (only on the last frame, when -Screenshot= was given) → UpdateAudio → Present.
-// Shutdown runs once after the loop ends, after the world and the game instance are gone.
+// Startup runs once in UGameEngine::Init, after the command line's fixed step and Saved folder
+// are applied and before the game instance (and so any subsystem) is made. Shutdown runs once
+// after the loop ends, after the world and the game instance are gone.
 
 #include "Core/Delegate.h"
 
@@ -21,6 +23,7 @@ struct FEngineHooks
     FScreenshotHook Screenshot;
     FWorldFrameHook UpdateAudio;
     FFrameHook Present;
+    FLifetimeHook Startup;
     FLifetimeHook Shutdown;
 
     // The process-wide slots.

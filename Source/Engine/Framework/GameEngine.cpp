@@ -3,6 +3,7 @@
 #include "Core/App.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
+#include "Core/PlatformMisc.h"
 #include "Core/PlatformTime.h"
 #include "Core/Ticker.h"
 #include "Core/TravelOptions.h"
@@ -76,6 +77,7 @@ bool UGameEngine::Init(const FEngineStartupOptions& InOptions)
     FApp::SetFixedStep(Options.FixedFPS);
     if (!Options.SavedDir.empty())
         FPaths::SetSavedDir(Options.SavedDir);
+    FEngineHooks::Get().Startup.Broadcast();
 
     const FGameMapsSettings& Settings = FGameMapsSettings::Get();
     UClass* InstanceClass = Settings.GameInstanceClass ? Settings.GameInstanceClass : UGameInstance::StaticClass();
@@ -179,7 +181,7 @@ int32 UGameEngine::Run()
     while (bInitialized && !FApp::IsExitRequested())
         Tick();
     Shutdown();
-    return 0;
+    return FPlatformMisc::GetExitStatus();
 }
 
 void UGameEngine::Shutdown()

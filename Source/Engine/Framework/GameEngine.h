@@ -54,7 +54,8 @@ public:
     // input script cannot be read or the game instance cannot be made.
     bool Init(const FEngineStartupOptions& InOptions);
     void Tick();
-    // Ticks until the exit request, then shuts down. Returns the process exit code (0).
+    // Ticks until the exit request, then shuts down. Returns the process exit code: the status the
+    // exit request carried (FPlatformMisc::GetExitStatus), 0 by default.
     int32 Run();
     void Shutdown();
 

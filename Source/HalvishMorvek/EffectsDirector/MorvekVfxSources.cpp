@@ -84,6 +84,8 @@ bool ReadPlayer(UWorld& World, FMorvekVfxPlayerView& Out)
     {
         Out.bSpriteLoaded = true;
         Out.SpriteSideWeight = Sprite->Fade;
+        Out.SpriteSwordTip = Sprite->TipPosition;
+        Out.bSlashCardShowing = Sprite->bSlashVisible;
         TWeakObjectPtr<UMorvekPlayerSprite> WeakSprite(Sprite);
         Out.PlayEffectCard = [WeakSprite](FName Effect, const FVector& Location, float Facing) {
             if (UMorvekPlayerSprite* S = WeakSprite.Get())

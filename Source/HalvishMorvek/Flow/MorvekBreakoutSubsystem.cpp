@@ -2,6 +2,7 @@
 
 #include "Audio/MorvekAudio.h"
 #include "Flow/MorvekBreakoutSave.h"
+#include "Flow/MorvekSelfTestSwitches.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
@@ -27,7 +28,7 @@ UMorvekBreakoutSubsystem* UMorvekBreakoutSubsystem::Get(const UObject* WorldCont
 void UMorvekBreakoutSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    if (HasSwitch("MorvekBreakoutTest") || HasSwitch("MorvekUITest"))
+    if (FMorvekSelfTestSwitches::IsSelfTestRun(FCommandLine::Get()))
     {
         // Test runs start unseen and never touch the player's record.
         SlotName = "MorvekBreakoutTest";

@@ -3,7 +3,7 @@
 // cinematic was ever watched to its end (persisted in UMorvekBreakoutSave, only ever turned on),
 // carries the one-shot bEntryPending to the next world (which opens the fight on the axe moment)
 // and holds the summary of a finished run for the victory screen.
-// Under "MorvekBreakoutTest" or "MorvekUITest" it uses and wipes the slot "MorvekBreakoutTest";
+// Under any self-test switch (FMorvekSelfTestSwitches) it uses and wipes the slot "MorvekBreakoutTest";
 // under "MorvekAutoTest" it loads nothing.
 // Game thread only.
 

@@ -3,6 +3,7 @@
 #include "Flow/MorvekFlowProfileSave.h"
 #include "Flow/MorvekFlowSlotSave.h"
 #include "Flow/MorvekSceneOrder.h"
+#include "Flow/MorvekSelfTestSwitches.h"
 #include "UIKit/MorvekUIKit.h"
 
 #include "Core/CommandLine.h"
@@ -93,10 +94,10 @@ void UMorvekFlowSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     if (bAutoTest)
         return;
 
-    if (FParse::Param(CommandLine, "MorvekUITest"))
+    SlotPrefix = FMorvekSelfTestSwitches::GetSavePrefix(CommandLine);
+    if (SlotPrefix != FMorvekSelfTestSwitches::PlayerPrefix)
     {
-        // Every UI self-test starts from fresh saves and never touches the player's own.
-        SlotPrefix = "MorvekUITest";
+        // Every self-test starts from fresh saves of its own and never touches the player's.
         DeleteSaves();
     }
 

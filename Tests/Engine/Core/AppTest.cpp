@@ -76,6 +76,19 @@ TEST(PlatformMisc, ExitRequestIsAFlagTheLoopReads)
     FPlatformMisc::ClearExitRequest();
     EXPECT_FALSE(FApp::IsExitRequested());
 
+    // The status a request carries is what the launcher returns; a plain request keeps it.
+    EXPECT_EQ(FPlatformMisc::GetExitStatus(), 0);
+    FPlatformMisc::RequestExitWithStatus(false, 1);
+    FPlatformMisc::RequestExit(false);
+    EXPECT_TRUE(FPlatformMisc::IsExitRequested());
+    EXPECT_EQ(FPlatformMisc::GetExitStatus(), 1);
+    FPlatformMisc::ClearExitRequest();
+    EXPECT_EQ(FPlatformMisc::GetExitStatus(), 0);
+    FPlatformMisc::SetExitStatus(3);
+    EXPECT_FALSE(FPlatformMisc::IsExitRequested());
+    EXPECT_EQ(FPlatformMisc::GetExitStatus(), 3);
+    FPlatformMisc::ClearExitRequest();
+
     FCommandLine::Set("-NullRender -unattended");
     EXPECT_TRUE(FApp::IsUnattended());
     FCommandLine::Set("");

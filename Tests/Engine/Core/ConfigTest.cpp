@@ -74,3 +74,31 @@ TEST_F(Config, FileRoundTripAndCacheFlushUnderSaved)
     Cache.Flush(true);
     FPaths::SetSavedDir("");
 }
+
+TEST_F(Config, SubFolderKeepsThePlayersFilesUnreadAndUnwritten)
+{
+    FPaths::SetSavedDir(Root);
+    FConfigCache& Cache = FConfigCache::Get();
+    Cache.Flush(true);
+    const FString Players = Root + "/Config/GameUserSettings.ini";
+    ASSERT_TRUE(FFileHelper::SaveStringToFile("[MorvekAudio]\nVoiceOption=1\n", Players));
+    int32 Voice = -1;
+    ASSERT_TRUE(Cache.GetInt("MorvekAudio", "VoiceOption", Voice, "GameUserSettings"));
+    Cache.SetInt("MorvekAudio", "VoiceOption", 7, "GameUserSettings");   // dirty, then moved: dropped
+
+    Cache.SetSubFolder("MorvekSelfTest");
+    EXPECT_EQ(FConfigCache::GetFilePath("GameUserSettings"), Root + "/Config/MorvekSelfTest/GameUserSettings.ini");
+    EXPECT_FALSE(Cache.GetInt("MorvekAudio", "VoiceOption", Voice, "GameUserSettings"));
+    Cache.SetInt("MorvekAudio", "VoiceOption", 0, "GameUserSettings");
+    EXPECT_TRUE(Cache.Flush(true));
+    FString Text;
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, Players));
+    EXPECT_EQ(Text, "[MorvekAudio]\nVoiceOption=1\n");
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, Root + "/Config/MorvekSelfTest/GameUserSettings.ini"));
+    EXPECT_EQ(Text, "[MorvekAudio]\nVoiceOption=0\n");
+
+    Cache.SetSubFolder("");
+    EXPECT_EQ(FConfigCache::GetFilePath("GameUserSettings"), Players);
+    Cache.Flush(true);
+    FPaths::SetSavedDir("");
+}

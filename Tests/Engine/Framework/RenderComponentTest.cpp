@@ -86,6 +86,9 @@ TEST(RenderComponentTest, StaticMeshFollowsTransformMeshAndMaterialsAndLeavesThe
     EXPECT_EQ(W.Desc(Mesh).LocalToWorld.TransformPosition(FVector(50.0, 0.0, 0.0)), FVector(50.0, 0.0, 10.0));
     EXPECT_NEAR(Mesh->GetBounds().BoxExtent.X, 100.0, 1e-6);
     EXPECT_EQ(Mesh->GetBounds().Origin, FVector(-50.0, 0.0, 10.0));
+    Mesh->SetBoundsScale(1.5f);   // grows the bounds once, not once per layer that knows of it
+    EXPECT_NEAR(Mesh->GetBounds().BoxExtent.X, 150.0, 1e-6);
+    Mesh->SetBoundsScale(1.0f);
 
     // Slot 0 draws the mesh's default until overridden; clearing the override returns to it.
     ASSERT_EQ(Mesh->GetNumMaterials(), 1);

@@ -60,6 +60,13 @@ TEST(SkeletalMeshComponentTest, PoseReachesThePaletteAndBoneSockets)
     Held->SetupAttachment(Body, FName("Top"));
     Held->RegisterComponent();
 
+    // The stick's 100 cm, grown once by the bounds scale (the posing allowance by default).
+    EXPECT_NEAR(Body->GetBounds().BoxExtent.Z, 50.0 * USkeletalMeshComponent::PosedBoundsScale, 1e-4);
+    EXPECT_NEAR(Body->CalcBounds(Body->GetComponentTransform()).BoxExtent.Z, 50.0, 1e-4);
+    Body->SetBoundsScale(2.0f);
+    EXPECT_NEAR(Body->GetBounds().BoxExtent.Z, 100.0, 1e-4);
+    Body->SetBoundsScale(USkeletalMeshComponent::PosedBoundsScale);
+
     EXPECT_TRUE(Body->DoesSocketExist(FName("top")));
     EXPECT_FALSE(Body->DoesSocketExist(FName("Tail")));
     EXPECT_NEAR(Held->GetComponentLocation().Z, 50.0, 1e-6);

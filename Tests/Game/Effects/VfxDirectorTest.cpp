@@ -7,6 +7,8 @@
 #include "EffectsDirector/MorvekVfxDirector.h"
 #include "OverlayKit/MorvekScreenFeedback.h"
 #include "Overlays/MorvekPixelLook.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Support/CombatTestTypes.h"
 
 #include "Core/App.h"
@@ -439,34 +441,79 @@ TEST(VfxTelegraphKind, StringsMapToKindsElseTheNameDecides)
     }
 }
 
+namespace
+{
+// The real game in its gray-box room, null render at 60 fps, in a Saved folder of its own.
+struct FGrayboxGame
+{
+    std::filesystem::path Root = std::filesystem::temp_directory_path() / ("MorvekVfxGame_" + std::to_string(::getpid()));
+    UGameEngine* Engine = nullptr;
+
+    bool Start()
+    {
+        std::filesystem::create_directories(Root);
+        FPaths::SetSavedDir(Root.string());
+        FCommandLine::Set("");
+        FApp::ResetClock();
+        Engine = NewObject<UGameEngine>();
+        FEngineStartupOptions Options;
+        Options.bNullRender = true;
+        Options.bNoSound = true;
+        Options.FixedFPS = 60.0;
+        Options.URL = "?Graybox";
+        return Engine->Init(Options);
+    }
+    ~FGrayboxGame()
+    {
+        if (Engine)
+        {
+            Engine->Shutdown();
+            Engine->MarkAsGarbage();
+            CollectGarbage();
+        }
+        FPaths::SetSavedDir("");
+        FApp::ResetClock();
+        std::filesystem::remove_all(Root);
+    }
+};
+}
+
 TEST(VfxDirectorGame, TheGrayBoxPlayerDrivesTheDirector)
 {
-    // The real game in its gray-box room: the director finds the player character and warms up.
-    const auto Root = std::filesystem::temp_directory_path() / ("MorvekVfxGame_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Root);
-    FPaths::SetSavedDir(Root.string());
-    FCommandLine::Set("");
-    FApp::ResetClock();
-    UGameEngine* Engine = NewObject<UGameEngine>();
-    FEngineStartupOptions Options;
-    Options.bNullRender = true;
-    Options.bNoSound = true;
-    Options.FixedFPS = 60.0;
-    Options.URL = "?Graybox";
-    ASSERT_TRUE(Engine->Init(Options));
+    // The director finds the player character and warms up.
+    FGrayboxGame Game;
+    ASSERT_TRUE(Game.Start());
     for (int32 I = 0; I < 30; ++I)
-        Engine->Tick();
-    UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(Engine->GetWorld());
+        Game.Engine->Tick();
+    UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(Game.Engine->GetWorld());
     ASSERT_NE(Director, nullptr);
     EXPECT_TRUE(Director->bWarmedUp);
     ASSERT_NE(Director->Field.Get(), nullptr);
     EXPECT_TRUE(Director->Field->HasMaterials());
-    Engine->Shutdown();
-    Engine->MarkAsGarbage();
-    CollectGarbage();
-    FPaths::SetSavedDir("");
-    FApp::ResetClock();
-    std::filesystem::remove_all(Root);
+}
+
+// The side view's swing is drawn by the sprite's slash card: the default sources tell the
+// director when it shows and where the sprite's blade tip is.
+TEST(VfxDirectorGame, TheSpritesSlashCardAndTipReachThePlayerView)
+{
+    FGrayboxGame Game;
+    ASSERT_TRUE(Game.Start());
+    for (int32 I = 0; I < 30; ++I)
+        Game.Engine->Tick();
+    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(Game.Engine->GetWorld());
+    ASSERT_NE(Player, nullptr);
+    UMorvekPlayerSprite* Sprite = Player->Sprite.Get();
+    ASSERT_TRUE(Sprite && Sprite->IsSheetLoaded());
+    const FMorvekVfxSources Sources = FMorvekVfxSources::MakeDefault();
+    for (const bool bShowing : {true, false})
+    {
+        Sprite->bSlashVisible = bShowing;
+        Sprite->TipPosition = FVector(12.0, 0.0, bShowing ? 150.0 : 90.0);
+        FMorvekVfxPlayerView View;
+        ASSERT_TRUE(Sources.Player(*Game.Engine->GetWorld(), View));
+        EXPECT_EQ(View.bSlashCardShowing, bShowing);
+        EXPECT_EQ(View.SpriteSwordTip, Sprite->TipPosition);
+    }
 }
 
 namespace

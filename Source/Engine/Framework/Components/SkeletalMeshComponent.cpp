@@ -268,8 +268,6 @@ FBoxSphereBounds USkeletalMeshComponent::CalcBounds(const FTransform& LocalToWor
         return UMeshComponent::CalcBounds(LocalToWorld);
     const FMeshBounds Local = SkeletalMesh->GetBounds();
     FBoxSphereBounds Bounds(Local.Origin, Local.BoxExtent, Local.SphereRadius);
-    Bounds = Bounds.TransformBy(LocalToWorld);
-    Bounds.BoxExtent = Bounds.BoxExtent * double(BoundsScale);
-    Bounds.SphereRadius *= double(BoundsScale);
-    return Bounds;
+    // Unscaled, as every CalcBounds: GetBounds applies BoundsScale once.
+    return Bounds.TransformBy(LocalToWorld);
 }

@@ -57,10 +57,8 @@ FBoxSphereBounds UStaticMeshComponent::CalcBounds(const FTransform& LocalToWorld
         return UMeshComponent::CalcBounds(LocalToWorld);
     const FMeshBounds Local = StaticMesh->GetBounds();
     FBoxSphereBounds Bounds(Local.Origin, Local.BoxExtent, Local.SphereRadius);
-    Bounds = Bounds.TransformBy(LocalToWorld);
-    Bounds.BoxExtent = Bounds.BoxExtent * double(BoundsScale);
-    Bounds.SphereRadius *= double(BoundsScale);
-    return Bounds;
+    // Unscaled, as every CalcBounds: GetBounds applies BoundsScale once.
+    return Bounds.TransformBy(LocalToWorld);
 }
 
 std::shared_ptr<const FMeshData> UStaticMeshComponent::GetRenderMesh() const

@@ -1,0 +1,154 @@
+#include "SelfTests/MorvekSelfTestRun.h"
+
+#include "SelfTests/MorvekTestReport.h"
+
+#include "Core/FileManager.h"
+#include "Core/Log.h"
+#include "Core/Parse.h"
+#include "Core/Paths.h"
+#include "Core/PlatformMisc.h"
+#include "Framework/Components/EngineDevices.h"
+#include "Render/Renderer.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekSelfTest);
+
+namespace
+{
+FMorvekSelfTestFamily MakeFamily(const char* Switch, const char* ResultFile, FMorvekTestLineForm Form, double GameLimit)
+{
+    FMorvekSelfTestFamily Family;
+    Family.Switch = Switch;
+    Family.ResultFile = ResultFile;
+    Family.Form = std::move(Form);
+    Family.GameLimitSeconds = GameLimit;
+    return Family;
+}
+
+// "PASS  sentence  : detail", last "ALL PASSED: 0 failed" or "FAILED: N failed", CRLF.
+FMorvekTestLineForm EffectsForm()
+{
+    FMorvekTestLineForm Form;
+    Form.AfterWord = "  ";
+    Form.DetailSeparator = "  : ";
+    Form.LineEnd = "\r\n";
+    Form.Summary = [](int32, int32 Failed) { return Printf("%s: %d failed", Failed == 0 ? "ALL PASSED" : "FAILED", Failed); };
+    return Form;
+}
+
+// "PASS text", last "RESULT: N failed".
+FMorvekTestLineForm PogoForm()
+{
+    FMorvekTestLineForm Form;
+    Form.AfterWord = " ";
+    Form.Summary = [](int32, int32 Failed) { return Printf("RESULT: %d failed", Failed); };
+    return Form;
+}
+}
+
+FMorvekSelfTestRun& FMorvekSelfTestRun::Get()
+{
+    static FMorvekSelfTestRun Run;
+    return Run;
+}
+
+const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
+{
+    static const std::vector<FMorvekSelfTestFamily> Families = {
+        MakeFamily("MorvekTutorialTest", "AutoTest/tutorial_results.txt", FMorvekTestLineForm::Result(), 900.0),
+        MakeFamily("MorvekVoidHitTest", "VoidHitTest/results.txt", FMorvekTestLineForm::Titled("VoidHits"), 240.0),
+        MakeFamily("MorvekCreditsProbe", "CreditsProbe/summary.txt", FMorvekTestLineForm::Verdicts(), 150.0),
+        // Its own limit (200 s after step 0) comes first; step 0 may wait up to 150 s for the renderer.
+        MakeFamily("MorvekVfxTest", "VfxTest/results.txt", EffectsForm(), 420.0),
+        MakeFamily("MorvekPogoTest", "PogoTest/results.txt", PogoForm(), 60.0),
+    };
+    return Families;
+}
+
+const FMorvekSelfTestFamily* FMorvekSelfTestRun::FindFamily(const FString& CommandLine)
+{
+    for (const FMorvekSelfTestFamily& Family : GetFamilies())
+        if (FParse::Param(CommandLine, Family.Switch))
+            return &Family;
+    return nullptr;
+}
+
+FString FMorvekSelfTestRun::SavedPath(const FString& Relative)
+{
+    return FPaths::Combine(FPaths::ProjectSavedDir(), Relative);
+}
+
+bool FMorvekSelfTestRun::RequestShot(const FString& Path, bool bWithUI)
+{
+    FRenderer* Renderer = FEngineDevices::GetRenderer();
+    if (!Renderer)
+        return false;
+    IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);
+    FScreenshotRequest Request;
+    Request.FileName = Path;
+    Request.bWithUI = bWithUI;
+    Renderer->RequestScreenshot(std::move(Request));
+    return true;
+}
+
+void FMorvekSelfTestRun::Begin(const FMorvekSelfTestFamily& InFamily)
+{
+    Family = InFamily;
+    const double WallLimit = Family.WallLimitSeconds > 0.0 ? Family.WallLimitSeconds : 4.0 * Family.GameLimitSeconds;
+    Watchdog = FMorvekSelfTestWatchdog(Family.GameLimitSeconds, WallLimit);
+    Waiting.clear();
+    TimeoutHandler = nullptr;
+    bRunning = true;
+    bConcluded = false;
+    Status = 1;
+    FPlatformMisc::SetExitStatus(Status);
+    UE_LOG(LogMorvekSelfTest, Display, "Self-test %s: results in %s, at most %.0f s of game time", Family.Switch.c_str(),
+           GetResultPath().c_str(), Family.GameLimitSeconds);
+}
+
+void FMorvekSelfTestRun::End()
+{
+    bRunning = false;
+    TimeoutHandler = nullptr;
+}
+
+int32 FMorvekSelfTestRun::Conclude(bool bWritten, int32 FailedCount)
+{
+    bConcluded = true;
+    Status = bWritten && FailedCount == 0 && !Watchdog.HasFired() ? 0 : 1;
+    FPlatformMisc::SetExitStatus(Status);
+    return Status;
+}
+
+void FMorvekSelfTestRun::RequestExit() const
+{
+    FPlatformMisc::RequestExitWithStatus(false, bConcluded ? Status : 1);
+}
+
+bool FMorvekSelfTestRun::Watch(double GameDeltaSeconds, double WallNowSeconds)
+{
+    if (!bRunning || !Watchdog.Advance(GameDeltaSeconds, WallNowSeconds))
+        return false;
+    HandleTimeout();
+    return true;
+}
+
+void FMorvekSelfTestRun::HandleTimeout()
+{
+    const FString Detail = Printf("%s passed, waiting in %s", Watchdog.GetReason().c_str(),
+                                  Waiting.empty() ? "start-up (the test never began)" : Waiting.c_str());
+    UE_LOG(LogMorvekSelfTest, Error, "Self-test %s: %s", Family.Switch.c_str(), Detail.c_str());
+    if (TimeoutHandler)
+    {
+        // The handler may clear itself or the run; keep it alive while it runs.
+        const std::function<void(const FString&)> Handler = TimeoutHandler;
+        Handler(Detail);
+    }
+    else
+    {
+        FMorvekTestReport Report(Family.Form);
+        Report.Add(false, TimeoutSentence, Detail);
+        (void)Report.WriteTo(GetResultPath());
+    }
+    Conclude(false, 1);
+    RequestExit();
+}

@@ -1,0 +1,16 @@
+#include "SelfTests/MorvekWebMoveTestSubsystem.h"
+
+#include "SelfTests/MorvekPogoTestActor.h"
+
+#include "Core/CommandLine.h"
+#include "Core/Parse.h"
+#include "Framework/World.h"
+
+MORVEK_IMPLEMENT_CLASS(UMorvekWebMoveTestSubsystem, CLASS_None) {}
+
+void UMorvekWebMoveTestSubsystem::OnWorldBeginPlay(UWorld& InWorld)
+{
+    Super::OnWorldBeginPlay(InWorld);
+    if (FParse::Param(FCommandLine::Get(), "MorvekPogoTest"))
+        InWorld.SpawnActor<AMorvekPogoTestActor>(FVector::ZeroVector, FRotator::ZeroRotator);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// UMorvekWebMoveTestSubsystem: in every world, at begin play, spawns the side-view movement tools
+// whose switches are on; today the pogo test ("-MorvekPogoTest", AMorvekPogoTestActor).
+
+#include "CoreMinimal.h"
+#include "Framework/WorldSubsystem.h"
+
+class UMorvekWebMoveTestSubsystem : public UWorldSubsystem
+{
+    MORVEK_CLASS(UMorvekWebMoveTestSubsystem, UWorldSubsystem)
+public:
+    void OnWorldBeginPlay(UWorld& InWorld) override;
+};

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Runs the game once for a self-test family and judges its result file.
+
+The Saved folder is made fresh, seeded with a player's profile, slot, breakout record and settings,
+and those must be byte for byte the same afterwards: a self-test keeps to its own files. The run
+passes when the game exits 0 and the result file says so (its summary line, or its verdict lines).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import CheckPictures  # noqa: E402
+
+PLAYER_FILES = {
+    "SaveGames/MorvekProfile.sav": b"player profile: must stay as it is\n",
+    "SaveGames/MorvekSlot1.sav": b"player slot 1: must stay as it is\n",
+    "SaveGames/MorvekBreakout.sav": b"player breakout record: must stay as it is\n",
+    "Config/GameUserSettings.ini": b"[MorvekAudio]\nVoiceOption=1\n",
+}
+SUMMARY = re.compile(r"(\d+) passed, (\d+) failed")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--saved", required=True, help="the run's own Saved folder, made fresh")
+    parser.add_argument("--result", required=True, help="result file, relative to the Saved folder")
+    parser.add_argument("--min-passed", type=int, help="the summary line must show 0 failed and at least this many passed")
+    parser.add_argument("--min-pass-lines", type=int, help="at least this many PASS lines and no FAIL line")
+    parser.add_argument("--expect-file", action="append", default=[], help="a file (relative to Saved) that must be written")
+    parser.add_argument("--expect-lines", nargs=2, action="append", default=[], metavar=("FILE", "N"),
+                        help="a file (relative to Saved) that must have exactly N lines")
+    parser.add_argument("--picture", action="append", default=[],
+                        help="a picture (relative to Saved) that must pass the picture rule (CheckPictures.py)")
+    parser.add_argument("--picture-changes", nargs=2, action="append", default=[], metavar=("A", "B"),
+                        help="two pictures (relative to Saved) that must differ in at least 1 %% of the grid")
+    parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
+    opts = parser.parse_args()
+    args = opts.args[1:] if opts.args[:1] == ["--"] else opts.args
+
+    shutil.rmtree(opts.saved, ignore_errors=True)
+    for rel, data in PLAYER_FILES.items():
+        path = os.path.join(opts.saved, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+    command = [opts.game] + args + ["-SavedDir=" + opts.saved]
+    print("running:", " ".join(command), flush=True)
+    status = subprocess.call(command)
+    problems = []
+    if status != 0:
+        problems.append("the game exited with %d" % status)
+
+    for rel, data in PLAYER_FILES.items():
+        path = os.path.join(opts.saved, rel)
+        if not os.path.isfile(path) or open(path, "rb").read() != data:
+            problems.append("the player's %s was changed" % rel)
+
+    result = os.path.join(opts.saved, opts.result)
+    lines = []
+    if os.path.isfile(result):
+        with open(result, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        print("---- %s ----" % opts.result)
+        print("\n".join(lines))
+        print("----")
+    else:
+        problems.append("no result file %s" % opts.result)
+
+    if lines and opts.min_passed is not None:
+        summary = next((m for m in (SUMMARY.search(l) for l in lines) if m), None)
+        if not summary:
+            problems.append("no summary line")
+        else:
+            passed, failed = int(summary.group(1)), int(summary.group(2))
+            if failed != 0:
+                problems.append("%d failed" % failed)
+            if passed < opts.min_passed:
+                problems.append("%d passed, fewer than %d" % (passed, opts.min_passed))
+    if lines and opts.min_pass_lines is not None:
+        passes = sum(1 for l in lines if l.startswith("PASS"))
+        fails = sum(1 for l in lines if l.startswith("FAIL"))
+        if fails:
+            problems.append("%d FAIL lines" % fails)
+        if passes < opts.min_pass_lines:
+            problems.append("%d PASS lines, fewer than %d" % (passes, opts.min_pass_lines))
+    for rel in opts.expect_file:
+        path = os.path.join(opts.saved, rel)
+        if not os.path.isfile(path) or os.path.getsize(path) == 0:
+            problems.append("%s was not written" % rel)
+    for rel, count in opts.expect_lines:
+        path = os.path.join(opts.saved, rel)
+        have = len(open(path, encoding="utf-8", errors="replace").read().splitlines()) if os.path.isfile(path) else -1
+        if have != int(count):
+            problems.append("%s has %d lines, not %s" % (rel, have, count))
+
+    if opts.picture or opts.picture_changes:
+        size = [640, 360]
+        for arg in args:
+            for i, key in enumerate(("-ResX=", "-ResY=")):
+                if arg.startswith(key):
+                    size[i] = int(arg[len(key):])
+        in_saved = lambda rel: os.path.join(opts.saved, rel)
+        problems += CheckPictures.check(size, [in_saved(r) for r in opts.picture],
+                                        [(in_saved(a), in_saved(b)) for a, b in opts.picture_changes])
+
+    for p in problems:
+        print("SELF-TEST FAILED:", p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
