@@ -11,7 +11,11 @@
 #include "Framework/Controller.h"
 #include "Render/RenderFrameRecord.h"
 
-TEST_F(FMorvekBossRenderTest, BroodCrabsStandAsCrabsIn3D)
+class BossBroodRender : public FMorvekBossRenderTest
+{
+};
+
+TEST_F(BossBroodRender, BroodCrabsStandAsCrabsIn3D)
 {
     Start("M_Graybox?Scene=Boss");
     Step(60);

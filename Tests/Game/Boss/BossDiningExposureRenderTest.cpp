@@ -36,7 +36,11 @@ FAttackTiming DiningRow()
 
 }
 
-TEST_F(FMorvekBossRenderTest, TheDiningWorldAdaptsTheEyeAndGivesTheCameraBack)
+class BossDiningExposureRender : public FMorvekBossRenderTest
+{
+};
+
+TEST_F(BossDiningExposureRender, TheDiningWorldAdaptsTheEyeAndGivesTheCameraBack)
 {
     Start("M_Graybox?Scene=Boss");
     Step(60);
