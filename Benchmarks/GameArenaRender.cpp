@@ -957,9 +957,9 @@ namespace
 {
 // The engine's frame with the boss's all-round shell up, seen from 8 m off its seam so the mirror
 // panel fills part of the view: Arg 1 with the panel's reflection captured at its rate (one frame
-// in CaptureIntervalFrames), Arg 0 without it (the panel as it was before it reflected). Use enough
-// iterations (--benchmark_min_time) for the capture frames to average in. Runs after the pair: it
-// changes the arena.
+// in CaptureIntervalFrames), Arg 0 without it (the panel as it was before it reflected); its
+// frames run six at a time, two of them with a capture. Runs after the pair: it
+// leaves the shell up in the arena.
 void BM_BossArena_EngineShellMirror(benchmark::State& State)
 {
     FRenderer* Renderer = ArenaRenderer();
@@ -977,29 +977,35 @@ void BM_BossArena_EngineShellMirror(benchmark::State& State)
         State.SkipWithError("no OpenGL context, no boss arena or no shell mirror");
         return;
     }
-    Boss->bAutoAttack = false;
-    Boss->CancelAttack();
-    Boss->RandomSource = [] { return 0.0f; };
-    FAttackTiming Row;
-    Row.AttackID = "bench_shell_ring";
-    Row.Kind = "ShellShield";
-    Row.WindupSeconds = 1.0f;
-    Row.ShieldHoldSeconds = 600.0f;
-    Row.ShieldAllRound = true;
-    Boss->StartAttack(Row);
-    for (int32 I = 0; I < 130; ++I)
-        Holder->Bench.Engine->Tick();
-    const FVector Centre = Boss->GetActorLocation();
-    const FVector Seam = (Boss->GetSeamLocation(1.0f) - Centre).GetSafeNormal2D();
-    const FVector To = Centre + Seam * 800.0;
-    Player->SetActorLocation(FVector(To.X, To.Y, Player->GetActorLocation().Z));
-    if (AController* Controller = Player->GetController())
-        Controller->SetControlRotation(FRotator(-8.0, (Centre - To).Rotation().Yaw, 0.0));
-    for (int32 I = 0; I < 30; ++I)
-        Holder->Bench.Engine->Tick();
-    FMinimalViewInfo Info;
-    Scenes->GetView(Info);
-    const FSceneView View = Info.ToSceneView();
+    // Set up once, so every repetition and both arguments draw the same view of the same world.
+    static std::unique_ptr<FSceneView> Prepared;
+    if (!Prepared)
+    {
+        Boss->bAutoAttack = false;
+        Boss->CancelAttack();
+        Boss->RandomSource = [] { return 0.0f; };
+        FAttackTiming Row;
+        Row.AttackID = "bench_shell_ring";
+        Row.Kind = "ShellShield";
+        Row.WindupSeconds = 1.0f;
+        Row.ShieldHoldSeconds = 600.0f;
+        Row.ShieldAllRound = true;
+        Boss->StartAttack(Row);
+        for (int32 I = 0; I < 130; ++I)
+            Holder->Bench.Engine->Tick();
+        const FVector Centre = Boss->GetActorLocation();
+        const FVector Seam = (Boss->GetSeamLocation(1.0f) - Centre).GetSafeNormal2D();
+        const FVector To = Centre + Seam * 800.0;
+        Player->SetActorLocation(FVector(To.X, To.Y, Player->GetActorLocation().Z));
+        if (AController* Controller = Player->GetController())
+            Controller->SetControlRotation(FRotator(-8.0, (Centre - To).Rotation().Yaw, 0.0));
+        for (int32 I = 0; I < 30; ++I)
+            Holder->Bench.Engine->Tick();
+        FMinimalViewInfo Info;
+        Scenes->GetView(Info);
+        Prepared = std::make_unique<FSceneView>(Info.ToSceneView());
+    }
+    const FSceneView& View = *Prepared;
     const bool bReflect = State.range(0) != 0;
     UMorvekReflectionPane* Pane = Boss->ShellMirrorPane;
 
@@ -1019,9 +1025,8 @@ void BM_BossArena_EngineShellMirror(benchmark::State& State)
     }
     State.counters["CapturesPerFrame"] = Frame > 0 || !bReflect ? double(Captures) / double(std::max<int64>(State.iterations(), 1)) : 0.0;
     State.counters["Draws"] = double(Renderer->GetLastFrame().Stats.DrawCalls);
-    Boss->CancelAttack();
 }
-BENCHMARK(BM_BossArena_EngineShellMirror)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BossArena_EngineShellMirror)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
 }
 
 void ReleaseArenaRenderBench()
