@@ -3,9 +3,15 @@
 #include "GameBenchEngine.h"
 
 #include "Arena/MorvekArenaHazards.h"
+#include "Boss/MorvekBoss.h"
 #include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Props/MorvekReflectionPane.h"
+
+#include "Framework/ActorIterator.h"
+#include "Framework/Components/SceneCaptureComponent2D.h"
+#include "Framework/Controller.h"
 
 #include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
@@ -946,6 +952,82 @@ void BM_BossArena_BareGL(benchmark::State& State)
     glBindVertexArray(0);
 }
 BENCHMARK(BM_BossArena_BareGL)->Unit(benchmark::kMillisecond);}
+
+namespace
+{
+// The engine's frame with the boss's all-round shell up, seen from 8 m off its seam so the mirror
+// panel fills part of the view: Arg 1 with the panel's reflection captured at its rate (one frame
+// in CaptureIntervalFrames), Arg 0 without it (the panel as it was before it reflected); its
+// frames run six at a time, two of them with a capture. Runs after the pair: it
+// leaves the shell up in the arena.
+void BM_BossArena_EngineShellMirror(benchmark::State& State)
+{
+    FRenderer* Renderer = ArenaRenderer();
+    const FArenaView* Found = Renderer ? GetArena() : nullptr;
+    FArenaRenderBench* Holder = Found ? ArenaHolder().get() : nullptr;
+    UWorld* World = Holder ? Holder->Bench.World() : nullptr;
+    AMorvekBoss* Boss = nullptr;
+    if (World)
+        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World))
+            Boss = Candidate;
+    AMorvekPlayerCharacter* Player = Boss ? Boss->FindPlayer() : nullptr;
+    URenderSceneSubsystem* Scenes = World ? World->GetSubsystem<URenderSceneSubsystem>() : nullptr;
+    if (!Boss || !Player || !Scenes || !Boss->ShellMirrorPane)
+    {
+        State.SkipWithError("no OpenGL context, no boss arena or no shell mirror");
+        return;
+    }
+    // Set up once, so every repetition and both arguments draw the same view of the same world.
+    static std::unique_ptr<FSceneView> Prepared;
+    if (!Prepared)
+    {
+        Boss->bAutoAttack = false;
+        Boss->CancelAttack();
+        Boss->RandomSource = [] { return 0.0f; };
+        FAttackTiming Row;
+        Row.AttackID = "bench_shell_ring";
+        Row.Kind = "ShellShield";
+        Row.WindupSeconds = 1.0f;
+        Row.ShieldHoldSeconds = 600.0f;
+        Row.ShieldAllRound = true;
+        Boss->StartAttack(Row);
+        for (int32 I = 0; I < 130; ++I)
+            Holder->Bench.Engine->Tick();
+        const FVector Centre = Boss->GetActorLocation();
+        const FVector Seam = (Boss->GetSeamLocation(1.0f) - Centre).GetSafeNormal2D();
+        const FVector To = Centre + Seam * 800.0;
+        Player->SetActorLocation(FVector(To.X, To.Y, Player->GetActorLocation().Z));
+        if (AController* Controller = Player->GetController())
+            Controller->SetControlRotation(FRotator(-8.0, (Centre - To).Rotation().Yaw, 0.0));
+        for (int32 I = 0; I < 30; ++I)
+            Holder->Bench.Engine->Tick();
+        FMinimalViewInfo Info;
+        Scenes->GetView(Info);
+        Prepared = std::make_unique<FSceneView>(Info.ToSceneView());
+    }
+    const FSceneView& View = *Prepared;
+    const bool bReflect = State.range(0) != 0;
+    UMorvekReflectionPane* Pane = Boss->ShellMirrorPane;
+
+    Renderer->GetOverlays().Reset();
+    Renderer->RenderFrame(*Found->Scene, &View, 2.0);   // shaders, and the capture the ticks asked for
+    glFinish();
+    int64 Frame = 0;
+    int64 Captures = 0;
+    for (auto _ : State)
+    {
+        if (bReflect && Frame++ % std::max(Pane->CaptureIntervalFrames, 1) == 0)
+            Pane->Capture->CaptureScene();
+        Renderer->RenderFrame(*Found->Scene, &View, 2.0);
+        glFinish();
+        for (const FRenderViewRecord& V : Renderer->GetLastFrame().Views)
+            Captures += V.bSceneCapture ? 1 : 0;
+    }
+    State.counters["CapturesPerFrame"] = Frame > 0 || !bReflect ? double(Captures) / double(std::max<int64>(State.iterations(), 1)) : 0.0;
+    State.counters["Draws"] = double(Renderer->GetLastFrame().Stats.DrawCalls);
+}
+BENCHMARK(BM_BossArena_EngineShellMirror)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
+}
 
 void ReleaseArenaRenderBench()
 {

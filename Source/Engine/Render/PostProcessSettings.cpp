@@ -27,6 +27,13 @@ void FFinalPostProcessSettings::Blend(const FPostProcessSettings& S, float Weigh
         BloomThreshold = Lerp(BloomThreshold, S.BloomThreshold, W);
     if (S.bOverride_AutoExposureBias)
         ExposureScale = Lerp(ExposureScale, std::exp2(S.AutoExposureBias), W);
+    // A method is a choice, not a quantity: the stronger side of the blend takes it.
+    if (S.bOverride_AutoExposureMethod && W >= 0.5f)
+        bAutoExposure = S.AutoExposureMethod != EAutoExposureMethod::Manual;
+    if (S.bOverride_AutoExposureSpeedUp)
+        AutoExposureSpeedUp = Lerp(AutoExposureSpeedUp, S.AutoExposureSpeedUp, W);
+    if (S.bOverride_AutoExposureSpeedDown)
+        AutoExposureSpeedDown = Lerp(AutoExposureSpeedDown, S.AutoExposureSpeedDown, W);
     if (S.bOverride_ColorSaturation)
         ColorSaturation = Lerp(ColorSaturation, S.ColorSaturation, W);
     if (S.bOverride_ColorContrast)

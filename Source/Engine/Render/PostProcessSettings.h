@@ -18,6 +18,9 @@ struct FWeightedBlendable
     float Weight = 1.0f;                           // 0 switches it off; above 0 its pass runs
 };
 
+// The values of the auto-exposure method, in the order the game's data numbers them.
+enum class EAutoExposureMethod : uint8 { Histogram = 0, Basic = 1, Manual = 2 };
+
 struct FPostProcessSettings
 {
     bool bOverride_BloomIntensity = false;
@@ -27,6 +30,15 @@ struct FPostProcessSettings
 
     bool bOverride_AutoExposureBias = false;
     float AutoExposureBias = 0.0f;   // exposure compensation in stops (EV)
+    // Eye adaptation: with the method overridden to Histogram or Basic the picture's exposure
+    // follows the scene's measured mean luminance (measured and adapted on the GPU, never read
+    // back); Manual, or no source overriding it, leaves the exposure at the bias alone.
+    bool bOverride_AutoExposureMethod = false;
+    EAutoExposureMethod AutoExposureMethod = EAutoExposureMethod::Histogram;
+    bool bOverride_AutoExposureSpeedUp = false;
+    float AutoExposureSpeedUp = 3.0f;     // 1/s, toward a brighter scene (the exposure falls)
+    bool bOverride_AutoExposureSpeedDown = false;
+    float AutoExposureSpeedDown = 1.0f;   // 1/s, toward a darker scene (the exposure rises)
 
     bool bOverride_ColorSaturation = false;
     FLinearColor ColorSaturation = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);   // rgb per channel, a overall
@@ -48,6 +60,14 @@ struct FFinalPostProcessSettings
     float BloomIntensity = 0.675f;
     float BloomThreshold = -1.0f;
     float ExposureScale = 1.0f;   // 2^AutoExposureBias
+    // Eye adaptation: the adapted log2 luminance A moves toward the frame's measured log2 mean
+    // luminance T by the share 1 - exp(-Speed x dt) each frame (SpeedUp while T > A, else
+    // SpeedDown), and the picture is scaled by 0.18 / 2^A (held within 1/16..16) on top of
+    // ExposureScale. Off by default; turned on, it starts from the unadapted picture (A with a
+    // scale of 1), so the picture settles from the look it had.
+    bool bAutoExposure = false;
+    float AutoExposureSpeedUp = 3.0f;
+    float AutoExposureSpeedDown = 1.0f;
     FLinearColor ColorSaturation = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);
     FLinearColor ColorContrast = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);
     FLinearColor ColorGain = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);

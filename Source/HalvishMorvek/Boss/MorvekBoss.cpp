@@ -14,6 +14,7 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekForceDome.h"
+#include "Props/MorvekReflectionPane.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -55,6 +56,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekBoss, CLASS_None)
     MORVEK_PROPERTY(SeamTarget);
     MORVEK_PROPERTY(ShellMirror);
     MORVEK_PROPERTY(ShellMirrorMaterial);
+    MORVEK_PROPERTY(ShellMirrorPane);
     MORVEK_PROPERTY(ThrownMeshes);
     MORVEK_PROPERTY(Dome);
 
@@ -374,6 +376,9 @@ void AMorvekBoss::BuildShellTiles()
             ShellMirrorMaterial->SetScalarParameterValue("Glow", 0.1f);
             ShellMirror->SetMaterial(0, ShellMirrorMaterial);
         }
+        ShellMirrorPane = UMorvekReflectionPane::Create(this, ShellRoot);
+        if (ShellMirrorPane)
+            ShellMirrorPane->HideFromReflection(ShellMirror);
     }
 }
 

@@ -46,6 +46,7 @@ class UBoxComponent;
 class UCapsuleComponent;
 class UMaterialInstanceDynamic;
 class UMorvekAttackShapes;
+class UMorvekReflectionPane;
 class USceneComponent;
 class UStaticMesh;
 class UStaticMeshComponent;
@@ -149,6 +150,8 @@ public:
     TObjectPtr<AMorvekAttackTarget> SeamTarget;
     TObjectPtr<UStaticMeshComponent> ShellMirror;
     TObjectPtr<UMaterialInstanceDynamic> ShellMirrorMaterial;
+    // The live reflection on the mirror's outer face (its capture runs only while it is seen).
+    TObjectPtr<UMorvekReflectionPane> ShellMirrorPane;
     std::vector<TObjectPtr<UStaticMeshComponent>> ThrownMeshes;
     TObjectPtr<AMorvekForceDome> Dome;
 

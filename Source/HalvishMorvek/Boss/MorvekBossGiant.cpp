@@ -42,6 +42,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekBossGiant, CLASS_None)
     MORVEK_PROPERTY(WeaponReachSeconds);
     MORVEK_PROPERTY(MaxLeanCm);
     MORVEK_PROPERTY(WorldStartScale);
+    MORVEK_PROPERTY(WorldExposureSpeed);
     MORVEK_PROPERTY(WorldFlash);
     MORVEK_PROPERTY(BackCm);
     MORVEK_PROPERTY(GrowSeconds);
@@ -467,7 +468,17 @@ void AMorvekBossGiant::EnterDiningWorld(AMorvekBoss& InBoss)
     RoomEndPoint = RoomStartPoint + Dir * std::max(HalfDepth - TableEdgeBehindBossCm, 0.0);
     TargetLocation = B - Dir * (TableEdgeBehindBossCm + StandBeyondEdgeCm) - FVector(0.0, 0.0, RoomFloorBelowTableCm);
     if (Player->Camera)
+    {
         SavedPostProcess = Player->Camera->PostProcessSettings;
+        // The eye adapts to the lit room, quickly; leaving gives the saved settings back.
+        FPostProcessSettings& Post = Player->Camera->PostProcessSettings;
+        Post.bOverride_AutoExposureMethod = true;
+        Post.AutoExposureMethod = EAutoExposureMethod::Histogram;
+        Post.bOverride_AutoExposureSpeedUp = true;
+        Post.AutoExposureSpeedUp = WorldExposureSpeed;
+        Post.bOverride_AutoExposureSpeedDown = true;
+        Post.AutoExposureSpeedDown = WorldExposureSpeed;
+    }
     if (Player->Reality)
     {
         SavedSideNearClipMargin = Player->Reality->SideNearClipMargin;

@@ -44,6 +44,7 @@ public:
     float WeaponReachSeconds = 0.5f;
     float MaxLeanCm = 1100.0f;
     float WorldStartScale = 0.03f;
+    float WorldExposureSpeed = 20.0f;   // 1/s, the camera's eye adaptation up and down in the dining room
     float WorldFlash = 0.5f;
     float BackCm = 430.0f;
     float GrowSeconds = 0.5f;

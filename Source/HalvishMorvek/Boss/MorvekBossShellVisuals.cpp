@@ -9,6 +9,7 @@
 #include "Effects/MorvekVfxField.h"
 #include "Overlays/MorvekPixelLook.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Props/MorvekReflectionPane.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/CapsuleComponent.h"
@@ -76,7 +77,17 @@ void AMorvekBoss::UpdateShellVisuals()
                                              (ShellSpanHigh - ShellSpanLow) * Scale.Z * 0.01));
         if (UMaterialInstanceDynamic* Glass = ShellMirrorMaterial)
             Glass->SetScalarParameterValue("Glow", 0.14f + 0.06f * std::sin(3.0f * Now));
+        // The reflection covers the panel's outer face, half its 8 cm thickness out from the seam.
+        if (UMorvekReflectionPane* Pane = ShellMirrorPane)
+        {
+            const double Span = (ShellSpanHigh - ShellSpanLow) * Scale.Z;
+            const FVector Face = FVector(Seam.X, Seam.Y, Middle - 0.5 * Span) + YawUnit(SeamYaw) * 4.0;
+            Pane->SetPane(FTransform(FRotator(0.0, SeamYaw, 0.0).Quaternion(), Face),
+                          float(ShieldRadius * 2.0 * UE_PI * Scale.X / Slots), float(Span));
+        }
     }
+    else if (ShellMirrorPane && ShellMirrorPane->IsPaneShown())
+        ShellMirrorPane->HidePane();
     if (bMirror != bShellMirrorShown)
     {
         bShellMirrorShown = bMirror;

@@ -122,6 +122,11 @@ void AMorvekBossSupperStage::Begin(AMorvekBoss* InBoss, AMorvekPlayerCharacter* 
         RemoveSoon();
         return;
     }
+    if (InPlayer->Camera)
+    {
+        InPlayer->Camera->PostProcessSettings.bOverride_AutoExposureMethod = true;
+        InPlayer->Camera->PostProcessSettings.AutoExposureMethod = EAutoExposureMethod::Histogram;
+    }
     InPlayer->PlaceAt(Room->GetLanePoint(PlayerLaneX, 100.0f), 1.0f);
     const float BossHeight = float(InBoss->GetActorLocation().Z) - InBoss->GetFeetZ();
     InBoss->SetActorLocationAndRotation(Room->GetLanePoint(PlayerLaneX + BossAhead, BossHeight), FRotator(0.0, 180.0, 0.0));

@@ -1,12 +1,13 @@
 // The figures' static parts, built in code at start-up and registered under /Game paths so the
 // visual slots can name them: the hero's sword, the boss's axe, her umbrella canopy, a crab leg,
-// the strike crack, the supper fork, and her shell's plate and its flaw. Colour lives in the
+// the strike crack, the supper fork, her shell's plate and its flaw, and the thrown pincer. Colour lives in the
 // vertices: most parts keep the engine's default material (lit grey times the vertex colour, bytes
 // twice the linear albedo); the shell's two name the shell material (bytes are sRGB colour).
 //
 // Frames: the sword and the axe stand along +Z with the grip at the origin; the leg reaches along
 // +X from its root; the canopy's rim is at z = 0 with its crown above; the crack lies flat in X-Y;
-// the shell plate and the flaw face +X.
+// the shell plate and the flaw face +X; the pincer reaches along +X from its cut wrist, its two
+// fingers opening in X-Z.
 
 #include "Render/MeshRegistry.h"
 
@@ -244,6 +245,31 @@ std::shared_ptr<FMeshData> MakeCrabLeg()
     return B.Finish();
 }
 
+// A crab's claw as the boss throws it: a stub of forearm, the swollen palm and two curved fingers
+// (the fixed one below, the moving one above), pale tips; about 120 cm long.
+std::shared_ptr<FMeshData> MakePincer()
+{
+    FPartBuilder B;
+    const FColor Shell(170, 60, 40, 255), Dark(110, 36, 28, 255), Tip(230, 200, 170, 255);
+    B.Paint(Dark);
+    B.Prism(F3(0, 0, 0), F3(22, 0, 0), 9.0f, 11.0f, 8);
+    B.Paint(Shell);
+    B.Prism(F3(20, 0, 0), F3(46, 0, 2), 13.0f, 19.0f, 8);
+    B.Prism(F3(46, 0, 2), F3(66, 0, 0), 19.0f, 14.0f, 8);
+    struct FFinger
+    {
+        float Z0, Bend, Tip;
+    };
+    for (const FFinger& Finger : {FFinger{-8.0f, -10.0f, -2.0f}, FFinger{9.0f, 12.0f, 3.0f}})
+    {
+        B.Paint(Shell);
+        B.Prism(F3(64, 0, Finger.Z0), F3(90, 0, Finger.Bend), 7.0f, 5.0f, 6);
+        B.Paint(Tip);
+        B.Prism(F3(90, 0, Finger.Bend), F3(118, 0, Finger.Tip), 5.0f, 0.6f, 6);
+    }
+    return B.Finish();
+}
+
 std::shared_ptr<FMeshData> MakeFracture()
 {
     FPartBuilder B;
@@ -447,6 +473,7 @@ const struct FFigureMeshRegistration
         Registry.Register("/Game/MorvekDemo/Art/Figures/SM_MorvekSupperFork", MakeSupperFork());
         Registry.Register("/Game/MorvekDemo/Art/Figures/SM_MorvekShellTile", MakeShellTile());
         Registry.Register("/Game/MorvekDemo/Art/Figures/SM_MorvekShellFlaw", MakeShellFlaw());
+        Registry.Register("/Game/MorvekDemo/Art/Figures/SM_MorvekPincer", MakePincer());
     }
 } FigureMeshes;
 }

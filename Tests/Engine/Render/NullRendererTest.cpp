@@ -320,6 +320,29 @@ TEST_F(NullRendererTest, PostProcessVolumesBlendByPriorityThenTheCamera)
     EXPECT_FLOAT_EQ(Final.BloomIntensity, FFinalPostProcessSettings().BloomIntensity);
 }
 
+TEST_F(NullRendererTest, EyeAdaptationIsOffUnlessAMethodOtherThanManualIsSetByTheStrongerSide)
+{
+    EXPECT_FALSE(Scene().ResolvePostProcess(View).bAutoExposure);
+    FPostProcessVolumeDesc Volume;
+    Volume.Settings.bOverride_AutoExposureMethod = true;
+    Volume.Settings.AutoExposureMethod = EAutoExposureMethod::Basic;
+    Volume.Settings.bOverride_AutoExposureSpeedUp = true;
+    Volume.Settings.AutoExposureSpeedUp = 20.0f;
+    Scene().AddPostProcessVolume(Volume);
+    FFinalPostProcessSettings Final = Scene().ResolvePostProcess(View);
+    EXPECT_TRUE(Final.bAutoExposure);
+    EXPECT_FLOAT_EQ(Final.AutoExposureSpeedUp, 20.0f);
+    EXPECT_FLOAT_EQ(Final.AutoExposureSpeedDown, FFinalPostProcessSettings().AutoExposureSpeedDown);
+
+    // The camera's Manual at less than half weight leaves it on; at half or more it turns it off.
+    View.PostProcess.bOverride_AutoExposureMethod = true;
+    View.PostProcess.AutoExposureMethod = EAutoExposureMethod::Manual;
+    View.PostProcessBlendWeight = 0.4f;
+    EXPECT_TRUE(Scene().ResolvePostProcess(View).bAutoExposure);
+    View.PostProcessBlendWeight = 0.5f;
+    EXPECT_FALSE(Scene().ResolvePostProcess(View).bAutoExposure);
+}
+
 TEST_F(NullRendererTest, WeightedBlendablesKeepOrderAndDropZeroWeights)
 {
     auto A = MakeMaterial(), B = MakeMaterial(), C = MakeMaterial();

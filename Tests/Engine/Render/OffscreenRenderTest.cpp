@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -426,4 +428,77 @@ TEST_F(OffscreenRenderTest, EachDrawIsLitByItsOwnNearestLightsWhenAViewHasMoreTh
     const int32 Dark = Shot.GetPixel(Width / 2 - 80, Height / 2).R;
     EXPECT_GT(Lit, 100) << "the lamp beside the cube lights it";
     EXPECT_LT(Dark, 30) << "no lamp reaches the other cube";
+}
+
+namespace
+{
+// The byte the tone map writes for linear scene value C (no bloom, vignette or grading).
+int32 ToneMapped(double C)
+{
+    const double F = std::clamp((C * (2.51 * C + 0.03)) / (C * (2.43 * C + 0.59) + 0.14), 0.0, 1.0);
+    const double S = F <= 0.0031308 ? 12.92 * F : 1.055 * std::pow(F, 1.0 / 2.4) - 0.055;
+    return int32(std::lround(S * 255.0));
+}
+}
+
+// A uniform background of luminance L: with eye adaptation the picture is scaled by 0.18 / 2^A,
+// the adapted log2 luminance A moving toward log2 L by 1 - exp(-speed x dt) a frame.
+TEST_F(OffscreenRenderTest, AutoExposureAdaptsTowardTheSceneAtItsSpeedsAndIsOffByDefault)
+{
+    auto SetBackground = [this](float L) {
+        FSkyDesc Sky;
+        Sky.BackgroundColor = FLinearColor(L, L, L, 1.0f);
+        Renderer.GetScene().SetSky(Sky);
+    };
+    auto Grey = [this](FSceneView& View, double Time) {
+        FImage Shot;
+        FScreenshotRequest Request;
+        Request.bWithUI = false;
+        Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
+            Shot = FImage(W, H);
+            std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
+        };
+        Renderer.RequestScreenshot(std::move(Request));
+        Renderer.RenderFrame(Renderer.GetScene(), &View, Time);
+        return Shot.Width > 0 ? int32(Shot.GetPixel(Width / 2, Height / 2).G) : -1;
+    };
+    FSceneView View;
+    View.FOV = 90.0f;
+    View.PostProcess.bOverride_BloomIntensity = true;
+    View.PostProcess.BloomIntensity = 0.0f;
+    View.PostProcess.bOverride_VignetteIntensity = true;
+    View.PostProcess.VignetteIntensity = 0.0f;
+    SetBackground(4.0f);
+    EXPECT_NEAR(Grey(View, 0.0), ToneMapped(4.0), 2) << "no camera overrides the method: the picture is as it was";
+
+    View.PostProcess.bOverride_AutoExposureMethod = true;
+    View.PostProcess.AutoExposureMethod = EAutoExposureMethod::Histogram;
+    View.PostProcess.bOverride_AutoExposureSpeedUp = true;
+    View.PostProcess.AutoExposureSpeedUp = 2.0f;
+    View.PostProcess.bOverride_AutoExposureSpeedDown = true;
+    View.PostProcess.AutoExposureSpeedDown = 1.0f;
+
+    struct FStep
+    {
+        float Luminance;
+        double Time;
+    };
+    // Turned on, it settles from the unadapted picture (A = log2 0.18: a scale of 1) toward the
+    // bright background at the up speed (dt held to 0.5 s); then four times darker for two half
+    // seconds (down speed), and sixteen times brighter for a tenth of a second (up speed again).
+    double Adapted = std::log2(0.18), Time = 0.0;
+    for (const FStep& Step : {FStep{4.0f, 1.0}, FStep{4.0f, 1.5}, FStep{1.0f, 2.0}, FStep{1.0f, 2.5}, FStep{16.0f, 2.6}})
+    {
+        const double Target = std::log2(double(Step.Luminance));
+        const double Speed = Target > Adapted ? 2.0 : 1.0;
+        Adapted += (Target - Adapted) * (1.0 - std::exp(-Speed * std::min(Step.Time - Time, 0.5)));
+        Time = Step.Time;
+        SetBackground(Step.Luminance);
+        const double Scale = std::clamp(0.18 / std::exp2(Adapted), 1.0 / 16.0, 16.0);
+        EXPECT_NEAR(Grey(View, Step.Time), ToneMapped(Step.Luminance * Scale), 2) << Step.Time;
+    }
+
+    // Manual: the bias alone again.
+    View.PostProcess.AutoExposureMethod = EAutoExposureMethod::Manual;
+    EXPECT_NEAR(Grey(View, 2.7), ToneMapped(16.0), 2);
 }

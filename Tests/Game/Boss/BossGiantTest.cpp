@@ -13,6 +13,7 @@
 #include "Support/PlayerTestTypes.h"
 
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/MinimalViewInfo.h"
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/PlayerController.h"
@@ -133,12 +134,22 @@ TEST(BossGiant, TheDiningWorldHidesTheArenaAndGivesTheViewBack)
     ASSERT_NE(Reality, nullptr);
     Reality->SideNearClipMargin = 12.0f;
     Reality->SidePivotHeight = 345.0f;
+    ASSERT_NE(W.Player->Camera, nullptr);
+    FPostProcessSettings& Post = W.Player->Camera->PostProcessSettings;
+    Post.bOverride_AutoExposureSpeedDown = true;   // the camera's own, given back on leaving
+    Post.AutoExposureSpeedDown = 0.5f;
     W.Boss->StartAttack(GiantRow("Dining"));
     W.RunClockTo(0.62f);
     AMorvekBossGiant* Giant = W.Boss->Giant;
     ASSERT_NE(Giant, nullptr);
     ASSERT_NE(Giant->Room, nullptr);
     EXPECT_FALSE(Giant->bArenaHidden);
+    // In the dining world the eye adapts, at WorldExposureSpeed both ways.
+    EXPECT_TRUE(Post.bOverride_AutoExposureMethod);
+    EXPECT_EQ(Post.AutoExposureMethod, EAutoExposureMethod::Histogram);
+    EXPECT_TRUE(Post.bOverride_AutoExposureSpeedUp);
+    EXPECT_EQ(Post.AutoExposureSpeedUp, Giant->WorldExposureSpeed);
+    EXPECT_EQ(Post.AutoExposureSpeedDown, 20.0f);
     W.RunClockTo(0.6f + 0.9f * 0.5f + 0.02f);
     EXPECT_TRUE(Giant->bArenaHidden);
     Reality->SideNearClipMargin = 1500.0f;   // the room sets its own
@@ -149,6 +160,9 @@ TEST(BossGiant, TheDiningWorldHidesTheArenaAndGivesTheViewBack)
     EXPECT_FALSE(Giant->bArenaHidden);
     EXPECT_EQ(Reality->SideNearClipMargin, 12.0f);
     EXPECT_EQ(Reality->SidePivotHeight, 345.0f);
+    EXPECT_FALSE(Post.bOverride_AutoExposureMethod);
+    EXPECT_FALSE(Post.bOverride_AutoExposureSpeedUp);
+    EXPECT_EQ(Post.AutoExposureSpeedDown, 0.5f);
 
     // Ended while the room is up: the room goes and the view comes back.
     W.Boss->StartAttack(GiantRow("Dining"));

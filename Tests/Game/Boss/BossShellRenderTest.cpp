@@ -6,10 +6,13 @@
 #include "Game/MorvekGameMode.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Props/MorvekReflectionPane.h"
 #include "Support/MorvekBossRenderTest.h"
 
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/MeshComponent.h"
 #include "Framework/Components/RenderSceneSubsystem.h"
+#include "Framework/Components/SceneCaptureComponent2D.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Controller.h"
 
@@ -90,6 +93,30 @@ protected:
         return Drawn;
     }
 
+    // Views of the last shot drawn by the shell mirror's capture.
+    [[nodiscard]] int32 CaptureDraws() const
+    {
+        const FSceneCaptureHandle Mirror = Boss->ShellMirrorPane->Capture->GetCaptureHandle();
+        int32 Views = 0;
+        for (const FRenderViewRecord& View : Offscreen->Renderer.GetLastFrame().Views)
+            Views += View.bSceneCapture && View.Capture == Mirror ? 1 : 0;
+        return Views;
+    }
+
+    // Draws of the player's own primitives (body, sword, sprite) in the mirror's capture view.
+    [[nodiscard]] int32 PlayerDrawsInCapture() const
+    {
+        const FSceneCaptureHandle Mirror = Boss->ShellMirrorPane->Capture->GetCaptureHandle();
+        std::vector<UMeshComponent*> Meshes;
+        Player->GetComponents(Meshes);
+        int32 Draws = 0;
+        for (const FRenderViewRecord& View : Offscreen->Renderer.GetLastFrame().Views)
+            if (View.bSceneCapture && View.Capture == Mirror)
+                for (const UMeshComponent* Mesh : Meshes)
+                    Draws += View.DrawList.CountPrimitiveDraws(Mesh->GetPrimitiveHandle());
+        return Draws;
+    }
+
     AMorvekBoss* Boss = nullptr;
     AMorvekPlayerCharacter* Player = nullptr;
 };
@@ -116,10 +143,31 @@ TEST_F(BossShellRender, TheShellStandsAsPlatesAroundHerIn3D)
     // Plates 2.5 m tall all round her cover a good share of the view about her.
     EXPECT_GT(FMorvekFxOffscreen::CountChanged(Before, Ring), Ring.Width * Ring.Height / 40);
 
-    // From the seam's side the mirror panel fills the ring's open slot.
+    // From the seam's side the mirror panel fills the ring's open slot and reflects the player: its
+    // one capture runs and draws the player's figure.
     const FVector At = Player->GetActorLocation();
+    ASSERT_NE(Boss->ShellMirrorPane, nullptr);
     MoveToSeamSide(800.0);
+    ASSERT_TRUE(Boss->ShellMirrorPane->IsCapturing());
+    const int32 Captures = Boss->ShellMirrorPane->GetCaptureCount();
     Shoot("boss_shell_seam_3d");
+    EXPECT_EQ(CaptureDraws(), 1);
+    EXPECT_GT(PlayerDrawsInCapture(), 0);
+    const int32 Interval = Boss->ShellMirrorPane->CaptureIntervalFrames;
+    Step(2 * Interval);
+    EXPECT_EQ(Boss->ShellMirrorPane->GetCaptureCount(), Captures + 2) << "one capture every few frames while it is seen";
+
+    // Looking away from it, or from across the arena, the capture stops and the panel shows plain.
+    if (AController* Controller = Player->GetController())
+        Controller->SetControlRotation(Controller->GetControlRotation() + FRotator(0.0, 180.0, 0.0));
+    Step(3);
+    EXPECT_FALSE(Boss->ShellMirrorPane->IsCapturing());
+    Shoot("boss_shell_seam_away_3d");   // draws the capture asked for before the turn
+    Step(1);
+    Shoot("boss_shell_seam_away_3d");
+    EXPECT_EQ(CaptureDraws(), 0);
+    MoveToSeamSide(Boss->ShellMirrorPane->MaxCaptureDistance + 600.0);
+    EXPECT_FALSE(Boss->ShellMirrorPane->IsCapturing());
     Player->SetActorLocation(At);
     LookAtBoss();
 

@@ -12,6 +12,7 @@
 #include "Core/ConsoleManager.h"
 #include "Core/ConsoleVariable.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "Framework/Components/StaticMeshComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,35 @@ TEST(BroodCrab, LandsSkittersAndSnapsOnceThenDies)
     Second->OnSwordHit(W.Player, 1.0f);
     EXPECT_TRUE(Second->IsDead());
     EXPECT_TRUE(Second->bSpinDeath);
+}
+
+// The shipped slot table gives the brood and the thrown pincer meshes: the crab wears the crab mesh
+// fitted to its width (its stand-in box stays hidden) and the pincer's pool entry has a mesh, laid
+// along the throw.
+TEST(BroodCrab, TheShippedSlotsGiveTheBroodAndThePincerTheirMeshes)
+{
+    FPlayerTestWorld W(1.0 / 100.0, nullptr, true);
+    W.SpawnPlayer();
+    auto* Boss = W->SpawnActor<AMorvekBoss>(FVector(2000.0, 0.0, 150.0), FRotator(0.0, 180.0, 0.0));
+    ASSERT_NE(Boss, nullptr);
+    Boss->bAutoAttack = false;
+    Boss->bSpeaks = false;
+    W.Tick();
+
+    AMorvekBroodCrab* Crab = W->SpawnActor<AMorvekBroodCrab>(FVector(500, 0, 170), FRotator::ZeroRotator);
+    ASSERT_NE(Crab, nullptr);
+    Crab->Launch(FVector(500, 0, 170), FVector(400, 0, 0));
+    ASSERT_NE(Crab->Visual->GetStaticMesh(), nullptr);
+    EXPECT_FALSE(Crab->Box->GetVisibleFlag());
+    W.Tick(60);   // landed, full size
+    const FBoxSphereBounds& Bounds = Crab->Visual->GetBounds();
+    EXPECT_NEAR(2.0 * std::max(Bounds.BoxExtent.X, Bounds.BoxExtent.Y), Crab->WidthCm, Crab->WidthCm * 0.35);
+    EXPECT_GT(Bounds.Origin.Z - Bounds.BoxExtent.Z, Crab->GetActorLocation().Z - 5.0);   // standing on its feet, not sunk
+
+    UStaticMeshComponent* Pincer = Boss->GetThrownMesh(0, "Pincer");
+    ASSERT_NE(Pincer, nullptr);
+    EXPECT_NE(Pincer->GetStaticMesh(), nullptr);
+    EXPECT_EQ(Boss->GetThrownMesh(1, "Claw"), nullptr) << "a weapon without a slot has no mesh";
 }
 
 TEST(BossBlows, AHarmlessDummyNeverHurtsButAParryOnItsFlashStaggersIt)

@@ -266,8 +266,9 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     BloomDownProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomDownFragmentShader, "BloomDown");
     BloomBlurProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomBlurFragmentShader, "BloomBlur");
     CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
+    ExposureProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::ExposureFragmentShader, "Exposure");
     if (!SkyProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
-        !GetOverlayProgram(0))
+        !ExposureProgram.Id || !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
         Shutdown();
@@ -320,7 +321,7 @@ void FOpenGLRenderBackend::Shutdown()
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
     PostPrograms.clear();
-    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram})
+    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram})
     {
         if (P->Id)
             glDeleteProgram(P->Id);
@@ -339,8 +340,9 @@ void FOpenGLRenderBackend::Shutdown()
         P = FGLProgram();
     }
     for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &OutputTarget,
-                         &BloomTargets[0], &BloomTargets[1]})
+                         &BloomTargets[0], &BloomTargets[1], &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
+    bExposureHistory = false;
     glDeleteTextures(3, DefaultTextures);
     glDeleteTextures(1, &ShadowPlaceholder);
     glDeleteQueries(3, TimerQueries);

@@ -191,10 +191,17 @@ private:
     // By material, depth-only flag and the view's shader options.
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
-    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram;
-    FGLProgram TonemapPrograms[128];   // by variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain
+    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram;
+    // By variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain, auto exposure.
+    FGLProgram TonemapPrograms[256];
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
+    // Eye adaptation: two 1 x 1 targets in turn (the adapted log2 luminance in red), the one last
+    // written, whether it holds a value of the previous frame, and the previous frame's time.
+    FGLTarget ExposureTargets[2];
+    int32 ExposureCurrent = 0;
+    bool bExposureHistory = false;
+    double ExposureTime = 0.0;
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
     GLuint ShadowFbo = 0, ShadowMap = 0, ShadowPlaceholder = 0;
     // GPU time per frame, read a couple of frames late so the CPU never waits on it.

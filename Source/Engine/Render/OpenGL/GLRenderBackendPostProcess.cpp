@@ -5,6 +5,7 @@
 #include "Render/PostProcessSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
                                             const FRenderViewRecord& ViewRecord, double Time)
@@ -89,6 +90,32 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
         }
     }
 
+    // Eye adaptation: measured and adapted into the other 1 x 1 target, read by the tone map.
+    if (Post.bAutoExposure)
+    {
+        const double Delta = std::clamp(Time - ExposureTime, 0.0, 0.5);
+        const int32 Next = ExposureCurrent ^ 1;
+        ExposureTargets[0].Ensure(1, 1, GL_RGBA16F, false);
+        ExposureTargets[1].Ensure(1, 1, GL_RGBA16F, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, ExposureTargets[Next].Fbo);
+        glViewport(0, 0, 1, 1);
+        glUseProgram(ExposureProgram.Id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, SceneColor);
+        ExposureProgram.Set1i("uSource", 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, ExposureTargets[ExposureCurrent].Color);
+        ExposureProgram.Set1i("uPrevious", 1);
+        ExposureProgram.Set1f("uShareUp", float(1.0 - std::exp(-std::max(Post.AutoExposureSpeedUp, 0.0f) * Delta)));
+        ExposureProgram.Set1f("uShareDown", float(1.0 - std::exp(-std::max(Post.AutoExposureSpeedDown, 0.0f) * Delta)));
+        ExposureProgram.Set1f("uReset", bExposureHistory ? 0.0f : 1.0f);
+        DrawFullscreen();
+        glActiveTexture(GL_TEXTURE0);
+        ExposureCurrent = Next;
+    }
+    bExposureHistory = Post.bAutoExposure;
+    ExposureTime = Time;
+
     // Tone mapping and grading into the display-encoded output, scaled to the output size.
     OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
     glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
@@ -97,7 +124,8 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
     const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
                           (Post.VignetteIntensity > 0.0f ? 8 : 0) |
                           (SceneTarget.Width == OutW && SceneTarget.Height == OutH ? 16 : 0) |
-                          (Post.ExposureScale != 1.0f ? 32 : 0) | (IsOne(Post.ColorGain) ? 0 : 64);
+                          (Post.ExposureScale != 1.0f ? 32 : 0) | (IsOne(Post.ColorGain) ? 0 : 64) |
+                          (Post.bAutoExposure ? 128 : 0);
     FGLProgram* Tonemap = GetTonemapProgram(Variant);
     if (!Tonemap)
         return;
@@ -114,6 +142,12 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
     Tonemap->SetColor4("uContrast", Post.ColorContrast);
     Tonemap->SetColor4("uGain", Post.ColorGain);
     Tonemap->Set1f("uVignette", std::clamp(Post.VignetteIntensity, 0.0f, 1.0f));
+    if (Post.bAutoExposure)
+    {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, ExposureTargets[ExposureCurrent].Color);
+        Tonemap->Set1i("uAdapted", 2);
+    }
     glEnable(GL_FRAMEBUFFER_SRGB);
     DrawFullscreen();
     glDisable(GL_FRAMEBUFFER_SRGB);
@@ -145,12 +179,12 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
 
 FGLProgram* FOpenGLRenderBackend::GetTonemapProgram(int32 Variant)
 {
-    FGLProgram& Program = TonemapPrograms[Variant & 127];
+    FGLProgram& Program = TonemapPrograms[Variant & 255];
     if (!Program.Id)
     {
         FString Source = "#version 330 core\n";
-        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN"};
-        for (int32 Bit = 0; Bit < 7; ++Bit)
+        const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN", "AUTO_EXPOSURE"};
+        for (int32 Bit = 0; Bit < 8; ++Bit)
             if (Variant & (1 << Bit))
                 Source += Printf("#define %s 1\n", Defines[Bit]);
         Source += GLShaderSources::TonemapFragmentShader;

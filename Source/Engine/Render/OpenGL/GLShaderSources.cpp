@@ -463,6 +463,9 @@ uniform vec4 uSaturation;
 uniform vec4 uContrast;
 uniform vec4 uGain;
 uniform float uVignette;
+#ifdef AUTO_EXPOSURE
+uniform sampler2D uAdapted;
+#endif
 vec3 Filmic(vec3 X)
 {
     // A fitted filmic curve: toe, linear middle, soft shoulder toward 1.
@@ -481,6 +484,9 @@ void main()
 #ifdef EXPOSURE
     C *= uExposure;
 #endif
+#ifdef AUTO_EXPOSURE
+    C *= clamp(0.18 / exp2(texelFetch(uAdapted, ivec2(0, 0), 0).r), 1.0 / 16.0, 16.0);
+#endif
 #ifdef SATURATION
     C = max(mix(vec3(dot(C, vec3(0.2126, 0.7152, 0.0722))), C, uSaturation.rgb * uSaturation.a), vec3(0.0));
 #endif
@@ -498,6 +504,32 @@ void main()
 #endif
     // The output target is sRGB: the encoding happens on write.
     oColor = vec4(C, 1.0);
+}
+)";
+
+const char* const ExposureFragmentShader = R"(#version 330 core
+out vec4 oColor;
+uniform sampler2D uSource;
+uniform sampler2D uPrevious;
+uniform float uShareUp;
+uniform float uShareDown;
+uniform float uReset;
+void main()
+{
+    // The frame's log2 mean luminance from a 16 x 16 grid of the scene, then the adapted value
+    // moved toward it; r = adapted, g = measured.
+    float Sum = 0.0;
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+        {
+            vec3 C = textureLod(uSource, (vec2(X, Y) + 0.5) / 16.0, 0.0).rgb;
+            Sum += log2(max(dot(C, vec3(0.2126, 0.7152, 0.0722)), 1.0e-4));
+        }
+    float Target = Sum / 256.0;
+    // Without a previous adapted value the eye starts from the unadapted picture (scale 1).
+    float Previous = uReset > 0.5 ? log2(0.18) : texelFetch(uPrevious, ivec2(0, 0), 0).r;
+    float Adapted = Previous + (Target - Previous) * (Target > Previous ? uShareUp : uShareDown);
+    oColor = vec4(Adapted, Target, 0.0, 1.0);
 }
 )";
 

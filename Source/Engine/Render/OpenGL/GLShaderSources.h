@@ -39,6 +39,8 @@ FString MakePostProcessFragmentShader(const FMaterialDefinition& Material);
 extern const char* const FullscreenVertexShader;
 extern const char* const SkyFragmentShader;
 extern const char* const TonemapFragmentShader;   // without #version: variants prepend defines
+// Measures the scene's mean luminance into a 1 x 1 target and adapts toward it.
+extern const char* const ExposureFragmentShader;
 extern const char* const BloomDownFragmentShader;
 extern const char* const BloomBlurFragmentShader;
 extern const char* const CopyFragmentShader;
