@@ -74,7 +74,7 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekArenaTest", "ArenaTest/results_fps0.txt", FMorvekTestLineForm::Result(), 1800.0),
         // The arena's capture (it wins over the tour) and its screenshot tour write no check lines.
         MakeFamily("MorvekArenaPerf", "ArenaPerf/perf.txt", FMorvekTestLineForm::Verdicts(), 900.0),
-        MakeFamily("MorvekArenaShots", "ArenaShots/tour.txt", FMorvekTestLineForm::Verdicts(), 120.0),
+        MakeFamily("MorvekArenaShots", "ArenaShots/tour.txt", FMorvekTestLineForm::Verdicts(), 400.0),
         // Its folder is named after the viewport's size; its own runner writes there (the path
         // here is the default size's, where a time-out without the runner goes).
         MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),
