@@ -6,6 +6,7 @@
 #include "Render/SceneView.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // An offscreen GL renderer of the given size; false (the test should skip) when no GL context can be made.
@@ -23,17 +24,19 @@ inline bool StartOffscreenRenderer(FRenderer& Renderer, int32 Width, int32 Heigh
 inline FImage RenderShot(FRenderer& Renderer, const FSceneView* View, bool bWithUI, FRenderScene* Scene = nullptr,
                          double TimeSeconds = 0.0)
 {
-    FImage Shot;
+    // The picture lives on the heap: a request that an earlier one delayed is served by a later
+    // frame, after this call has returned.
+    auto Shot = std::make_shared<FImage>();
     FScreenshotRequest Request;
     Request.bWithUI = bWithUI;
-    Request.OnCaptured = [&Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
-        Shot = FImage(W, H);
-        std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
+    Request.OnCaptured = [Shot](int32 W, int32 H, const std::vector<FColor>& Pixels) {
+        *Shot = FImage(W, H);
+        std::memcpy(Shot->Pixels.data(), Pixels.data(), Pixels.size() * 4);
     };
     Renderer.RequestScreenshot(std::move(Request));
     if (Scene)
         Renderer.RenderFrame(*Scene, View, TimeSeconds);
     else
         Renderer.RenderFrame(View, TimeSeconds);
-    return Shot;
+    return *Shot;
 }
