@@ -6,6 +6,7 @@
 #include "Boss/MorvekBoss.h"
 #include "Player/CombatComponent.h"
 #include "Player/DefenseOutcome.h"
+#include "Player/DefenseOutcomeLabel.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include "Core/Strings.h"
@@ -26,17 +27,6 @@ EDefenseOutcome ExpectedOutcome(EMorvekVfxDefence Defence)
     return EDefenseOutcome::Hit;
 }
 
-const char* OutcomeWord(EDefenseOutcome Outcome)
-{
-    switch (Outcome)
-    {
-    case EDefenseOutcome::Perfect: return "PERFECT PARRY";
-    case EDefenseOutcome::Guarded: return "GUARDED";
-    case EDefenseOutcome::Evaded: return "DODGED";
-    case EDefenseOutcome::Hit: return "HIT";
-    default: return "";
-    }
-}
 }
 
 FMorvekVfxDefenceCase AMorvekVfxTestActor::MakeStepCase(int32 ForStep)
@@ -159,7 +149,7 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
         }
         if (Combat->LastOutcomeTime != OutcomeStamp)
         {
-            ReportCheck(Name + ": outcome", Combat->LastOutcome == ExpectedOutcome(Case.Defence), OutcomeWord(Combat->LastOutcome));
+            ReportCheck(Name + ": outcome", Combat->LastOutcome == ExpectedOutcome(Case.Defence), DefenseOutcomeLabel(Combat->LastOutcome));
             OutcomeTime = Time;
             Her->AggroRange = 0.0f;
             CasePhase = 3;
