@@ -50,10 +50,7 @@ protected:
         FMinimalViewInfo ViewInfo;
         Scene->GetView(ViewInfo);
         const FSceneView View = ViewInfo.ToSceneView();
-        // Requests queued earlier are served first, one a frame: draw again until ours is taken.
-        FImage Shot;
-        for (int32 Draw = 0; Draw < 16 && Shot.Width == 0; ++Draw)
-            Shot = RenderShot(Renderer, &View, true, &Scene->GetScene(), World()->GetTimeSeconds());
+        const FImage Shot = RenderShot(Renderer, &View, true, &Scene->GetScene(), World()->GetTimeSeconds());
         if (const char* Dir = std::getenv("MORVEK_FX_SHOTS"))
             FImageLoader::WritePNG(FString(Dir) + "/" + Name + ".png", Shot);
         return Shot;
