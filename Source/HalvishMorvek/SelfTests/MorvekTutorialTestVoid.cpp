@@ -340,7 +340,20 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             SavedCount3 = Pit.ReturnCount;
             SavedCount2 = Crack ? Crack->CrackCount : 0;
             SavedValue = Health->SecureHP;
-            SteerToward(Player, P1, 600.0f);
+            // A crab that has already shown itself grabs whoever walks through its zone, and the
+            // straight way from the exit mirror to point 1 crosses it: go round its near end.
+            const AMorvekPropCrab* Crab = Scene.Crab;
+            const double ZoneEnd = Crab ? Crab->SideA.Y - Crab->TriggerRadius - 200.0 : P1.Y;
+            if (!bHeldFlag)
+                SavedLocation = Crab && Crab->bAppeared && Here.Y > ZoneEnd + 80.0 ? FVector(Here.X, ZoneEnd, Here.Z) : FVector::ZeroVector;
+            bHeldFlag = true;
+            if (SavedLocation != FVector::ZeroVector && !IsNear(Player, SavedLocation, 80.0f))
+                SteerToward(Player, SavedLocation, 600.0f);
+            else
+            {
+                SavedLocation = FVector::ZeroVector;
+                SteerToward(Player, P1, 600.0f);
+            }
             TurnViewTowardPoint(Player, Look, 3.0f);
             if (IsNear(Player, P1, 80.0f))
                 SetSubStep(3);
