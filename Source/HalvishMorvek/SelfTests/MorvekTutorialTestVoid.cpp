@@ -1,6 +1,6 @@
 // The tutorial self-test's steps in the void: the arrival, the harmless parry dummy, the item
 // machine, the tour past the cradle, the dinner table, the clocks, the cage and the exit mirror,
-// the fall into the void, and the exit door. The crab's appearance and ride are not built yet.
+// the fall into the void, the crab's appearance and the ride on its back, and the exit door.
 
 #include "SelfTests/MorvekTutorialTest.h"
 
@@ -503,12 +503,12 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         }
         if (SubStep == 1)
         {
-            if (!bOnceFlag && bHeld && SubClock() >= 1.15f)
+            if (!bOnceFlag && bHeld && SubClock() >= (Crab.GetCarryPhase() == 2 ? 0.95f : 1.15f))
             {
                 TakeShot("void_08a_grabbed_by_the_crab");
                 bOnceFlag = true;
             }
-            if (!bHeldFlag && bHeld && Here.Z > 200.0)
+            if (!bHeldFlag && bHeld && Crab.GetCarryPhase() == 2 && Crab.ClawLift >= 75.0f)
             {
                 ReportCheck(true, "the crab's own claws carry the player up over its shell",
                             Printf("arms at %.0f degrees, player Z=%.0f", Crab.ClawLift, Here.Z));
@@ -517,6 +517,9 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             }
             if (Crab.State == EMorvekCrabState::Carrying && !bHeld && OnGround(Player))
             {
+                if (!bHeldFlag)
+                    ReportCheck(false, "the crab's own claws carry the player up over its shell",
+                                Printf("the claws never lifted him: arms at %.0f degrees", Crab.ClawLift));
                 ReportCheck(Here.Z > 400.0, "the crab puts the player on its back", Printf("Z=%.0f", Here.Z));
                 ReportCheck(!Player.IsInputBlocked() && !Player.GetHolder(), "the player stands free on the crab's back");
                 ReportCheck(Crab.FallCount == 0, "the claws leave the player standing on its back (no fall)", Printf("%d falls", Crab.FallCount));
