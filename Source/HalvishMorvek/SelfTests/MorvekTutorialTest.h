@@ -12,6 +12,8 @@
 #include "CoreMinimal.h"
 #include "Framework/Actor.h"
 
+class AMorvekDreamJungle;
+class AMorvekDreamMirror;
 class AMorvekDreamScene;
 class AMorvekPlayerCharacter;
 class AMorvekPropCrab;
@@ -100,6 +102,11 @@ public:
     void RunTutorialSteps(AMorvekPlayerCharacter& Player, AMorvekTutorialScene& Scene);
     void RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVoidScene& Scene);
     void RunDreamSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene);
+    // The dream's steps 0..6 (the waterfall to the camera moment) and 7..12 (the jungle to the shatter).
+    void RunDreamMirrorSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene, AMorvekDreamMirror& Mirror,
+                             AMorvekDreamJungle& Jungle);
+    void RunDreamJungleSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene, AMorvekDreamMirror& Mirror,
+                             AMorvekDreamJungle& Jungle);
     void CheckHandOver();
 
 private:
