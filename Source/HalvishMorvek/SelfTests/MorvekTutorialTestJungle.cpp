@@ -55,6 +55,33 @@ int32 CountPathLadders(UWorld* World, const AMorvekDreamJungle& Jungle, const AM
 }
 }
 
+bool AMorvekTutorialTest::IsFirstTreeJumpHeld(float SubSeconds)
+{
+    const float T = SubSeconds;
+    return (T >= 0.8f && T < 1.1f) || (T >= 1.15f && T < 2.8f && std::fmod(T - 1.15f, 0.3f) < 0.15f);
+}
+
+AMorvekTutorialTest::FRowLayout AMorvekTutorialTest::JudgeRowLayout(const std::vector<FVector>& Pads)
+{
+    FRowLayout Row;
+    if (Pads.size() < 2)
+        return Row;
+    Row.Step = Pads[1].X - Pads[0].X;
+    for (size_t K = 1; K < Pads.size(); ++K)
+    {
+        const FVector D = Pads[K] - Pads[K - 1];
+        Row.bFlat = Row.bFlat && std::abs(D.Z) < 0.5;
+        Row.bEven = Row.bEven && std::abs(D.X - Row.Step) < 1.0;
+        Row.bSeparate = Row.bSeparate && std::abs(D.Y) > 150.0;
+    }
+    return Row;
+}
+
+bool AMorvekTutorialTest::IsNoWayUpAtFirstTree(float HighestCm, double RiseCm, int32 Kicks, double FeetAbovePathCm)
+{
+    return HighestCm > 60.0f && double(HighestCm) < RiseCm - 60.0 && Kicks == 0 && FeetAbovePathCm < 30.0;
+}
+
 void AMorvekTutorialTest::RunDreamJungleSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene, AMorvekDreamMirror& Mirror,
                                               AMorvekDreamJungle& Jungle)
 {
@@ -88,23 +115,15 @@ void AMorvekTutorialTest::RunDreamJungleSteps(AMorvekPlayerCharacter& Player, AM
         {
             if (StepClock() < 0.3f)
                 return;
-            const double Step = Pads[1].X - Pads[0].X;
-            bool bFlat = true, bEven = true, bSeparate = true;
-            for (size_t K = 1; K < Pads.size(); ++K)
-            {
-                const FVector D = Pads[K] - Pads[K - 1];
-                bFlat = bFlat && std::abs(D.Z) < 0.5;
-                bEven = bEven && std::abs(D.X - Step) < 1.0;
-                bSeparate = bSeparate && std::abs(D.Y) > 150.0;
-            }
+            const FRowLayout Row = JudgeRowLayout(Pads);
             const double Z0 = Pads[0].Z;
             const bool bLevel = std::abs(Jungle.StemTops[0].Z - Z0) < 0.5 && std::abs(Jungle.StemTops[1].Z - Z0) < 0.5 &&
                                 std::abs(Jungle.WalkwayCentre.Z - Z0) < 0.5;
-            ReportCheck(bFlat && bEven && bLevel,
+            ReportCheck(Row.bFlat && Row.bEven && bLevel,
                         "dream jungle: the vine tangles hang in one flat row at even steps, level with the two stems and the landing (from "
                         "the side, a walkway)",
-                        Printf("%d of them, %.0f cm apart", int32(Pads.size()), Step));
-            ReportCheck(bSeparate, "dream jungle: in depth each hangs more than 1.5 m from the next (separate platforms)");
+                        Printf("%d of them, %.0f cm apart", int32(Pads.size()), Row.Step));
+            ReportCheck(Row.bSeparate, "dream jungle: in depth each hangs more than 1.5 m from the next (separate platforms)");
             const int32 Flasks = CountOf<AMorvekDreamHealPickup>(World);
             ReportCheck(Flasks == 0, "dream: no heal flasks (scrapped), not on the path and not on the platforms", Printf("%d flasks", Flasks));
             ReportCheck(Jungle.RevealValue > 0.98f && Jungle.bPathCollision, "dream jungle: in 3D the two trees are lit and all of it is solid",
@@ -129,8 +148,7 @@ void AMorvekTutorialTest::RunDreamJungleSteps(AMorvekPlayerCharacter& Player, AM
             const float T = SubClock();
             SteerToward(Player, FVector(Tree.X, Tree.Y, Here.Z), 600.0f);
             TurnViewTowardPoint(Player, Tree - FVector(0.0, 0.0, 120.0), 4.0f);
-            // One long jump, then presses every 0.3 s held for 0.15 s.
-            const bool bWish = (T >= 0.8f && T < 1.1f) || (T >= 1.15f && T < 2.8f && std::fmod(T - 1.15f, 0.3f) < 0.15f);
+            const bool bWish = IsFirstTreeJumpHeld(T);
             if (bWish != bHeldFlag)
             {
                 if (bWish)
@@ -152,7 +170,7 @@ void AMorvekTutorialTest::RunDreamJungleSteps(AMorvekPlayerCharacter& Player, AM
                     Player.ReleaseJump();
                 const double Rise = Pads[0].Z - PathTop;
                 const int32 Kicks = Player.GetWallJumpCount() - SavedCount;
-                ReportCheck(SavedValue > 60.0f && SavedValue < Rise - 60.0 && Kicks == 0 && Feet - PathTop < 30.0,
+                ReportCheck(IsNoWayUpAtFirstTree(SavedValue, Rise, Kicks, Feet - PathTop),
                             "dream jungle: no way up at the first tree (no ladder on it, no kick off its stem): the hero jumps against it and "
                             "comes down on the path",
                             Printf("highest %.0f cm of %.0f, %d kicks", SavedValue, Rise, Kicks));

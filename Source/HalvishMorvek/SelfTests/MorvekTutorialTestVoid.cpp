@@ -86,6 +86,12 @@ bool AMorvekTutorialTest::IsPlaceInView(const FVector& CameraLocation, const FVe
     return Angle < double(FieldOfViewDegrees) / 2.0 + Widen + double(MarginDegrees);
 }
 
+FVector AMorvekTutorialTest::ComputeCrabDetour(const FVector& Here, bool bCrabAppeared, const FVector& CrabSide, float TriggerRadius)
+{
+    const double ZoneEnd = CrabSide.Y - double(TriggerRadius) - 200.0;
+    return bCrabAppeared && Here.Y > ZoneEnd + 80.0 ? FVector(Here.X, ZoneEnd, Here.Z) : FVector::ZeroVector;
+}
+
 float AMorvekTutorialTest::MeasureDropBelowFeet(const AMorvekPlayerCharacter& Player) const
 {
     const UCapsuleComponent* Capsule = Player.GetCapsuleComponent();
@@ -343,9 +349,8 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             // A crab that has already shown itself grabs whoever walks through its zone, and the
             // straight way from the exit mirror to point 1 crosses it: go round its near end.
             const AMorvekPropCrab* Crab = Scene.Crab;
-            const double ZoneEnd = Crab ? Crab->SideA.Y - Crab->TriggerRadius - 200.0 : P1.Y;
             if (!bHeldFlag)
-                SavedLocation = Crab && Crab->bAppeared && Here.Y > ZoneEnd + 80.0 ? FVector(Here.X, ZoneEnd, Here.Z) : FVector::ZeroVector;
+                SavedLocation = Crab ? ComputeCrabDetour(Here, Crab->bAppeared, Crab->SideA, Crab->TriggerRadius) : FVector::ZeroVector;
             bHeldFlag = true;
             if (SavedLocation != FVector::ZeroVector && !IsNear(Player, SavedLocation, 80.0f))
                 SteerToward(Player, SavedLocation, 600.0f);
