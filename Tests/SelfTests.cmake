@@ -65,6 +65,20 @@ morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt 
                      EXPECT_LINES CreditsProbe/frames.csv 81 TIMEOUT 900
                      ARGS "?Scene=Credits" -MorvekCreditsProbe)
 
+# The tutorial self-test: the tutorial, then the void it leads to, and from the dream the dream,
+# then the void; each ends at the void's exit door. From the tutorial the void's tour takes long
+# enough for the crab to show itself before it is watched for, so that check is not recorded: 79
+# lines. The sanitizer build plays the void alone.
+if(MORVEK_SANITIZE)
+  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 38 TIMEOUT 900
+                       ARGS "?Scene=Void" -MorvekTutorialTest)
+else()
+  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 79 TIMEOUT 600
+                       ARGS "?Scene=Tutorial" -MorvekTutorialTest)
+  morvek_add_self_test(NAME SelfTest.TutorialFromDream RESULT AutoTest/tutorial_results.txt MIN_PASSED 100 TIMEOUT 600
+                       ARGS "?Scene=Dream" -MorvekTutorialTest)
+endif()
+
 # The void's household things struck one at a time: 54 checks of sounds, pieces, candles and sparks.
 morvek_add_self_test(NAME SelfTest.VoidHit RESULT VoidHitTest/results.txt MIN_PASSED 54 TIMEOUT 600
                      ARGS "?Scene=Void" -MorvekVoidHitTest)
