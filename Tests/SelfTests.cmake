@@ -78,18 +78,14 @@ morvek_add_self_test(NAME SelfTest.PerfProbe RESULT PerfProbe/Boss.txt
                                   PerfProbe/Boss.txt "^[^:]+: [0-9]+ [|] ([0-9.]+) / \\\\1 / \\\\1 / \\\\1 / \\\\1 [|]" 0
                      TIMEOUT 300)
 
-# The arena hazard test on the boss scene. Two of its 42 cases still fail on the game and are left
-# out here until it is mended ("Ledges 2D steps up to the rim wall": the jump overshoots the
-# right-hand step; "Turn to 3D over the shoulder for her claw slam": the shoulder camera stays in
-# the low claw's arm); the pieces below keep the other 40. The sanitizer build runs the two parry
+# The arena hazard test on the boss scene: all 42 cases; the sanitizer build runs the two parry
 # cases only.
-set(MORVEK_ARENA_CASES Arms High Wave ClawSlam Tidal Collapsing Smash Water Footing ClawBarrage Flat player dissolves First)
-string(JOIN "$<SEMICOLON>" MORVEK_ARENA_ONLY ${MORVEK_ARENA_CASES})
+set(MORVEK_ARENA_ONLY)
 if(MORVEK_SANITIZE)
-  set(MORVEK_ARENA_ONLY parry)
+  set(MORVEK_ARENA_ONLY -ArenaTestOnly=parry)
 endif()
 morvek_add_self_test(NAME SelfTest.Arena RESULT ArenaTest/results_fps60.txt MIN_PASSED 300 SHORT_MIN_PASSED 8
-                     ARGS ?Scene=Boss -MorvekArenaTest -fps=60 -ArenaTestOnly=${MORVEK_ARENA_ONLY} TIMEOUT 900)
+                     ARGS ?Scene=Boss -MorvekArenaTest -fps=60 ${MORVEK_ARENA_ONLY} TIMEOUT 900)
 
 # The arena's frame-rate capture, one second a view, over an ab.txt whose lines may not run: the
 # report names its three views.
