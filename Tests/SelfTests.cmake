@@ -92,18 +92,14 @@ morvek_add_self_test(NAME SelfTest.PerfProbe RESULT PerfProbe/Boss.txt
                                   PerfProbe/Boss.txt "^[^:]+: [0-9]+ [|] ([0-9.]+) / \\\\1 / \\\\1 / \\\\1 / \\\\1 [|]" 0
                      TIMEOUT 300)
 
-# The arena hazard test on the boss scene. Two of its 42 cases still fail on the game and are left
-# out here until it is mended ("Ledges 2D steps up to the rim wall": the jump overshoots the
-# right-hand step; "Turn to 3D over the shoulder for her claw slam": the shoulder camera stays in
-# the low claw's arm); the pieces below keep the other 40. The sanitizer build runs the two parry
+# The arena hazard test on the boss scene: all 42 cases; the sanitizer build runs the two parry
 # cases only.
-set(MORVEK_ARENA_CASES Arms High Wave ClawSlam Tidal Collapsing Smash Water Footing ClawBarrage Flat player dissolves First)
-string(JOIN "$<SEMICOLON>" MORVEK_ARENA_ONLY ${MORVEK_ARENA_CASES})
+set(MORVEK_ARENA_ONLY)
 if(MORVEK_SANITIZE)
-  set(MORVEK_ARENA_ONLY parry)
+  set(MORVEK_ARENA_ONLY -ArenaTestOnly=parry)
 endif()
 morvek_add_self_test(NAME SelfTest.Arena RESULT ArenaTest/results_fps60.txt MIN_PASSED 300 SHORT_MIN_PASSED 8
-                     ARGS ?Scene=Boss -MorvekArenaTest -fps=60 -ArenaTestOnly=${MORVEK_ARENA_ONLY} TIMEOUT 900)
+                     ARGS ?Scene=Boss -MorvekArenaTest -fps=60 ${MORVEK_ARENA_ONLY} TIMEOUT 900)
 
 # The arena's frame-rate capture, one second a view, over an ab.txt whose lines may not run: the
 # report names its three views.
@@ -111,8 +107,19 @@ morvek_add_self_test(NAME SelfTest.ArenaPerf RESULT ArenaPerf/perf.txt EXPECT_LI
                      SEED ArenaPerf/ab.txt ${CMAKE_CURRENT_LIST_DIR}/SelfTests/ArenaPerfAB.txt
                      ARGS ?Scene=Boss -MorvekArenaPerf -ArenaPerfAB -ArenaPerfSeconds=1 TIMEOUT 300)
 
-# The arena's screenshot tour (-MorvekArenaShots) has no entry yet: in the merged game it waits at
-# its seventh view for what never comes, until its watchdog ends it.
+# The arena's screenshot tour: twelve pictures, offscreen at a small size (plain build only). The
+# sea from the rim is nearly black in the side view (a moon glint on the night), so it need only be
+# written; the others must pass the picture rule, and the tour's camera must move between views.
+set(MORVEK_ARENA_SHOTS 10_establishing 12_along_terrace 13_toward_moon 14_boss_low 15_lightning_side 16_lightning_3d
+    17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water 20_camera_side_from_inside 21_ledges_west)
+list(TRANSFORM MORVEK_ARENA_SHOTS PREPEND ArenaShots/)
+list(TRANSFORM MORVEK_ARENA_SHOTS APPEND .png)
+morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/21_ledges_west.png OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Boss -MorvekArenaShots -FixedFPS=30 RES_X 480 RES_Y 270
+                     EXPECT_FILES ArenaShots/11_sea_from_rim.png PICTURES ${MORVEK_ARENA_SHOTS}
+                     PICTURE_CHANGES ArenaShots/17_legs_from_far_rim.png ArenaShots/18_claws_from_west_rim.png
+                                     ArenaShots/18_claws_from_west_rim.png ArenaShots/19_low_over_water.png
+                     TIMEOUT 600)
 
 
 # The UI self-test: menus, HUD and the chain of scenes played through the real input path at the
