@@ -105,3 +105,12 @@ morvek_add_self_test(NAME SelfTest.ArenaPerf RESULT ArenaPerf/perf.txt EXPECT_LI
 # default 1920 x 1080; the sanitizer build plays the title's steps only.
 morvek_add_self_test(NAME SelfTest.UI RESULT UITest/1920x1080/results.txt ARGS -MorvekUITest
                      MIN_PASSED 269 SHORT_ARGS -MorvekUITestStopAfter=4 SHORT_MIN_PASSED 77 RES_X 1920 RES_Y 1080)
+
+# The side-view movement replayed against its reference paths (SourceAssets/WebMovementRef): every
+# case under one pixel; a name that matches no case writes the header and the WORST line alone.
+morvek_add_self_test(NAME SelfTest.WebMove RESULT WebMoveTest/results.txt ARGS ?Graybox -MorvekWebMoveTest
+                     EXPECT_MATCH WebMoveTest/results.txt "under one pixel$" 18 WebMoveTest/results.txt "OVER|NOT READ|^FAIL" 0
+                     TIMEOUT 300)
+morvek_add_self_test(NAME SelfTest.WebMove.NoSuchCase RESULT WebMoveTest/results.txt ARGS ?Graybox -MorvekWebMoveTest
+                     -WebMoveOnly=no_such_case EXPECT_LINES WebMoveTest/results.txt 2
+                     EXPECT_MATCH WebMoveTest/results.txt "^WORST x 0.00 px, height 0.00 px$" 1 PLAIN_ONLY TIMEOUT 120)

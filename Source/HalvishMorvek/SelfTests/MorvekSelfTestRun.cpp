@@ -63,6 +63,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // Its own limit (200 s after step 0) comes first; step 0 may wait up to 150 s for the renderer.
         MakeFamily("MorvekVfxTest", "VfxTest/results.txt", EffectsForm(), 420.0),
         MakeFamily("MorvekPogoTest", "PogoTest/results.txt", PogoForm(), 60.0),
+        // Case lines of its own ("... under one pixel"); a time-out adds its FAIL line to them.
+        MakeFamily("MorvekWebMoveTest", "WebMoveTest/results.txt", FMorvekTestLineForm::Verdicts(), 150.0),
         MakeFamily("MorvekDreamActorsTest", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),

@@ -1,6 +1,7 @@
 #pragma once
 // UMorvekWebMoveTestSubsystem: in every world, at begin play, spawns the side-view movement tools
-// whose switches are on; today the pogo test ("-MorvekPogoTest", AMorvekPogoTestActor).
+// whose switches are on: the pogo test ("-MorvekPogoTest", AMorvekPogoTestActor) and the web-movement
+// comparison ("-MorvekWebMoveTest", AMorvekWebMoveTestActor).
 
 #include "CoreMinimal.h"
 #include "Framework/WorldSubsystem.h"
