@@ -70,6 +70,11 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         MakeFamily("MorvekLookCheck", "LookCheck/results.txt", FMorvekTestLineForm::Result(), 60.0),
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
+        // The presentation captures list the pictures they asked for; the arena-wide one's own file is
+        // its sizes, the list goes beside it.
+        MakeFamily("MorvekShowcase", "Showcase/shots.txt", FMorvekTestLineForm::Verdicts(), 60.0),
+        MakeFamily("MorvekTurnaround", "Turnaround/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
+        MakeFamily("MorvekArenaWide", "ArenaWide/sizes.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
         MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
         // The arena test names its file by "fps=" and writes it itself, time-outs included.
