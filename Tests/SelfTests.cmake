@@ -179,3 +179,20 @@ morvek_add_self_test(NAME Capture.ArenaWide RESULT ArenaWide/sizes.txt OFFSCREEN
                        ArenaWide/game_angle_4_right_pixel.png ArenaWide/game_angle_4_right_clean.png
                        ArenaWide/game_angle_5_far_right_pixel.png ArenaWide/game_angle_5_far_right_clean.png
                      TIMEOUT 300)
+
+# The pan capture in the gray-box room: the pan (a few centimetres, so only the picture rule) and
+# the moves script's twenty poses, offscreen at a small size.
+morvek_add_self_test(NAME Capture.PanCapture RESULT PanCapture/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Graybox -MorvekPanCapture -PanCaptureAfter=4 -ResX=480 -ResY=270 RES_X 480 RES_Y 270
+                     EXPECT_LINES PanCapture/shots.txt 8
+                     PICTURES PanCapture/pan_0.png PanCapture/pan_1.png PanCapture/pan_2.png PanCapture/pan_3.png
+                              PanCapture/pan_4.png PanCapture/pan_5.png PanCapture/pan_6.png PanCapture/pan_7.png
+                     TIMEOUT 300)
+set(MORVEK_PAN_POSES jump_up jump_top fall land atk1_windup atk1_live atk1_recover_a atk1_recover_b atk2_windup atk2_live
+    atk2_recover_a dash_a dash_b dash_end parry_raise guard parry_recover hurt wall_slide wall_kick)
+list(TRANSFORM MORVEK_PAN_POSES PREPEND PanCapture/moves_)
+list(TRANSFORM MORVEK_PAN_POSES APPEND .png)
+morvek_add_self_test(NAME Capture.PanCapture.Moves RESULT PanCapture/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Graybox -MorvekPanCapture -PanCaptureMoves -PanCaptureAfter=4 -ResX=480 -ResY=270 RES_X 480 RES_Y 270
+                     EXPECT_LINES PanCapture/shots.txt 20 PICTURES ${MORVEK_PAN_POSES}
+                     PICTURE_CHANGES PanCapture/moves_jump_up.png PanCapture/moves_wall_kick.png TIMEOUT 300)

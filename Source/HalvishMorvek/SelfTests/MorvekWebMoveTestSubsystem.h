@@ -1,7 +1,8 @@
 #pragma once
 // UMorvekWebMoveTestSubsystem: in every world, at begin play, spawns the side-view movement tools
-// whose switches are on: the pogo test ("-MorvekPogoTest", AMorvekPogoTestActor) and the web-movement
-// comparison ("-MorvekWebMoveTest", AMorvekWebMoveTestActor).
+// whose switches are on: the pogo test ("-MorvekPogoTest", AMorvekPogoTestActor), the web-movement
+// comparison ("-MorvekWebMoveTest", AMorvekWebMoveTestActor) and the pan capture ("-MorvekPanCapture",
+// AMorvekPanCaptureActor).
 
 #include "CoreMinimal.h"
 #include "Framework/WorldSubsystem.h"
