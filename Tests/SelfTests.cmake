@@ -196,3 +196,38 @@ morvek_add_self_test(NAME Capture.PanCapture.Moves RESULT PanCapture/shots.txt O
                      ARGS ?Graybox -MorvekPanCapture -PanCaptureMoves -PanCaptureAfter=4 -ResX=480 -ResY=270 RES_X 480 RES_Y 270
                      EXPECT_LINES PanCapture/shots.txt 20 PICTURES ${MORVEK_PAN_POSES}
                      PICTURE_CHANGES PanCapture/moves_jump_up.png PanCapture/moves_wall_kick.png TIMEOUT 300)
+
+# The crack gallery in the void (13 pictures, each differing from the one before) and the climb
+# shots in the gray-box room (26 pictures; a hold line for each shot taken on the ladder, none over
+# its top), offscreen at a small size.
+set(MORVEK_GALLERY 01_reality_crack_edges_void_pit 02_reality_crack_star 03_broken_glass_crab_fall
+    03b_broken_glass_crab_fall_later 04_dissolve_shards_cracking 04b_dissolve_shards_falling 05_breakfog_cut_through_black
+    05b_breakfog_parting 06_dissolve_paper 07_dissolve_ash 08_assemble_shards_arriving 08b_assemble_shards_locking 09_dream_shift)
+list(TRANSFORM MORVEK_GALLERY PREPEND CrackGallery/)
+list(TRANSFORM MORVEK_GALLERY APPEND .png)
+set(MORVEK_GALLERY_CHANGES)
+list(LENGTH MORVEK_GALLERY N_GALLERY)
+math(EXPR LAST_GALLERY "${N_GALLERY} - 2")
+foreach(I RANGE 0 ${LAST_GALLERY})
+  math(EXPR J "${I} + 1")
+  list(GET MORVEK_GALLERY ${I} A)
+  list(GET MORVEK_GALLERY ${J} B)
+  list(APPEND MORVEK_GALLERY_CHANGES ${A} ${B})
+endforeach()
+morvek_add_self_test(NAME Capture.CrackGallery RESULT CrackGallery/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Void -MorvekCrackGallery -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
+                     EXPECT_LINES CrackGallery/shots.txt 13 PICTURES ${MORVEK_GALLERY}
+                     PICTURE_CHANGES ${MORVEK_GALLERY_CHANGES} TIMEOUT 300)
+set(MORVEK_CLIMB)
+foreach(I RANGE 0 25)
+  string(LENGTH "${I}" L)
+  if(L EQUAL 1)
+    set(I "0${I}")
+  endif()
+  list(APPEND MORVEK_CLIMB ClimbShots/climb_${I}.png)
+endforeach()
+morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Graybox -MorvekClimbShots -ResX=480 -ResY=270 -FixedFPS=30 RES_X 480 RES_Y 270
+                     EXPECT_LINES ClimbShots/shots.txt 26 ClimbShots/holds.txt 24
+                     EXPECT_MATCH ClimbShots/holds.txt "^[0-9][0-9] feet [0-9]+:  LeftHand z" 24 ClimbShots/holds.txt "FAIL" 0
+                     PICTURES ${MORVEK_CLIMB} PICTURE_CHANGES ClimbShots/climb_00.png ClimbShots/climb_25.png TIMEOUT 300)

@@ -76,6 +76,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekTurnaround", "Turnaround/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
         MakeFamily("MorvekArenaWide", "ArenaWide/sizes.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         MakeFamily("MorvekPanCapture", "PanCapture/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
+        MakeFamily("MorvekCrackGallery", "CrackGallery/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
+        MakeFamily("MorvekClimbShots", "ClimbShots/holds.txt", FMorvekTestLineForm::Verdicts(), 60.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
         MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
         // The arena test names its file by "fps=" and writes it itself, time-outs included.
