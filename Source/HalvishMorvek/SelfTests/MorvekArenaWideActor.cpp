@@ -14,12 +14,29 @@
 #include "Core/Paths.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CapsuleComponent.h"
+#include "Framework/Components/PrimitiveComponent.h"
+#include "Framework/Components/ShapeComponent.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
 #include <cmath>
 
 DEFINE_LOG_CATEGORY_STATIC(LogMorvekArenaWide);
+
+namespace
+{
+// The box of the components the renderer draws (colliding or not): a hidden part, such as the
+// first-person arm in the side view, and the collision shapes are not in the picture.
+FBox DrawnBounds(const AActor& Actor)
+{
+    FBox Box;
+    for (UActorComponent* C : Actor.GetComponents())
+        if (const auto* P = Cast<UPrimitiveComponent>(C); P && P->IsRegistered() && P->IsVisibleInGame())
+            if (!P->IsA<UShapeComponent>())
+                Box += P->GetBounds().GetBox();
+    return Box;
+}
+}
 
 MORVEK_IMPLEMENT_CLASS(AMorvekArenaWideActor, CLASS_None) {}
 
@@ -70,8 +87,8 @@ void AMorvekArenaWideActor::WriteSizes(AMorvekBoss& Boss, AMorvekPlayerCharacter
         Deck = Director->DeckRadius;
         break;
     }
-    const FBox P = Player.GetComponentsBoundingBox(true);
-    const FBox B = Boss.GetComponentsBoundingBox(true);
+    const FBox P = DrawnBounds(Player);
+    const FBox B = DrawnBounds(Boss);
     const UCapsuleComponent* BossCapsule = Boss.Capsule.Get();
     const FString Text =
         FormatSizes(F, Deck, 2.0f * Player.GetScaledCapsuleHalfHeight(), 2.0f * Player.GetScaledCapsuleRadius(), float(P.Max.Z) - F,
@@ -118,9 +135,15 @@ void AMorvekArenaWideActor::Tick(float DeltaSeconds)
         Player->PlaceAt(FVector(0.0, 0.0, Player->GetActorLocation().Z), 1.0f);
         if (APlayerController* PC = Player->GetController<APlayerController>())
             Player->DisableInput(PC);
-        WriteSizes(*Boss, *Player);
         StepStart = Now;
         RowIndex = 0;
+        return;
+    }
+    if (!bSizesWritten)
+    {
+        // A frame after the placing, when every part has followed the moves.
+        bSizesWritten = true;
+        WriteSizes(*Boss, *Player);
         return;
     }
     URealityComponent* Reality = Player->Reality.Get();

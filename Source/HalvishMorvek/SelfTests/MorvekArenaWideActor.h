@@ -1,7 +1,7 @@
 #pragma once
 // AMorvekArenaWideActor: the arena-wide capture ("-MorvekArenaWide"): with the boss held at X 700 and
-// the player at X 0, writes the measured sizes to Saved/ArenaWide/sizes.txt (six lines, before any
-// picture) and then pictures the arena without the UI from sixteen side-view set-ups, each with and
+// the player at X 0, writes the measured sizes to Saved/ArenaWide/sizes.txt (six lines, a frame after
+// placing them and before any picture; drawn bounds are those of the visible parts) and then pictures the arena without the UI from sixteen side-view set-ups, each with and
 // without the pixel look (Rows), 3 s of game time apiece, and exits. 8 s of game time and a boss
 // first. The side-view settings and the pixel look stay changed until the exit.
 
@@ -43,6 +43,7 @@ public:
     float StepStart = 0.0f;
     bool bSetUp = false;
     bool bRowApplied = false;
+    bool bSizesWritten = false;
     FMorvekCaptureShots Shots;
 
 private:
