@@ -67,6 +67,9 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         MakeFamily("MorvekLookCheck", "LookCheck/results.txt", FMorvekTestLineForm::Result(), 60.0),
+        // The dream's walking bot: about 90 s of game time to the mirror; its tour writes only pictures.
+        MakeFamily("MorvekDreamTest", "DreamTest/dream_results.txt", FMorvekTestLineForm::Columns(), 240.0),
+        MakeFamily("MorvekDreamShots", "DreamShots/tour_timed_out.txt", FMorvekTestLineForm::Columns(), 120.0),
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
         MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
