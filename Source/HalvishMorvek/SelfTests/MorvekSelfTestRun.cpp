@@ -35,6 +35,15 @@ FMorvekTestLineForm EffectsForm()
     return Form;
 }
 
+// "PASS: sentence  [detail]", last "OPENING TEST: %d passed, %d failed".
+FMorvekTestLineForm OpeningForm()
+{
+    FMorvekTestLineForm Form;
+    Form.DetailSeparator = "  [";
+    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("OPENING TEST: %d passed, %d failed", Passed, Failed); };
+    return Form;
+}
+
 // "PASS text", last "RESULT: N failed".
 FMorvekTestLineForm PogoForm()
 {
@@ -70,6 +79,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // The dream's walking bot: about 90 s of game time to the mirror; its tour writes only pictures.
         MakeFamily("MorvekDreamTest", "DreamTest/dream_results.txt", FMorvekTestLineForm::Columns(), 240.0),
         MakeFamily("MorvekDreamShots", "DreamShots/tour_timed_out.txt", FMorvekTestLineForm::Columns(), 120.0),
+        // Its own limit (120 s of clamped frame time) comes first.
+        MakeFamily("MorvekOpeningTest", "OpeningTest/results.txt", OpeningForm(), 180.0),
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
         MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
