@@ -84,6 +84,14 @@ bool AMorvekDreamScene::LoadLevelFromText(const FString& Text, const FString& So
     return false;
 }
 
+int32 AMorvekDreamScene::CountSaidLessons() const
+{
+    int32 Count = 0;
+    for (const FMorvekDreamSignEntry& Sign : Level.Signs)
+        Count += Sign.bSaid ? 1 : 0;
+    return Count;
+}
+
 FVector AMorvekDreamScene::GetWarpPoint(FName Warp) const
 {
     const FVector2D* Px = Level.FindWarp(Warp);

@@ -92,6 +92,8 @@ public:
     // The world point of the level's warp (its dream pixel at depth 0) raised by 90 cm, where a
     // player placed there stands; the zero vector for a warp the level does not have.
     [[nodiscard]] FVector GetWarpPoint(FName Warp) const;
+    // The level's sign records whose lesson has been said.
+    [[nodiscard]] int32 CountSaidLessons() const;
 
     // ---- Build --------------------------------------------------------------------------------
     UStaticMeshComponent* AddBlock(UStaticMesh* Mesh, const FVector& Location, const FRotator& Rotation,

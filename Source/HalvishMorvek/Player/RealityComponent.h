@@ -111,6 +111,7 @@ public:
     float ReferenceWidth = 0.0f;
     int32 ViewportPixelRatio = 0;
     int32 ReferencePixelRatio = 0;
+    bool bFramingTarget = false;       // the last update framed the focus target
     int32 ArtPixelRatio = 0;
     bool bArtSnapped = false;
     bool bHeightTargetSet = false;

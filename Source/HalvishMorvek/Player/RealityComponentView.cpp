@@ -154,6 +154,16 @@ void URealityComponent::UpdateView(float Dt)
         }
     }
 
+    // A target coming into the framing or leaving it picks the pixel ratios afresh: their hysteresis
+    // steadies one framing, and a ratio kept from the width before would leave the view narrower
+    // than the framing and, lifted to the reference, the feet at the screen's bottom edge.
+    if ((Kf > 0.0) != bFramingTarget)
+    {
+        bFramingTarget = Kf > 0.0;
+        ReferencePixelRatio = 0;
+        ViewportPixelRatio = 0;
+    }
+
     // Fitting the width to whole screen pixels per art pixel, on a 1920 reference and the real viewport.
     const bool bOverride = ViewOverride.IsBound();
     double Wr = Wf, Wv = Wf;

@@ -35,6 +35,15 @@ FMorvekTestLineForm EffectsForm()
     return Form;
 }
 
+// "PASS: sentence  [detail]", last "OPENING TEST: %d passed, %d failed".
+FMorvekTestLineForm OpeningForm()
+{
+    FMorvekTestLineForm Form;
+    Form.DetailSeparator = "  [";
+    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("OPENING TEST: %d passed, %d failed", Passed, Failed); };
+    return Form;
+}
+
 // "PASS text", last "RESULT: N failed".
 FMorvekTestLineForm PogoForm()
 {
@@ -69,6 +78,11 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         MakeFamily("MorvekLookCheck", "LookCheck/results.txt", FMorvekTestLineForm::Result(), 60.0),
+        // The dream's walking bot: about 90 s of game time to the mirror; its tour writes only pictures.
+        MakeFamily("MorvekDreamTest", "DreamTest/dream_results.txt", FMorvekTestLineForm::Columns(), 240.0),
+        MakeFamily("MorvekDreamShots", "DreamShots/tour_timed_out.txt", FMorvekTestLineForm::Columns(), 120.0),
+        // Its own limit (120 s of clamped frame time) comes first.
+        MakeFamily("MorvekOpeningTest", "OpeningTest/results.txt", OpeningForm(), 180.0),
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
         // The presentation captures list the pictures they asked for; the arena-wide one's own file is
         // its sizes, the list goes beside it.

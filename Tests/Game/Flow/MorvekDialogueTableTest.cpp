@@ -103,3 +103,40 @@ TEST(MorvekDialogueTable, ShippedFileHoldsTheLinesTheGameAsksFor)
     }
     EXPECT_EQ(Table.Find("Child.Mirror")->Speaker, "Child");
 }
+
+// Every typing schedule of the shipped lines ends on its option's last letter (the subtitle shows
+// the whole line by its voice's end), and the prologue's lines say what its scenes act on: she turns
+// on "Not you.", and "Let me go." has no cry point, so her cry comes with the held blow and lasts it.
+TEST(MorvekDialogueTable, ShippedLinesTypeToTheirLastLetterAndThePrologueSaysWhatItActsOn)
+{
+    FString Text;
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, FString(MORVEK_SOURCE_DIR) + "/Content/Data/dialogue.json"));
+    FMorvekDialogueTable Table;
+    ASSERT_TRUE(Table.Parse(Text));
+    const auto Letters = [](const FString& S) {
+        int32 N = 0;
+        for (unsigned char C : S)
+            N += (C & 0xC0) != 0x80 ? 1 : 0;
+        return N;
+    };
+    for (const char* Id : {"Prologue.Speech1", "Prologue.Speech2", "Prologue.Speech3", "Prologue.Speech4", "Prologue.Speech5",
+                           "Prologue.AnswerEnd", "Prologue.AnswerGo", "Prologue.AnswerQuiet", "Prologue.Stay"})
+    {
+        const FMorvekDialogueEntry* Entry = Table.Find(Id);
+        ASSERT_NE(Entry, nullptr) << Id;
+        for (size_t I = 0; I < Entry->Reveal.size() && I < Entry->Options.size(); ++I)
+            if (!Entry->Reveal[I].empty())
+                EXPECT_EQ(Entry->Reveal[I].back().Y, double(Letters(Entry->Options[I]))) << Id << " option " << I;
+    }
+    const FMorvekDialogueEntry* Turn = Table.Find("Prologue.Speech3");
+    ASSERT_NE(Turn, nullptr);
+    ASSERT_EQ(Turn->Options.size(), 1u);
+    EXPECT_EQ(Turn->Options[0], "Not you.");
+    const FMorvekDialogueEntry* Go = Table.Find("Prologue.AnswerGo");
+    ASSERT_NE(Go, nullptr);
+    EXPECT_TRUE(Go->Cue.empty() || Go->Cue[0] <= 0.0f);
+    const FMorvekDialogueEntry* Stay = Table.Find("Prologue.Stay");
+    ASSERT_NE(Stay, nullptr);
+    // The blow lands up to 3 s into the held time (the prologue's WoundBySeconds).
+    EXPECT_GE(Stay->Seconds, 3.0f);
+}

@@ -7,6 +7,7 @@
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/PlayerController.h"
 #include "Player/MorvekCameraComponent.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/RealityComponent.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,38 @@ TEST(PlayerView, ANearbyFocusTargetIsFramed)
         EXPECT_NEAR(W.Offset().Z, bFramed ? 430.0 : 150.0, 1e-3);
         EXPECT_NEAR(W.Offset().X, bFramed ? 1000.0 : 0.0, 1e-3);
     }
+}
+
+// With a loaded 4 cm sprite the 1920 reference shows whole screen pixels per art pixel. The ratio
+// chosen before a target came near (4: 1920 cm for the 2116 cm base view) must not outlive the
+// framing: kept by the hysteresis it would leave the reference narrower than the 2200 cm the target
+// asks for and lift the view until the feet sat at the screen's bottom edge.
+TEST(PlayerView, ATargetComingIntoTheFramingPicksTheReferenceRatioAfresh)
+{
+    FViewWorld W;
+    W.Reality->bSnapSideWidthToSprite = true;
+    W.Player->Sprite->bLoaded = true;
+    W.Player->Sprite->CmPerPixel = 4.0f;
+    W.Reality->UpdateView(0.0f);
+    EXPECT_EQ(W.Reality->ReferencePixelRatio, 4);
+    EXPECT_NEAR(W.Reality->ReferenceWidth, 1920.0f, 1e-3f);
+
+    ATestBlockBox* Boss = W.AddBox(FVector(1100.0, 2000.0, 0.0), FVector(10.0, 10.0, 10.0));
+    W.Reality->FocusTarget = Boss;
+    W.Reality->UpdateView(0.0f);
+    EXPECT_EQ(W.Reality->ReferencePixelRatio, 3);
+    EXPECT_NEAR(W.Reality->ReferenceWidth, 2560.0f, 1e-3f);
+    EXPECT_GE(W.Reality->ReferenceWidth, 1100.0f + W.Reality->SideFocusMargin);
+
+    // While the framing holds, the hysteresis keeps the ratio through a small change of width.
+    Boss->SetActorLocation(FVector(1060.0, 2000.0, 0.0));   // 2160 cm: afresh it would be 4
+    W.Reality->UpdateView(0.0f);
+    EXPECT_EQ(W.Reality->ReferencePixelRatio, 3);
+
+    // The target gone, the base view's ratio comes back.
+    W.Reality->FocusTarget = nullptr;
+    W.Reality->UpdateView(0.0f);
+    EXPECT_EQ(W.Reality->ReferencePixelRatio, 4);
 }
 
 TEST(PlayerView, HeightTargetHoldsTheSideViewDown)
