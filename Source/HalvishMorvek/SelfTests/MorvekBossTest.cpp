@@ -563,6 +563,7 @@ void AMorvekBossTest::JudgeAttack()
 
 void AMorvekBossTest::FinishScenario()
 {
+    RestoreHazardHandlers();   // a hazard check that ran out of time gives the arena back too
     if (Player)
     {
         Player->SetMoveInput(FVector2D(0.0, 0.0));
@@ -645,6 +646,7 @@ void AMorvekBossTest::ArmTimeout()
 
 void AMorvekBossTest::EndPlay(const EEndPlayReason::Type Reason)
 {
+    RestoreHazardHandlers();
     FMorvekSelfTestRun::Get().ClearTimeoutHandler();
     Super::EndPlay(Reason);
 }

@@ -19,10 +19,12 @@
 #include "SelfTests/MorvekBossTestScenario.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class AMorvekBoss;
 class AMorvekPlayerCharacter;
+class UMorvekArenaHazardSubsystem;
 struct FAttackTiming;
 
 class AMorvekBossTest : public AActor
@@ -85,6 +87,21 @@ public:
     float LookChangedAt = 0.0f;              // topic 52: world time of the last change
     bool bMidShotTaken = false;              // topic 56: the "_mid" moment has passed
     std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
+    // Topics 51, 54, 57: the hazard service's own handlers while the test's hooks stand in.
+    std::function<bool(FName, AActor*)> SavedRequestHandler;
+    std::function<bool()> SavedRunningHandler;
+    bool bHazardHandlersSaved = false;
+    float LastGrantSeconds = -1000.0f;       // world time of the last request a hook granted
+    bool HazardAnswer = false;               // topic 51: what the hook answers
+    int32 HazardRequestCount = 0;            // topic 51: requests since the last binding
+    FName LastHazardRequest;                 // topic 51
+    int32 HazardStartCount = 0;              // topic 51: her started attacks when the free choice began
+    bool bHazardShotPending = false;         // topic 54
+    std::vector<FString> WaysDown;           // topic 57: each run's way down
+    int32 WaterRuns = 0;                     // topic 57
+    float LowestLift = 1e9f;                 // topic 57: her lowest lift in this run, cm
+    bool bAfloatRecorded = false;            // topic 57
+    int32 DiveShot = 0;                      // topic 57: 0 none, 1 due, 2 taken
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -137,6 +154,16 @@ public:
     bool CheckPhaseDirector();       // 24
     void OnBossDefeatNotice();
     bool CheckSupperData();          // 17
+    bool CheckArenaStairAndClaws();  // 54
+    bool CheckHazardRows();          // 51
+    bool CheckWater();               // 57
+    // Keeps the service's handlers (once) / puts them back (a no-op when none are kept).
+    void SaveHazardHandlers(UMorvekArenaHazardSubsystem& Hazards);
+    void RestoreHazardHandlers();
+    // Topic 51's answering hooks in place of the service's current ones; bAnswer grants requests.
+    void BindHazardHooks(bool bAnswer);
+    // The names in HazardRequests, each followed by a blank.
+    [[nodiscard]] FString JoinHazardRequests() const;
     void SnapshotCueCounts();
     // Topic 49: her skeletal body with a "headfront" bone (the last such), the yaw between where
     // her face looks and the player (degrees, 0..180; 180 without a body), and the player's view
