@@ -27,6 +27,23 @@ class AMorvekPlayerCharacter;
 class UMorvekArenaHazardSubsystem;
 struct FAttackTiming;
 
+// Topic 40's measures of her hops and dashes, taken when the check begins.
+struct FHopWatch
+{
+    float StartDistance = 0.0f;
+    float Nearest = 0.0f;
+    float HighestLift = 0.0f;
+    float Sideways = 0.0f;          // summed change of her ground Y, cm
+    float AirSeconds = 0.0f;        // frames with her lift above 1 cm
+    int32 FramesOutside = 0;        // frames outside her movement circle
+    int32 HopsBefore = 0;
+    int32 DashesBefore = 0;
+    float DeepestCrouch = 0.0f;
+    FVector Previous = FVector::ZeroVector;
+    bool bHopShot = false;
+    bool bDashShot = false;
+};
+
 class AMorvekBossTest : public AActor
 {
     MORVEK_CLASS(AMorvekBossTest, AActor)
@@ -102,6 +119,11 @@ public:
     float LowestLift = 1e9f;                 // topic 57: her lowest lift in this run, cm
     bool bAfloatRecorded = false;            // topic 57
     int32 DiveShot = 0;                      // topic 57: 0 none, 1 due, 2 taken
+    FHopWatch Hop;                           // topic 40
+    float FloatHighest = 0.0f;               // topic 45: her highest lift so far, cm
+    float FloatDistanceAtTop = 0.0f;         // topic 45: player to her ground point at clock 1 s
+    FVector FoldPoint = FVector::ZeroVector; // topic 45: her ground point when she folded
+    bool bDownShotTaken = false;             // topic 53
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -157,6 +179,9 @@ public:
     bool CheckArenaStairAndClaws();  // 54
     bool CheckHazardRows();          // 51
     bool CheckWater();               // 57
+    bool CheckHopMovement();         // 40
+    bool CheckFloatAndSlam();        // 45
+    bool CheckFloat();               // 53
     // Keeps the service's handlers (once) / puts them back (a no-op when none are kept).
     void SaveHazardHandlers(UMorvekArenaHazardSubsystem& Hazards);
     void RestoreHazardHandlers();

@@ -61,6 +61,9 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 59: return CheckDomeLook();
     case 44: return CheckBoomerangAxes();
     case 47: return CheckFlinch();
+    case 40: return CheckHopMovement();
+    case 45: return CheckFloatAndSlam();
+    case 53: return CheckFloat();
     case 51: return CheckHazardRows();
     case 54: return CheckArenaStairAndClaws();
     case 57: return CheckWater();
