@@ -44,6 +44,19 @@ struct FHopWatch
     bool bDashShot = false;
 };
 
+// Topic 46's measures of the umbrella top, taken from its launch on.
+struct FTopWatch
+{
+    float LowestX = 1e9f;
+    float HighestX = -1e9f;
+    float Farthest = 0.0f;          // from her MoveCenter, cm
+    float Fastest = 0.0f;           // her umbrella's fastest speed, cm/s
+    FVector MeshAt = FVector::ZeroVector;
+    bool bMeshStored = false;
+    int32 WheelStage = 0;           // 0 not seen, 1 seen, 2 seen and photographed
+    FVector LaunchPoint = FVector::ZeroVector;
+};
+
 class AMorvekBossTest : public AActor
 {
     MORVEK_CLASS(AMorvekBossTest, AActor)
@@ -124,6 +137,11 @@ public:
     float FloatDistanceAtTop = 0.0f;         // topic 45: player to her ground point at clock 1 s
     FVector FoldPoint = FVector::ZeroVector; // topic 45: her ground point when she folded
     bool bDownShotTaken = false;             // topic 53
+    FTopWatch Top;                           // topic 46
+    FVector VanishStartDirection = FVector::ZeroVector;   // topic 43: player to her at the start
+    float BellBeyondEdge = -1e9f;            // topic 58: farthest the player got past the shell
+    int32 BellTolls = 0;                     // topic 58: toll pictures taken
+    float BellRestartGap = 0.0f;             // topic 58: player to her when the row restarted
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -182,6 +200,9 @@ public:
     bool CheckHopMovement();         // 40
     bool CheckFloatAndSlam();        // 45
     bool CheckFloat();               // 53
+    bool CheckVanish();              // 43
+    bool CheckUmbrellaTop();         // 46
+    bool CheckBell();                // 58
     // Keeps the service's handlers (once) / puts them back (a no-op when none are kept).
     void SaveHazardHandlers(UMorvekArenaHazardSubsystem& Hazards);
     void RestoreHazardHandlers();

@@ -64,6 +64,9 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 40: return CheckHopMovement();
     case 45: return CheckFloatAndSlam();
     case 53: return CheckFloat();
+    case 43: return CheckVanish();
+    case 46: return CheckUmbrellaTop();
+    case 58: return CheckBell();
     case 51: return CheckHazardRows();
     case 54: return CheckArenaStairAndClaws();
     case 57: return CheckWater();
