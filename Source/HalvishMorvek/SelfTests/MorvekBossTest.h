@@ -142,6 +142,11 @@ public:
     float BellBeyondEdge = -1e9f;            // topic 58: farthest the player got past the shell
     int32 BellTolls = 0;                     // topic 58: toll pictures taken
     float BellRestartGap = 0.0f;             // topic 58: player to her when the row restarted
+    float ShellStartAngle = 0.0f;            // topic 3: degrees between player and plate as the walk began
+    bool bShellSideBlowTried = false;        // topic 3
+    float LegsCrackSeenAt = -1.0f;           // topic 41: her clock when the crack was judged
+    int32 LegsCrackCountAtStart = 0;         // topic 41
+    bool bLegsShoulderAtStart = false;       // topic 41
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -203,6 +208,11 @@ public:
     bool CheckVanish();              // 43
     bool CheckUmbrellaTop();         // 46
     bool CheckBell();                // 58
+    bool CheckShellShield();         // 3
+    bool CheckLegsMoment();          // 41
+    // Topic 3: walks the player straight at Point (move input (0, 1)) until within ToleranceCm;
+    // true, with the input cleared, once there.
+    bool WalkTo(const FVector& Point, float ToleranceCm);
     // Keeps the service's handlers (once) / puts them back (a no-op when none are kept).
     void SaveHazardHandlers(UMorvekArenaHazardSubsystem& Hazards);
     void RestoreHazardHandlers();

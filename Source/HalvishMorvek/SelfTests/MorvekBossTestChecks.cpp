@@ -67,6 +67,8 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 43: return CheckVanish();
     case 46: return CheckUmbrellaTop();
     case 58: return CheckBell();
+    case 3: return CheckShellShield();
+    case 41: return CheckLegsMoment();
     case 51: return CheckHazardRows();
     case 54: return CheckArenaStairAndClaws();
     case 57: return CheckWater();

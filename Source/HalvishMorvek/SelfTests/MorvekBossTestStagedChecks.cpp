@@ -1,0 +1,341 @@
+// The boss test's topic checks about her staged moments: the shell shield with its flawed plate,
+// and the legs coming out.
+
+#include "SelfTests/MorvekBossTest.h"
+
+#include "Boss/MorvekAttackData.h"
+#include "Boss/MorvekAttackTarget.h"
+#include "Boss/MorvekBoss.h"
+#include "Overlays/MorvekRealityCrack.h"
+#include "Player/CombatComponent.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Player/RealityComponent.h"
+
+#include "Framework/World.h"
+
+#include <cmath>
+
+namespace
+{
+float Flat(const FVector& A, const FVector& B)
+{
+    return float(std::hypot(A.X - B.X, A.Y - B.Y));
+}
+
+float YawOf(const FVector& V)
+{
+    return V.X * V.X + V.Y * V.Y < 1e-8 ? 0.0f : float(FMath::RadiansToDegrees(std::atan2(V.Y, V.X)));
+}
+
+int32 CountOf(const std::vector<FName>& Log, const char* Name)
+{
+    return int32(std::count(Log.begin(), Log.end(), FName(Name)));
+}
+}
+
+bool AMorvekBossTest::WalkTo(const FVector& Point, float ToleranceCm)
+{
+    if (Flat(Player->GetActorLocation(), Point) > ToleranceCm)
+    {
+        AimAt(Point);
+        Player->SetMoveInput(FVector2D(0.0, 1.0));
+        return false;
+    }
+    Player->SetMoveInput(FVector2D(0.0, 0.0));
+    return true;
+}
+
+bool AMorvekBossTest::CheckShellShield()
+{
+    const float Elapsed = Now() - StageStartSeconds;
+    const URealityComponent* Reality = Player->Reality.Get();
+    const float CounterDamage = (Player->Combat ? Player->Combat->AttackDamage : 0.0f) * Boss->CounterDamageMultiplier;
+    const bool bUnchanged = std::abs(Boss->HP - CounterHPBefore) <= 1e-8f;
+    const AMorvekAttackTarget* Seam = Boss->SeamTarget.Get();
+    const FVector Her = Boss->GetActorLocation();
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            Record(Boss->StartAttackByID("B03_missing_plate"), "B03: attack starts from the data file");
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (Boss->bShieldUp)
+        {
+            Record(HasCue("Morvek.B03.ShieldUp"), "B03: shell shield rises after its warning", Printf("%.2fs", Elapsed));
+            CounterHPBefore = Boss->HP;
+            NextSubStep();
+        }
+        else if (Elapsed > 4.0f)
+        {
+            Record(false, "B03: shell shield rises after its warning");
+            return true;
+        }
+        return false;
+    case 2:
+        if (Elapsed >= 0.25f)
+        {
+            TakeShot("B03_2D_shield");
+            Player->PressAttack();
+            NextSubStep();
+        }
+        return false;
+    case 3:
+        if (Elapsed >= 0.5f)
+        {
+            Record(bUnchanged, "B03 2D: a frontal hit does nothing", Printf("boss HP %.1f", Boss->HP));
+            Record(HasCue("Morvek.B03.Blocked"), "B03 2D: the blocked hit sends its cue");
+            Player->SetMoveInput(FVector2D(1.0, 0.0));
+            NextSubStep();
+        }
+        return false;
+    case 4:
+        if (Elapsed >= 0.5f)
+        {
+            Player->PressJump();
+            NextSubStep();
+        }
+        return false;
+    case 5:
+        if (Elapsed >= 0.9f)
+        {
+            Player->SetMoveInput(FVector2D(0.0, 0.0));
+            const double Gap = Her.X - Player->GetActorLocation().X;
+            Record(Gap > 150.0, "B03 2D: the shield cannot be walked through or jumped", Printf("player stopped %.0f cm in front of her", Gap));
+            if (Player->Reality)
+                Player->Reality->RequestShift(ERealityMode::FirstPerson3D);
+            NextSubStep();
+        }
+        return false;
+    case 6:
+        if (Reality && !Reality->bShifting && Elapsed >= Reality->PostCutGraceSeconds + Reality->CutDurationSeconds + 0.2f)
+        {
+            Record(Reality->Mode == ERealityMode::FirstPerson3D, "B03: Cut into 3D while the shield is up");
+            Record(Boss->bShieldUp, "B03: the shield is still up after the Cut");
+            TakeShot("B03_3D_shield_front");
+            Player->PressAttack();
+            NextSubStep();
+        }
+        return false;
+    case 7:
+        if (Elapsed >= 0.5f)
+        {
+            Record(bUnchanged, "B03 3D: a frontal hit still does nothing", Printf("boss HP %.1f", Boss->HP));
+            NextSubStep();
+        }
+        return false;
+    case 8:
+    {
+        const FVector PlateAt = Seam ? Seam->GetActorLocation() : Her;
+        const float Signed = FMath::UnwindDegrees(YawOf(PlateAt - Her) - YawOf(Player->GetActorLocation() - Her));
+        const float Angle = std::abs(Signed);
+        if (!bRingsShotTaken)
+        {
+            bRingsShotTaken = true;
+            ShellStartAngle = Angle;
+            bShellSideBlowTried = false;
+            Record(Angle >= Boss->SeamMinAngle - 25.0f, "B03 3D: the flawed plate is round the back, not on the side she faced", Printf("%.0f degrees round", Angle));
+        }
+        if (!bShellSideBlowTried && Angle < 0.55f * ShellStartAngle && Angle > 45.0f)
+        {
+            const float Before = Boss->HP;
+            Boss->OnSwordHit(Player, 1.0f);
+            bShellSideBlowTried = true;
+            Record(std::abs(Boss->HP - Before) <= 1e-8f && Boss->bShieldUp, "B03 3D: the shield stands all the way round: a blow from the side is turned too",
+                   Printf("%.0f degrees from the plate", Angle));
+            TakeShot("B03_3D_shield_side");
+        }
+        if (Elapsed > 10.0f)
+        {
+            Player->SetMoveInput(FVector2D(0.0, 0.0));
+            Record(false, "B03 3D: the player goes round the shield and finds the flawed plate", Printf("still %.0f degrees away", Angle));
+            return true;
+        }
+        if (Angle > 22.0f)
+        {
+            const float Turn = Signed > 0.0f ? 38.0f : Signed < 0.0f ? -38.0f : 0.0f;
+            const float Bearing = FMath::DegreesToRadians(YawOf(Player->GetActorLocation() - Her) + Turn);
+            const double R = Boss->ShieldRadius + 190.0;
+            WalkTo(FVector(Her.X + R * std::cos(Bearing), Her.Y + R * std::sin(Bearing), Player->GetActorLocation().Z), 30.0f);
+            return false;
+        }
+        const FVector Toward = FVector(PlateAt.X - Her.X, PlateAt.Y - Her.Y, 0.0).GetSafeNormal();
+        const FVector Target = Her + Toward * double(Boss->ShieldRadius + 150.0f);
+        if (!WalkTo(FVector(Target.X, Target.Y, Player->GetActorLocation().Z), 45.0f))
+            return false;
+        Player->SetMoveInput(FVector2D(0.0, 0.0));
+        AimAt(Her);
+        Record(Boss->bShieldUp && bShellSideBlowTried, "B03 3D: the player goes round the shield and finds the flawed plate", Printf("%.1fs", Elapsed));
+        const float Reach = Player->Combat ? Player->Combat->AttackReach : 0.0f;
+        const float Away = Flat(Player->GetActorLocation(), Her);
+        Record(Seam && Seam->bActive && Away > Reach + 150.0f, "B03 3D: the flawed plate can be reached without touching her", Printf("player %.0f cm from her", Away));
+        NextSubStep();
+        return false;
+    }
+    case 9:
+        if (Elapsed >= 0.3f)
+        {
+            TakeShot("B03_3D_seam");
+            NextSubStep();
+        }
+        return false;
+    case 10:
+        if (Elapsed >= 0.15f)
+        {
+            AimAt(Her);
+            Player->PressAttack();
+            NextSubStep();
+        }
+        return false;
+    case 11:
+        if (Elapsed >= 0.5f)
+        {
+            const int32 Breaks = CountOf(Boss->CueLog, "Morvek.B03.SeamBreak");
+            Record(Breaks == 1, "B03 3D: one swing at the flawed plate splits the shell once", Printf("%d", Breaks));
+            Record(Boss->GetState() == EBossState::Staggered, "B03 3D: a strike on the flawed plate staggers her");
+            Record(!Boss->bShieldUp, "B03 3D: the shell splits");
+            Record(Breaks > 0, "B03 3D: the seam strike sends its cue");
+            Record(std::abs(Boss->HP - (CounterHPBefore - CounterDamage)) <= 0.05f, "B03 3D: the seam strike lands with the stagger bonus",
+                   Printf("boss HP %.1f -> %.1f", CounterHPBefore, Boss->HP));
+            CounterHPBefore = Boss->HP;
+            TakeShot("B03_3D_seam_broken");
+            NextSubStep();
+        }
+        return false;
+    case 12:
+        if (WalkTo(Her, 250.0f))
+        {
+            AimAt(Her);
+            Player->PressAttack();
+            NextSubStep();
+        }
+        return false;
+    default:
+        if (Elapsed < 0.5f)
+            return false;
+        Record(std::abs(Boss->HP - (CounterHPBefore - CounterDamage)) <= 0.05f, "B03 3D: a second counter lands during the long stagger",
+               Printf("boss HP %.1f -> %.1f", CounterHPBefore, Boss->HP));
+        Record(std::abs(DamageTaken - ClawDamageTaken) <= 1e-8f, "B03: the shield itself never hurts the player",
+               Printf("%.1f taken, %.1f of it from the arena's claws", DamageTaken, ClawDamageTaken));
+        return true;
+    }
+}
+
+bool AMorvekBossTest::CheckLegsMoment()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const float Elapsed = Now() - StageStartSeconds;
+    const float Clock = Boss->AttackClock;
+    const bool bFight = Str::EqualsIgnoreCase(S.ShotName, "Legs_fight");
+    const URealityComponent* Reality = Player->Reality.Get();
+    const bool bShoulder = Reality && Reality->bThirdPerson;
+    FAttackTiming Row;
+    UMorvekAttackData* Data = UMorvekAttackData::Get(this);
+    if (!Data || !Data->FindAttack("B20_legs_out", Row))
+    {
+        Record(false, Printf("%s: the row is in the data file", Name));
+        return true;
+    }
+    if (SubStep >= 1 && SubStep <= 4 && Elapsed > 8.0f)
+    {
+        Record(false, Printf("%s: the moment runs its course", Name), Printf("stuck at step %d", SubStep));
+        return true;
+    }
+    auto Shot = [&S, this](const char* Suffix) {
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + Suffix);
+    };
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            Record(!Boss->bLegsOut, Printf("%s: she begins as the woman with the umbrella, no crab legs", Name));
+            Shot("_before");
+            if (bFight)
+            {
+                Boss->bForceReality = true;
+                LegsCrackSeenAt = -1.0f;
+                const UMorvekRealityCrack* Crack = UMorvekRealityCrack::Get(this);
+                LegsCrackCountAtStart = Crack ? Crack->CrackCount : 0;
+            }
+            bLegsShoulderAtStart = bShoulder;
+            Record(Boss->StartAttackByID("B20_legs_out"), Printf("%s: attack starts from the data file", Name));
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (bFight && LegsCrackSeenAt < 0.0f && Clock >= 0.64f)
+        {
+            LegsCrackSeenAt = Clock;
+            const UMorvekRealityCrack* Crack = UMorvekRealityCrack::Get(this);
+            const bool bCracked = Crack && Crack->CrackCount > LegsCrackCountAtStart && !Crack->Lines.empty() &&
+                                  Crack->Clock < Crack->HoldSeconds + Crack->GrowSeconds + Crack->FadeSeconds;
+            Record(bCracked, Printf("%s: the picture cracks from the edges", Name));
+            Shot("_flipping");
+        }
+        if (Clock >= 0.9f)
+        {
+            const FString Pose = Boss->GetUmbrellaPoseName();
+            Record(Str::EqualsIgnoreCase(Pose, "Shut") && !Boss->bLegsOut, Printf("%s: first the umbrella snaps shut", Name), Pose);
+            Record(std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName("Boss.LegsOut")) != Boss->LineLog.end(), Printf("%s: she says her line", Name));
+            CounterHPBefore = Boss->HP;
+            Boss->OnSwordHit(Player, 1.0f);
+            Record(Boss->IsUntouchablePose() && std::abs(Boss->HP - CounterHPBefore) <= 1e-8f, Printf("%s: the moment cannot be cut short with the sword", Name));
+            Shot("_shut");
+            NextSubStep();
+        }
+        return false;
+    case 2:
+        if (Boss->bLegsOut)
+        {
+            Record(Clock >= Row.LegsOutSeconds - 0.01f && Clock <= Row.LegsOutSeconds + 0.1f, Printf("%s: the legs come out at the row's moment", Name),
+                   Printf("%.2fs of %.2fs", Clock, Row.LegsOutSeconds));
+            Record(HasCue("Morvek.LegsOut"), Printf("%s: the legs-out cue is sent", Name));
+            if (bFight)
+            {
+                Record(Reality && Reality->Mode == ERealityMode::FirstPerson3D && bShoulder, Printf("%s: after her flips the legs burst out in 3D, over the shoulder", Name));
+                Shot("_legs_in_3D");
+            }
+            NextSubStep();
+        }
+        return false;
+    case 3:
+        if (Clock >= Row.LegsOutSeconds + 0.6f)
+        {
+            Shot("_bursting");
+            Record(Boss->CameraBlend > 0.8f, Printf("%s: the camera gives the moment room", Name), Printf("weight %.2f", Boss->CameraBlend));
+            if (Reality && Reality->Mode == ERealityMode::FirstPerson3D)
+                Record(bShoulder, Printf("%s: in 3D the view steps back over the shoulder", Name));
+            NextSubStep();
+        }
+        return false;
+    case 4:
+        if (Clock >= 3.0f)
+        {
+            const FString Pose = Boss->GetUmbrellaPoseName();
+            Record(Str::EqualsIgnoreCase(Pose, "Tall"), Printf("%s: she stands tall on the legs, the umbrella open again", Name), Pose);
+            const int32 Cracks = CountOf(Boss->CueLog, "Morvek.B20.Crack");
+            Record(Cracks == 8, Printf("%s: one crack for each of the eight legs", Name), Printf("%d", Cracks));
+            Shot("_tall");
+            NextSubStep();
+        }
+        return false;
+    case 5:
+        if (Boss->GetState() == EBossState::Idle && Elapsed > 0.3f)
+            NextSubStep();
+        return false;
+    default:
+        if (Elapsed < 0.6f)
+            return false;
+        JudgeAttack();
+        Record(Boss->bLegsOut && !Boss->IsUntouchablePose(), Printf("%s: the legs stay out, and she can be fought again", Name));
+        Record(Boss->CameraBlend < 0.05f && bShoulder == bLegsShoulderAtStart, Printf("%s: the camera is handed back as it was", Name), Printf("weight %.2f", Boss->CameraBlend));
+        Shot("_after");
+        return true;
+    }
+}
