@@ -174,7 +174,10 @@ bool AMorvekBossTest::CheckUmbrellaTop()
         {
             const FVector At = Mesh->GetComponentLocation();
             if (Top.bMeshStored)
-                Top.Fastest = FMath::Max(Top.Fastest, float((At - Top.MeshAt).Size() / Dt));
+            {
+                const float V = float((At - Top.MeshAt).Size() / Dt);
+                Top.Fastest = FMath::Max(Top.Fastest, V);
+            }
             Top.MeshAt = At;
             Top.bMeshStored = true;
         }
