@@ -72,6 +72,8 @@ public:
     int32 SubStep = 0;                       // topic check's step
     float StageStartSeconds = 0.0f;
     float ScenarioStartSeconds = 0.0f;
+    bool bWaitingForQuietArena = false;      // the scenario waits for the last one's hazards to end
+    float QuietArenaSince = 0.0f;            // world time the wait began
     float CounterHPBefore = 0.0f;            // also a topic check's scratch value
     float TopClosingSpeed = 0.0f;
     float BossClosingSpeed = 0.0f;
