@@ -44,6 +44,17 @@ struct FHopWatch
     bool bDashShot = false;
 };
 
+// Topic 34's marks taken as the supper begins.
+struct FSupperWatch
+{
+    FVector PlayerDeck = FVector::ZeroVector;
+    FVector BossDeck = FVector::ZeroVector;
+    bool bGradeOverride = false;    // the camera's colour gain, which the dining room changes
+    FLinearColor Grade = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    float NearClip = 0.0f;
+    float HealthBeforeCounter = 0.0f;
+};
+
 // Topic 46's measures of the umbrella top, taken from its launch on.
 struct FTopWatch
 {
@@ -149,6 +160,7 @@ public:
     float LegsCrackSeenAt = -1.0f;           // topic 41: her clock when the crack was judged
     int32 LegsCrackCountAtStart = 0;         // topic 41
     bool bLegsShoulderAtStart = false;       // topic 41
+    FSupperWatch Supper;                     // topic 34
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -212,6 +224,9 @@ public:
     bool CheckBell();                // 58
     bool CheckShellShield();         // 3
     bool CheckLegsMoment();          // 41
+    bool CheckSupperInDining();      // 34
+    // Topic 34: unlinks her from the fight service and switches her fight settings off again.
+    void EndSupperFight();
     // Topic 3: walks the player straight at Point (move input (0, 1)) until within ToleranceCm;
     // true, with the input cleared, once there.
     bool WalkTo(const FVector& Point, float ToleranceCm);

@@ -69,6 +69,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 58: return CheckBell();
     case 3: return CheckShellShield();
     case 41: return CheckLegsMoment();
+    case 34: return CheckSupperInDining();
     case 51: return CheckHazardRows();
     case 54: return CheckArenaStairAndClaws();
     case 57: return CheckWater();

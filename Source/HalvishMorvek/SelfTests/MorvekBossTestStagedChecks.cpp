@@ -6,11 +6,16 @@
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekAttackTarget.h"
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossFightSubsystem.h"
+#include "Boss/MorvekBossSupperStage.h"
+#include "Boss/MorvekDiningRoom.h"
 #include "Overlays/MorvekRealityCrack.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 
+#include "Framework/ActorIterator.h"
+#include "Framework/Components/CameraComponent.h"
 #include "Framework/World.h"
 
 #include <cmath>
@@ -336,6 +341,192 @@ bool AMorvekBossTest::CheckLegsMoment()
         Record(Boss->bLegsOut && !Boss->IsUntouchablePose(), Printf("%s: the legs stay out, and she can be fought again", Name));
         Record(Boss->CameraBlend < 0.05f && bShoulder == bLegsShoulderAtStart, Printf("%s: the camera is handed back as it was", Name), Printf("weight %.2f", Boss->CameraBlend));
         Shot("_after");
+        return true;
+    }
+}
+
+void AMorvekBossTest::EndSupperFight()
+{
+    if (UMorvekBossFightSubsystem* Fight = UMorvekBossFightSubsystem::Get(this))
+        Fight->BeginFight(nullptr);
+    Boss->bUsePhaseDirector = false;
+    Boss->bFalseVictoryEnding = false;
+    Boss->bChasePlayer = false;
+    Boss->bAutoAttack = false;
+    Boss->MaxHP = 12.0f;
+}
+
+bool AMorvekBossTest::CheckSupperInDining()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    UMorvekBossFightSubsystem* Fight = UMorvekBossFightSubsystem::Get(this);
+    if (!Fight)
+    {
+        Record(false, Printf("%s: fight subsystem exists", Name));
+        return true;
+    }
+    AMorvekBossSupperStage* Stage = Fight->GetSupperStage();
+    const AMorvekDiningRoom* Room = Stage ? Stage->Room.Get() : nullptr;
+    const float Elapsed = Now() - StageStartSeconds;
+    const bool bIn = Boss->IsAttacking();
+    const FVector PlayerAt = Player->GetActorLocation();
+    auto Shot = [&S, this](const char* Suffix) {
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + Suffix);
+    };
+    const UCameraComponent* Camera = Player->Camera.Get();
+    URealityComponent* Reality = Player->Reality.Get();
+    if (SubStep >= 3 && SubStep <= 4)
+        RunDefence();
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            Fight->BeginFight(Boss);
+            Boss->bAutoAttack = false;
+            Boss->bChasePlayer = false;
+            Supper.PlayerDeck = PlayerAt;
+            Supper.BossDeck = Boss->GetActorLocation();
+            if (Camera)
+            {
+                const FPostProcessSettings& P = Camera->PostProcessSettings;
+                Supper.bGradeOverride = P.bOverride_ColorGain;
+                Supper.Grade = P.ColorGain;
+            }
+            Supper.NearClip = Reality ? Reality->SideNearClipMargin : 0.0f;
+            CounterHPBefore = Boss->HP;
+            Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name));
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (Stage && Room)
+        {
+            const float Away = float((PlayerAt - Supper.PlayerDeck).Size());
+            const double LaneY = Room->GetActorLocation().Y + Room->LaneY;
+            Record(Away > 10000.0f && std::abs(PlayerAt.Y - LaneY) <= 5.0, Printf("%s: the player is put on the table lane of a dining room far from the deck", Name),
+                   Printf("%.0f m away", Away / 100.0f));
+            const float Gap = Flat(PlayerAt, Boss->GetActorLocation());
+            Record(Boss->IsGiantShown() && std::abs(Gap - Stage->BossAhead) <= 5.0f, Printf("%s: the boss comes along unseen, a few steps up the lane", Name));
+            const float ToFirst = Boss->GetSecondsToHit(0);
+            Record(ToFirst >= 1.5f, Printf("%s: the first strike leaves time to take in the room", Name), Printf("%.2fs away", ToFirst));
+            NextSubStep();
+        }
+        else if (Elapsed > 1.0f)
+        {
+            Record(false, Printf("%s: the player is put on the table lane of a dining room far from the deck", Name), "no staging");
+            EndSupperFight();
+            return true;
+        }
+        return false;
+    case 2:
+        if (Elapsed >= 0.8f)
+        {
+            const double Above = Room ? PlayerAt.Z - Room->GetActorLocation().Z : -1e9;
+            Record(Player->IsMovingOnGround() && Above >= 75.0 && Above <= 105.0, Printf("%s: the player stands on the table top", Name), Printf("%.0f cm above it", Above));
+            Record(Camera && Camera->PostProcessSettings.bOverride_ColorGain && Reality && Reality->SideNearClipMargin > 0.0f,
+                   Printf("%s: the dining room's grade and near clip are on the camera", Name));
+            float Farthest = 0.0f;
+            for (int32 I = 0; I < int32(Boss->CurrentAttack.Hits.size()); ++I)
+                Farthest = FMath::Max(Farthest, Flat(Boss->GetHitCenter(I), PlayerAt));
+            Record(Farthest < 3000.0f, Printf("%s: every strike to come is aimed in the dining room", Name), Printf("farthest %.0f cm from the player", Farthest));
+            Shot("_arrive");
+            NextSubStep();
+        }
+        return false;
+    case 3:
+        if (bIn)
+        {
+            const float ToFirst = Boss->GetSecondsToHit(0);
+            const float ToThird = Boss->GetSecondsToHit(2);
+            if (!bWarningShotTaken && ToFirst > 0.0f && ToFirst <= 0.3f)
+            {
+                bWarningShotTaken = true;
+                Shot("_warning");
+            }
+            else if (!bRingsShotTaken && ToThird > 0.0f && ToThird <= 0.35f)
+            {
+                bRingsShotTaken = true;
+                Shot("_overhead_warning");
+            }
+            if (!ImpactShotTaken[2] && Stage && ToThird > -0.05f && ToThird <= 0.0f)
+            {
+                ImpactShotTaken[2] = true;
+                const double Tips = Stage->ForkTip - Boss->GetFeetZ();
+                Record(std::abs(Tips) < 25.0, Printf("%s: the fork lands on the hit", Name), Printf("tips %.0f cm above the table", Tips));
+            }
+        }
+        if (!bIn && Elapsed > 0.3f)
+            NextSubStep();
+        return false;
+    case 4:
+        if (Elapsed >= 0.12f)
+        {
+            JudgeAttack();
+            Record(Stage != nullptr, Printf("%s: the opening is still in the dining room", Name));
+            Supper.HealthBeforeCounter = Boss->HP;
+            Shot("_fork_stuck");
+            AimAt(Boss->GetActorLocation());
+            Player->SetFacing(1.0f);
+            Player->PressAttack();
+            NextSubStep();
+        }
+        return false;
+    case 5:
+        if (Elapsed >= 0.45f)
+        {
+            const float Damage = (Player->Combat ? Player->Combat->AttackDamage : 0.0f) * Boss->CounterDamageMultiplier;
+            Record(std::abs(Boss->HP - (Supper.HealthBeforeCounter - Damage)) <= 0.05f, Printf("%s: the counter through the prongs lands with the stagger bonus", Name),
+                   Printf("boss HP %.1f -> %.1f", Supper.HealthBeforeCounter, Boss->HP));
+            Supper.HealthBeforeCounter = Boss->HP;
+            NextSubStep();
+        }
+        return false;
+    case 6:
+        if (!Stage)
+        {
+            const float PlayerOff = Flat(PlayerAt, Supper.PlayerDeck);
+            const float BossOff = float((Boss->GetActorLocation() - Supper.BossDeck).Size());
+            Record(PlayerOff < 5.0f && BossOff < 5.0f, Printf("%s: player and boss are back where they stood on the deck", Name),
+                   Printf("player off by %.1f cm, boss by %.1f cm", PlayerOff, BossOff));
+            Record(std::abs(Boss->HP - Supper.HealthBeforeCounter) <= 1e-8f && Boss->HP < CounterHPBefore && !Boss->IsGiantShown(),
+                   Printf("%s: the boss keeps the damage taken at supper and is seen again", Name), Printf("%.1f HP", Boss->HP));
+            bool bGrade = Camera != nullptr;
+            if (Camera)
+            {
+                const FPostProcessSettings& P = Camera->PostProcessSettings;
+                bGrade = P.bOverride_ColorGain == Supper.bGradeOverride && std::abs(P.ColorGain.R - Supper.Grade.R) <= 0.001f &&
+                         std::abs(P.ColorGain.G - Supper.Grade.G) <= 0.001f && std::abs(P.ColorGain.B - Supper.Grade.B) <= 0.001f &&
+                         std::abs(P.ColorGain.A - Supper.Grade.A) <= 0.001f;
+            }
+            Record(bGrade && Reality && std::abs(Reality->SideNearClipMargin - Supper.NearClip) <= 1e-8f, Printf("%s: the camera grade and side-view near clip are restored", Name));
+            int32 Rooms = 0;
+            for (TActorIterator<AMorvekDiningRoom> It(GetWorld()); It; ++It)
+                if (!It->IsActorBeingDestroyed())
+                    ++Rooms;
+            Record(Rooms == 0, Printf("%s: the dining room is gone", Name), Printf("%d", Rooms));
+            NextSubStep();
+        }
+        else if (Elapsed > 6.0f)
+        {
+            Record(false, Printf("%s: player and boss are back where they stood on the deck", Name), "never cut back");
+            EndSupperFight();
+            return true;
+        }
+        return false;
+    case 7:
+        if (Elapsed >= 0.7f)
+        {
+            Shot("_back_on_deck");
+            NextSubStep();
+        }
+        return false;
+    default:
+        if (Elapsed < 0.2f)
+            return false;
+        EndSupperFight();
         return true;
     }
 }
