@@ -53,6 +53,12 @@ struct FSupperWatch
     FLinearColor Grade = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);
     float NearClip = 0.0f;
     float HealthBeforeCounter = 0.0f;
+    // Her own settings that the fight's set-up replaces, put back when the check ends.
+    FVector MoveCenter = FVector::ZeroVector;
+    float MoveRadius = 0.0f;
+    bool bUseSpawnAsMoveCenter = true;
+    float AggroRange = 0.0f;
+    std::vector<FString> GuaranteedAttackIDs;
 };
 
 // Topic 46's measures of the umbrella top, taken from its launch on.

@@ -354,6 +354,12 @@ void AMorvekBossTest::EndSupperFight()
     Boss->bChasePlayer = false;
     Boss->bAutoAttack = false;
     Boss->MaxHP = 12.0f;
+    // The fight's arena settings stay out of the scenarios after this one.
+    Boss->MoveCenter = Supper.MoveCenter;
+    Boss->MoveRadius = Supper.MoveRadius;
+    Boss->bUseSpawnAsMoveCenter = Supper.bUseSpawnAsMoveCenter;
+    Boss->AggroRange = Supper.AggroRange;
+    Boss->GuaranteedAttackIDs = Supper.GuaranteedAttackIDs;
 }
 
 bool AMorvekBossTest::CheckSupperInDining()
@@ -384,6 +390,11 @@ bool AMorvekBossTest::CheckSupperInDining()
     case 0:
         if (Elapsed >= 0.4f)
         {
+            Supper.MoveCenter = Boss->MoveCenter;
+            Supper.MoveRadius = Boss->MoveRadius;
+            Supper.bUseSpawnAsMoveCenter = Boss->bUseSpawnAsMoveCenter;
+            Supper.AggroRange = Boss->AggroRange;
+            Supper.GuaranteedAttackIDs = Boss->GuaranteedAttackIDs;
             Fight->BeginFight(Boss);
             Boss->bAutoAttack = false;
             Boss->bChasePlayer = false;
