@@ -61,6 +61,17 @@ struct FSupperWatch
     std::vector<FString> GuaranteedAttackIDs;
 };
 
+// Topic 48's marks.
+struct FForkWatch
+{
+    bool bViewBefore = false;        // the player's bThirdPerson as the attack started
+    bool bGradeBefore[2] = {false, false};   // the camera's colour gain and saturation overrides
+    float SnapClock = 0.0f;          // her clock when the giant phase began
+    bool bSnapIn2D = false;          // the axe point came from the side view's sprite
+    bool bCutBeforeShot = false;
+    bool bFallingShot = false;
+};
+
 // Topic 46's measures of the umbrella top, taken from its launch on.
 struct FTopWatch
 {
@@ -167,6 +178,7 @@ public:
     int32 LegsCrackCountAtStart = 0;         // topic 41
     bool bLegsShoulderAtStart = false;       // topic 41
     FSupperWatch Supper;                     // topic 34
+    FForkWatch Fork;                         // topic 48
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -231,6 +243,9 @@ public:
     bool CheckShellShield();         // 3
     bool CheckLegsMoment();          // 41
     bool CheckSupperInDining();      // 34
+    bool CheckForkOverhead();        // 48
+    // How often "Morvek.DreamShift" stands in her log of fired cues.
+    [[nodiscard]] int32 CountDreamShifts() const;
     // Topic 34: unlinks her from the fight service and switches her fight settings off again.
     void EndSupperFight();
     // Topic 3: walks the player straight at Point (move input (0, 1)) until within ToleranceCm;

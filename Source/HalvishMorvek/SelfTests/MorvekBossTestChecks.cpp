@@ -70,6 +70,7 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 3: return CheckShellShield();
     case 41: return CheckLegsMoment();
     case 34: return CheckSupperInDining();
+    case 48: return CheckForkOverhead();
     case 51: return CheckHazardRows();
     case 54: return CheckArenaStairAndClaws();
     case 57: return CheckWater();

@@ -6,16 +6,22 @@
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekAttackTarget.h"
 #include "Boss/MorvekBoss.h"
+#include "Arena/MorvekArenaDirector.h"
 #include "Boss/MorvekBossFightSubsystem.h"
+#include "Boss/MorvekBossGiant.h"
 #include "Boss/MorvekBossSupperStage.h"
 #include "Boss/MorvekDiningRoom.h"
+#include "Overlays/MorvekDissolve.h"
 #include "Overlays/MorvekRealityCrack.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Scenes/MorvekGameViewport.h"
 
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraComponent.h"
+#include "Framework/Components/PrimitiveComponent.h"
+#include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
 #include <cmath>
@@ -538,6 +544,201 @@ bool AMorvekBossTest::CheckSupperInDining()
         if (Elapsed < 0.2f)
             return false;
         EndSupperFight();
+        return true;
+    }
+}
+
+int32 AMorvekBossTest::CountDreamShifts() const
+{
+    return Boss ? int32(std::count(Boss->CueLog.begin(), Boss->CueLog.end(), FName("Morvek.DreamShift"))) : 0;
+}
+
+bool AMorvekBossTest::CheckForkOverhead()
+{
+    const FMorvekBossTestScenario& S = *GetScenario();
+    const char* Name = S.Name.c_str();
+    const float Elapsed = Now() - StageStartSeconds;
+    const float Clock = Boss->AttackClock;
+    const bool bIn = Boss->IsAttacking();
+    const bool b3D = S.View == ERealityMode::FirstPerson3D;
+    const URealityComponent* Reality = Player->Reality.Get();
+    const AMorvekBossGiant* Giant = Boss->Giant.Get();
+    const UCameraComponent* Camera = Player->Camera.Get();
+    const float Snap = Boss->CurrentAttack.SnapSeconds;
+    auto Shot = [&S, this](const char* Suffix) {
+        if (!S.ShotName.empty())
+            TakeShot(S.ShotName + Suffix);
+    };
+    auto CountRooms = [this]() {
+        int32 Rooms = 0;
+        for (TActorIterator<AMorvekDiningRoom> It(GetWorld()); It; ++It)
+            if (!It->IsActorBeingDestroyed())
+                ++Rooms;
+        return Rooms;
+    };
+    auto ArenaHidden = [this]() {
+        for (TActorIterator<AMorvekArenaDirector> It(GetWorld()); It; ++It)
+            if (It->IsHidden())
+                return true;
+        return false;
+    };
+    if (SubStep >= 1)
+        RunDefence();
+    if (SubStep >= 1 && SubStep <= 4 && Elapsed > 7.0f)
+    {
+        Record(false, Printf("%s: the attack runs its course", Name), Printf("stuck at step %d, clock %.2f", SubStep, Clock));
+        return true;
+    }
+    switch (SubStep)
+    {
+    case 0:
+        if (Elapsed >= 0.4f)
+        {
+            Boss->bForceReality = true;
+            Fork.bViewBefore = Reality && Reality->bThirdPerson;
+            if (Camera)
+            {
+                Fork.bGradeBefore[0] = Camera->PostProcessSettings.bOverride_ColorGain;
+                Fork.bGradeBefore[1] = Camera->PostProcessSettings.bOverride_ColorSaturation;
+            }
+            Fork.bCutBeforeShot = false;
+            Fork.bFallingShot = false;
+            Record(Boss->StartAttackByID(S.AttackID), Printf("%s: attack starts from the data file", Name));
+            NextSubStep();
+        }
+        return false;
+    case 1:
+        if (bIn && !Boss->bForceRealityPending && Clock >= 0.35f)
+        {
+            Record(Reality && Reality->Mode == ERealityMode::Side2D && Clock < Snap, Printf("%s: it begins in the side view", Name));
+            Record(!Boss->IsGiantPhase() && !Boss->IsGiantShown(), Printf("%s: at first it is her own overhead", Name));
+            int32 Showing = 0;
+            if (Giant)
+                for (UPrimitiveComponent* Part : Giant->GetComponentsByClass<UPrimitiveComponent>())
+                    Showing += Part && Part->IsVisible() ? 1 : 0;
+            Record(Giant && Showing == 0, Printf("%s: the yellow lady is not seen before the snap", Name), Printf("%d parts showing", Showing));
+            const int32 Shifts = CountDreamShifts();
+            Record(Shifts == (b3D ? 1 : 0), Printf("%s: the world is flattened first only if it was not flat", Name), Printf("%d dream shifts", Shifts));
+            Shot("_overhead");
+            NextSubStep();
+        }
+        return false;
+    case 2:
+        if (!Fork.bCutBeforeShot && Clock >= Snap - 0.04f)
+        {
+            Fork.bCutBeforeShot = true;
+            Shot("_cut_before");
+        }
+        if (Boss->IsGiantPhase())
+        {
+            Fork.SnapClock = Clock;
+            Fork.bSnapIn2D = Reality && Reality->Mode == ERealityMode::Side2D;
+            NextSubStep();
+        }
+        return false;
+    case 3:
+        if (Elapsed >= 0.05f)
+        {
+            Record(Reality && Reality->Mode == ERealityMode::FirstPerson3D && !Reality->bShifting && !Boss->bForceRealityPending,
+                   Printf("%s: the world is the other one at once: a cut, no travel of the camera", Name));
+            const std::vector<FAttackHit>& Hits = Boss->CurrentAttack.Hits;
+            Record(std::abs(Fork.SnapClock - Snap) <= 0.05f && !Hits.empty() && Hits[0].TimeSeconds < Snap + 1.6f && Clock > Fork.SnapClock,
+                   Printf("%s: it cuts in the middle of the downswing, and the blow goes on", Name), Printf("cut at %.2fs, now %.2fs", Fork.SnapClock, Clock));
+            const FVector2D Axe = Boss->CutLineStart;
+            Record(Boss->bCutLineStart && Axe.X > 0.0 && Axe.X < 1.0 && Axe.Y > 0.0 && Axe.Y < 1.0, Printf("%s: the fork starts where her axe was on the screen", Name),
+                   Printf("%.2f across, %.2f down", Axe.X, Axe.Y));
+            FVector2D ForkShares(-1.0, -1.0);
+            bool bProjected = false;
+            if (const auto* Controller = GetWorld()->GetFirstPlayerController<APlayerController>(); Controller && Giant)
+            {
+                const FIntPoint Size = FMorvekGameViewport::GetSize();
+                FVector2D Pixel;
+                if (Size.X > 0 && Size.Y > 0 && Controller->ProjectWorldLocationToScreen(Giant->WeaponTip, Size, Pixel))
+                {
+                    ForkShares = FVector2D(Pixel.X / Size.X, Pixel.Y / Size.Y);
+                    bProjected = true;
+                }
+            }
+            Record(bProjected && (ForkShares - Axe).Size() < 0.08, Printf("%s: match cut: the fork's point is where the axe head was", Name),
+                   Printf("axe %.3f, %.3f (from the %s); fork point %.3f, %.3f", Axe.X, Axe.Y, Fork.bSnapIn2D ? "2D sprite" : "3D axe", ForkShares.X, ForkShares.Y));
+            const int32 Shifts = CountDreamShifts();
+            Record(Shifts == (b3D ? 2 : 1), Printf("%s: the snap sends the dream-shift cue", Name), Printf("%d dream shifts", Shifts));
+            Shot("_snap");
+            NextSubStep();
+        }
+        return false;
+    case 4:
+        if (Reality && !Reality->bShifting && Clock >= Snap + 0.15f)
+        {
+            Record(Reality->Mode == ERealityMode::FirstPerson3D && Reality->bThirdPerson, Printf("%s: the view is 3D, over the player's shoulder", Name));
+            const FVector PlayerAt = Player->GetActorLocation();
+            const double Under = Camera ? PlayerAt.Z - Camera->GetComponentLocation().Z : -1e9;
+            const double Pitch = Camera ? Camera->GetComponentRotation().Pitch : 0.0;
+            Record(Under > 0.0 && Pitch > 15.0, Printf("%s: the camera is low and looks up", Name), Printf("%.0f cm under the player's middle, pitch %.0f", Under, Pitch));
+            Record(Giant && Giant->IsShown() && Str::EqualsIgnoreCase(Giant->FormName, "Mother") && Boss->IsGiantShown(), Printf("%s: the yellow lady stands in her place", Name));
+            const int32 Rooms = CountRooms();
+            bool bArenaShown = false;
+            for (TActorIterator<AMorvekArenaDirector> It(GetWorld()); It; ++It)
+                bArenaShown = bArenaShown || !It->IsHidden();
+            Record(Giant && Giant->Room && Rooms == 1 && !bArenaShown,
+                   Printf("%s: the dining room stands round the fight and the arena is gone", Name), Printf("%d rooms", Rooms));
+            const AMorvekDiningRoom* Room = Giant ? Giant->Room.Get() : nullptr;
+            const double Feet = Boss->GetFeetZ();
+            Record(Room && std::abs(Room->GetActorScale3D().X - 1.0) <= 0.01 && std::abs(Room->GetActorLocation().Z - Feet) <= 5.0, Printf("%s: its table is under the player's feet", Name));
+            const double Below = Giant ? Feet - Giant->GetActorLocation().Z : 0.0;
+            Record(Below > 1200.0, Printf("%s: she stands on the room's floor beside the table, not on it", Name), Printf("her feet %.0f cm under the table top", Below));
+            const double Chest = Giant ? Giant->GetSpineLocation().Z - Feet : 0.0;
+            Record(Chest > 500.0, Printf("%s: her upper body rises over the table's edge", Name), Printf("her chest %.0f cm over the table top", Chest));
+            const double Over = Giant ? Giant->WeaponTip.Z - PlayerAt.Z : -1e9;
+            Record(Over > 30.0, Printf("%s: her fork is over the player, coming down", Name), Printf("its point %.0f cm over the player", Over));
+            Record(Boss->WantsParryPrompt(), Printf("%s: the parry check is shown", Name));
+            Shot("_fork");
+            NextSubStep();
+        }
+        return false;
+    case 5:
+        if (!Fork.bFallingShot && bIn)
+        {
+            const float ToFirst = Boss->GetSecondsToHit(0);
+            if (ToFirst > 0.0f && ToFirst <= 0.1f)
+            {
+                Fork.bFallingShot = true;
+                Shot("_falling");
+            }
+        }
+        if (!bIn && Elapsed > 0.2f)
+            NextSubStep();
+        return false;
+    case 6:
+        if (Elapsed >= 0.12f)
+        {
+            JudgeAttack();
+            if (S.bExpectStagger)
+            {
+                const UMorvekDissolve* Dissolve = UMorvekDissolve::Get(this);
+                Record(Dissolve && (Dissolve->bRunning || Dissolve->bWaitingForFrame), Printf("%s: parried, the picture of her world comes apart", Name));
+                Record(Giant && !Giant->IsShown() && !Giant->Room && !Boss->IsGiantShown(), Printf("%s: behind it the arena is back and Morvek is herself, reeling", Name));
+                Record(HasCue("Morvek.B26.Fork.Parried"), Printf("%s: the parried fork sends its cue", Name));
+            }
+            Shot("_handover");
+            NextSubStep();
+        }
+        return false;
+    default:
+        if (Elapsed < 0.7f)
+            return false;
+        if (S.bExpectStagger)
+            Record(Boss->GetState() == EBossState::Staggered, Printf("%s: it is Morvek who carries the stagger on, open to a counter", Name));
+        Record(!Boss->IsGiantPhase() && Giant && !Giant->IsShown() && !Giant->bStaggered && !Giant->bDissolving && !Boss->IsGiantShown(),
+               Printf("%s: afterwards she is herself again", Name));
+        const int32 Rooms = CountRooms();
+        Record(Giant && !Giant->Room && Rooms == 0 && !ArenaHidden(), Printf("%s: her world is gone and the arena is back", Name), Printf("%d rooms", Rooms));
+        Record(Camera && Camera->PostProcessSettings.bOverride_ColorGain == Fork.bGradeBefore[0] &&
+                   Camera->PostProcessSettings.bOverride_ColorSaturation == Fork.bGradeBefore[1],
+               Printf("%s: the camera's grade is given back", Name));
+        const float Weight = FMath::Max(Boss->CameraBlend, Boss->ShoulderWeight);
+        Record(Reality && Reality->Mode == ERealityMode::FirstPerson3D && Reality->bThirdPerson == Fork.bViewBefore && Weight < 0.05f,
+               Printf("%s: the world stays 3D and the camera is handed back", Name), Printf("weight %.2f", Weight));
         return true;
     }
 }
