@@ -48,10 +48,10 @@ morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCR
                                      OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
 
 # The boss self-test: every attack row played by script in the boss scene, judged hit by hit.
-# Left out by name: B26 (its topic check is not built and records a FAIL), B37 (her float over
-# the tidal divide is not there yet) and B45's plan (its wave and claws outlast the plan's limit
-# while the claws are still under the sea).
-set(MORVEK_BOSS_TEST_SKIP "-MorvekBossTestSkip=B26|B37|Plan B45")
+# Left out by name: "B26 back away" (the fork does not follow a player who backs off), B37 (her
+# float over the tidal divide is not there yet) and B45's plan (its wave and claws outlast the
+# plan's limit while the claws are still under the sea).
+set(MORVEK_BOSS_TEST_SKIP "-MorvekBossTestSkip=B26 back away|B37|Plan B45")
 morvek_add_self_test(NAME SelfTest.Boss RESULT BossTest/results_Boss_fps60.txt MIN_PASSED 1100
                      ARGS "?Scene=Boss" -MorvekBossTest -fps=60 ${MORVEK_BOSS_TEST_SKIP}
                      SHORT_ARGS "-MorvekBossTestOnly=B01|B09|B18|Audio|Chase" SHORT_MIN_PASSED 100)
