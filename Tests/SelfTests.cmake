@@ -50,9 +50,11 @@ morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCR
                                      OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
 
 # The boss self-test: every attack row played by script in the boss scene, judged hit by hit.
-# The topics whose checks are not built yet are skipped by name (each records a FAIL when run).
-set(MORVEK_BOSS_TEST_SKIP "-MorvekBossTestSkip=B03 shell|supper in the dining room|B21|B23|B25|B31|B26|Standing 3D|B37|Plan B44|Plan B45|Plan B48|Plan B49|B43 the bell|Water:|Arena attacks|Movement|Legs 2D|Legs 3D|Legs in the fight")
-morvek_add_self_test(NAME SelfTest.Boss RESULT BossTest/results_Boss_fps60.txt MIN_PASSED 743
+# Left out by name: "B26 back away" (the fork does not follow a player who backs off), B37 (her
+# float over the tidal divide is not there yet) and B45's plan (its wave and claws outlast the
+# plan's limit while the claws are still under the sea).
+set(MORVEK_BOSS_TEST_SKIP "-MorvekBossTestSkip=B26 back away|B37|Plan B45")
+morvek_add_self_test(NAME SelfTest.Boss RESULT BossTest/results_Boss_fps60.txt MIN_PASSED 1100
                      ARGS "?Scene=Boss" -MorvekBossTest -fps=60 ${MORVEK_BOSS_TEST_SKIP}
                      SHORT_ARGS "-MorvekBossTestOnly=B01|B09|B18|Audio|Chase" SHORT_MIN_PASSED 100)
 # Its screenshot run, offscreen at a small size; the pictures stay in the test's Saved folder.

@@ -130,7 +130,12 @@ void UMorvekFigureVisual::ShowClipFrame(FName Name, const FMorvekClip& Clip, flo
     {
         CurrentClipName = Name;
         NotePoseChange();
-        Body->SetAnimation(Clip.Anim.Get());
+        // The figure's own single-node instance (the boss's look) plays the clip itself: the
+        // component's SetAnimation would swap it for a plain one and lose its overlays.
+        if (UAnimSingleNodeInstance* Single = Body->GetSingleNodeInstance())
+            Single->SetAnimationAsset(Clip.Anim.Get(), Single->IsLooping(), Single->GetPlayRate());
+        else
+            Body->SetAnimation(Clip.Anim.Get());
         Body->Stop();
     }
     Body->SetPosition(std::clamp(Seconds, 0.0f, Clip.Anim->GetPlayLength()), false);
@@ -157,7 +162,13 @@ void UMorvekFigureVisual::PlayClip(FName Name, const FMorvekClip& Clip, float Ra
     {
         CurrentClipName = Name;
         NotePoseChange();
-        Body->PlayAnimation(Clip.Anim.Get(), true);
+        if (UAnimSingleNodeInstance* Single = Body->GetSingleNodeInstance())
+        {
+            Single->SetAnimationAsset(Clip.Anim.Get(), true, Single->GetPlayRate());
+            Body->Play(true);
+        }
+        else
+            Body->PlayAnimation(Clip.Anim.Get(), true);
     }
     Body->SetPlayRate(Rate);
 }

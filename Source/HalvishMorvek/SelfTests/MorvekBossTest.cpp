@@ -1,5 +1,6 @@
 #include "SelfTests/MorvekBossTest.h"
 
+#include "Boss/MorvekArenaHazardSubsystem.h"
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBoss.h"
 #include "Game/MorvekGameMode.h"
@@ -206,6 +207,8 @@ void AMorvekBossTest::StartScenario()
     Stage = 0;
     SubStep = 0;
     StageStartSeconds = ScenarioStartSeconds = Now();
+    QuietArenaSince = Now();
+    bWaitingForQuietArena = true;
     UE_LOG(LogMorvekBossTest, Log, "Scenario %d/%d: %s", ScenarioIndex + 1, int32(Scenarios.size()), S->Name.c_str());
 }
 
@@ -244,6 +247,20 @@ void AMorvekBossTest::RunStage()
     const FMorvekBossTestScenario* S = GetScenario();
     if (!S)
         return;
+    if (bWaitingForQuietArena)
+    {
+        // A hazard the last scenario set off (claws that still strike, water still out) would
+        // land in this one: the scenario begins once the arena is quiet, from a fresh start.
+        const UMorvekArenaHazardSubsystem* Hazards = UMorvekArenaHazardSubsystem::Get(this);
+        if (Hazards && Hazards->IsAnyHazardRunning() && Now() - QuietArenaSince < 15.0f)
+        {
+            StageStartSeconds = ScenarioStartSeconds = Now();
+            return;
+        }
+        if (Now() - QuietArenaSince > 0.001f)
+            StartScenario();   // again, now that nothing is left running
+        bWaitingForQuietArena = false;
+    }
     const float T = Now();
     if (T - ScenarioStartSeconds > S->TimeLimitSeconds)
     {
@@ -563,6 +580,7 @@ void AMorvekBossTest::JudgeAttack()
 
 void AMorvekBossTest::FinishScenario()
 {
+    RestoreHazardHandlers();   // a hazard check that ran out of time gives the arena back too
     if (Player)
     {
         Player->SetMoveInput(FVector2D(0.0, 0.0));
@@ -645,6 +663,7 @@ void AMorvekBossTest::ArmTimeout()
 
 void AMorvekBossTest::EndPlay(const EEndPlayReason::Type Reason)
 {
+    RestoreHazardHandlers();
     FMorvekSelfTestRun::Get().ClearTimeoutHandler();
     Super::EndPlay(Reason);
 }

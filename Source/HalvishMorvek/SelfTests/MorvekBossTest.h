@@ -19,11 +19,71 @@
 #include "SelfTests/MorvekBossTestScenario.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class AMorvekBoss;
 class AMorvekPlayerCharacter;
+class UMorvekArenaHazardSubsystem;
 struct FAttackTiming;
+
+// Topic 40's measures of her hops and dashes, taken when the check begins.
+struct FHopWatch
+{
+    float StartDistance = 0.0f;
+    float Nearest = 0.0f;
+    float HighestLift = 0.0f;
+    float Sideways = 0.0f;          // summed change of her ground Y, cm
+    float AirSeconds = 0.0f;        // frames with her lift above 1 cm
+    int32 FramesOutside = 0;        // frames outside her movement circle
+    int32 HopsBefore = 0;
+    int32 DashesBefore = 0;
+    float DeepestCrouch = 0.0f;
+    FVector Previous = FVector::ZeroVector;
+    bool bHopShot = false;
+    bool bDashShot = false;
+};
+
+// Topic 34's marks taken as the supper begins.
+struct FSupperWatch
+{
+    FVector PlayerDeck = FVector::ZeroVector;
+    FVector BossDeck = FVector::ZeroVector;
+    bool bGradeOverride = false;    // the camera's colour gain, which the dining room changes
+    FLinearColor Grade = FLinearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    float NearClip = 0.0f;
+    float HealthBeforeCounter = 0.0f;
+    // Her own settings that the fight's set-up replaces, put back when the check ends.
+    FVector MoveCenter = FVector::ZeroVector;
+    float MoveRadius = 0.0f;
+    bool bUseSpawnAsMoveCenter = true;
+    float AggroRange = 0.0f;
+    std::vector<FString> GuaranteedAttackIDs;
+};
+
+// Topic 48's marks.
+struct FForkWatch
+{
+    bool bViewBefore = false;        // the player's bThirdPerson as the attack started
+    bool bGradeBefore[2] = {false, false};   // the camera's colour gain and saturation overrides
+    float SnapClock = 0.0f;          // her clock when the giant phase began
+    bool bSnapIn2D = false;          // the axe point came from the side view's sprite
+    bool bCutBeforeShot = false;
+    bool bFallingShot = false;
+};
+
+// Topic 46's measures of the umbrella top, taken from its launch on.
+struct FTopWatch
+{
+    float LowestX = 1e9f;
+    float HighestX = -1e9f;
+    float Farthest = 0.0f;          // from her MoveCenter, cm
+    float Fastest = 0.0f;           // her umbrella's fastest speed, cm/s
+    FVector MeshAt = FVector::ZeroVector;
+    bool bMeshStored = false;
+    int32 WheelStage = 0;           // 0 not seen, 1 seen, 2 seen and photographed
+    FVector LaunchPoint = FVector::ZeroVector;
+};
 
 class AMorvekBossTest : public AActor
 {
@@ -40,6 +100,8 @@ public:
     int32 SubStep = 0;                       // topic check's step
     float StageStartSeconds = 0.0f;
     float ScenarioStartSeconds = 0.0f;
+    bool bWaitingForQuietArena = false;      // the scenario waits for the last one's hazards to end
+    float QuietArenaSince = 0.0f;            // world time the wait began
     float CounterHPBefore = 0.0f;            // also a topic check's scratch value
     float TopClosingSpeed = 0.0f;
     float BossClosingSpeed = 0.0f;
@@ -85,6 +147,38 @@ public:
     float LookChangedAt = 0.0f;              // topic 52: world time of the last change
     bool bMidShotTaken = false;              // topic 56: the "_mid" moment has passed
     std::vector<int32> CueSnapshot;          // topic 31: play counts of its six cue names
+    // Topics 51, 54, 57: the hazard service's own handlers while the test's hooks stand in.
+    std::function<bool(FName, AActor*)> SavedRequestHandler;
+    std::function<bool()> SavedRunningHandler;
+    bool bHazardHandlersSaved = false;
+    float LastGrantSeconds = -1000.0f;       // world time of the last request a hook granted
+    bool HazardAnswer = false;               // topic 51: what the hook answers
+    int32 HazardRequestCount = 0;            // topic 51: requests since the last binding
+    FName LastHazardRequest;                 // topic 51
+    int32 HazardStartCount = 0;              // topic 51: her started attacks when the free choice began
+    bool bHazardShotPending = false;         // topic 54
+    std::vector<FString> WaysDown;           // topic 57: each run's way down
+    int32 WaterRuns = 0;                     // topic 57
+    float LowestLift = 1e9f;                 // topic 57: her lowest lift in this run, cm
+    bool bAfloatRecorded = false;            // topic 57
+    int32 DiveShot = 0;                      // topic 57: 0 none, 1 due, 2 taken
+    FHopWatch Hop;                           // topic 40
+    float FloatHighest = 0.0f;               // topic 45: her highest lift so far, cm
+    float FloatDistanceAtTop = 0.0f;         // topic 45: player to her ground point at clock 1 s
+    FVector FoldPoint = FVector::ZeroVector; // topic 45: her ground point when she folded
+    bool bDownShotTaken = false;             // topic 53
+    FTopWatch Top;                           // topic 46
+    FVector VanishStartDirection = FVector::ZeroVector;   // topic 43: player to her at the start
+    float BellBeyondEdge = -1e9f;            // topic 58: farthest the player got past the shell
+    int32 BellTolls = 0;                     // topic 58: toll pictures taken
+    float BellRestartGap = 0.0f;             // topic 58: player to her when the row restarted
+    float ShellStartAngle = 0.0f;            // topic 3: degrees between player and plate as the walk began
+    bool bShellSideBlowTried = false;        // topic 3
+    float LegsCrackSeenAt = -1.0f;           // topic 41: her clock when the crack was judged
+    int32 LegsCrackCountAtStart = 0;         // topic 41
+    bool bLegsShoulderAtStart = false;       // topic 41
+    FSupperWatch Supper;                     // topic 34
+    FForkWatch Fork;                         // topic 48
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -137,6 +231,33 @@ public:
     bool CheckPhaseDirector();       // 24
     void OnBossDefeatNotice();
     bool CheckSupperData();          // 17
+    bool CheckArenaStairAndClaws();  // 54
+    bool CheckHazardRows();          // 51
+    bool CheckWater();               // 57
+    bool CheckHopMovement();         // 40
+    bool CheckFloatAndSlam();        // 45
+    bool CheckFloat();               // 53
+    bool CheckVanish();              // 43
+    bool CheckUmbrellaTop();         // 46
+    bool CheckBell();                // 58
+    bool CheckShellShield();         // 3
+    bool CheckLegsMoment();          // 41
+    bool CheckSupperInDining();      // 34
+    bool CheckForkOverhead();        // 48
+    // How often "Morvek.DreamShift" stands in her log of fired cues.
+    [[nodiscard]] int32 CountDreamShifts() const;
+    // Topic 34: unlinks her from the fight service and switches her fight settings off again.
+    void EndSupperFight();
+    // Topic 3: walks the player straight at Point (move input (0, 1)) until within ToleranceCm;
+    // true, with the input cleared, once there.
+    bool WalkTo(const FVector& Point, float ToleranceCm);
+    // Keeps the service's handlers (once) / puts them back (a no-op when none are kept).
+    void SaveHazardHandlers(UMorvekArenaHazardSubsystem& Hazards);
+    void RestoreHazardHandlers();
+    // Topic 51's answering hooks in place of the service's current ones; bAnswer grants requests.
+    void BindHazardHooks(bool bAnswer);
+    // The names in HazardRequests, each followed by a blank.
+    [[nodiscard]] FString JoinHazardRequests() const;
     void SnapshotCueCounts();
     // Topic 49: her skeletal body with a "headfront" bone (the last such), the yaw between where
     // her face looks and the player (degrees, 0..180; 180 without a body), and the player's view

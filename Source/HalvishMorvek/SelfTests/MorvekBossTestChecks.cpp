@@ -61,6 +61,19 @@ bool AMorvekBossTest::RunCheck(int32 Check)
     case 59: return CheckDomeLook();
     case 44: return CheckBoomerangAxes();
     case 47: return CheckFlinch();
+    case 40: return CheckHopMovement();
+    case 45: return CheckFloatAndSlam();
+    case 53: return CheckFloat();
+    case 43: return CheckVanish();
+    case 46: return CheckUmbrellaTop();
+    case 58: return CheckBell();
+    case 3: return CheckShellShield();
+    case 41: return CheckLegsMoment();
+    case 34: return CheckSupperInDining();
+    case 48: return CheckForkOverhead();
+    case 51: return CheckHazardRows();
+    case 54: return CheckArenaStairAndClaws();
+    case 57: return CheckWater();
     default:
         break;
     }

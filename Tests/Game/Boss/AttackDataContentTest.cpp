@@ -157,8 +157,9 @@ TEST_F(AttackDataContent, EveryReferenceResolves)
             EXPECT_EQ(Lines.count(R.Line), 1u) << R.AttackID << " " << R.Line;
         }
         FUmbrellaPose Pose;
+        // A key without a pose hands the umbrella back to her own hands from its time on.
         for (const FAttackPoseKey& Key : R.Umbrella)
-            EXPECT_TRUE(Data->FindUmbrellaPose(Key.Pose, Pose)) << R.AttackID << " " << Key.Pose;
+            EXPECT_TRUE(Key.Pose.empty() || Data->FindUmbrellaPose(Key.Pose, Pose)) << R.AttackID << " " << Key.Pose;
         EXPECT_TRUE(R.Sequence.empty() || !R.Hits.empty()) << R.AttackID;
     }
     for (const FBossPhase& Phase : Data->Phases)

@@ -8,6 +8,7 @@
 #include "Effects/MorvekVfxField.h"
 #include "EffectsDirector/MorvekVfxDirector.h"
 #include "Figures/MorvekBossVisual.h"
+#include "Figures/MorvekLookAnimInstance.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "Support/PlayerTestTypes.h"
@@ -273,4 +274,32 @@ TEST(BossVisualEffects, TheHeldAxeShowsTheHigherAxeEnlargedAndMovedUntilPutBack)
     }
     EXPECT_FALSE(V.bHeldAxeActive);
     EXPECT_FALSE(V.bHeldAxeChosen);
+}
+
+TEST(BossVisualEffects, HerHeadFollowsAPlayerWhoWalksRoundHerAfterHerClipsChange)
+{
+    FBossFigureWorld W;
+    ASSERT_NE(W.Visual, nullptr);
+    ASSERT_TRUE(W.Visual->bReady);
+    UMorvekBossVisual& V = *W.Visual;
+    // The yaw between her face (Head to headfront) and the player, as seen from her head.
+    auto FaceOff = [&]() {
+        const FVector Head = V.Body->GetBoneLocation(FName("Head"));
+        const FVector Front = V.Body->GetBoneLocation(FName("headfront"));
+        const FVector ToPlayer = W.Player->GetActorLocation() - Head;
+        return std::abs(FMath::UnwindDegrees(float(FMath::RadiansToDegrees(std::atan2(Front.Y - Head.Y, Front.X - Head.X) -
+                                                                              std::atan2(ToPlayer.Y, ToPlayer.X)))));
+    };
+    // She has played her clips a while (each change of clip is a pose switch of her figure).
+    W.Tick(30);
+    ASSERT_NE(Cast<UMorvekLookAnimInstance>(V.Body->GetAnimInstance()), nullptr) << "her look survives the clips she plays";
+    // The player steps 50 degrees round her; her body stays, her head turns after them.
+    const FVector Her = W.Boss->GetActorLocation();
+    const double Bearing = FMath::DegreesToRadians(180.0 + 50.0);
+    W.Player->PlaceAt(FVector(Her.X + 700.0 * std::cos(Bearing), Her.Y + 700.0 * std::sin(Bearing), W.Player->GetActorLocation().Z), 1.0f);
+    const float Before = FaceOff();
+    W.Tick(60);
+    EXPECT_GT(Before, 35.0f) << "the player first stands off her face";
+    EXPECT_LT(FaceOff(), 15.0f);
+    EXPECT_NEAR(W.Boss->GetActorRotation().Yaw, 180.0, 0.5) << "her body does not turn";
 }
