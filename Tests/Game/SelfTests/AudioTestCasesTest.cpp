@@ -4,8 +4,12 @@
 // voice of the device in the same frame).
 
 #include "SelfTests/MorvekAudioTest.h"
+#include "SelfTests/MorvekSelfTestRun.h"
 
 #include "Support/MorvekAudioTestFixture.h"
+
+#include "Core/FileHelper.h"
+#include "Core/PlatformMisc.h"
 
 #include <algorithm>
 
@@ -139,4 +143,23 @@ TEST_F(AudioTestCases, TheVoiceOptionIsPutBackAfterTheCases)
         EXPECT_NEAR(Audio->EffectsVolume, 1.0f, 1e-6f);
         Test->MarkAsGarbage();
     }
+}
+
+TEST_F(AudioTestCases, AWorldWithoutPawnOrBreakApartMusicEndsAtFortySecondsWithOneLine)
+{
+    FPlatformMisc::ClearExitRequest();
+    StartWith(TableWithDreamShiftGap(0.5f), "?Scene=Title", "-MorvekAudioTest");
+    const UMorvekAudioTest* Test = World()->GetSubsystem<UMorvekAudioTest>();
+    ASSERT_NE(Test, nullptr);
+    Frames(3990);   // 39.9 s
+    EXPECT_FALSE(Test->IsFinished());
+    EXPECT_FALSE(FPlatformMisc::IsExitRequested());
+    ASSERT_GT(StepUntil([&] { return Test->IsFinished(); }, 200), 0);
+    FString Text;
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, UMorvekAudioTest::GetResultPath()));
+    EXPECT_EQ(Text, "FAIL: test finished in time\r\nRESULT: 0 passed, 1 failed\r\n");
+    EXPECT_TRUE(FPlatformMisc::IsExitRequested());
+    EXPECT_EQ(FPlatformMisc::GetExitStatus(), 1);
+    FMorvekSelfTestRun::Get().End();
+    FPlatformMisc::ClearExitRequest();
 }
