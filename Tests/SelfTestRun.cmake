@@ -2,7 +2,7 @@
 # judges its result file (Tests/SelfTests/RunSelfTest.py), in a fresh Saved folder seeded with a
 # player's files that must come out unchanged.
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
-#                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n]
+#                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
 #                        [EXPECT_MATCH f regex n] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
 #                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h])
@@ -65,8 +65,15 @@ function(morvek_add_self_test)
       list(APPEND JUDGE --picture-changes ${A} ${B})
     endforeach()
   endif()
-  if(ST_EXPECT_LINES)
-    list(APPEND JUDGE --expect-lines ${ST_EXPECT_LINES})
+  list(LENGTH ST_EXPECT_LINES N_LINES)
+  if(N_LINES GREATER 0)
+    math(EXPR LAST "${N_LINES} - 1")
+    foreach(I RANGE 0 ${LAST} 2)
+      math(EXPR J "${I} + 1")
+      list(GET ST_EXPECT_LINES ${I} F)
+      list(GET ST_EXPECT_LINES ${J} C)
+      list(APPEND JUDGE --expect-lines ${F} ${C})
+    endforeach()
   endif()
   list(LENGTH ST_EXPECT_MATCH N_MATCH)
   if(N_MATCH GREATER 0)

@@ -66,6 +66,20 @@ morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt 
                      EXPECT_LINES CreditsProbe/frames.csv 81 TIMEOUT 900
                      ARGS "?Scene=Credits" -MorvekCreditsProbe)
 
+# The tutorial self-test: the tutorial, then the void it leads to, and from the dream the dream,
+# then the void; each ends at the void's exit door. From the tutorial the void's tour takes long
+# enough for the crab to show itself before it is watched for, so that check is not recorded: 79
+# lines. The sanitizer build plays the void alone.
+if(MORVEK_SANITIZE)
+  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 38 TIMEOUT 900
+                       ARGS "?Scene=Void" -MorvekTutorialTest)
+else()
+  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 79 TIMEOUT 600
+                       ARGS "?Scene=Tutorial" -MorvekTutorialTest)
+  morvek_add_self_test(NAME SelfTest.TutorialFromDream RESULT AutoTest/tutorial_results.txt MIN_PASSED 100 TIMEOUT 600
+                       ARGS "?Scene=Dream" -MorvekTutorialTest)
+endif()
+
 # The void's household things struck one at a time: 54 checks of sounds, pieces, candles and sparks.
 morvek_add_self_test(NAME SelfTest.VoidHit RESULT VoidHitTest/results.txt MIN_PASSED 54 TIMEOUT 600
                      ARGS "?Scene=Void" -MorvekVoidHitTest)
@@ -79,18 +93,14 @@ morvek_add_self_test(NAME SelfTest.PerfProbe RESULT PerfProbe/Boss.txt
                                   PerfProbe/Boss.txt "^[^:]+: [0-9]+ [|] ([0-9.]+) / \\\\1 / \\\\1 / \\\\1 / \\\\1 [|]" 0
                      TIMEOUT 300)
 
-# The arena hazard test on the boss scene. Two of its 42 cases still fail on the game and are left
-# out here until it is mended ("Ledges 2D steps up to the rim wall": the jump overshoots the
-# right-hand step; "Turn to 3D over the shoulder for her claw slam": the shoulder camera stays in
-# the low claw's arm); the pieces below keep the other 40. The sanitizer build runs the two parry
+# The arena hazard test on the boss scene: all 42 cases; the sanitizer build runs the two parry
 # cases only.
-set(MORVEK_ARENA_CASES Arms High Wave ClawSlam Tidal Collapsing Smash Water Footing ClawBarrage Flat player dissolves First)
-string(JOIN "$<SEMICOLON>" MORVEK_ARENA_ONLY ${MORVEK_ARENA_CASES})
+set(MORVEK_ARENA_ONLY)
 if(MORVEK_SANITIZE)
-  set(MORVEK_ARENA_ONLY parry)
+  set(MORVEK_ARENA_ONLY -ArenaTestOnly=parry)
 endif()
 morvek_add_self_test(NAME SelfTest.Arena RESULT ArenaTest/results_fps60.txt MIN_PASSED 300 SHORT_MIN_PASSED 8
-                     ARGS ?Scene=Boss -MorvekArenaTest -fps=60 -ArenaTestOnly=${MORVEK_ARENA_ONLY} TIMEOUT 900)
+                     ARGS ?Scene=Boss -MorvekArenaTest -fps=60 ${MORVEK_ARENA_ONLY} TIMEOUT 900)
 
 # The arena's frame-rate capture, one second a view, over an ab.txt whose lines may not run: the
 # report names its three views.
@@ -98,11 +108,148 @@ morvek_add_self_test(NAME SelfTest.ArenaPerf RESULT ArenaPerf/perf.txt EXPECT_LI
                      SEED ArenaPerf/ab.txt ${CMAKE_CURRENT_LIST_DIR}/SelfTests/ArenaPerfAB.txt
                      ARGS ?Scene=Boss -MorvekArenaPerf -ArenaPerfAB -ArenaPerfSeconds=1 TIMEOUT 300)
 
-# The arena's screenshot tour (-MorvekArenaShots) has no entry yet: in the merged game it waits at
-# its seventh view for what never comes, until its watchdog ends it.
+# The arena's screenshot tour: twelve pictures, offscreen at a small size (plain build only). The
+# sea from the rim is nearly black in the side view (a moon glint on the night), so it need only be
+# written; the others must pass the picture rule, and the tour's camera must move between views.
+set(MORVEK_ARENA_SHOTS 10_establishing 12_along_terrace 13_toward_moon 14_boss_low 15_lightning_side 16_lightning_3d
+    17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water 20_camera_side_from_inside 21_ledges_west)
+list(TRANSFORM MORVEK_ARENA_SHOTS PREPEND ArenaShots/)
+list(TRANSFORM MORVEK_ARENA_SHOTS APPEND .png)
+morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/21_ledges_west.png OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Boss -MorvekArenaShots -FixedFPS=30 RES_X 480 RES_Y 270
+                     EXPECT_FILES ArenaShots/11_sea_from_rim.png PICTURES ${MORVEK_ARENA_SHOTS}
+                     PICTURE_CHANGES ArenaShots/17_legs_from_far_rim.png ArenaShots/18_claws_from_west_rim.png
+                                     ArenaShots/18_claws_from_west_rim.png ArenaShots/19_low_over_water.png
+                     TIMEOUT 600)
 
 
 # The UI self-test: menus, HUD and the chain of scenes played through the real input path at the
 # default 1920 x 1080; the sanitizer build plays the title's steps only.
 morvek_add_self_test(NAME SelfTest.UI RESULT UITest/1920x1080/results.txt ARGS -MorvekUITest
                      MIN_PASSED 269 SHORT_ARGS -MorvekUITestStopAfter=4 SHORT_MIN_PASSED 77 RES_X 1920 RES_Y 1080)
+
+# The side-view movement replayed against its reference paths (SourceAssets/WebMovementRef): every
+# case under one pixel; a name that matches no case writes the header and the WORST line alone.
+morvek_add_self_test(NAME SelfTest.WebMove RESULT WebMoveTest/results.txt ARGS ?Graybox -MorvekWebMoveTest
+                     EXPECT_MATCH WebMoveTest/results.txt "under one pixel$" 18 WebMoveTest/results.txt "OVER|NOT READ|^FAIL" 0
+                     TIMEOUT 300)
+morvek_add_self_test(NAME SelfTest.WebMove.NoSuchCase RESULT WebMoveTest/results.txt ARGS ?Graybox -MorvekWebMoveTest
+                     -WebMoveOnly=no_such_case EXPECT_LINES WebMoveTest/results.txt 2
+                     EXPECT_MATCH WebMoveTest/results.txt "^WORST x 0.00 px, height 0.00 px$" 1 PLAIN_ONLY TIMEOUT 120)
+
+# The presentation captures in the boss scene, offscreen at a small size and 10 frames a second
+# (their steps are in game time). The turnaround's side view draws her as her sprite, which does
+# not turn with her; its model series and the changes between series must show (the model's last
+# step, 120 to 150 degrees, turns her round dress into itself and changes too little on a small picture).
+morvek_add_self_test(NAME Capture.Showcase RESULT Showcase/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Boss -MorvekShowcase -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
+                     EXPECT_LINES Showcase/shots.txt 4
+                     PICTURES Showcase/01_side_view.png Showcase/02_mid_cut.png Showcase/03_first_person.png Showcase/04_over_shoulder.png
+                     PICTURE_CHANGES Showcase/01_side_view.png Showcase/03_first_person.png
+                                     Showcase/03_first_person.png Showcase/04_over_shoulder.png TIMEOUT 300)
+morvek_add_self_test(NAME Capture.Turnaround RESULT Turnaround/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Boss -MorvekTurnaround -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
+                     EXPECT_LINES Turnaround/shots.txt 36
+                     PICTURES
+                       Turnaround/nolegs_000.png Turnaround/nolegs_030.png Turnaround/nolegs_060.png
+                       Turnaround/nolegs_090.png Turnaround/nolegs_120.png Turnaround/nolegs_150.png
+                       Turnaround/nolegs_180.png Turnaround/nolegs_210.png Turnaround/nolegs_240.png
+                       Turnaround/nolegs_270.png Turnaround/nolegs_300.png Turnaround/nolegs_330.png
+                       Turnaround/legs_000.png Turnaround/legs_030.png Turnaround/legs_060.png
+                       Turnaround/legs_090.png Turnaround/legs_120.png Turnaround/legs_150.png
+                       Turnaround/legs_180.png Turnaround/legs_210.png Turnaround/legs_240.png
+                       Turnaround/legs_270.png Turnaround/legs_300.png Turnaround/legs_330.png
+                       Turnaround/firstmodel_000.png Turnaround/firstmodel_030.png
+                       Turnaround/firstmodel_060.png Turnaround/firstmodel_090.png
+                       Turnaround/firstmodel_120.png Turnaround/firstmodel_150.png
+                       Turnaround/firstmodel_180.png Turnaround/firstmodel_210.png
+                       Turnaround/firstmodel_240.png Turnaround/firstmodel_270.png
+                       Turnaround/firstmodel_300.png Turnaround/firstmodel_330.png
+                     PICTURE_CHANGES
+                       Turnaround/firstmodel_000.png Turnaround/firstmodel_030.png
+                       Turnaround/firstmodel_030.png Turnaround/firstmodel_060.png
+                       Turnaround/firstmodel_060.png Turnaround/firstmodel_090.png
+                       Turnaround/firstmodel_090.png Turnaround/firstmodel_120.png
+                       Turnaround/firstmodel_120.png Turnaround/firstmodel_150.png
+                       Turnaround/firstmodel_150.png Turnaround/firstmodel_180.png
+                       Turnaround/firstmodel_180.png Turnaround/firstmodel_210.png
+                       Turnaround/firstmodel_210.png Turnaround/firstmodel_240.png
+                       Turnaround/firstmodel_240.png Turnaround/firstmodel_270.png
+                       Turnaround/firstmodel_270.png Turnaround/firstmodel_300.png
+                       Turnaround/nolegs_330.png Turnaround/legs_000.png
+                       Turnaround/legs_330.png Turnaround/firstmodel_000.png
+                     TIMEOUT 300)
+morvek_add_self_test(NAME Capture.ArenaWide RESULT ArenaWide/sizes.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Boss -MorvekArenaWide -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
+                     EXPECT_LINES ArenaWide/sizes.txt 6 EXPECT_LINES ArenaWide/shots.txt 16
+                     PICTURES
+                       ArenaWide/1_full_side_pixel.png ArenaWide/2_full_side_clean.png
+                       ArenaWide/3_full_side_wide_lens_pixel.png ArenaWide/4_full_side_wide_lens_clean.png
+                       ArenaWide/5_sizes_game_view_pixel.png ArenaWide/6_sizes_game_view_clean.png
+                       ArenaWide/game_angle_1_far_left_pixel.png ArenaWide/game_angle_1_far_left_clean.png
+                       ArenaWide/game_angle_2_left_pixel.png ArenaWide/game_angle_2_left_clean.png
+                       ArenaWide/game_angle_3_middle_pixel.png ArenaWide/game_angle_3_middle_clean.png
+                       ArenaWide/game_angle_4_right_pixel.png ArenaWide/game_angle_4_right_clean.png
+                       ArenaWide/game_angle_5_far_right_pixel.png ArenaWide/game_angle_5_far_right_clean.png
+                     PICTURE_CHANGES
+                       ArenaWide/1_full_side_pixel.png ArenaWide/2_full_side_clean.png
+                       ArenaWide/3_full_side_wide_lens_pixel.png ArenaWide/4_full_side_wide_lens_clean.png
+                       ArenaWide/5_sizes_game_view_pixel.png ArenaWide/6_sizes_game_view_clean.png
+                       ArenaWide/game_angle_1_far_left_pixel.png ArenaWide/game_angle_1_far_left_clean.png
+                       ArenaWide/game_angle_2_left_pixel.png ArenaWide/game_angle_2_left_clean.png
+                       ArenaWide/game_angle_3_middle_pixel.png ArenaWide/game_angle_3_middle_clean.png
+                       ArenaWide/game_angle_4_right_pixel.png ArenaWide/game_angle_4_right_clean.png
+                       ArenaWide/game_angle_5_far_right_pixel.png ArenaWide/game_angle_5_far_right_clean.png
+                     TIMEOUT 300)
+
+# The pan capture in the gray-box room: the pan (a few centimetres, so only the picture rule) and
+# the moves script's twenty poses, offscreen at a small size.
+morvek_add_self_test(NAME Capture.PanCapture RESULT PanCapture/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Graybox -MorvekPanCapture -PanCaptureAfter=4 -ResX=480 -ResY=270 RES_X 480 RES_Y 270
+                     EXPECT_LINES PanCapture/shots.txt 8
+                     PICTURES PanCapture/pan_0.png PanCapture/pan_1.png PanCapture/pan_2.png PanCapture/pan_3.png
+                              PanCapture/pan_4.png PanCapture/pan_5.png PanCapture/pan_6.png PanCapture/pan_7.png
+                     TIMEOUT 300)
+set(MORVEK_PAN_POSES jump_up jump_top fall land atk1_windup atk1_live atk1_recover_a atk1_recover_b atk2_windup atk2_live
+    atk2_recover_a dash_a dash_b dash_end parry_raise guard parry_recover hurt wall_slide wall_kick)
+list(TRANSFORM MORVEK_PAN_POSES PREPEND PanCapture/moves_)
+list(TRANSFORM MORVEK_PAN_POSES APPEND .png)
+morvek_add_self_test(NAME Capture.PanCapture.Moves RESULT PanCapture/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Graybox -MorvekPanCapture -PanCaptureMoves -PanCaptureAfter=4 -ResX=480 -ResY=270 RES_X 480 RES_Y 270
+                     EXPECT_LINES PanCapture/shots.txt 20 PICTURES ${MORVEK_PAN_POSES}
+                     PICTURE_CHANGES PanCapture/moves_jump_up.png PanCapture/moves_wall_kick.png TIMEOUT 300)
+
+# The crack gallery in the void (13 pictures, each differing from the one before) and the climb
+# shots in the gray-box room (26 pictures; a hold line for each shot taken on the ladder, none over
+# its top), offscreen at a small size.
+set(MORVEK_GALLERY 01_reality_crack_edges_void_pit 02_reality_crack_star 03_broken_glass_crab_fall
+    03b_broken_glass_crab_fall_later 04_dissolve_shards_cracking 04b_dissolve_shards_falling 05_breakfog_cut_through_black
+    05b_breakfog_parting 06_dissolve_paper 07_dissolve_ash 08_assemble_shards_arriving 08b_assemble_shards_locking 09_dream_shift)
+list(TRANSFORM MORVEK_GALLERY PREPEND CrackGallery/)
+list(TRANSFORM MORVEK_GALLERY APPEND .png)
+set(MORVEK_GALLERY_CHANGES)
+list(LENGTH MORVEK_GALLERY N_GALLERY)
+math(EXPR LAST_GALLERY "${N_GALLERY} - 2")
+foreach(I RANGE 0 ${LAST_GALLERY})
+  math(EXPR J "${I} + 1")
+  list(GET MORVEK_GALLERY ${I} A)
+  list(GET MORVEK_GALLERY ${J} B)
+  list(APPEND MORVEK_GALLERY_CHANGES ${A} ${B})
+endforeach()
+morvek_add_self_test(NAME Capture.CrackGallery RESULT CrackGallery/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Void -MorvekCrackGallery -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
+                     EXPECT_LINES CrackGallery/shots.txt 13 PICTURES ${MORVEK_GALLERY}
+                     PICTURE_CHANGES ${MORVEK_GALLERY_CHANGES} TIMEOUT 300)
+set(MORVEK_CLIMB)
+foreach(I RANGE 0 25)
+  string(LENGTH "${I}" L)
+  if(L EQUAL 1)
+    set(I "0${I}")
+  endif()
+  list(APPEND MORVEK_CLIMB ClimbShots/climb_${I}.png)
+endforeach()
+morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Graybox -MorvekClimbShots -ResX=480 -ResY=270 -FixedFPS=30 RES_X 480 RES_Y 270
+                     EXPECT_LINES ClimbShots/shots.txt 26 ClimbShots/holds.txt 24
+                     EXPECT_MATCH ClimbShots/holds.txt "^[0-9][0-9] feet [0-9]+:  LeftHand z" 24 ClimbShots/holds.txt "FAIL" 0
+                     PICTURES ${MORVEK_CLIMB} PICTURE_CHANGES ClimbShots/climb_00.png ClimbShots/climb_25.png TIMEOUT 300)

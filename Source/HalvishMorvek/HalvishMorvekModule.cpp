@@ -15,6 +15,8 @@
 #include "SelfTests/MorvekAutoTest.h"
 #include "SelfTests/MorvekBossFightScripted.h"
 #include "SelfTests/MorvekBreakoutTest.h"
+#include "SelfTests/MorvekClimbShots.h"
+#include "SelfTests/MorvekCrackGallery.h"
 #include "SelfTests/MorvekFigureShots.h"
 #include "SelfTests/MorvekUITest.h"
 #include "SelfTests/MorvekVoidHitTest.h"
@@ -48,6 +50,8 @@ struct FHalvishMorvekModule
         AMorvekGameMode::AddStartPlayHook(&AMorvekFigureShots::SpawnIfAsked);
         UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(&AMorvekBreakoutTest::SpawnIfAsked);
         UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekVoidHitTest::SpawnIfAsked);
+        UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekCrackGallery::SpawnIfAsked);
+        UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekClimbShots::SpawnIfAsked);
         UMorvekUIWorldSubsystem::AddBeginPlayHook(&AMorvekUITest::SpawnIfAsked);
     }
 };

@@ -128,7 +128,9 @@ AMorvekArenaDirector::AMorvekArenaDirector()
     Root->SetMobility(EComponentMobility::Movable);
     SetRootComponent(Root);
     LedgeTops = {FVector(-2770.0, 0.0, 105.0), FVector(-3030.0, 0.0, 210.0), FVector(2770.0, 0.0, 105.0)};
-    LedgeSizes = {FVector(260.0, 300.0, 40.0), FVector(260.0, 320.0, 40.0), FVector(260.0, 300.0, 40.0)};
+    // The right-hand step is 300 wide: at 260, with nothing behind it (the low step on the left has
+    // the high ledge), a held full jump from 40 cm before it cleared it by a few centimetres.
+    LedgeSizes = {FVector(260.0, 300.0, 40.0), FVector(260.0, 320.0, 40.0), FVector(300.0, 300.0, 40.0)};
     ClawBayDegrees = {235.0f, 255.0f, 285.0f, 305.0f};
 }
 

@@ -65,7 +65,9 @@ public:
     float PlayerStartLastingDamage = 3.0f;
     float PlayerStartGhostDamage = 2.0f;
     float BossStartHealthFraction = 0.62f;
-    std::vector<FString> BossAttackIDs = {"B19_axe_rush"};
+    // Her rush of the prologue is its own row: the fight's axe rush starts too far off to reach
+    // the hero before time is held, and the fight's row must keep its own pace.
+    std::vector<FString> BossAttackIDs = {"prologue_axe_rush"};
     bool bAllowManualCut = false;
     FName LineId = FName("Boss.Opening");
     float FightLineSeconds = -1.0f;
@@ -81,7 +83,7 @@ public:
     FName CryLineId = FName("Prologue.Stay");
     float CryGapSeconds = 0.4f;
     float DashAfterCrySeconds = 0.3f;
-    FString DashAttackID = "B19_axe_rush";
+    FString DashAttackID = "prologue_axe_rush";
     float DashAtSeconds = 0.9f;
     float HealthAfterDash = 0.03f;
     float SlowAtDashSeconds = 0.5f;

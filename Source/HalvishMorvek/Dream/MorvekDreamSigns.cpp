@@ -147,6 +147,14 @@ float AMorvekDreamSigns::GetSignShownFraction(FName Id) const
     return -1.0f;
 }
 
+FIntPoint AMorvekDreamSigns::GetSignPixelSize(FName Id) const
+{
+    for (const FMorvekDreamSign& Sign : Signs)
+        if (Sign.Id == Id)
+            return FIntPoint(Sign.WidthPx, Sign.HeightPx);
+    return FIntPoint(0, 0);
+}
+
 UStaticMeshComponent* AMorvekDreamSigns::MakeSignPlane(const FMorvekPixelBuffer& Buffer, double Offset, UMaterialInterface* Sprite,
                                                        UStaticMesh* Plane, UMaterialInstanceDynamic*& OutMaterial)
 {

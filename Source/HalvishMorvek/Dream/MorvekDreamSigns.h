@@ -74,6 +74,8 @@ public:
     void OnMoment(FName Moment, UObject* Source);
     // Shown of the first sign of that id, -1 when there is none.
     [[nodiscard]] float GetSignShownFraction(FName Id) const;
+    // Width and height in art pixels of the first sign of that id; (0, 0) when there is none.
+    [[nodiscard]] FIntPoint GetSignPixelSize(FName Id) const;
 
 private:
     UStaticMeshComponent* MakeSignPlane(const FMorvekPixelBuffer& Buffer, double Offset, UMaterialInterface* Sprite,

@@ -3,6 +3,7 @@
 #include "Boss/MorvekBoss.h"
 #include "Player/CombatComponent.h"
 #include "Player/DefenseOutcome.h"
+#include "Player/DefenseOutcomeLabel.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -100,18 +101,6 @@ const char* AMorvekHUD::GetBossStateLabel(EBossState State)
     return "";
 }
 
-const char* AMorvekHUD::GetDefenseOutcomeText(EDefenseOutcome Outcome)
-{
-    switch (Outcome)
-    {
-    case EDefenseOutcome::Perfect: return "PERFECT PARRY";
-    case EDefenseOutcome::Guarded: return "GUARDED";
-    case EDefenseOutcome::Evaded: return "DODGED";
-    case EDefenseOutcome::Hit: return "HIT";
-    default: return "";
-    }
-}
-
 FLinearColor AMorvekHUD::GetDefenseOutcomeColor(EDefenseOutcome Outcome)
 {
     switch (Outcome)
@@ -174,7 +163,7 @@ void AMorvekHUD::DrawHUD()
 
     if (const UCombatComponent* Combat = Player->Combat)
         if (Combat->LastOutcome != EDefenseOutcome::None && World->GetTimeSeconds() - Combat->LastOutcomeTime < 0.9)
-            DrawText(GetDefenseOutcomeText(Combat->LastOutcome), GetDefenseOutcomeColor(Combat->LastOutcome),
+            DrawText(DefenseOutcomeLabel(Combat->LastOutcome), GetDefenseOutcomeColor(Combat->LastOutcome),
                      W / 2 - 130, 0.22f * H, nullptr, 3.f);
 
     if (Player->IsDead())

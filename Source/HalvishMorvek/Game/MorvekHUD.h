@@ -16,8 +16,6 @@ public:
     void DrawHUD() override;
 
     [[nodiscard]] static const char* GetBossStateLabel(EBossState State);
-    // Empty text for None.
-    [[nodiscard]] static const char* GetDefenseOutcomeText(EDefenseOutcome Outcome);
     [[nodiscard]] static FLinearColor GetDefenseOutcomeColor(EDefenseOutcome Outcome);
     // The controls line from the keyboard and mouse keys the player's mapping context holds now,
     // so a rebinding shows: "Move WASD   Jump Space   ...   View V" (Move, Jump, Dash, Attack,

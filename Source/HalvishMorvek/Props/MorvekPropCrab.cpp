@@ -184,6 +184,13 @@ void AMorvekPropCrab::Release(AMorvekPlayerCharacter* Player)
     }
 }
 
+int32 AMorvekPropCrab::GetCarryPhase() const
+{
+    if (State != EMorvekCrabState::Lifting)
+        return 0;
+    return GetClawMode() == EClawMode::RealClaws ? 2 : 1;
+}
+
 void AMorvekPropCrab::PutPlayerOnBack(AMorvekPlayerCharacter* Player)
 {
     if (!Player)

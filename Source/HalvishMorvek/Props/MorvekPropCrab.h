@@ -133,6 +133,8 @@ public:
     // World centre for the player in the real claws: feet 3 cm above the root level at lift 0,
     // 4 cm above the shell under the grip at full lift.
     [[nodiscard]] FVector GetClawCarryPoint(const AMorvekPlayerCharacter* Player, float LiftDegrees) const;
+    // 2 while the real claws lift the player over the shell, 1 during any other lift, else 0.
+    [[nodiscard]] int32 GetCarryPhase() const;
     // Facing yaw at a side (toward its drop point); 0 when the drop point is within 1 cm.
     [[nodiscard]] float GetSideYaw(bool bSideB) const;
     // Quadratic curve from From to To over a control point 210 cm above the higher end.

@@ -149,6 +149,11 @@ void AMorvekArenaShowcaseActor::Tick(float DeltaSeconds)
         return;
     }
     FMorvekSelfTestRun::Get().SetWaiting(Printf("%s step %d", bPerfMode ? "capture" : "tour", Step));
+    // She holds her attacks all through both tools, every frame: the fight begins a frame after
+    // the tool's first and arms them again, and left to fight she kills the idle player within
+    // the tour, whose death screen then stops the world before its last views.
+    for (TActorIterator<AMorvekBoss> It(World); It; ++It)
+        It->bAutoAttack = false;
     const float Now = float(World->GetTimeSeconds());
     if (bPerfMode)
         TickPerf(Now, FrameSeconds);
@@ -280,10 +285,7 @@ void AMorvekArenaShowcaseActor::TickPerf(float Now, double FrameSeconds)
                 Player->PlaceAt(FVector(X, 0.0, 95.0), 1.0f);
             FMorvekConsoleCommand::Execute("stat unit");
             for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
-            {
-                It->bAutoAttack = false;
                 It->bForceReality = false;
-            }
             if (FParse::Param(FCommandLine::Get(), "ArenaPerfAB"))
             {
                 FString Text;

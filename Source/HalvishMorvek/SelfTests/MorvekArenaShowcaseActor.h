@@ -8,7 +8,8 @@
 //   with "-ArenaPerfAB" the pairs of console commands of <Saved>/ArenaPerf/ab.txt compared in
 //   turn; the report goes to <Saved>/ArenaPerf/perf.txt. Only lines whose two commands the
 //   console entry accepts become pairs; the others are skipped with one warning each.
-// Frame times come from the platform's wall clock. Both tools end the program themselves.
+// The boss holds her attacks all through both. Frame times come from the platform's wall clock.
+// Both tools end the program themselves.
 // Game thread only.
 
 #include "CoreMinimal.h"

@@ -1,6 +1,7 @@
 #include "SelfTests/MorvekOutcomeShots.h"
 
 #include "Player/CombatComponent.h"
+#include "Player/DefenseOutcomeLabel.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "SelfTests/MorvekSelfTestRun.h"
 
@@ -17,13 +18,8 @@ bool UMorvekOutcomeShots::ShouldCreateSubsystem(UObject* Outer) const
 
 FString UMorvekOutcomeShots::LabelFor(EDefenseOutcome Outcome)
 {
-    switch (Outcome)
-    {
-    case EDefenseOutcome::Perfect: return "PERFECT PARRY";
-    case EDefenseOutcome::Guarded: return "GUARDED";
-    case EDefenseOutcome::Evaded: return "DODGED";
-    default: return FString();
-    }
+    // A hit has no picture: only the three defences are photographed.
+    return Outcome == EDefenseOutcome::Hit ? FString() : DefenseOutcomeLabel(Outcome);
 }
 
 bool UMorvekOutcomeShots::TakeIfDue(EDefenseOutcome Outcome, float SecondsSince)

@@ -63,11 +63,21 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // Its own limit (200 s after step 0) comes first; step 0 may wait up to 150 s for the renderer.
         MakeFamily("MorvekVfxTest", "VfxTest/results.txt", EffectsForm(), 420.0),
         MakeFamily("MorvekPogoTest", "PogoTest/results.txt", PogoForm(), 60.0),
+        // Case lines of its own ("... under one pixel"); a time-out adds its FAIL line to them.
+        MakeFamily("MorvekWebMoveTest", "WebMoveTest/results.txt", FMorvekTestLineForm::Verdicts(), 150.0),
         MakeFamily("MorvekDreamActorsTest", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekDreamActorsShots", "DreamActors/results.txt", FMorvekTestLineForm::Titled("DreamActors"), 300.0),
         MakeFamily("MorvekFlipShots", "FlipShots/flipshots.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         MakeFamily("MorvekLookCheck", "LookCheck/results.txt", FMorvekTestLineForm::Result(), 60.0),
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
+        // The presentation captures list the pictures they asked for; the arena-wide one's own file is
+        // its sizes, the list goes beside it.
+        MakeFamily("MorvekShowcase", "Showcase/shots.txt", FMorvekTestLineForm::Verdicts(), 60.0),
+        MakeFamily("MorvekTurnaround", "Turnaround/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
+        MakeFamily("MorvekArenaWide", "ArenaWide/sizes.txt", FMorvekTestLineForm::Verdicts(), 120.0),
+        MakeFamily("MorvekPanCapture", "PanCapture/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
+        MakeFamily("MorvekCrackGallery", "CrackGallery/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
+        MakeFamily("MorvekClimbShots", "ClimbShots/holds.txt", FMorvekTestLineForm::Verdicts(), 60.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
         MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
         // The arena test names its file by "fps=" and writes it itself, time-outs included.

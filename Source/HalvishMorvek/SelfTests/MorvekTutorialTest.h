@@ -12,6 +12,10 @@
 #include "CoreMinimal.h"
 #include "Framework/Actor.h"
 
+#include <vector>
+
+class AMorvekDreamJungle;
+class AMorvekDreamMirror;
 class AMorvekDreamScene;
 class AMorvekPlayerCharacter;
 class AMorvekPropCrab;
@@ -97,9 +101,35 @@ public:
     [[nodiscard]] static bool IsPlaceInView(const FVector& CameraLocation, const FVector& ViewDirection, float FieldOfViewDegrees,
                                             const FVector& Place, float Radius, float MarginDegrees);
 
+    // The way round a crab that has shown itself, from Here toward a point past its near end:
+    // the point CrabSide.Y - TriggerRadius - 200 at Here's X and Z when the crab has appeared and
+    // Here lies more than 80 cm beyond that line (inside or behind its grab zone), else zero.
+    [[nodiscard]] static FVector ComputeCrabDetour(const FVector& Here, bool bCrabAppeared, const FVector& CrabSide, float TriggerRadius);
+    // Whether the jump is held SubSeconds into the first-tree attempt: one long jump over
+    // [0.8, 1.1), then presses every 0.3 s held for 0.15 s over [1.15, 2.8).
+    [[nodiscard]] static bool IsFirstTreeJumpHeld(float SubSeconds);
+    // The row of platforms between the trees, pair by pair: flat (|dZ| < 0.5), even (dX within 1 of
+    // the first pair's) and separate (|dY| > 150); Step is the first pair's dX (0 for fewer than 2).
+    struct FRowLayout
+    {
+        double Step = 0.0;
+        bool bFlat = true;
+        bool bEven = true;
+        bool bSeparate = true;
+    };
+    [[nodiscard]] static FRowLayout JudgeRowLayout(const std::vector<FVector>& Pads);
+    // The first tree gives no way up: the feet rose more than 60 cm but stayed more than 60 cm
+    // below the platforms (Rise above the path), no wall kick, and he stands within 30 cm of the path.
+    [[nodiscard]] static bool IsNoWayUpAtFirstTree(float HighestCm, double RiseCm, int32 Kicks, double FeetAbovePathCm);
+
     void RunTutorialSteps(AMorvekPlayerCharacter& Player, AMorvekTutorialScene& Scene);
     void RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVoidScene& Scene);
     void RunDreamSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene);
+    // The dream's steps 0..6 (the waterfall to the camera moment) and 7..12 (the jungle to the shatter).
+    void RunDreamMirrorSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene, AMorvekDreamMirror& Mirror,
+                             AMorvekDreamJungle& Jungle);
+    void RunDreamJungleSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene, AMorvekDreamMirror& Mirror,
+                             AMorvekDreamJungle& Jungle);
     void CheckHandOver();
 
 private:

@@ -471,11 +471,3 @@ void AMorvekTutorialTest::RunTutorialSteps(AMorvekPlayerCharacter& Player, AMorv
     }
     }
 }
-
-void AMorvekTutorialTest::RunDreamSteps(AMorvekPlayerCharacter& Player, AMorvekDreamScene& Scene)
-{
-    (void)Player;
-    (void)Scene;
-    ReportCheck(false, "the dream's steps run", "not built yet");
-    WriteResults();
-}

@@ -1,6 +1,6 @@
 // The tutorial self-test's steps in the void: the arrival, the harmless parry dummy, the item
 // machine, the tour past the cradle, the dinner table, the clocks, the cage and the exit mirror,
-// the fall into the void, and the exit door. The crab's appearance and ride are not built yet.
+// the fall into the void, the crab's appearance and the ride on its back, and the exit door.
 
 #include "SelfTests/MorvekTutorialTest.h"
 
@@ -84,6 +84,12 @@ bool AMorvekTutorialTest::IsPlaceInView(const FVector& CameraLocation, const FVe
     const double Angle = std::acos(Cos) * 180.0 / UE_PI;
     const double Widen = std::asin(std::min(double(Radius) / D, 1.0)) * 180.0 / UE_PI;
     return Angle < double(FieldOfViewDegrees) / 2.0 + Widen + double(MarginDegrees);
+}
+
+FVector AMorvekTutorialTest::ComputeCrabDetour(const FVector& Here, bool bCrabAppeared, const FVector& CrabSide, float TriggerRadius)
+{
+    const double ZoneEnd = CrabSide.Y - double(TriggerRadius) - 200.0;
+    return bCrabAppeared && Here.Y > ZoneEnd + 80.0 ? FVector(Here.X, ZoneEnd, Here.Z) : FVector::ZeroVector;
 }
 
 float AMorvekTutorialTest::MeasureDropBelowFeet(const AMorvekPlayerCharacter& Player) const
@@ -340,7 +346,19 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             SavedCount3 = Pit.ReturnCount;
             SavedCount2 = Crack ? Crack->CrackCount : 0;
             SavedValue = Health->SecureHP;
-            SteerToward(Player, P1, 600.0f);
+            // A crab that has already shown itself grabs whoever walks through its zone, and the
+            // straight way from the exit mirror to point 1 crosses it: go round its near end.
+            const AMorvekPropCrab* Crab = Scene.Crab;
+            if (!bHeldFlag)
+                SavedLocation = Crab ? ComputeCrabDetour(Here, Crab->bAppeared, Crab->SideA, Crab->TriggerRadius) : FVector::ZeroVector;
+            bHeldFlag = true;
+            if (SavedLocation != FVector::ZeroVector && !IsNear(Player, SavedLocation, 80.0f))
+                SteerToward(Player, SavedLocation, 600.0f);
+            else
+            {
+                SavedLocation = FVector::ZeroVector;
+                SteerToward(Player, P1, 600.0f);
+            }
             TurnViewTowardPoint(Player, Look, 3.0f);
             if (IsNear(Player, P1, 80.0f))
                 SetSubStep(3);
@@ -490,12 +508,12 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         }
         if (SubStep == 1)
         {
-            if (!bOnceFlag && bHeld && SubClock() >= 1.15f)
+            if (!bOnceFlag && bHeld && SubClock() >= (Crab.GetCarryPhase() == 2 ? 0.95f : 1.15f))
             {
                 TakeShot("void_08a_grabbed_by_the_crab");
                 bOnceFlag = true;
             }
-            if (!bHeldFlag && bHeld && Here.Z > 200.0)
+            if (!bHeldFlag && bHeld && Crab.GetCarryPhase() == 2 && Crab.ClawLift >= 75.0f)
             {
                 ReportCheck(true, "the crab's own claws carry the player up over its shell",
                             Printf("arms at %.0f degrees, player Z=%.0f", Crab.ClawLift, Here.Z));
@@ -504,6 +522,9 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             }
             if (Crab.State == EMorvekCrabState::Carrying && !bHeld && OnGround(Player))
             {
+                if (!bHeldFlag)
+                    ReportCheck(false, "the crab's own claws carry the player up over its shell",
+                                Printf("the claws never lifted him: arms at %.0f degrees", Crab.ClawLift));
                 ReportCheck(Here.Z > 400.0, "the crab puts the player on its back", Printf("Z=%.0f", Here.Z));
                 ReportCheck(!Player.IsInputBlocked() && !Player.GetHolder(), "the player stands free on the crab's back");
                 ReportCheck(Crab.FallCount == 0, "the claws leave the player standing on its back (no fall)", Printf("%d falls", Crab.FallCount));

@@ -57,6 +57,11 @@ void AMorvekUITest::StepContract()
         if (!Pawn->IsDead() && F.Screen.IsNone() && Pawn->Health)
             Pawn->Health->HealFull();
     }
+    // Frozen again in the renewed scene until the boss-bar step takes her over: her first pick
+    // there is the process-wide generator's, and a row that forces 3D would start that step in
+    // 3D whenever anything earlier in the run changed how many draws were made.
+    if (R.SubStep >= 17 && Boss)
+        Boss->CustomTimeDilation = 0.f;
     const FName Phase = D.GetContractPhaseName();
     const FString Line = D.GetContractLine();
     const bool bPaused = World && World->IsPaused();

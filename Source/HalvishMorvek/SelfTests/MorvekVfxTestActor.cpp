@@ -1,6 +1,7 @@
 #include "SelfTests/MorvekVfxTestActor.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Flow/MorvekConsoleCommand.h"
 #include "SelfTests/MorvekSelfTestRun.h"
 #include "EffectsDirector/MorvekVfxDirector.h"
 #include "Overlays/MorvekPixelLook.h"
@@ -149,16 +150,10 @@ void AMorvekVfxTestActor::ReportCheck(const FString& Sentence, bool bPass, const
 
 void AMorvekVfxTestActor::ConsoleCommand(const FString& Command)
 {
-    // A "name value" pair sets the console variable of that name; anything else has no entry here.
-    const size_t Space = Command.find(' ');
-    const FString Name = Command.substr(0, Space);
-    if (Space != FString::npos)
-        if (IConsoleVariable* Variable = IConsoleManager::Get().FindConsoleVariable(Name))
-        {
-            Variable->Set(std::string_view(Command).substr(Space + 1), ECVF_SetByCode);
-            return;
-        }
-    if (WarnedCommands.insert(Name).second)
+    // The buffer-view commands have no entry in this engine: say so once each, not every step.
+    if (FMorvekConsoleCommand::IsAccepted(Command))
+        FMorvekConsoleCommand::Execute(Command);
+    else if (WarnedCommands.insert(Command.substr(0, Command.find(' '))).second)
         UE_LOG(LogMorvekVfxTest, Log, "Console command '%s' has no effect in this engine", Command.c_str());
 }
 

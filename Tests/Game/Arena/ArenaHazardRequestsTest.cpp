@@ -1,3 +1,4 @@
+#include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBoss.h"
 #include "Support/ArenaTestWorld.h"
 
@@ -278,4 +279,22 @@ TEST_F(ArenaHazardRequests, LaterTidalChannelMovesOffTheLastOneEvenBesideTheBoss
     Hazards->LastChannelSide = 1.0f;
     const float Second = Hazards->ChooseDivideChannelX(1);
     EXPECT_GT(std::abs(Second - -280.0f), 2.0f * Hazards->Tuning.TidalDivide.ChannelHalfWidthCm) << Second;
+}
+
+TEST_F(ArenaHazardRequests, HerClawSlamFramesHerOverTheShoulderUntilTheLastClawHasLanded)
+{
+    // She forces the slam into 3D and its row runs from the player toward her, the first claw on
+    // the player's own spot: the view must look her way, or the claws come down on the camera
+    // behind the player.
+    MakeArena();
+    UMorvekAttackData* Data = NewObject<UMorvekAttackData>();
+    ASSERT_TRUE(Data->LoadAttackTiming());
+    FAttackTiming Row;
+    ASSERT_TRUE(Data->FindAttack("B28_claw_slam", Row));
+    EXPECT_EQ(Row.ForceReality, "FirstPerson3D");
+    EXPECT_TRUE(Row.CameraShoulder);
+    const FMorvekArenaSlamTuning& Slam = Hazards->Tuning.ClawSlam;
+    const float LastImpact = Row.WindupSeconds + Slam.WarnSeconds + 2.0f * Slam.StaggerSeconds;
+    EXPECT_LE(Row.CameraFromSeconds, Row.WindupSeconds);
+    EXPECT_GT(Row.CameraToSeconds, LastImpact) << "the window closes before her last claw lands at " << LastImpact << " s";
 }

@@ -12,6 +12,7 @@
 #include "Dialogue/MorvekDialogueSubsystem.h"
 #include "Player/GhostHealthComponent.h"
 
+#include "Core/Strings.h"
 #include "Framework/GameplayStatics.h"
 #include "Framework/PlayerController.h"
 #include "Input/InputRouter.h"
@@ -290,4 +291,22 @@ TEST_F(PrologueScene, TheOverlayPaintsOnlyThePanelAndTheHeldShade)
     EXPECT_GT(Paint(), 0);
     Prologue->HoldClock = 1.8f;
     EXPECT_FLOAT_EQ(SMorvekFlowPrologueOverlay::ShadeOf(*Prologue), 1.0f);
+}
+
+TEST_F(PrologueScene, HerRushReachesTheHeroAndHisWoundIsItsFirstBlow)
+{
+    AMorvekFlowPrologueScene* Prologue = OpenPrologue(true);
+    ASSERT_NE(Prologue, nullptr);
+    AMorvekBoss* Boss = Prologue->Boss;
+    ASSERT_NE(Boss, nullptr);
+    // The whole scene on its own: her speech, the silence that answers when he does not choose,
+    // her cry and the rush.
+    ASSERT_GE(SecondsUntil([&] { return Prologue->bWounded; }, 40.0f), 0.0f);
+    EXPECT_TRUE(Str::EqualsIgnoreCase(Boss->CurrentAttack.AttackID, Prologue->DashAttackID)) << Boss->CurrentAttack.AttackID;
+    EXPECT_TRUE(Boss->CurrentAttack.DirectorOnly) << "a boss left to choose must never pick the prologue's rush";
+    EXPECT_EQ(Boss->GetHitResult(0), EBossHitResult::Hit) << "the first swing of the rush";
+    EXPECT_LT(Prologue->WoundTime, Prologue->WoundBySeconds - 0.1f) << "wounded by the blow, not by the fallback";
+    const AMorvekPlayerCharacter* Hero = Player();
+    ASSERT_NE(Hero, nullptr);
+    EXPECT_LT(std::abs(Boss->GetActorLocation().X - Hero->GetActorLocation().X), 300.0) << "she stands at him";
 }

@@ -168,6 +168,13 @@ TEST_F(DreamLevelContent, SectionsCheckpointsPitsAndWarps)
         EXPECT_GE(L.ZoneIndex, 0);
     }
     EXPECT_TRUE(Str::EndsWith(Level.Layers.FrontPieces, "T_Dream_FrontPieces"));
+    // The far foreground pieces run ahead of the level at the web's 1.3 to 1.5.
+    EXPECT_FALSE(Level.ForegroundPieces.empty());
+    for (const FMorvekDreamForegroundPiece& Piece : Level.ForegroundPieces)
+    {
+        EXPECT_GE(Piece.Parallax, 1.3f);
+        EXPECT_LE(Piece.Parallax, 1.5f);
+    }
 }
 
 TEST_F(DreamLevelContent, EveryWarpStandsOnTheGround)

@@ -46,6 +46,11 @@ TEST(DreamSigns, KnownIdsBuildSignsWithoutRegardToCase)
     EXPECT_EQ(W.Signs->Signs[1].Id, FName("attack"));
     EXPECT_FLOAT_EQ(W.Signs->Signs[1].RadiusPx, 140.0f);
     EXPECT_FLOAT_EQ(W.Signs->GetSignShownFraction(FName("heal")), -1.0f);
+    // The pixel size of the first sign of an id, (0, 0) for none.
+    const FMorvekDreamSign& Attack = W.Signs->Signs[1];
+    EXPECT_GT(Attack.WidthPx, 0);
+    EXPECT_EQ(W.Signs->GetSignPixelSize(FName("attack")), FIntPoint(Attack.WidthPx, Attack.HeightPx));
+    EXPECT_EQ(W.Signs->GetSignPixelSize(FName("heal")), FIntPoint(0, 0));
     EXPECT_FLOAT_EQ(W.Signs->Signs[1].Phase, 1.7f);
 }
 

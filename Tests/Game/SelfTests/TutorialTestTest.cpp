@@ -1,5 +1,6 @@
-// The tutorial self-test's moves: the steering input in both views, the view turn that learns the
-// sign of the look input, and its record that outlives a world.
+// The tutorial self-test's moves and judges: the steering input in both views, the view turn that
+// learns the sign of the look input, its record that outlives a world, the way round a crab that
+// has shown itself, the first tree's jump schedule and verdict, and the row layout.
 
 #include "SelfTests/MorvekCreditsProbe.h"
 #include "SelfTests/MorvekSelfTestRunSubsystem.h"
@@ -126,4 +127,86 @@ TEST(TutorialTest, TheCrabsPlaceIsInViewWithinTheWidenedFieldOrTheRadius)
     };
     for (const FCase& C : Cases)
         EXPECT_EQ(AMorvekTutorialTest::IsPlaceInView(Eye, Ahead, 90.0f, C.Place, 650.0f, 10.0f), C.bInView) << C.Place.ToString();
+}
+
+TEST(TutorialTest, TheWayToTheVoidsEdgeGoesRoundACrabThatHasShownItself)
+{
+    const FVector Side(0.0, 200.0, 0.0);   // the crab's near side; its zone ends 400 + 200 cm toward -Y
+    struct FCase
+    {
+        FVector Here;
+        bool bAppeared;
+        FVector Detour;
+    };
+    const FCase Cases[] = {
+        {FVector(800.0, 80.0, 90.0), true, FVector(800.0, -400.0, 90.0)},   // from the exit mirror: round its near end
+        {FVector(800.0, 80.0, 90.0), false, FVector::ZeroVector},            // hidden: it grabs nobody
+        {FVector(-650.0, -330.0, 90.0), true, FVector::ZeroVector},          // already past the line (within 80 cm)
+        {FVector(-650.0, -310.0, 90.0), true, FVector(-650.0, -400.0, 90.0)},
+    };
+    for (const FCase& C : Cases)
+        EXPECT_EQ(AMorvekTutorialTest::ComputeCrabDetour(C.Here, C.bAppeared, Side, 400.0f), C.Detour) << C.Here.ToString();
+}
+
+TEST(TutorialTest, TheFirstTreeAttemptHoldsOneLongJumpThenShortPresses)
+{
+    struct FCase
+    {
+        float Seconds;
+        bool bHeld;
+    };
+    const FCase Cases[] = {
+        {0.79f, false}, {0.8f, true},  {1.09f, true},  {1.12f, false},   // the long jump and its release
+        {1.16f, true},  {1.31f, false}, {1.46f, true}, {1.61f, false},   // pressed 0.15 s of every 0.3 s
+        {2.76f, true},  {2.81f, false}, {3.0f, false},                    // and nothing after 2.8 s
+    };
+    for (const FCase& C : Cases)
+        EXPECT_EQ(AMorvekTutorialTest::IsFirstTreeJumpHeld(C.Seconds), C.bHeld) << C.Seconds;
+}
+
+TEST(TutorialTest, TheRowLayoutJudgesEveryNeighbouringPair)
+{
+    struct FCase
+    {
+        const char* Name;
+        std::vector<FVector> Pads;
+        bool bFlat, bEven, bSeparate;
+    };
+    const FCase Cases[] = {
+        {"a good row", {FVector(0, 0, 900), FVector(192, -200, 900), FVector(384, 0, 900.4)}, true, true, true},
+        {"the last pair drops a centimetre", {FVector(0, 0, 900), FVector(192, -200, 900), FVector(384, 0, 899)}, false, true, true},
+        {"the last step is long", {FVector(0, 0, 900), FVector(192, -200, 900), FVector(385.5, 0, 900)}, true, false, true},
+        {"two hang at one depth", {FVector(0, 0, 900), FVector(192, -200, 900), FVector(384, -250, 900)}, true, true, false},
+        {"one pad", {FVector(0, 0, 900)}, true, true, true},
+    };
+    for (const FCase& C : Cases)
+    {
+        const AMorvekTutorialTest::FRowLayout Row = AMorvekTutorialTest::JudgeRowLayout(C.Pads);
+        EXPECT_EQ(Row.bFlat, C.bFlat) << C.Name;
+        EXPECT_EQ(Row.bEven, C.bEven) << C.Name;
+        EXPECT_EQ(Row.bSeparate, C.bSeparate) << C.Name;
+    }
+    EXPECT_DOUBLE_EQ(AMorvekTutorialTest::JudgeRowLayout(Cases[0].Pads).Step, 192.0);
+}
+
+TEST(TutorialTest, TheFirstTreeGivesNoWayUpOnlyForAJumpThatComesBackDown)
+{
+    struct FCase
+    {
+        const char* Name;
+        float Highest;
+        int32 Kicks;
+        double FeetAbovePath;
+        bool bPass;
+    };
+    // The platforms hang 384 cm above the path: the feet must stay below 324.
+    const FCase Cases[] = {
+        {"jumped and came down", 155.0f, 0, 2.0, true},
+        {"never rose 60 cm", 60.0f, 0, 2.0, false},
+        {"came within 60 cm of the platforms", 324.0f, 0, 2.0, false},
+        {"kicked off the stem", 155.0f, 1, 2.0, false},
+        {"ended up 30 cm above the path", 155.0f, 0, 30.0, false},
+    };
+    for (const FCase& C : Cases)
+        EXPECT_EQ(AMorvekTutorialTest::IsNoWayUpAtFirstTree(C.Highest, 384.0, C.Kicks, C.FeetAbovePath), C.bPass) << C.Name;
 }

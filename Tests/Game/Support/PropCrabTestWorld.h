@@ -1,5 +1,5 @@
 #pragma once
-// A game world for the ferry crab: the prop test world (game instance, visual slots, audio) begun,
+// A game world for the ferry crab: the prop test world (game instance, no visual slots, audio) begun,
 // with a floor whose top is at z = 0, the real player character in the 3D view possessed by a
 // player controller, and the crab's cues given a short test tone each so plays can be counted.
 
@@ -15,6 +15,8 @@
 #include "Props/MorvekPropCrab.h"
 
 #include "Audio/WavWriter.h"
+#include "Core/FileHelper.h"
+#include "Core/Paths.h"
 #include "Framework/ActorSpawnParameters.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
@@ -46,6 +48,8 @@ protected:
                      R"(", "Files": ["/Game/MorvekDemo/Audio/SFX/CrabTest/tone"]})";
         ASSERT_TRUE(Audio->ParseCueTable(Table + "]}"));
 
+        // The shape crab unless a test names its slots (the shipped ones: UseShippedSlots).
+        Visuals->ParseTable(R"({"slots": []})");
         BeginPlay();
         ATestBlockBox* Floor = World->SpawnActor<ATestBlockBox>(FVector(0.0, 0.0, -50.0), FRotator());
         Floor->Box->SetBoxExtent(FVector(6000.0, 6000.0, 50.0));
@@ -61,6 +65,15 @@ protected:
     {
         FPropTestWorld::TearDown();
         ResetKeys();
+    }
+
+    // The shipped visual slots: the art crab with both real claws.
+    void UseShippedSlots()
+    {
+        const FString Path = FPaths::Combine(FPaths::ProjectContentDir(), "Data/visual_slots.json");
+        FString Text;
+        ASSERT_TRUE(FFileHelper::LoadFileToString(Text, Path)) << Path;
+        ASSERT_TRUE(Visuals->ParseTable(Text, Path));
     }
 
     // The crab at the default sides; Setup runs before it begins play (as the scene sets it up).
