@@ -4,6 +4,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/SelfTestRun.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Dream.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/DreamWalk.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Opening.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/AutoAudio.cmake)
 
 if(TARGET HalvishMorvek)
   # A scripted boss fight in the shipped boss scene, played by injected presses to the false victory.

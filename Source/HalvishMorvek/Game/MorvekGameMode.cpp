@@ -165,7 +165,16 @@ void AMorvekGameMode::BuildGrayboxRoom()
         Dummy->AggroRange = 2500.0f;   // she swings as soon as the player comes into the room
         Dummy->FinishSpawning(DummyAt);
     }
-    Boss = World->SpawnActor<AMorvekBoss>(FVector(2200, 0, 150), FRotator(0, 180, 0), AlwaysSpawn());
+    const FTransform BossAt(FRotator(0, 180, 0).Quaternion(), FVector(2200, 0, 150));
+    Boss = World->SpawnActor<AMorvekBoss>(AMorvekBoss::StaticClass(), BossAt, Deferred);
+    if (AMorvekBoss* RoomBoss = Boss)
+    {
+        // The room is for the core rules of defence: she keeps to her two plain axe blows, which
+        // can be parried and guarded from the front. The arena's floats, thrown weapons, time holds
+        // and umbrella rows need the fight they were made for.
+        RoomBoss->AttackIDs = {TEXT("morvek_axe_overhead"), TEXT("morvek_shell_sweep")};
+        RoomBoss->FinishSpawning(BossAt);
+    }
 
     GrayboxStart = SpawnPlayerStart(FTransform(FQuat::Identity, PlayerStartLocation));
 

@@ -99,6 +99,9 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // The arena's capture (it wins over the tour) and its screenshot tour write no check lines.
         MakeFamily("MorvekArenaPerf", "ArenaPerf/perf.txt", FMorvekTestLineForm::Verdicts(), 900.0),
         MakeFamily("MorvekArenaShots", "ArenaShots/tour.txt", FMorvekTestLineForm::Verdicts(), 400.0),
+        // The auto test's steps give up after 14 s each; the audio test's own limit is 40 s.
+        MakeFamily("MorvekAutoTest", "AutoTest/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 300.0),
+        MakeFamily("MorvekAudioTest", "AudioTest/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 60.0),
         // Its folder is named after the viewport's size; its own runner writes there (the path
         // here is the default size's, where a time-out without the runner goes).
         MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),

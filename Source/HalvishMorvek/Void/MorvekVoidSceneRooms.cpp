@@ -45,6 +45,9 @@ AMorvekPropActor* SlotProp(UWorld* World, FName Slot, const FVector& Location, f
     return Prop;
 }
 
+// The audio director finds the table by this tag and sets the dining tune by the player's distance to it.
+const FName DinnerTableTag("Void.DinnerTable");
+
 FVector OnCircle(double Radius, double Degrees, double Z = 0.0)
 {
     const double A = Degrees * PI / 180.0;
@@ -85,6 +88,7 @@ void AMorvekVoidScene::BuildDiningRoom(const FVector& O)
 
     if (AMorvekPropActor* Table = SlotProp(World, FName("Void.DinnerTable"), O))
     {
+        Table->Tags.push_back(DinnerTableTag);
         Table->AddBlocker(FVector(0.0, 0.0, 40.0), FVector(118.0, 118.0, 80.0));
         Table->AddSlotMesh(FName("Void.DinnerTable.Cloth"), FVector(0.0, 0.0, 32.9), NoTurn);
         for (const double G : {90.0, 180.0, 270.0})
@@ -157,6 +161,7 @@ void AMorvekVoidScene::BuildShapeDiningRoom()
 
     if (AMorvekPropActor* Table = SlotProp(World, FName("Void.DinnerTable"), FVector(-1840.0, -1840.0, 0.0)))
     {
+        Table->Tags.push_back(DinnerTableTag);
         Table->AddCylinder(FVector(0.0, 0.0, 38.0), 30.0f, 76.0f, DarkWood);
         Table->AddCylinder(FVector(0.0, 0.0, 60.0), 226.0f, 34.0f, FLinearColor(0.68f, 0.64f, 0.53f, 1.0f));
         Table->AddCylinder(FVector(0.0, 0.0, 79.0), 222.0f, 6.0f, Cream, NoTurn, true);

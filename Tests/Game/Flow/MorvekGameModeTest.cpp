@@ -133,6 +133,10 @@ TEST_F(FMorvekGameModeTest, GrayboxRoomWhenAskedOrWhenNoBuilderAnswers)
         EXPECT_EQ(Mode->ParryDummy->AttackIDs, std::vector<FString>{"morvek_axe_overhead"});
         EXPECT_TRUE(Mode->ParryDummy->GetActorScale3D().Equals(FVector(0.7)));
         EXPECT_FALSE(Mode->Boss->bHarmless);
+        // The room's boss keeps to her two plain axe blows, where she was put.
+        EXPECT_EQ(Mode->Boss->AttackIDs, (std::vector<FString>{"morvek_axe_overhead", "morvek_shell_sweep"}));
+        EXPECT_TRUE(Mode->Boss->GetActorLocation().Equals(FVector(2200, 0, 150))) << URL;
+        EXPECT_NEAR(std::abs(Mode->Boss->GetActorRotation().Yaw), 180.0, 1e-3) << URL;
         ASSERT_NE(Mode->GrayboxStart.Get(), nullptr);
         EXPECT_TRUE(Mode->GrayboxStart->GetActorLocation().Equals(FVector(-2700, 0, 100))) << URL;
     }

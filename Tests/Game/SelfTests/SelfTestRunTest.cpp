@@ -270,7 +270,8 @@ TEST_F(SelfTestRun, EverySelfTestSwitchKeepsThePlayersSavesApart)
     };
     for (const FCase& C : Cases)
         EXPECT_EQ(FMorvekSelfTestSwitches::GetSavePrefix(C.CommandLine), C.Prefix) << C.CommandLine;
-    // Every family the run knows keeps to its own saves.
+    // Every family the run knows keeps to its own saves (the auto test by the flow touching none,
+    // as above).
     for (const FMorvekSelfTestFamily& F : FMorvekSelfTestRun::GetFamilies())
-        EXPECT_TRUE(FMorvekSelfTestSwitches::IsSelfTestRun("-" + F.Switch)) << F.Switch;
+        EXPECT_TRUE(F.Switch == "MorvekAutoTest" || FMorvekSelfTestSwitches::IsSelfTestRun("-" + F.Switch)) << F.Switch;
 }

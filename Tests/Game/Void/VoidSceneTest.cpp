@@ -6,6 +6,7 @@
 
 #include "Support/MorvekSceneRun.h"
 
+#include "AudioDirector/MorvekAudioDirector.h"
 #include "Boss/MorvekBoss.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropCrab.h"
@@ -251,4 +252,22 @@ TEST_F(VoidScene, TheChildsLineReArmsOnlyOnceThePlayerHasWalkedWellAway)
     Step(60 * 12);
     Pawn->PlaceAt(Near, 1.0f);
     EXPECT_GT(StepUntil([&] { return Void->ChildLines == 2; }, 60 * 2), 0);
+}
+
+TEST_F(VoidScene, TheDiningTuneIsSilentAtTheStartAndFullAtTheTable)
+{
+    AMorvekVoidScene* Void = OpenVoid();
+    ASSERT_NE(Void, nullptr);
+    AMorvekPlayerCharacter* Pawn = Player();
+    ASSERT_NE(Pawn, nullptr);
+    const UMorvekAudioDirector* Director = World()->GetSubsystem<UMorvekAudioDirector>();
+    ASSERT_NE(Director, nullptr);
+
+    // The director finds the table by its tag; without it the level stays unset (-1).
+    Step(30);
+    EXPECT_GE(Director->GetDiningLevel(), 0.0f);
+    EXPECT_LT(Director->GetDiningLevel(), 0.05f);
+    Pawn->PlaceAt(Void->DiningSpot + FVector(0.0, 0.0, 92.0), 1.0f);
+    Step(30);
+    EXPECT_GT(Director->GetDiningLevel(), 0.9f);
 }
