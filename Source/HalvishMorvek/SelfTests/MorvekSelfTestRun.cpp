@@ -35,6 +35,16 @@ FMorvekTestLineForm EffectsForm()
     return Form;
 }
 
+// "PASS  text" (its values inside), last "RESULT %d passed, %d failed".
+FMorvekTestLineForm Boss2DForm()
+{
+    FMorvekTestLineForm Form;
+    Form.AfterWord = "  ";
+    Form.DetailSeparator = " ";
+    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("RESULT %d passed, %d failed", Passed, Failed); };
+    return Form;
+}
+
 // "PASS text", last "RESULT: N failed".
 FMorvekTestLineForm PogoForm()
 {
@@ -75,6 +85,9 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // The arena's capture (it wins over the tour) and its screenshot tour write no check lines.
         MakeFamily("MorvekArenaPerf", "ArenaPerf/perf.txt", FMorvekTestLineForm::Verdicts(), 900.0),
         MakeFamily("MorvekArenaShots", "ArenaShots/tour.txt", FMorvekTestLineForm::Verdicts(), 400.0),
+        // The boss's 2D test wins over its shots when both are given; its own limit is 150 s.
+        MakeFamily("MorvekBoss2DTest", "Boss2DTest/results.txt", Boss2DForm(), 200.0),
+        MakeFamily("MorvekBoss2DShots", "Boss2DShots/results.txt", Boss2DForm(), 200.0),
         // Its folder is named after the viewport's size; its own runner writes there (the path
         // here is the default size's, where a time-out without the runner goes).
         MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),
