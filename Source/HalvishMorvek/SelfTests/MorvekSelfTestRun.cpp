@@ -45,6 +45,15 @@ FMorvekTestLineForm Boss2DForm()
     return Form;
 }
 
+// "PASS: sentence  [detail]", last "BREAKOUT TEST: %d passed, %d failed".
+FMorvekTestLineForm BreakoutForm()
+{
+    FMorvekTestLineForm Form;
+    Form.DetailSeparator = "  [";
+    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("BREAKOUT TEST: %d passed, %d failed", Passed, Failed); };
+    return Form;
+}
+
 // "PASS text", last "RESULT: N failed".
 FMorvekTestLineForm PogoForm()
 {
@@ -88,6 +97,10 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // The boss's 2D test wins over its shots when both are given; its own limit is 150 s.
         MakeFamily("MorvekBoss2DTest", "Boss2DTest/results.txt", Boss2DForm(), 200.0),
         MakeFamily("MorvekBoss2DShots", "Boss2DShots/results.txt", Boss2DForm(), 200.0),
+        // The breakout and ending tests write their file themselves, time-outs included (their
+        // own limit is 480 s of the platform clock); the capture writes none and is not watched.
+        MakeFamily("MorvekBreakoutTest", "BreakoutTest/results.txt", BreakoutForm(), 600.0),
+        MakeFamily("MorvekEndingTest", "BreakoutTest/results.txt", BreakoutForm(), 600.0),
         // Its folder is named after the viewport's size; its own runner writes there (the path
         // here is the default size's, where a time-out without the runner goes).
         MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),
