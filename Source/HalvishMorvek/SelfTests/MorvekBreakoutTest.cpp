@@ -217,7 +217,7 @@ void AMorvekBreakoutTest::Tick(float DeltaSeconds)
     if (HasSwitch("MorvekShotShift"))
         RunShiftShots(Scene);
     FString TimesValue;
-    if (FParse::Value(FCommandLine::Get(), "MorvekShotTimes=", TimesValue))
+    if (FParse::Value(FCommandLine::Get(), "MorvekShotTimes=", TimesValue, false))
     {
         RunShotTimes(Scene);
         return;
@@ -275,7 +275,8 @@ void AMorvekBreakoutTest::RunShotTimes(const FString& Scene)
     {
         bShotTimesRead = true;
         FString Value;
-        (void)FParse::Value(FCommandLine::Get(), "MorvekShotTimes=", Value);
+        // The whole list: the parser would stop at its first comma otherwise.
+        (void)FParse::Value(FCommandLine::Get(), "MorvekShotTimes=", Value, false);
         std::vector<FString> Refused;
         ShotTimes = ParseShotTimes(Value, ShotTimeTexts, Refused);
         for (const FString& Piece : Refused)
