@@ -31,6 +31,16 @@ struct FMorvekBreakoutRunState
     float BreakoutClock = 0.0f;         // the cinematic's clock last seen
     int32 SequenceShotIndex = 0;
     bool bBreakoutReached = false;
+    // The axe moment's.
+    float RecordedHealth = 0.0f;        // ghost + secure health before the blow
+    int32 EntryFogShotIndex = 0;
+    int32 FogBlownShotIndex = 0;
+    bool bWorldChanged = false;
+    // Once per cut: cleared again while the cut is fresh, so a slow frame cannot skip them.
+    bool bFarChecked = false;
+    bool bLastStretchChecked = false;
+    bool bBlowChecked = false;
+    bool bFogBlownChecked = false;      // cleared while there is no outcome yet
 
     [[nodiscard]] static FMorvekBreakoutRunState& Get();
     // A fresh run (tests).

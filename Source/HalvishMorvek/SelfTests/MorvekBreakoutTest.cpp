@@ -235,12 +235,8 @@ void AMorvekBreakoutTest::Tick(float DeltaSeconds)
         RunBreakout();
     else if (Scene == "Void")
         RunVoid();
-    else if (Scene == "Boss" && Run.bBreakoutReached)
-    {
-        // The axe moment's script is not built yet: the run ends where it would begin.
-        WriteResults();
-        return;
-    }
+    else if (Scene == "Boss")
+        RunAxeMoment();
     if (!Run.bFinished && FPlatformTime::Seconds() - Run.StartSeconds > RunLimitSeconds)
     {
         Check(false, FMorvekSelfTestRun::TimeoutSentence, Printf("scene %s, clock %.1f", Scene.c_str(), Run.BreakoutClock));

@@ -4,15 +4,17 @@
 // "-MorvekBreakoutCapture" is given (never under "-MorvekAutoTest"); what must outlive a scene is
 // in FMorvekBreakoutRunState. Each frame it runs its scene's script: in the void it asks for the
 // boss scene (which the flow turns into the breakout), in the breakout it checks the cinematic
-// beat by beat and photographs it. The axe moment, the assemble cases and the ending's scripts
-// are not built yet: the breakout test writes its results as the boss scene opens, and the ending
-// test runs only the harness (its time limit ends it). Lines "PASS: sentence  [detail]" in
+// beat by beat and photographs it, in the boss scene it follows the axe moment phase by phase,
+// parries it and tries the shared dissolve once. The assemble cases and the ending's scripts are
+// not built yet: the breakout test writes its results after the dissolve, and the ending test
+// runs only the harness (its time limit ends it). Lines "PASS: sentence  [detail]" in
 // <Saved>/BreakoutTest/results.txt, last "BREAKOUT TEST: %d passed, %d failed" (the capture
 // writes none), pictures "%02d_<name>.png" numbered across the run; 480 s of platform time at
 // most. "-MorvekShotTimes=1.5,3" only photographs at those seconds of its clock and quits;
 // "-MorvekShotShift" photographs five times after every dream shift; "-MorvekShotNoUI" leaves the
 // UI out of the pictures. Its clock counts undilated seconds, at most 0.1 a frame.
-// Implementation: MorvekBreakoutTest.cpp (harness), MorvekBreakoutTestCinematic.cpp (breakout).
+// Implementation: MorvekBreakoutTest.cpp (harness), MorvekBreakoutTestCinematic.cpp (breakout),
+// MorvekBreakoutTestAxe.cpp (the axe moment and the dissolve).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -20,6 +22,7 @@
 
 #include <vector>
 
+class AMorvekBreakoutEntry;
 class AMorvekBreakoutScene;
 
 class AMorvekBreakoutTest : public AActor
@@ -72,6 +75,9 @@ private:
     // The breakout cinematic's script (MorvekBreakoutTestCinematic.cpp).
     void RunBreakout();
     void BreakoutFirstFrame(AMorvekBreakoutScene& Scene);
+    // The axe moment's script and the dissolve try after it (MorvekBreakoutTestAxe.cpp).
+    void RunAxeMoment();
+    void RunDissolveTry(AMorvekBreakoutEntry* Entry);
 
     std::vector<float> ShotTimes;
     std::vector<FString> ShotTimeTexts;
@@ -85,4 +91,15 @@ private:
     bool bClosingChecked = false;
     int32 EyeShotIndex = 0;
     int32 FramesSinceEyeShot = 0;
+    // Per scene: the axe moment's once-flags.
+    bool bAxeFirstDone = false;
+    bool bWindupChecked = false;
+    bool bCheckFirstDone = false;
+    bool bCutShotTaken = false;
+    bool bParryShotTaken = false;
+    bool bParryPressed = false;
+    bool bOutcomeChecked = false;
+    bool bFlattenShotTaken = false;
+    bool bDissolveFrozenChecked = false;
+    bool bDissolveShotTaken = false;
 };
