@@ -41,6 +41,10 @@ struct FMorvekBreakoutRunState
     bool bLastStretchChecked = false;
     bool bBlowChecked = false;
     bool bFogBlownChecked = false;      // cleared while there is no outcome yet
+    // The assemble case's callbacks.
+    bool bClosedSeen = false;
+    bool bClosedPhaseOk = false;
+    bool bDoneSeen = false;
 
     [[nodiscard]] static FMorvekBreakoutRunState& Get();
     // A fresh run (tests).

@@ -202,7 +202,8 @@ void AMorvekBreakoutTest::Tick(float DeltaSeconds)
     if (!World)
         return;
     const AWorldSettings* Settings = World->GetWorldSettings();
-    Clock += UndilatedStep(DeltaSeconds, Settings ? Settings->TimeDilation : 1.0f);
+    LastClockStep = UndilatedStep(DeltaSeconds, Settings ? Settings->TimeDilation : 1.0f);
+    Clock += LastClockStep;
     FMorvekBreakoutRunState& Run = FMorvekBreakoutRunState::Get();
     if (Run.bFinished)
     {

@@ -5,16 +5,16 @@
 // in FMorvekBreakoutRunState. Each frame it runs its scene's script: in the void it asks for the
 // boss scene (which the flow turns into the breakout), in the breakout it checks the cinematic
 // beat by beat and photographs it, in the boss scene it follows the axe moment phase by phase,
-// parries it and tries the shared dissolve once. The assemble cases and the ending's scripts are
-// not built yet: the breakout test writes its results after the dissolve, and the ending test
-// runs only the harness (its time limit ends it). Lines "PASS: sentence  [detail]" in
+// parries it, tries the shared dissolve once and runs the assemble transition in three forms,
+// then writes its results. The ending's scripts are not built yet: the ending test runs only the
+// harness (its time limit ends it). Lines "PASS: sentence  [detail]" in
 // <Saved>/BreakoutTest/results.txt, last "BREAKOUT TEST: %d passed, %d failed" (the capture
 // writes none), pictures "%02d_<name>.png" numbered across the run; 480 s of platform time at
 // most. "-MorvekShotTimes=1.5,3" only photographs at those seconds of its clock and quits;
 // "-MorvekShotShift" photographs five times after every dream shift; "-MorvekShotNoUI" leaves the
 // UI out of the pictures. Its clock counts undilated seconds, at most 0.1 a frame.
 // Implementation: MorvekBreakoutTest.cpp (harness), MorvekBreakoutTestCinematic.cpp (breakout),
-// MorvekBreakoutTestAxe.cpp (the axe moment and the dissolve).
+// MorvekBreakoutTestAxe.cpp (the axe moment and the dissolve), MorvekBreakoutTestAssemble.cpp.
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -66,6 +66,9 @@ public:
     int32 Step = 0;
     float StepClock = 0.0f;
     int32 SubStep = 0;
+    int32 AssembleShotIndex = 0;
+    float AssembleSeconds = 2.6f;
+    float LastClockStep = 0.0f;
 
 private:
     [[nodiscard]] FString GetSceneName() const;
@@ -78,6 +81,9 @@ private:
     // The axe moment's script and the dissolve try after it (MorvekBreakoutTestAxe.cpp).
     void RunAxeMoment();
     void RunDissolveTry(AMorvekBreakoutEntry* Entry);
+    // The assemble case of Step (2 own view, 3 picture file, 4 reduced effects) and its frames.
+    void StartAssembleCase();
+    void UpdateAssembleCase(float DeltaSeconds);
 
     std::vector<float> ShotTimes;
     std::vector<FString> ShotTimeTexts;
@@ -102,4 +108,8 @@ private:
     bool bFlattenShotTaken = false;
     bool bDissolveFrozenChecked = false;
     bool bDissolveShotTaken = false;
+    bool bAssembleClosingChecked = false;
+    bool bAssembleShardsChecked = false;
+    bool bAssembleMovingChecked = false;
+    bool bSwitchedReducedOn = false;
 };

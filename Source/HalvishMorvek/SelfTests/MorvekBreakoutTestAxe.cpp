@@ -1,6 +1,6 @@
 // The breakout test in the scene "Boss": the axe moment that opens the fight, phase by phase, with
 // the parry pressed through the player's own handler (unless "-BreakoutNoParry"), the outcome,
-// then one try of the shared full-screen dissolve.
+// then one try of the shared full-screen dissolve, which hands over to the assemble cases.
 
 #include "SelfTests/MorvekBreakoutTest.h"
 
@@ -264,6 +264,11 @@ void AMorvekBreakoutTest::RunDissolveTry(AMorvekBreakoutEntry* Entry)
         Check(Dissolve && Dissolve->bWaitingForFrame && !Run.bWorldChanged, "DissolveScreen waits for the frame to be drawn before the world changes");
         return;
     }
+    if (Step > 1)
+    {
+        UpdateAssembleCase(LastClockStep);
+        return;
+    }
     if (Step != 1)
         return;
     if (!bDissolveFrozenChecked && Since - 1.2f > 1.5f)
@@ -281,7 +286,6 @@ void AMorvekBreakoutTest::RunDissolveTry(AMorvekBreakoutEntry* Entry)
     {
         Check(Dissolve && !Dissolve->bCover && !Dissolve->bRunning, "the dissolve ends by itself and leaves nothing over the picture");
         Step = 2;
-        // The assemble cases that follow are not built yet: the run ends here.
-        WriteResults();
+        StartAssembleCase();
     }
 }
