@@ -5,6 +5,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Dream.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/DreamWalk.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Opening.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/AutoAudio.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Boss2D.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Breakout.cmake)
 
 if(TARGET HalvishMorvek)
   # A scripted boss fight in the shipped boss scene, played by injected presses to the false victory.

@@ -65,3 +65,9 @@ enum class EKind
 // green lands in a blue sea, cracked lava, deep ocean under cloud bands, banded dunes, fractured ice.
 [[nodiscard]] FPicture World(EKind Kind, int32_t Width, int32_t Height);
 }
+
+namespace AssemblePictures
+{
+// The tutorial island in the side view's pixel art, for the assemble transition's picture, 16:9.
+[[nodiscard]] FPicture TutorialIsland2D(int32_t Width, int32_t Height);
+}

@@ -54,6 +54,7 @@ std::vector<FJob> MakeJobs()
         {"UI/TutorialForest/earth.png", Tile(Forest, Earth)},
         {"UI/TutorialForest/backdrop.png", [] { return ForestPictures::Backdrop(1024, 576); }},
         {"UI/Breakout/ribbons.png", [] { return OverlayPictures::Ribbons(512); }},
+        {"UI/Assemble/tutorial_2d.png", [] { return AssemblePictures::TutorialIsland2D(960, 540); }},
         {"UI/Breakout/worlds/world_fantasy.png", [] { return WorldPictures::World(WorldPictures::EKind::Fantasy, 512, 256); }},
         {"UI/Breakout/worlds/world_lava.png", [] { return WorldPictures::World(WorldPictures::EKind::Lava, 512, 256); }},
         {"UI/Breakout/worlds/world_ocean.png", [] { return WorldPictures::World(WorldPictures::EKind::Ocean, 512, 256); }},

@@ -88,6 +88,11 @@ void AMorvekBreakoutEntry::Tick(float DeltaSeconds)
     if (Phase == EMorvekBreakoutEntryPhase::Done)
     {
         ElapsedSeconds += RealDt;
+        // The seconds since the cut and the blow go on counting: the fog and colour still follow them.
+        if (SecondsSinceCut >= 0.0f)
+            SecondsSinceCut += RealDt;
+        if (AftermathClock >= 0.0f)
+            AftermathClock += RealDt;
         UpdateColourReturn(RealDt);
         UpdateFog(RealDt);
         return;

@@ -12,7 +12,7 @@ const std::vector<const char*>& FMorvekSelfTestSwitches::GetSwitches()
         // The fight, the arena, the audio, the breakout and the ending.
         "MorvekBossTest", "MorvekBossTestShots", "MorvekBossFightScripted", "MorvekFigureShots", "MorvekArenaTest",
         "MorvekArenaShots", "MorvekArenaPerf", "MorvekAudioTest", "MorvekBreakoutTest", "MorvekBreakoutCapture",
-        "MorvekEndingTest",
+        "MorvekEndingTest", "MorvekBoss2DTest", "MorvekBoss2DShots",
         // Scenes, menus and effects.
         "MorvekTutorialTest", "MorvekUITest", "MorvekVfxTest", "MorvekVoidHitTest", "MorvekCrackGallery",
         "MorvekClimbShots", "MorvekDreamActorsTest", "MorvekDreamActorsShots", "MorvekCreditsProbe", "MorvekDreamTest",

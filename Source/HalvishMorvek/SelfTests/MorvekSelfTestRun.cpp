@@ -44,6 +44,25 @@ FMorvekTestLineForm OpeningForm()
     return Form;
 }
 
+// "PASS  text" (its values inside), last "RESULT %d passed, %d failed".
+FMorvekTestLineForm Boss2DForm()
+{
+    FMorvekTestLineForm Form;
+    Form.AfterWord = "  ";
+    Form.DetailSeparator = " ";
+    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("RESULT %d passed, %d failed", Passed, Failed); };
+    return Form;
+}
+
+// "PASS: sentence  [detail]", last "BREAKOUT TEST: %d passed, %d failed".
+FMorvekTestLineForm BreakoutForm()
+{
+    FMorvekTestLineForm Form;
+    Form.DetailSeparator = "  [";
+    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("BREAKOUT TEST: %d passed, %d failed", Passed, Failed); };
+    return Form;
+}
+
 // "PASS text", last "RESULT: N failed".
 FMorvekTestLineForm PogoForm()
 {
@@ -102,6 +121,13 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         // The auto test's steps give up after 14 s each; the audio test's own limit is 40 s.
         MakeFamily("MorvekAutoTest", "AutoTest/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 300.0),
         MakeFamily("MorvekAudioTest", "AudioTest/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 60.0),
+        // The boss's 2D test wins over its shots when both are given; its own limit is 150 s.
+        MakeFamily("MorvekBoss2DTest", "Boss2DTest/results.txt", Boss2DForm(), 200.0),
+        MakeFamily("MorvekBoss2DShots", "Boss2DShots/results.txt", Boss2DForm(), 200.0),
+        // The breakout and ending tests write their file themselves, time-outs included (their
+        // own limit is 480 s of the platform clock); the capture writes none and is not watched.
+        MakeFamily("MorvekBreakoutTest", "BreakoutTest/results.txt", BreakoutForm(), 600.0),
+        MakeFamily("MorvekEndingTest", "BreakoutTest/results.txt", BreakoutForm(), 600.0),
         // Its folder is named after the viewport's size; its own runner writes there (the path
         // here is the default size's, where a time-out without the runner goes).
         MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),

@@ -122,6 +122,13 @@ void BreakoutEntry::Run(const char* Switches, bool bFog, float CutDilation)
 
         ASSERT_TRUE(StepUntilPhase(EMorvekBreakoutEntryPhase::Done, 60 * 12));
         EXPECT_FLOAT_EQ(Dilation(), 1.0f);
+        // Done, the seconds since the cut and since the blow still count on.
+        const float CutSeconds = Entry->SecondsSinceCut, BlowSeconds = Entry->AftermathClock;
+        ASSERT_GE(BlowSeconds, 0.0f);
+        Step();
+        Step();
+        EXPECT_GT(Entry->SecondsSinceCut, CutSeconds + 0.02f);
+        EXPECT_GT(Entry->AftermathClock, BlowSeconds + 0.02f);
         EXPECT_EQ(Hero->GetHolder(), nullptr);
         EXPECT_EQ(Hero->bManualCutEnabled, bSavedCut);
         EXPECT_EQ(Hero->Reality->bThirdPerson, bSavedThird);

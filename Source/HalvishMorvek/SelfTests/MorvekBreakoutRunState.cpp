@@ -1,0 +1,7 @@
+#include "SelfTests/MorvekBreakoutRunState.h"
+
+FMorvekBreakoutRunState& FMorvekBreakoutRunState::Get()
+{
+    static FMorvekBreakoutRunState State;
+    return State;
+}
