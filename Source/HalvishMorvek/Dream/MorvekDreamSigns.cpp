@@ -11,6 +11,7 @@
 #include "Dream/MorvekSignPainter.h"
 #include "Flow/MorvekMoments.h"
 #include "Meshes/MorvekRuntimeMaterials.h"
+#include "Overlays/MorvekPixelLook.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekGameViewport.h"
@@ -160,8 +161,7 @@ UStaticMeshComponent* AMorvekDreamSigns::MakeSignPlane(const FMorvekPixelBuffer&
     Card->SetStaticMesh(Plane);
     Card->SetCollisionEnabled(ECollisionEnabled::NoCollision);
     Card->SetCastShadow(false);
-    Card->SetRenderCustomDepth(true);
-    Card->SetCustomDepthStencilValue(7);
+    SetCustomDepth(Card, true, MorvekTextStencil);
     Card->SetLightingChannels(false, false, true);
     Card->RegisterComponent();
     Card->SetRelativeRotation(FRotator(0.0, 0.0, 90.0));
