@@ -4,6 +4,7 @@
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UIKit/MorvekUIKit.h"
+#include "UI/MorvekUISettings.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
@@ -180,7 +181,6 @@ void SMorvekUIPauseScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2
     Page->PaintTextList(Painter, FVector2f(CX - Page->Width * 0.5f, Top - Over), Now, R);
     Painter.ElementList.PopClip();
     Painter.Opacity = Base * D;
-    Painter.DrawFooterLabel(Size, bSettingsOpen ? "W S   SELECT        A D   CHANGE        ESC  /  B   BACK"
-                                                : "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        ESC  /  B   BACK");
+    Painter.DrawFooterLabel(Size, FMorvekUISettings::FooterHint(Flow.Get(), bSettingsOpen));
     Painter.Opacity = Base;
 }

@@ -238,3 +238,12 @@ void FMorvekUISettings::BuildRestartConfirmRows(std::vector<FMorvekUIMenuRow>& R
     };
     Rows.push_back(std::move(Restart));
 }
+
+FString FMorvekUISettings::FooterHint(const UMorvekFlowSubsystem* Flow, bool bSettingsPage)
+{
+    const FKey Default("Escape");
+    const FKey Bound = Flow ? Flow->GetBinding(AMorvekUIDirector::BindingId(FName("IA_UI_Pause"), Default), Default) : Default;
+    const FString Back = FMorvekUIPixelCanvas::GetKeyDisplayName(Bound) + "  /  B   BACK";
+    return bSettingsPage ? "W S   SELECT        A D   CHANGE        " + Back
+                         : "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        " + Back;
+}
