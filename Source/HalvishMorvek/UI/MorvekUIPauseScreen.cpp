@@ -122,8 +122,9 @@ bool SMorvekUIPauseScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
             {{FName("ui/keycaps/enter")}, "Confirm"},
             {{FName("ui/keycaps/esc")}, "Resume"},
         };
+        // The scene line keeps a clear row under the divider's last lit row (the heading's 21..27).
         Canvas.DrawHeading(Heading, Cx, Top + 43);
-        Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, FormatSceneTitle(F), Cx, Top + 70, FMorvekUIPainter::Lavender(), 0);
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, FormatSceneTitle(F), Cx, Top + 72, FMorvekUIPainter::Lavender(), 0);
         Canvas.DrawMenuPage(Self->FirstPage, Cx, Top + 91, 14, 0, Now, 0);
         Canvas.DrawKeyHints(Cx, Top + 201, Hints);
     }

@@ -216,4 +216,11 @@ TEST_F(MorvekKeyBindings, TheMenuFootersNameTheBoundBackKey)
         EXPECT_NE(Footer.find(FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("P")) + "  /  B   BACK"), FString::npos) << Footer;
         EXPECT_EQ(Footer.find("ESC"), FString::npos) << Footer;
     }
+    // The kit's key hints: the "esc" cap names the bound key once the screens publish it.
+    const FName Esc("ui/keycaps/esc");
+    FMorvekUISettings::PublishMenuKeys(Flow);
+    EXPECT_EQ(FMorvekUIPixelCanvas::GetHintKeyName(Esc), FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("P")));
+    EXPECT_EQ(FMorvekUIPixelCanvas::GetHintKeyName(FName("ui/keycaps/enter")), "");
+    FMorvekUISettings::PublishMenuKeys(nullptr);
+    EXPECT_EQ(FMorvekUIPixelCanvas::GetHintKeyName(Esc), "");
 }
