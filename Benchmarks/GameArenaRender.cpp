@@ -47,7 +47,8 @@ namespace
 // The engine's renderer draws the arena scene (after two seconds of play in 3D, claws out) from the
 // player's camera. BM_BossArena_BareGL is a plain OpenGL loop in the same context doing the same
 // work: the same view's visible primitives (meshes, transforms, blending, culling) shaded by the
-// same GLSL the materials are built into, lit by the same lights (the ones reaching each draw), and
+// same GLSL the materials are built into, sampling the same textures (the engine's, in this
+// context), lit by the same lights (the ones reaching each draw), and
 // the same passes: the sun's shadow map, the sky, the HDR scene target, the custom depth the pixel
 // look reads, bloom at an eighth of the size, tone mapping and the after-tone-mapping material over
 // a copy of the picture. Everything that can be is set up once (uniforms stay in the programs), so
@@ -502,12 +503,32 @@ void BM_BossArena_BareGL(benchmark::State& State)
         GLint Loc;
         EMaterialParameterType Type;
         float V[4];
+        GLuint Texture = 0;
     };
-    auto Parameters = [](const FBareProgram& P, const FMaterialInstance& M) {
+    // The material's textures are the ones the engine uploaded into this context (resources, made
+    // once); a parameter without one samples its default, as the engine's does.
+    const auto MakeDefault = [](const uint8 (&BGRA)[4]) {
+        GLuint T;
+        glGenTextures(1, &T);
+        glBindTexture(GL_TEXTURE_2D, T);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, BGRA);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        return T;
+    };
+    const GLuint Defaults[3] = {White, MakeDefault({0, 0, 0, 255}), MakeDefault({255, 128, 128, 255})};
+    auto Parameters = [Renderer, &Defaults](const FBareProgram& P, const FMaterialInstance& M) {
         std::vector<FBareParameter> Out;
         for (const FMaterialParameterInfo& Info : M.GetDefinition()->Parameters)
         {
             FBareParameter B{P.Loc(("P_" + Info.Name.ToString()).c_str()), Info.Type, {Info.ScalarDefault, 0, 0, 0}};
+            if (Info.Type == EMaterialParameterType::Texture)
+            {
+                FTextureHandle T;
+                M.GetTextureParameterValue(Info.Name, T);
+                B.Texture = Renderer->GetNativeTexture(T);
+                if (!B.Texture)
+                    B.Texture = Defaults[static_cast<int32>(Info.TextureDefault)];
+            }
             if (Info.Type == EMaterialParameterType::Vector)
             {
                 FLinearColor C = Info.VectorDefault;
@@ -532,7 +553,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
             else
             {
                 glActiveTexture(GL_TEXTURE0 + Unit);
-                glBindTexture(GL_TEXTURE_2D, White);
+                glBindTexture(GL_TEXTURE_2D, B.Texture);
                 glUniform1i(B.Loc, Unit++);
                 glActiveTexture(GL_TEXTURE0);
             }
@@ -948,6 +969,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
     for (const FBareProgram* P : {&Sky, &Down, &Blur, &Tonemap})
         glDeleteProgram(P->Id);
     glDeleteTextures(1, &White);
+    glDeleteTextures(2, &Defaults[1]);
     glDeleteVertexArrays(1, &EmptyVao);
     glBindVertexArray(0);
 }

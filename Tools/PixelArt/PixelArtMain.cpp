@@ -347,16 +347,21 @@ private:
             Paste(It->second, X, Y);
             return true;
         }
-        if (Command == "text")
+        if (Command == "text" || Command == "centretext")
         {
+            // text X Y ...: from X; centretext Y ...: centred on the sheet (a half pixel to the left
+            // when the widths' parities differ).
             int X = 0, Y = 0;
             std::string Set, C, Word;
             FImagePixel P;
-            if (!(Words >> X >> Y >> Set >> C) || C.size() != 1 || !Colour(C[0], P) || !Sets.count(Set))
-                return Fail("text X Y SET C TEXT...");
+            const bool bCentred = Command == "centretext";
+            if (!(bCentred || (Words >> X)) || !(Words >> Y >> Set >> C) || C.size() != 1 || !Colour(C[0], P) || !Sets.count(Set))
+                return Fail(Command + (bCentred ? " Y" : " X Y") + " SET C TEXT...");
             std::string Text;
             while (Words >> Word)
                 Text += (Text.empty() ? "" : " ") + Word;
+            if (bCentred)
+                X = (Sheet.Image.Width - MeasureGlyphText(Sets[Set], Text)) / 2;
             DrawGlyphText(Sets[Set], Text, X, Y, P);
             return true;
         }
@@ -654,6 +659,28 @@ private:
         return true;
     }
 
+    // How far a glyph moves the pen: its lit width and a pixel, or for a blank glyph (the space)
+    // its whole cell, so words stay apart; 3 for a character the set lacks.
+    static int GlyphAdvance(const FGlyphSet& Set, char32_t C)
+    {
+        const auto It = Set.Glyphs.find(C);
+        if (It == Set.Glyphs.end())
+            return 3;
+        const int Drawn = DrawnWidth(It->second);
+        return Drawn > 0 ? Drawn + 1 : It->second.Width;
+    }
+
+    // Lit width of Text: the advances without the last glyph's trailing pixel.
+    static int MeasureGlyphText(const FGlyphSet& Set, const std::string& Text)
+    {
+        std::u32string Codes;
+        DecodeUtf8(Text, Codes);
+        int W = 0;
+        for (const char32_t C : Codes)
+            W += GlyphAdvance(Set, C);
+        return Codes.empty() ? 0 : W - 1;
+    }
+
     void DrawGlyphText(const FGlyphSet& Set, const std::string& Text, int X, int Y, const FImagePixel& P)
     {
         std::u32string Codes;
@@ -661,16 +688,12 @@ private:
         for (const char32_t C : Codes)
         {
             const auto It = Set.Glyphs.find(C);
-            if (It == Set.Glyphs.end())
-            {
-                X += 3;
-                continue;
-            }
-            for (int GY = 0; GY < Set.Height; ++GY)
-                for (int GX = 0; GX < It->second.Width; ++GX)
-                    if (It->second.Lit(GX, GY))
-                        Put(X + GX, Y + GY, P);
-            X += DrawnWidth(It->second) + 1;
+            if (It != Set.Glyphs.end())
+                for (int GY = 0; GY < Set.Height; ++GY)
+                    for (int GX = 0; GX < It->second.Width; ++GX)
+                        if (It->second.Lit(GX, GY))
+                            Put(X + GX, Y + GY, P);
+            X += GlyphAdvance(Set, C);
         }
     }
 

@@ -40,6 +40,9 @@ public:
     virtual void Present() = 0;
     [[nodiscard]] virtual FRenderWindow* GetWindow() { return nullptr; }
     [[nodiscard]] virtual bool IsNull() const { return false; }
+    // The back end's own name for a texture (a GL texture object), 0 when it has none; for
+    // programs that draw in the same context.
+    [[nodiscard]] virtual uint32 GetNativeTexture(FTextureHandle /*Texture*/) const { return 0; }
 };
 
 // The null back end: no window, no pixels (screenshots come back opaque black); it keeps the

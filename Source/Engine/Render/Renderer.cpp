@@ -85,6 +85,11 @@ FRenderWindow* FRenderer::GetWindow() const
     return Backend ? Backend->GetWindow() : nullptr;
 }
 
+uint32 FRenderer::GetNativeTexture(FTextureHandle Texture) const
+{
+    return Backend ? Backend->GetNativeTexture(Texture) : 0u;
+}
+
 FIntPoint FRenderer::GetViewportSize() const
 {
     int32 W = 0, H = 0;

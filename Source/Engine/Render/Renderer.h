@@ -65,6 +65,8 @@ public:
     [[nodiscard]] bool IsNullRender() const;
     // The window (null for the null back end), for the launcher's event matching.
     [[nodiscard]] FRenderWindow* GetWindow() const;
+    // The back end's own name for a texture (a GL texture object); 0 without one (the null back end).
+    [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const;
 
     // Output size in pixels (the window's drawable, or the offscreen surface).
     [[nodiscard]] FIntPoint GetViewportSize() const;

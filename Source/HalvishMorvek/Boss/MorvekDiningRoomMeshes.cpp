@@ -759,8 +759,9 @@ void BuildTureen(FRoomMeshBuilder& B, float X, float Y)
         B.Box(F3(X + Side * 12.0f - 2.5f, Y - 1.2f, Z + 12.0f), F3(X + Side * 12.0f + 2.5f + Side * 2.5f, Y + 1.2f, Z + 15.0f));
 }
 
-// A diner's setting facing (FacingX, FacingY): plate, fork and knife, and a cup when bCup.
-void BuildSetting(FRoomMeshBuilder& B, float X, float Y, float FacingX, float FacingY, bool bCup)
+// A diner's setting facing (FacingX, FacingY): plate, fork and knife, and a cup CupSide to the
+// diner's left (negative: right), none when CupSide is 0.
+void BuildSetting(FRoomMeshBuilder& B, float X, float Y, float FacingX, float FacingY, float CupSide)
 {
     BuildPlate(B, X, Y, 12.0f);
     auto Along = [&](float Forward, float Side) {
@@ -775,9 +776,10 @@ void BuildSetting(FRoomMeshBuilder& B, float X, float Y, float FacingX, float Fa
         const float HY = std::fabs(FacingY) * HalfAlongFacing + std::fabs(FacingX) * HalfAcross;
         B.Box(F3(C.X - HX, C.Y - HY, TableTopZ), F3(C.X + HX, C.Y + HY, TableTopZ + 0.4f));
     }
-    if (!bCup)
+    if (CupSide == 0.0f)
         return;
-    const F3 CupAt = Along(4.0f, -24.0f);
+    // Up the table from the plate, so a cup never stands on the line along the plate's front.
+    const F3 CupAt = Along(18.0f, CupSide);
     BuildCup(B, CupAt.X, CupAt.Y);
 }
 
@@ -795,11 +797,14 @@ std::shared_ptr<FMeshData> MakeTabletop()
     B.Box(F3(-TableHalfX, -TableHalfY + 0.6f, TableTopZ - Drop), F3(-TableHalfX + 0.6f, TableHalfY - 0.6f, TableTopZ - Thickness));
     B.Box(F3(TableHalfX - 0.6f, -TableHalfY + 0.6f, TableTopZ - Drop), F3(TableHalfX, TableHalfY - 0.6f, TableTopZ - Thickness));
 
-    // Everything stands behind y = 20, leaving the lane along the near edge clear.
+    // Everything stands behind y = 20, leaving the lane along the near edge clear. The giant's
+    // fight runs across the table over the middle plate (y about -45..-20) and is watched along
+    // x, so nothing taller than a plate stands in that band: the cups sit up the table, toward
+    // its middle.
     for (float X : {-80.0f, 0.0f, 80.0f})
-        BuildSetting(B, X, -30.0f, 0.0f, 1.0f, true);
-    BuildSetting(B, -116.0f, -4.0f, 1.0f, 0.0f, false);
-    BuildSetting(B, 116.0f, -4.0f, -1.0f, 0.0f, false);
+        BuildSetting(B, X, -30.0f, 0.0f, 1.0f, X > 0.0f ? 24.0f : -24.0f);
+    BuildSetting(B, -116.0f, -4.0f, 1.0f, 0.0f, 0.0f);
+    BuildSetting(B, 116.0f, -4.0f, -1.0f, 0.0f, 0.0f);
     BuildTureen(B, 0.0f, 0.0f);
     for (float X : {-45.0f, 45.0f})
         BuildCandlestick(B, X, 2.0f);

@@ -162,7 +162,7 @@ void AMorvekCreditWord::BuildLetters(const FString& InText, float Size, const FL
         Card->SetStaticMesh(Plane);
         Card->SetCollisionEnabled(ECollisionEnabled::NoCollision);
         Card->SetCastShadow(false);
-        SetCustomDepth(Card, true, 7);
+        SetCustomDepth(Card, true, MorvekTextStencil);
         Card->SetRelativeScale3D(FVector(V * W / 100.0f, Height / 100.0f, 1.0));
         if (UMaterialInstanceDynamic* Material = UMaterialInstanceDynamic::Create(LetterMaterial, this))
         {

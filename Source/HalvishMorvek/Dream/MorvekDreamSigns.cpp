@@ -11,6 +11,7 @@
 #include "Dream/MorvekSignPainter.h"
 #include "Flow/MorvekMoments.h"
 #include "Meshes/MorvekRuntimeMaterials.h"
+#include "Overlays/MorvekPixelLook.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Scenes/MorvekGameViewport.h"
@@ -86,6 +87,38 @@ void SetPlaneVisible(UStaticMeshComponent* Plane, bool bVisible)
 {
     if (Plane && Plane->IsVisible() != bVisible)
         Plane->SetVisibility(bVisible, true);
+}
+
+// The sign's cards are pulled toward the camera to this world Y: in front of the level's
+// terrain, behind the hero's card (45 cm) and the front layer (60 cm), so he is never hidden.
+constexpr double BodyDepth = 40.0;
+// Dream pixels a shown sign keeps from the screen's edges.
+constexpr double EdgeMarginPx = 3.0;
+
+// The rectangle the player's view shows of the dream's plane (depth 0), in dream pixels; false
+// without a game viewport or a camera.
+bool GetViewInDreamPixels(const UWorld* World, FVector2D& OutMin, FVector2D& OutMax)
+{
+    const APlayerController* Controller = World ? World->GetFirstPlayerController<APlayerController>() : nullptr;
+    const APlayerCameraManager* Manager = Controller ? Controller->GetPlayerCameraManager() : nullptr;
+    if (!Manager || !FMorvekGameViewport::Exists())
+        return false;
+    const FVector O = GetDreamOrigin();
+    const double PlaneY = DreamPixelToWorld(0.0f, 0.0f, 0.0f).Y;
+    OutMin = FVector2D(1e30, 1e30);
+    OutMax = FVector2D(-1e30, -1e30);
+    for (const FVector2D& Share : {FVector2D(0.0, 0.0), FVector2D(1.0, 1.0)})
+    {
+        FVector Origin, Direction;
+        if (!FMorvekGameViewport::DeprojectShares(Manager->GetCameraCachePOV(), Share, Origin, Direction) ||
+            std::abs(Direction.Y) < 1e-6)
+            return false;
+        const FVector Hit = Origin + Direction * ((PlaneY - Origin.Y) / Direction.Y);
+        const FVector2D Px((Hit.X - O.X) * 0.25, (O.Z - Hit.Z) * 0.25);
+        OutMin = FVector2D(std::min(OutMin.X, Px.X), std::min(OutMin.Y, Px.Y));
+        OutMax = FVector2D(std::max(OutMax.X, Px.X), std::max(OutMax.Y, Px.Y));
+    }
+    return OutMax.X > OutMin.X && OutMax.Y > OutMin.Y;
 }
 
 // The point Centre pulled toward the camera until it stands at world Y = Target; the share u.
@@ -168,8 +201,7 @@ UStaticMeshComponent* AMorvekDreamSigns::MakeSignPlane(const FMorvekPixelBuffer&
     Card->SetStaticMesh(Plane);
     Card->SetCollisionEnabled(ECollisionEnabled::NoCollision);
     Card->SetCastShadow(false);
-    Card->SetRenderCustomDepth(true);
-    Card->SetCustomDepthStencilValue(7);
+    SetCustomDepth(Card, true, MorvekTextStencil);
     Card->SetLightingChannels(false, false, true);
     Card->RegisterComponent();
     Card->SetRelativeRotation(FRotator(0.0, 0.0, 90.0));
@@ -234,10 +266,10 @@ void AMorvekDreamSigns::BuildSigns(const FString& LevelJson)
         }
         FMorvekDreamSign Sign;
         UMaterialInstanceDynamic* M = nullptr;
-        Sign.Body = MakeSignPlane(BodyLayer, 52.0, Sprite, Plane, M);
+        Sign.Body = MakeSignPlane(BodyLayer, BodyDepth, Sprite, Plane, M);
         Sign.BodyMaterial = M;
         M = nullptr;
-        Sign.Light = MakeSignPlane(LightLayer, 51.0, Sprite, Plane, M);
+        Sign.Light = MakeSignPlane(LightLayer, BodyDepth - 1.0, Sprite, Plane, M);
         Sign.LightMaterial = M;
         const int32 W = Painted.Width, H = Painted.Height;
         if (LightParent)
@@ -264,7 +296,7 @@ void AMorvekDreamSigns::BuildSigns(const FString& LevelJson)
                 Card->SetLightingChannels(false, false, true);
                 Card->RegisterComponent();
                 Card->SetRelativeRotation(FRotator(0.0, 0.0, 90.0));
-                Card->SetRelativeLocation(FVector(0.0, 50.0, 0.0));
+                Card->SetRelativeLocation(FVector(0.0, BodyDepth - 2.0, 0.0));
                 Card->SetRelativeScale3D(FVector((W + 12) * 0.04, (H + 12) * 0.04, 1.0));
                 Card->SetVisibility(false, true);
                 UMaterialInstanceDynamic* GlowMaterial = UMaterialInstanceDynamic::Create(LightParent, Card);
@@ -412,6 +444,10 @@ void AMorvekDreamSigns::Tick(float DeltaSeconds)
     if (Signs.empty())
         return;
 
+    // What the view shows of the signs' plane, in dream pixels.
+    FVector2D ViewMin, ViewMax;
+    const bool bViewKnown = GetViewInDreamPixels(GetWorld(), ViewMin, ViewMax);
+
     float Always = 0.0f;
     bool bAnyAlways = false;
     for (const FMorvekDreamSign& S : Signs)
@@ -445,27 +481,33 @@ void AMorvekDreamSigns::Tick(float DeltaSeconds)
             continue;
         const double K = S.Phase + SignSeconds;
         const int32 W = S.WidthPx, H = S.HeightPx;
-        const double Left = std::floor(S.PositionPx.X - W / 2.0 + 0.5);
-        const double Top = std::floor(S.PositionPx.Y - H / 2.0 + 2.0 * std::sin(1.6 * K) + 0.6 * std::sin(0.7 * K) +
-                                      4.0 * (1.0 - S.Shown) * (1.0 - S.Shown) + 0.5);
+        double Left = std::floor(S.PositionPx.X - W / 2.0 + 0.5);
+        double Top = std::floor(S.PositionPx.Y - H / 2.0 + 2.0 * std::sin(1.6 * K) + 0.6 * std::sin(0.7 * K) +
+                                4.0 * (1.0 - S.Shown) * (1.0 - S.Shown) + 0.5);
+        if (bViewKnown)
+        {
+            // Slid inside the view, so a sign by the screen's edge reads whole.
+            Left = std::clamp(Left, std::ceil(ViewMin.X + EdgeMarginPx), std::max(std::floor(ViewMax.X - EdgeMarginPx - W), std::ceil(ViewMin.X + EdgeMarginPx)));
+            Top = std::clamp(Top, std::ceil(ViewMin.Y + EdgeMarginPx), std::max(std::floor(ViewMax.Y - EdgeMarginPx - H), std::ceil(ViewMin.Y + EdgeMarginPx)));
+        }
         const FVector Centre = DreamPixelToWorld(float(Left + W / 2.0), float(Top + H / 2.0), 0.0f);
         const auto Place = [&](UStaticMeshComponent* Plane, double T, double PW, double PH) {
             const double U = PullShare(T, Centre, Camera);
             Plane->SetWorldLocation(Centre + (Camera - Centre) * U);
             Plane->SetWorldScale3D(FVector(PW * 0.04 * (1.0 - U), PH * 0.04 * (1.0 - U), 1.0));
         };
-        Place(Body, 52.0, W, H);
+        Place(Body, BodyDepth, W, H);
         BodyMaterial->SetScalarParameterValue(FName("Fade"), S.Shown);
         if (UStaticMeshComponent* Light = S.Light.Get(); Light && S.LightMaterial.Get())
         {
-            Place(Light, 51.0, W, H);
+            Place(Light, BodyDepth - 1.0, W, H);
             S.LightMaterial->SetScalarParameterValue(FName("Fade"), 0.8f * S.Shown);
         }
         if (UStaticMeshComponent* Glow = S.Glow.Get(); Glow && S.GlowMaterial.Get())
         {
-            Place(Glow, 50.0, W + 12, H + 12);
+            Place(Glow, BodyDepth - 2.0, W + 12, H + 12);
             const FVector Corner = DreamPixelToWorld(float(Left - 6.0), float(Top - 6.0), 0.0f);
-            const double U = PullShare(50.0, Corner, Camera);
+            const double U = PullShare(BodyDepth - 2.0, Corner, Camera);
             const FVector Pulled = Corner + (Camera - Corner) * U;
             S.GlowMaterial->SetVectorParameterValue(FName("TexOrigin"), FLinearColor(float(Pulled.X), float(Pulled.Y), float(Pulled.Z), 0.0f));
             S.GlowMaterial->SetVectorParameterValue(FName("TexSize"),

@@ -8,7 +8,8 @@
 // (morvek.Vfx.Style: 0 normal, 1 ink sketch, 2 night blue, 3 tape glitch). It tags what the look
 // must treat differently through the custom-depth stencil: 1 the player's own parts, 2 the boss,
 // everything attached to her and every actor tagged "MorvekKeepColours", 8 sprite materials at
-// the mobile feature level. It keeps the camera's bloom override, may snap r.ScreenPercentage
+// the mobile feature level. Text the scenes set to TextStencil (4) is left as drawn: its strokes
+// are one art pixel, finer than the look's cells. It keeps the camera's bloom override, may snap r.ScreenPercentage
 // to whole render pixels per cell, and polls the effects tuning file once a second.
 //
 // Screen feedback (flash, tint, hit flash, colour flash, splice, field-of-view punch, camera
@@ -201,6 +202,8 @@ private:
     std::vector<UPrimitiveComponent*> PrimitiveScratch;
 };
 
+// The custom-depth stencil of text the look leaves as drawn (signs, credit lines).
+inline constexpr int32 MorvekTextStencil = 4;
 // Sets the component's custom-depth rendering only when it differs, and, when on, its stencil
 // value only when it differs.
 void SetCustomDepth(UPrimitiveComponent* Component, bool bOn, int32 Stencil);

@@ -13,7 +13,8 @@ namespace
 // OutlineThreshold; all
 // of it weighted by Look. Stencil 1 (the player) keeps at least PlayerFloor of the look; stencil
 // 2 (the boss and her things) keeps its colours while HerKeep is on; stencil 8 and the player's
-// sprite while SpriteKeep is up are already pixel art and are shown at their native pixels.
+// sprite while SpriteKeep is up are already pixel art and are shown at their native pixels;
+// stencil 4 (text of one-pixel strokes) is shown as drawn, without the look.
 // On top: the cut's colour split (Chroma) and radial blur toward FocusUV, the tint (Flash in
 // FlashColor), the hit flash (HitFlash in HitColor), the splice wipe at Splice, and the picture
 // style: 1 ink sketch, 2 night blue, 3 tape glitch (StyleTime drives it; StyleCalm 0 stills it).
@@ -59,7 +60,8 @@ void MaterialMain(inout FMaterialInputs M)
     bool bPlayer = abs(Stencil - 1.0) < 0.5;
     bool bHer = abs(Stencil - 2.0) < 0.5 && P_HerKeep > 0.5;
     bool bSprite = abs(Stencil - 8.0) < 0.5;
-    float LookHere = bPlayer ? max(P_Look, P_PlayerFloor) : P_Look;
+    bool bText = abs(Stencil - 4.0) < 0.5;
+    float LookHere = bText ? 0.0 : (bPlayer ? max(P_Look, P_PlayerFloor) : P_Look);
 
     vec3 Native = SceneColor(M.UV);
     vec3 Cellular = SceneColor(CentreUV);

@@ -4,6 +4,7 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUISettings.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/Strings.h"
@@ -125,6 +126,6 @@ void SMorvekUIDeathScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2
     Painter.Opacity = Base;
     Self->Page.PaintTextList(Painter, FVector2f(CX - Page.Width * 0.5f, 0.6f * H), Now, Smooth01(2.f * (A - 0.5f)));
     Painter.Opacity = Base * Smooth01(2.f * (A - 0.8f));
-    Painter.DrawFooterLabel(Size, "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        ESC  /  B   BACK");
+    Painter.DrawFooterLabel(Size, FMorvekUISettings::FooterHint(Flow.Get(), false));
     Painter.Opacity = Base;
 }

@@ -3,6 +3,7 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUIPixelCanvas.h"
+#include "UI/MorvekUISettings.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
@@ -120,6 +121,6 @@ int32 SMorvekUIMenuScreen::OnPaint(const FPaintArgs& Args, const FGeometry& Allo
                                    bool bParentEnabled) const
 {
     const UMorvekFlowSubsystem* F = Flow.Get();
-    GMorvekUIMenuKeys = F ? F->GetMenuKeys() : 0;
+    FMorvekUISettings::PublishMenuKeys(F);
     return SMorvekUIScreen::OnPaint(Args, AllottedGeometry, MyCullingRect, OutDrawElements, LayerId, InWidgetStyle, bParentEnabled);
 }

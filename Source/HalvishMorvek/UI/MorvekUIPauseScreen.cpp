@@ -4,6 +4,7 @@
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UIKit/MorvekUIKit.h"
+#include "UI/MorvekUISettings.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
@@ -121,8 +122,9 @@ bool SMorvekUIPauseScreen::PaintKitScreen(FMorvekUIPainter& Painter, double Now)
             {{FName("ui/keycaps/enter")}, "Confirm"},
             {{FName("ui/keycaps/esc")}, "Resume"},
         };
+        // The scene line keeps a clear row under the divider's last lit row (the heading's 21..27).
         Canvas.DrawHeading(Heading, Cx, Top + 43);
-        Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, FormatSceneTitle(F), Cx, Top + 70, FMorvekUIPainter::Lavender(), 0);
+        Canvas.DrawShadowedText(EMorvekUIFont::SerifItalic, FormatSceneTitle(F), Cx, Top + 72, FMorvekUIPainter::Lavender(), 0);
         Canvas.DrawMenuPage(Self->FirstPage, Cx, Top + 91, 14, 0, Now, 0);
         Canvas.DrawKeyHints(Cx, Top + 201, Hints);
     }
@@ -180,7 +182,6 @@ void SMorvekUIPauseScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2
     Page->PaintTextList(Painter, FVector2f(CX - Page->Width * 0.5f, Top - Over), Now, R);
     Painter.ElementList.PopClip();
     Painter.Opacity = Base * D;
-    Painter.DrawFooterLabel(Size, bSettingsOpen ? "W S   SELECT        A D   CHANGE        ESC  /  B   BACK"
-                                                : "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        ESC  /  B   BACK");
+    Painter.DrawFooterLabel(Size, FMorvekUISettings::FooterHint(Flow.Get(), bSettingsOpen));
     Painter.Opacity = Base;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 int32 GMorvekUIMenuKeys = 0;
+FName GMorvekUIBackKey("Escape");
 
 FMorvekUIPixelCanvas::FMorvekUIPixelCanvas(FMorvekUIPainter* InPainter, FMorvekUIKit* InKit, const FGeometry& Geometry,
                                            int32 DesignWidth, int32 DesignHeight)

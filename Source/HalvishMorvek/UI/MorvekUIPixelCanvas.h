@@ -41,6 +41,9 @@ struct FMorvekKeyHint
 
 // The menu-keys setting as the screens last published it (0 "WASD + arrows", 1 "Arrows", 2 "WASD").
 extern int32 GMorvekUIMenuKeys;
+// The key the pause action is bound to (Back and Resume in the menus), as the screens last
+// published it; the key hints' "esc" cap shows it.
+extern FName GMorvekUIBackKey;
 
 class FMorvekUIPixelCanvas
 {
@@ -129,6 +132,9 @@ public:
     [[nodiscard]] static FString GetKeyDisplayName(const FKey& Key);
     [[nodiscard]] static bool HasKeycapPicture(std::string_view Name);
     [[nodiscard]] static FName MapKeycapPicture(FName Picture);
+    // The caption a key hint draws in place of its picture: the bound Back key's name when the
+    // picture is the "esc" cap and the pause action is bound elsewhere; empty otherwise.
+    [[nodiscard]] static FString GetHintKeyName(FName Picture);
     // One key in a 24-pixel cell ending at X; returns 24.
     int32 DrawKey(const FKey& Key, int32 X, int32 Y);
     // A key given by name with its left edge at X; with bDraw false it only measures.

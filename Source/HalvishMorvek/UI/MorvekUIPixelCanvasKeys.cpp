@@ -195,16 +195,28 @@ int32 FMorvekUIPixelCanvas::DrawRoundButton(std::string_view Letter, const FLine
     return 11;
 }
 
+FString FMorvekUIPixelCanvas::GetHintKeyName(FName Picture)
+{
+    static const FName Esc("ui/keycaps/esc"), Escape("Escape");
+    return Picture == Esc && !GMorvekUIBackKey.IsNone() && GMorvekUIBackKey != Escape ? GetKeyDisplayName(FKey(GMorvekUIBackKey))
+                                                                                     : FString();
+}
+
 void FMorvekUIPixelCanvas::DrawKeyHints(int32 CentreX, int32 Y, const std::vector<FMorvekKeyHint>& Hints)
 {
     std::vector<FMorvekKeyHint> Mapped = Hints;
+    // A cap's width: its picture's, or for a rebound key its name's cap.
+    const auto CapWidth = [this](FName Picture) {
+        const FString Name = GetHintKeyName(Picture);
+        return Name.empty() ? GetPictureSize(Picture).X : DrawKeyName(Name, 0, 0, false);
+    };
     int32 Total = 0;
     for (FMorvekKeyHint& Hint : Mapped)
     {
         for (FName& Picture : Hint.Pictures)
         {
             Picture = MapKeycapPicture(Picture);
-            Total += GetPictureSize(Picture).X + 2;
+            Total += CapWidth(Picture) + 2;
         }
         Total += MeasureText(EMorvekUIFont::SerifWhite, Hint.Label) + 14;
     }
@@ -213,8 +225,10 @@ void FMorvekUIPixelCanvas::DrawKeyHints(int32 CentreX, int32 Y, const std::vecto
     {
         for (const FName Picture : Hint.Pictures)
         {
-            const int32 W = GetPictureSize(Picture).X;
-            if (W > 0)
+            const int32 W = CapWidth(Picture);
+            if (const FString Name = GetHintKeyName(Picture); !Name.empty())
+                DrawKeyName(Name, Pen, Y, true);
+            else if (W > 0)
                 DrawPicture(Picture, Pen, Y);
             Pen += W + 2;
         }

@@ -261,9 +261,11 @@ void FMorvekUIPixelCanvas::DrawBindingsPage(FMorvekUIMenuPage& Page, const AMorv
         {{FName("ui/keycaps/esc")}, "Back"},
     };
     const int32 X0 = CanvasOffsetX, Y0 = CanvasOffsetY;
+    // The column heads keep a clear row under the divider's last lit row (y 33) and end above
+    // the first row's text at 40.
     DrawHeading(Heading, X0 + 192, Y0 + 6);
-    DrawShadowedText(EMorvekUIFont::TinyWhite, "KEY", X0 + 250, Y0 + 31, FMorvekUIPainter::Lavender(), 0);
-    DrawShadowedText(EMorvekUIFont::TinyWhite, "PAD", X0 + 284, Y0 + 31, FMorvekUIPainter::Lavender(), 0);
+    DrawShadowedText(EMorvekUIFont::TinyWhite, "KEY", X0 + 250, Y0 + 35, FMorvekUIPainter::Lavender(), 0);
+    DrawShadowedText(EMorvekUIFont::TinyWhite, "PAD", X0 + 284, Y0 + 35, FMorvekUIPainter::Lavender(), 0);
     DrawMenuPage(Page, X0 + 192, Y0 + 40, 14, 204, Now, 10);
     const FString Status = Director && !Director->BindingStatus.empty() ? Director->BindingStatus
                                                                         : FString("Choose an action, confirm, then press its new key or button.");

@@ -3,6 +3,7 @@
 #include "Flow/MorvekFlowSlotSave.h"
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIMenuPage.h"
+#include "UI/MorvekUISettings.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
@@ -272,6 +273,6 @@ void SMorvekUISaveSlotsScreen::PaintScreen(FMorvekUIPainter& Painter, const FVec
         Painter.DrawDiamond(FVector2f(BackAt.X + Off, BackAt.Y), 6.f, Hex(0xD8B161, E));
     }
     Painter.Opacity = Base * Smooth01((A - 0.6f) / 0.6f);
-    Painter.DrawFooterLabel(Size, "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        ESC  /  B   BACK");
+    Painter.DrawFooterLabel(Size, FMorvekUISettings::FooterHint(Flow.Get(), false));
     Painter.Opacity = Base;
 }

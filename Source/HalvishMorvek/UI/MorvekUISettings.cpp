@@ -238,3 +238,26 @@ void FMorvekUISettings::BuildRestartConfirmRows(std::vector<FMorvekUIMenuRow>& R
     };
     Rows.push_back(std::move(Restart));
 }
+
+namespace
+{
+FKey BoundBackKey(const UMorvekFlowSubsystem* Flow)
+{
+    const FKey Default("Escape");
+    return Flow ? Flow->GetBinding(AMorvekUIDirector::BindingId(FName("IA_UI_Pause"), Default), Default) : Default;
+}
+}
+
+void FMorvekUISettings::PublishMenuKeys(const UMorvekFlowSubsystem* Flow)
+{
+    GMorvekUIMenuKeys = Flow ? Flow->GetMenuKeys() : 0;
+    GMorvekUIBackKey = BoundBackKey(Flow).GetFName();
+}
+
+FString FMorvekUISettings::FooterHint(const UMorvekFlowSubsystem* Flow, bool bSettingsPage)
+{
+    const FKey Bound = BoundBackKey(Flow);
+    const FString Back = FMorvekUIPixelCanvas::GetKeyDisplayName(Bound) + "  /  B   BACK";
+    return bSettingsPage ? "W S   SELECT        A D   CHANGE        " + Back
+                         : "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        " + Back;
+}

@@ -27,4 +27,10 @@ struct FMorvekUISettings
     // Mouse sensitivity: normalised slider share <-> stored sensitivity in 0.1 steps over 0.2..3.0.
     [[nodiscard]] static float SensitivityFromShare(float Share);
     [[nodiscard]] static float ShareFromSensitivity(float Sensitivity);
+    // The menus' footer line: select, confirm (or, on a settings page, change) and back, back
+    // naming the key the pause action is bound to ("ESC" by default).
+    [[nodiscard]] static FString FooterHint(const UMorvekFlowSubsystem* Flow, bool bSettingsPage);
+    // Publishes the menu-keys setting and the pause action's bound key to the key hints
+    // (GMorvekUIMenuKeys, GMorvekUIBackKey); the defaults without a flow.
+    static void PublishMenuKeys(const UMorvekFlowSubsystem* Flow);
 };

@@ -5,6 +5,7 @@
 #include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UIKit/MorvekUIKit.h"
+#include "UI/MorvekUISettings.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
@@ -326,7 +327,6 @@ void SMorvekUITitleScreen::PaintScreen(FMorvekUIPainter& Painter, const FVector2
         Page->PaintTextList(Painter, FVector2f(W * 0.5f - Page->Width * 0.5f, 0.565f * H + 16.f), Now, 1.f);
 
     Painter.Opacity = Base * Smooth((A - 0.8f) / 0.6f);
-    Painter.DrawFooterLabel(Size, bSettingsOpen ? "W S   SELECT        A D   CHANGE        ESC  /  B   BACK"
-                                                : "W S  /  D-PAD   SELECT        ENTER  /  A   CONFIRM        ESC  /  B   BACK");
+    Painter.DrawFooterLabel(Size, FMorvekUISettings::FooterHint(Flow.Get(), bSettingsOpen));
     Painter.Opacity = Base;
 }

@@ -191,6 +191,7 @@ void AMorvekVoidScene::BuildKeySign()
     if (!Board)
         return;
     Board->SetCastShadow(false);
+    SetCustomDepth(Board, true, MorvekTextStencil);
     if (UMaterialInstanceDynamic* Panel = MakePanelMaterial(Prop, Picture, 1.0f))
         Board->SetMaterial(0, Panel);
     KeySign = Board;

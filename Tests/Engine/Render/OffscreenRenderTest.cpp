@@ -174,6 +174,10 @@ TEST_F(OffscreenRenderTest, TexturedOverlaySamplesTheTexture)
     EXPECT_GT(Shot.GetPixel(20, 20).R, 250);
     EXPECT_LT(Shot.GetPixel(20, 20).B, 5);
     EXPECT_GT(Shot.GetPixel(80, 20).B, 250);
+    // Once drawn, the texture has a GL name another program in this context can bind; the null
+    // handle has none.
+    EXPECT_NE(Renderer.GetNativeTexture(Texture), 0u);
+    EXPECT_EQ(Renderer.GetNativeTexture(FTextureHandle()), 0u);
 
     // A region update shows on the next frame.
     const uint8 Green[4] = {0, 255, 0, 255};

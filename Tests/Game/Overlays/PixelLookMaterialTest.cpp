@@ -171,6 +171,48 @@ TEST_F(PixelLookMaterialTest, ThinBrightDetailsStayBrightAndTheSplitKeepsTheLook
     EXPECT_LT(CountDifferent(Unsplit, Fringed), CountDifferent(Unsplit, Plain) / 4) << "the picture keeps its look";
 }
 
+// Text drawn with the text stencil (one-pixel strokes, finer than a cell) comes through the full
+// look as drawn; the same strokes without the stencil fall between the cells.
+TEST_F(PixelLookMaterialTest, TextStencilStrokesComeThroughAsDrawn)
+{
+    Renderer.SetCustomDepthMode(3);
+    // Two blocks of bright one-pixel rows a pixel apart, one stencilled as text, one not.
+    for (int32 Row = 0; Row < 6; ++Row)
+        for (int32 Side = 0; Side < 2; ++Side)
+        {
+            const FPrimitiveHandle Handle = AddCube(FVector(400, Side == 0 ? -90 : 90, 140 - 4.4 * Row), FVector(0.01, 1.2, 0.022),
+                                                    FLinearColor(1.0f, 1.0f, 1.0f, 1.0f));
+            if (Side != 0)
+                continue;
+            FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Handle)->Desc;
+            Desc.bRenderCustomDepth = true;
+            Desc.CustomDepthStencilValue = 4;
+            Renderer.GetScene().UpdatePrimitive(Handle, Desc);
+        }
+    const FImage Plain = Shoot({});
+    const FImage Pixel = Shoot({{PixelLook(4.0f, 0), 1.0f}});
+    ASSERT_EQ(Pixel.Width, Width);
+    auto Differ = [&](int32 X0, int32 X1) {
+        int32 Lit = 0, Changed = 0;
+        for (int32 Y = 0; Y < Height / 3; ++Y)
+            for (int32 X = X0; X < X1; ++X)
+            {
+                const FImagePixel P = Plain.GetPixel(X, Y), Q = Pixel.GetPixel(X, Y);
+                if (P.R + P.G + P.B < 300)
+                    continue;
+                ++Lit;
+                Changed += std::abs(P.R - Q.R) + std::abs(P.G - Q.G) + std::abs(P.B - Q.B) > 24 ? 1 : 0;
+            }
+        return std::pair<int32, int32>(Lit, Changed);
+    };
+    const auto [TextLit, TextChanged] = Differ(0, Width / 2);
+    const auto [PlainLit, PlainChanged] = Differ(Width / 2, Width);
+    ASSERT_GT(TextLit, 100) << "the stencilled strokes show";
+    ASSERT_GT(PlainLit, 100) << "the plain strokes show";
+    EXPECT_LT(TextChanged, TextLit / 50) << "text under the look reads as drawn";
+    EXPECT_GT(PlainChanged, PlainLit / 5) << "without the stencil the look resamples the strokes";
+}
+
 TEST_F(PixelLookMaterialTest, BrokenGlassShowsOnlyWhileItHasAnAmount)
 {
     const FImage Plain = Shoot({});

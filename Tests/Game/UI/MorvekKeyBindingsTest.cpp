@@ -201,3 +201,26 @@ TEST_F(MorvekKeyBindings, TheSettingsTagsNameTheBoundKeys)
     EXPECT_EQ(TagOf("God mode"), FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("F6")));
     EXPECT_EQ(TagOf("Dream vignette"), "V");   // a fixed key keeps its tag
 }
+
+TEST_F(MorvekKeyBindings, TheMenuFootersNameTheBoundBackKey)
+{
+    constexpr int32 PauseRow = 10;
+    ASSERT_EQ(AMorvekUIDirector::GetBindingRows()[PauseRow].Label, FString("Pause"));
+    for (bool bSettings : {false, true})
+        EXPECT_NE(FMorvekUISettings::FooterHint(Flow, bSettings).find("ESC  /  B   BACK"), FString::npos);
+    Director->RebindRow(PauseRow, FKey("P"));
+    ASSERT_EQ(Director->GetBoundKey(PauseRow, false), FKey("P"));
+    for (bool bSettings : {false, true})
+    {
+        const FString Footer = FMorvekUISettings::FooterHint(Flow, bSettings);
+        EXPECT_NE(Footer.find(FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("P")) + "  /  B   BACK"), FString::npos) << Footer;
+        EXPECT_EQ(Footer.find("ESC"), FString::npos) << Footer;
+    }
+    // The kit's key hints: the "esc" cap names the bound key once the screens publish it.
+    const FName Esc("ui/keycaps/esc");
+    FMorvekUISettings::PublishMenuKeys(Flow);
+    EXPECT_EQ(FMorvekUIPixelCanvas::GetHintKeyName(Esc), FMorvekUIPixelCanvas::GetKeyDisplayName(FKey("P")));
+    EXPECT_EQ(FMorvekUIPixelCanvas::GetHintKeyName(FName("ui/keycaps/enter")), "");
+    FMorvekUISettings::PublishMenuKeys(nullptr);
+    EXPECT_EQ(FMorvekUIPixelCanvas::GetHintKeyName(Esc), "");
+}

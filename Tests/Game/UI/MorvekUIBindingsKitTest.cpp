@@ -57,3 +57,61 @@ TEST_F(MorvekUIBindingsKit, TheBindingsPageListsItsRowsOnTheArtGridWithTheKeysIn
     const FMorvekUIMenuRow& First = Plain.BindingsPage.Rows[0];
     EXPECT_EQ(First.GetShownLabel(), First.Label + "   " + FMorvekUIPixelCanvas::GetKeyDisplayName(Director->GetBoundKey(0, false)));
 }
+
+// Under a heading the text keeps a clear art row below the divider's lit rows: the pause screen's
+// scene line and the bindings page's KEY and PAD heads. Every element that starts between the
+// divider's top and the first row of the list, under the divider, is that text (or its shadow).
+TEST_F(MorvekUIBindingsKit, TextUnderAHeadingKeepsClearOfTheDivider)
+{
+    ASSERT_TRUE(Flow->GetUIKit()->IsKitPresent());
+    FImage Divider;
+    const FString DividerPath = FMorvekUIKit::FindUIFile("kit/ui/divider/divider.png");
+    ASSERT_TRUE(!DividerPath.empty() && FImageLoader::LoadFromFile(DividerPath, Divider));
+    int32 LastLitRow = -1;
+    for (int32 Y = 0; Y < Divider.Height; ++Y)
+        for (int32 X = 0; X < Divider.Width; ++X)
+            LastLitRow = Divider.GetPixel(X, Y).A > 0 ? Y : LastLitRow;
+    ASSERT_GE(LastLitRow, 0);
+
+    struct FCase
+    {
+        const char* Page;
+        float ListTop;   // art pixels: where the page's list (or its first row's box) begins
+    };
+    for (const FCase& Case : {FCase{"first", 90.f}, FCase{"bindings", 39.f}})
+    {
+        SCOPED_TRACE(Case.Page);
+        SMorvekUIPauseScreen Pause(Flow, Director);
+        if (FString(Case.Page) == "bindings")
+            Pause.OpenPage(Pause.BindingsPage);
+        FSlateWindowElementList List;
+        const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+        FMorvekUIPainter Painter(List, Geometry, 0);
+        Pause.ShownAt = 990.0;
+        Pause.PaintScreen(Painter, FVector2f(1920.f, 1080.f), 1000.0);
+        float DividerTop = -1.f;
+        FElementBox Rule;
+        for (const FSlateDrawElement& E : List.GetDrawElements())
+        {
+            const FElementBox B = BoxOf(E);
+            if (std::abs(B.Size().X - Divider.Width * Px) < 1.f && std::abs(B.Size().Y - Divider.Height * Px) < 1.f)
+            {
+                DividerTop = B.Min.Y;
+                Rule = B;
+            }
+        }
+        ASSERT_GE(DividerTop, 0.f) << "the divider is drawn";
+        const float LitBottom = DividerTop + float(LastLitRow + 1) * Px;
+        int32 Below = 0;
+        for (const FSlateDrawElement& E : List.GetDrawElements())
+        {
+            const FElementBox B = BoxOf(E);
+            if (B.Min.Y <= DividerTop + 0.5f || B.Min.Y >= Case.ListTop * Px - 0.5f || B.Size().Y > 20.f * Px ||
+                B.Max.X <= Rule.Min.X || B.Min.X >= Rule.Max.X)
+                continue;
+            ++Below;
+            EXPECT_GE(B.Min.Y, LitBottom + Px - 0.5f) << "an element at y " << B.Min.Y / Px << " touches the divider";
+        }
+        EXPECT_GT(Below, 2) << "the text under the heading is drawn";
+    }
+}

@@ -141,6 +141,45 @@ TEST_F(MorvekUITitleKit, TheGeneratedSheetsHoldTheCellsTheScreensCut)
     }
 }
 
+// The boss bar's name, painted into its pictures, stands centred over the bar with its words
+// apart: the lit columns of rows 0-8 centre on the sheet within half a pixel, and the gaps of
+// three or more clear columns inside the name are one fewer than its words.
+TEST(MorvekUIKitContent, TheBossBarNamesAreCentredWithTheirWordsApart)
+{
+    struct FCase
+    {
+        const char* Sheet;
+        int32 Words;
+    };
+    for (const FCase& Case : {FCase{"hud/boss_bar/the_quillow_full", 2}, FCase{"hud/boss_bar/morvek_the_quillow_empty", 3},
+                              FCase{"hud/boss_bar/morvek_the_quillow_hit_trail", 3}})
+    {
+        SCOPED_TRACE(Case.Sheet);
+        const FImage Bar = LoadKitPicture(Case.Sheet);
+        ASSERT_EQ(Bar.Width, 182) << "the build makes the kit";
+        std::vector<bool> Lit(size_t(Bar.Width), false);
+        for (int32 X = 0; X < Bar.Width; ++X)
+            for (int32 Y = 0; Y < 9; ++Y)
+                Lit[size_t(X)] = Lit[size_t(X)] || Bar.GetPixel(X, Y).A > 0;
+        int32 First = -1, Last = -1;
+        for (int32 X = 0; X < Bar.Width; ++X)
+            if (Lit[size_t(X)])
+            {
+                First = First < 0 ? X : First;
+                Last = X;
+            }
+        ASSERT_GE(First, 0) << "the name is painted";
+        EXPECT_LE(std::abs((First + Last + 1) / 2.0 - Bar.Width / 2.0), 0.5);
+        int32 Gaps = 0, Clear = 0;
+        for (int32 X = First; X <= Last; ++X)
+        {
+            Clear = Lit[size_t(X)] ? 0 : Clear + 1;
+            Gaps += Clear == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(Gaps, Case.Words - 1);
+    }
+}
+
 TEST_F(MorvekUITitleKit, TheTitleDrawsTheShoreFrameAndTheLogosSheenOfTheMoment)
 {
     ASSERT_TRUE(Flow->GetUIKit()->IsKitPresent());

@@ -441,6 +441,12 @@ void FOpenGLRenderBackend::UploadTextures()
         false);
 }
 
+uint32 FOpenGLRenderBackend::GetNativeTexture(FTextureHandle Texture) const
+{
+    const auto It = Texture.IsValid() ? Textures.find(Texture) : Textures.end();
+    return It != Textures.end() ? It->second.Id : 0u;
+}
+
 GLuint FOpenGLRenderBackend::ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear) const
 {
     if (bOutLinear)

@@ -179,6 +179,7 @@ public:
     void RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record) override;
     void Present() override { Window.Present(); }
     FRenderWindow* GetWindow() override { return &Window; }
+    [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const override;
 
 private:
     FRenderWindow Window;

@@ -335,6 +335,11 @@ void main()
         discard;
 #endif
 #ifdef CUSTOM_DEPTH_PASS
+#ifdef BLEND_TRANSLUCENT
+    // A see-through fragment paints nothing, so it claims no custom depth or stencil either.
+    if (M.Opacity < 1.0 / 255.0)
+        discard;
+#endif
     oColor = vec4(gl_FragCoord.z, uCustomStencil, 0.0, 1.0);
 #else
     vec3 Color = M.Emissive;

@@ -1,0 +1,85 @@
+// The giant fork blow photographed offscreen in the side view, in the dining room that grows
+// around the boss: both fighters stay in sight through the blow's telegraph, whatever the table
+// carries. Set MORVEK_FX_SHOTS to a folder to keep the pictures.
+#include "Boss/MorvekAttackData.h"
+#include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossGiant.h"
+#include "Boss/MorvekDiningRoom.h"
+#include "Player/MorvekPlayerCharacter.h"
+#include "Support/MorvekBossRenderTest.h"
+
+#include "Framework/ActorIterator.h"
+#include "Framework/Components/StaticMeshComponent.h"
+
+#include <string>
+
+namespace
+{
+class BossForkSideViewRender : public FMorvekBossRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        FMorvekBossRenderTest::SetUp();
+        if (IsSkipped())
+            return;
+        Offscreen.reset();
+        Offscreen = std::make_unique<FMorvekFxOffscreen>(640, 360);
+    }
+
+    // Pixels the two fighters add to the picture as it stands: a shot with them, one without.
+    int64 FightersShown(AMorvekBoss& Boss, AMorvekPlayerCharacter& Player, const std::string& Name)
+    {
+        const FImage With = Shoot(Name.c_str());
+        Boss.SetActorHiddenInGame(true);
+        Player.SetActorHiddenInGame(true);
+        const FImage Without = Shoot((Name + "_without").c_str());
+        Boss.SetActorHiddenInGame(false);
+        Player.SetActorHiddenInGame(false);
+        return FMorvekFxOffscreen::CountChanged(With, Without);
+    }
+};
+}
+
+TEST_F(BossForkSideViewRender, BothFightersShowThroughTheForksTelegraph)
+{
+    Start("M_Graybox?Scene=Boss");
+    Step(60);
+    AMorvekBoss* Boss = nullptr;
+    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
+        Boss = Candidate;
+    ASSERT_NE(Boss, nullptr);
+    Boss->bAutoAttack = false;
+    AMorvekPlayerCharacter* Player = Boss->FindPlayer();
+    ASSERT_NE(Player, nullptr);
+    Step(60);
+    FAttackTiming Row;
+    UMorvekAttackData* Data = UMorvekAttackData::Get(Boss);
+    ASSERT_TRUE(Data && Data->FindAttack("B26_fork_overhead", Row));
+    ASSERT_FALSE(Row.Hits.empty());
+    Boss->StartAttack(Row);
+    const float TelegraphStart = Row.Hits[0].TimeSeconds - Row.Hits[0].TelegraphSeconds;
+    for (int32 I = 0; I < 300 && Boss->AttackClock < TelegraphStart + 0.05f; ++I)
+        Step(1);
+    ASSERT_TRUE(Boss->Giant && Boss->Giant->Room);
+
+    // Early, midway and late in the telegraph: what the fighters show with the table laid, against
+    // what they show with the tabletop taken away.
+    UStaticMeshComponent* Tabletop = nullptr;
+    for (UStaticMeshComponent* Mesh : Boss->Giant->Room->GetComponentsByClass<UStaticMeshComponent>())
+        if (Mesh->GetFName() == FName("Tabletop"))
+            Tabletop = Mesh;
+    ASSERT_NE(Tabletop, nullptr);
+    for (int32 Shot = 0; Shot < 3; ++Shot)
+    {
+        const std::string Name = "boss_fork_side_" + std::to_string(Shot);
+        const int64 Laid = FightersShown(*Boss, *Player, Name);
+        Tabletop->SetHiddenInGame(true);
+        const int64 Bare = FightersShown(*Boss, *Player, Name + "_bare");
+        Tabletop->SetHiddenInGame(false);
+        ASSERT_GT(Bare, 400) << "the fighters are in the view at all";
+        EXPECT_GT(double(Laid), 0.85 * double(Bare)) << "shot " << Shot << ": the table hides the fighters";
+        Step(int32(Row.Hits[0].TelegraphSeconds * 100.0f / 3.0f));
+    }
+    Stop();
+}
