@@ -112,7 +112,13 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekCrackGallery", "CrackGallery/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
         MakeFamily("MorvekClimbShots", "ClimbShots/holds.txt", FMorvekTestLineForm::Verdicts(), 60.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
-        MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 600.0),
+        // Its parts last wall-clock seconds, so at a fixed step its game time runs as fast as the
+        // frames come: only a wall limit bounds it.
+        [] {
+            FMorvekSelfTestFamily Family = MakeFamily("MorvekPerfProbe", "PerfProbe/never_started.txt", FMorvekTestLineForm::Verdicts(), 1.0e9);
+            Family.WallLimitSeconds = 600.0;
+            return Family;
+        }(),
         // The arena test names its file by "fps=" and writes it itself, time-outs included.
         MakeFamily("MorvekArenaTest", "ArenaTest/results_fps0.txt", FMorvekTestLineForm::Result(), 1800.0),
         // The arena's capture (it wins over the tour) and its screenshot tour write no check lines.
