@@ -35,15 +35,6 @@ FMorvekTestLineForm EffectsForm()
     return Form;
 }
 
-// "PASS: sentence  [detail]", last "OPENING TEST: %d passed, %d failed".
-FMorvekTestLineForm OpeningForm()
-{
-    FMorvekTestLineForm Form;
-    Form.DetailSeparator = "  [";
-    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("OPENING TEST: %d passed, %d failed", Passed, Failed); };
-    return Form;
-}
-
 // "PASS  text" (its values inside), last "RESULT %d passed, %d failed".
 FMorvekTestLineForm Boss2DForm()
 {
@@ -51,15 +42,6 @@ FMorvekTestLineForm Boss2DForm()
     Form.AfterWord = "  ";
     Form.DetailSeparator = " ";
     Form.Summary = [](int32 Passed, int32 Failed) { return Printf("RESULT %d passed, %d failed", Passed, Failed); };
-    return Form;
-}
-
-// "PASS: sentence  [detail]", last "BREAKOUT TEST: %d passed, %d failed".
-FMorvekTestLineForm BreakoutForm()
-{
-    FMorvekTestLineForm Form;
-    Form.DetailSeparator = "  [";
-    Form.Summary = [](int32 Passed, int32 Failed) { return Printf("BREAKOUT TEST: %d passed, %d failed", Passed, Failed); };
     return Form;
 }
 
@@ -101,7 +83,7 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekDreamTest", "DreamTest/dream_results.txt", FMorvekTestLineForm::Columns(), 240.0),
         MakeFamily("MorvekDreamShots", "DreamShots/tour_timed_out.txt", FMorvekTestLineForm::Columns(), 120.0),
         // Its own limit (120 s of clamped frame time) comes first.
-        MakeFamily("MorvekOpeningTest", "OpeningTest/results.txt", OpeningForm(), 180.0),
+        MakeFamily("MorvekOpeningTest", "OpeningTest/results.txt", FMorvekTestLineForm::Bracketed("OPENING TEST"), 180.0),
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
         // The presentation captures list the pictures they asked for; the arena-wide one's own file is
         // its sizes, the list goes beside it.
@@ -132,8 +114,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekBoss2DShots", "Boss2DShots/results.txt", Boss2DForm(), 200.0),
         // The breakout and ending tests write their file themselves, time-outs included (their
         // own limit is 480 s of the platform clock); the capture writes none and is not watched.
-        MakeFamily("MorvekBreakoutTest", "BreakoutTest/results.txt", BreakoutForm(), 600.0),
-        MakeFamily("MorvekEndingTest", "BreakoutTest/results.txt", BreakoutForm(), 600.0),
+        MakeFamily("MorvekBreakoutTest", "BreakoutTest/results.txt", FMorvekTestLineForm::Bracketed("BREAKOUT TEST"), 600.0),
+        MakeFamily("MorvekEndingTest", "BreakoutTest/results.txt", FMorvekTestLineForm::Bracketed("BREAKOUT TEST"), 600.0),
         // Its folder is named after the viewport's size; its own runner writes there (the path
         // here is the default size's, where a time-out without the runner goes).
         MakeFamily("MorvekUITest", "UITest/1920x1080/results.txt", FMorvekTestLineForm::CrLf(FMorvekTestLineForm::Result()), 900.0),

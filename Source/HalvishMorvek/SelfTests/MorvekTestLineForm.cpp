@@ -27,6 +27,14 @@ FMorvekTestLineForm FMorvekTestLineForm::Titled(const FString& Title)
     return Form;
 }
 
+FMorvekTestLineForm FMorvekTestLineForm::Bracketed(const FString& Title)
+{
+    FMorvekTestLineForm Form;
+    Form.DetailSeparator = "  [";
+    Form.Summary = [Title](int32 Passed, int32 Failed) { return Printf("%s: %d passed, %d failed", Title.c_str(), Passed, Failed); };
+    return Form;
+}
+
 FMorvekTestLineForm FMorvekTestLineForm::Columns()
 {
     FMorvekTestLineForm Form;

@@ -20,6 +20,8 @@ struct FMorvekTestLineForm
     [[nodiscard]] static FMorvekTestLineForm Result();
     // "PASS sentence : detail", first "<Title>: %d passed, %d failed".
     [[nodiscard]] static FMorvekTestLineForm Titled(const FString& Title);
+    // "PASS: sentence  [detail", last "<Title>: %d passed, %d failed" (the detail closes its bracket).
+    [[nodiscard]] static FMorvekTestLineForm Bracketed(const FString& Title);
     // "PASS  sentence  detail", last "RESULT: %d passed, %d failed".
     [[nodiscard]] static FMorvekTestLineForm Columns();
     // "PASS: sentence -- detail" with no summary line (files whose lines are verdicts).

@@ -80,6 +80,7 @@ TEST_F(SelfTestRun, LineFormsWithAndWithoutDetail)
         {FMorvekTestLineForm::Titled("VoidHits"), false, "", "FAIL the rule"},
         {FMorvekTestLineForm::Columns(), false, "x 3", "FAIL  the rule  x 3"},
         {FMorvekTestLineForm::Verdicts(), true, "5 frames", "PASS: the rule -- 5 frames"},
+        {FMorvekTestLineForm::Bracketed("OPENING TEST"), true, "0.86]", "PASS: the rule  [0.86]"},
     };
     for (const FCase& C : Cases)
         EXPECT_EQ(C.Form.FormatLine(C.bPass, "the rule", C.Detail), C.Line);
@@ -98,6 +99,7 @@ TEST_F(SelfTestRun, SummaryStandsFirstOrLastAndCountsEveryLine)
     FMorvekTestReport First(FMorvekTestLineForm::Titled("VoidHits"));
     First.Add(true, "Candles: go out");
     EXPECT_EQ(First.BuildText(), "VoidHits: 1 passed, 0 failed\nPASS Candles: go out\n");
+    EXPECT_EQ(FMorvekTestLineForm::Bracketed("BREAKOUT TEST").FormatSummary(81, 0), "BREAKOUT TEST: 81 passed, 0 failed");
     FMorvekTestLineForm Crlf = FMorvekTestLineForm::Result();
     Crlf.LineEnd = "\r\n";
     FMorvekTestReport Windows(Crlf);
