@@ -45,6 +45,11 @@ struct FMorvekBreakoutRunState
     bool bClosedSeen = false;
     bool bClosedPhaseOk = false;
     bool bDoneSeen = false;
+    // The ending test's.
+    float LineUntil = 0.0f;             // when her last line ends, on the ending clock
+    int32 CutsBefore = 0;               // the credits' cut words before the swing
+    int32 CutCuesBefore = 0;            // plays of "credits_word_cut" before the swing
+    bool bCreditsLeft = false;          // the credits handed over to the flow
 
     [[nodiscard]] static FMorvekBreakoutRunState& Get();
     // A fresh run (tests).

@@ -231,7 +231,19 @@ void AMorvekBreakoutTest::Tick(float DeltaSeconds)
         Check(false, "the exit of the black area, which asks for the Boss scene, leads into the breakout", "it led into " + Scene);
     }
     if (HasSwitch("MorvekEndingTest"))
-        StepClock += DeltaSeconds;   // the ending's scripts are not built yet
+    {
+        StepClock += LastClockStep;
+        if (Scene == "Boss")
+            RunFalseVictory();
+        else if (Scene == "Credits")
+            RunCredits();
+        else if (Run.bCreditsLeft)
+        {
+            // A new world after the credits: its actor only judges the end card.
+            Step = 16;
+            RunEndCard();
+        }
+    }
     else if (Scene == "Breakout")
         RunBreakout();
     else if (Scene == "Void")

@@ -6,15 +6,17 @@
 // boss scene (which the flow turns into the breakout), in the breakout it checks the cinematic
 // beat by beat and photographs it, in the boss scene it follows the axe moment phase by phase,
 // parries it, tries the shared dissolve once and runs the assemble transition in three forms,
-// then writes its results. The ending's scripts are not built yet: the ending test runs only the
-// harness (its time limit ends it). Lines "PASS: sentence  [detail]" in
+// then writes its results. The ending test starts in the boss scene once the fight is won: there
+// it watches the false victory by the ending director's clock, in the credits it walks the player
+// through the words, cuts into 3D and back, cuts a word and walks on to the end card. Lines "PASS: sentence  [detail]" in
 // <Saved>/BreakoutTest/results.txt, last "BREAKOUT TEST: %d passed, %d failed" (the capture
 // writes none), pictures "%02d_<name>.png" numbered across the run; 480 s of platform time at
 // most. "-MorvekShotTimes=1.5,3" only photographs at those seconds of its clock and quits;
 // "-MorvekShotShift" photographs five times after every dream shift; "-MorvekShotNoUI" leaves the
 // UI out of the pictures. Its clock counts undilated seconds, at most 0.1 a frame.
 // Implementation: MorvekBreakoutTest.cpp (harness), MorvekBreakoutTestCinematic.cpp (breakout),
-// MorvekBreakoutTestAxe.cpp (the axe moment and the dissolve), MorvekBreakoutTestAssemble.cpp.
+// MorvekBreakoutTestAxe.cpp (the axe moment and the dissolve), MorvekBreakoutTestAssemble.cpp,
+// MorvekBreakoutTestEnding.cpp (the false victory and the credits).
 // Game thread only.
 
 #include "CoreMinimal.h"
@@ -24,6 +26,8 @@
 
 class AMorvekBreakoutEntry;
 class AMorvekBreakoutScene;
+class AMorvekCreditsScene;
+class AMorvekPlayerCharacter;
 
 class AMorvekBreakoutTest : public AActor
 {
@@ -84,6 +88,13 @@ private:
     // The assemble case of Step (2 own view, 3 picture file, 4 reduced effects) and its frames.
     void StartAssembleCase();
     void UpdateAssembleCase(float DeltaSeconds);
+    // The ending test (MorvekBreakoutTestEnding.cpp): steps 0-7 in the boss scene, 10-16 in the
+    // credits; the end card's check runs in whichever world stands 1.5 s after the hand-over.
+    void RunFalseVictory();
+    void RunCredits();
+    void RunCreditsWordCut(AMorvekCreditsScene& Scene, AMorvekPlayerCharacter& Player);
+    void RunEndCard();
+    void NextEndingStep();
 
     std::vector<float> ShotTimes;
     std::vector<FString> ShotTimeTexts;
@@ -112,4 +123,7 @@ private:
     bool bAssembleShardsChecked = false;
     bool bAssembleMovingChecked = false;
     bool bSwitchedReducedOn = false;
+    // Per scene: the ending test's first-frame checks.
+    bool bEndingFirstDone = false;
+    bool bCreditsFirstDone = false;
 };

@@ -5,6 +5,7 @@
 #include "Boss/MorvekBoss.h"
 #include "Cinematics/MorvekEndingDirector.h"
 #include "Cinematics/MorvekEndingOverlay.h"
+#include "Dialogue/MorvekDialogueTable.h"
 #include "Flow/MorvekBreakoutSubsystem.h"
 #include "Player/SwordHittable.h"
 #include "UI/MorvekUIDeathScreen.h"
@@ -18,6 +19,7 @@
 #include "Slate/SlateDrawElement.h"
 #include "Slate/SlateWindowElementList.h"
 
+#include "Core/FileHelper.h"
 #include "Framework/Components/StaticMeshActor.h"
 
 #include <cmath>
@@ -49,6 +51,29 @@ protected:
     AMorvekEndingDirector* Director = nullptr;
     AMorvekBoss* Boss = nullptr;
 };
+}
+
+// Her last line is still on screen when the ribbons have drawn back, and is over before the scene
+// is left: the shipped line's length against the director's beats.
+TEST(EndingDirectorLine, HerLastLineOutlastsTheRibbonsAndEndsBeforeTheCredits)
+{
+    FString Text;
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, FString(MORVEK_SOURCE_DIR) + "/Content/Data/dialogue.json"));
+    FMorvekDialogueTable Table;
+    ASSERT_TRUE(Table.Parse(Text));
+    const FMorvekDialogueEntry* Line = Table.Find(FName("Boss.FalseVictory"));
+    ASSERT_NE(Line, nullptr);
+    const auto* D = AMorvekEndingDirector::StaticClass()->GetDefaultObject<AMorvekEndingDirector>();
+    ASSERT_NE(D, nullptr);
+    std::vector<float> Lengths = Line->OptionSeconds;
+    Lengths.push_back(Line->Seconds);
+    for (size_t I = 0; I < Lengths.size(); ++I)
+    {
+        if (Lengths[I] <= 0.0f)
+            continue;   // an option without its own length uses Seconds
+        EXPECT_GT(Lengths[I], D->RibbonLeaveSeconds + 0.1f) << "length " << I;
+        EXPECT_LT(D->BlackSeconds + D->LineAfterBlackSeconds + Lengths[I], D->LeaveSeconds) << "length " << I;
+    }
 }
 
 TEST_F(EndingDirector, TheMusicBoxMarkMovesTheNotesAndTheOtherMarksReplaceTheirBeats)
