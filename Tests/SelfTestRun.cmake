@@ -3,7 +3,7 @@
 # player's files that must come out unchanged.
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
-#                        [EXPECT_MATCH f regex n] [PICTURES f...] [PICTURE_CHANGES a b ...]
+#                        [EXPECT_MATCH f regex n] [EXPECT_WAV f seconds ...] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
 #                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
@@ -13,7 +13,7 @@
 # that must differ from each other.
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
-                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;PICTURES;PICTURE_CHANGES;SEED" ${ARGN})
+                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;SEED" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
   endif()
@@ -85,6 +85,16 @@ function(morvek_add_self_test)
       list(GET ST_EXPECT_MATCH ${J} R)
       list(GET ST_EXPECT_MATCH ${K} C)
       list(APPEND JUDGE --expect-match ${F} ${R} ${C})
+    endforeach()
+  endif()
+  list(LENGTH ST_EXPECT_WAV N_WAV)
+  if(N_WAV GREATER 0)
+    math(EXPR LAST "${N_WAV} - 1")
+    foreach(I RANGE 0 ${LAST} 2)
+      math(EXPR J "${I} + 1")
+      list(GET ST_EXPECT_WAV ${I} F)
+      list(GET ST_EXPECT_WAV ${J} S)
+      list(APPEND JUDGE --expect-wav ${F} ${S})
     endforeach()
   endif()
   if(ST_SEED)

@@ -259,3 +259,21 @@ morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCRE
                      EXPECT_LINES ClimbShots/shots.txt 26 ClimbShots/holds.txt 24
                      EXPECT_MATCH ClimbShots/holds.txt "^[0-9][0-9] feet [0-9]+:  LeftHand z" 24 ClimbShots/holds.txt "FAIL" 0
                      PICTURES ${MORVEK_CLIMB} PICTURE_CHANGES ClimbShots/climb_00.png ClimbShots/climb_25.png TIMEOUT 300)
+
+# The demo reel's shot list alone (its 3D attack and hazard lists run many minutes): a picture every
+# 4 s of the reel, each unlike the one before; its length and its recorded sound (silence here).
+set(MORVEK_REEL_SHOTS)
+set(MORVEK_REEL_CHANGES)
+foreach(I RANGE 0 7)
+  list(APPEND MORVEK_REEL_SHOTS DemoReel/reel_0${I}.png)
+  if(I GREATER 0)
+    math(EXPR P "${I} - 1")
+    list(APPEND MORVEK_REEL_CHANGES DemoReel/reel_0${P}.png DemoReel/reel_0${I}.png)
+  endif()
+endforeach()
+morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY
+                     ARGS ?Scene=Boss -MorvekDemoReel -ReelShotSeconds=4 -ResX=480 -ResY=270 -FixedFPS=30 RES_X 480 RES_Y 270
+                     EXPECT_FILES DemoReel/reel_done.txt
+                     EXPECT_MATCH DemoReel/reel_done.txt "^seconds=[0-9]+[.][0-9][0-9][0-9]$" 1
+                     EXPECT_WAV DemoReel/reel_audio.wav 20
+                     PICTURES ${MORVEK_REEL_SHOTS} PICTURE_CHANGES ${MORVEK_REEL_CHANGES} TIMEOUT 300)

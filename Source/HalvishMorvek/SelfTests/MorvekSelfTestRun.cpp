@@ -92,6 +92,9 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekArenaWide", "ArenaWide/sizes.txt", FMorvekTestLineForm::Verdicts(), 120.0),
         MakeFamily("MorvekPanCapture", "PanCapture/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
         MakeFamily("MorvekCrackGallery", "CrackGallery/shots.txt", FMorvekTestLineForm::Verdicts(), 90.0),
+        // The reel writes no check lines: its list of pictures (empty without them) once the sound and
+        // its length are written. Its lists wait at most about half an hour of game time in all.
+        MakeFamily("MorvekDemoReel", "DemoReel/shots.txt", FMorvekTestLineForm::Verdicts(), 1800.0),
         MakeFamily("MorvekClimbShots", "ClimbShots/holds.txt", FMorvekTestLineForm::Verdicts(), 60.0),
         // The probe names its file after the scene; this one holds only a probe that never started.
         // Its parts last wall-clock seconds, so at a fixed step its game time runs as fast as the

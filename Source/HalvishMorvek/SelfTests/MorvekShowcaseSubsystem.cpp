@@ -2,6 +2,7 @@
 
 #include "Figures/MorvekBossRestMesh.h"
 #include "SelfTests/MorvekArenaWideActor.h"
+#include "SelfTests/MorvekDemoReelActor.h"
 #include "SelfTests/MorvekShowcaseActor.h"
 #include "SelfTests/MorvekTurnaroundActor.h"
 
@@ -24,4 +25,6 @@ void UMorvekShowcaseSubsystem::OnWorldBeginPlay(UWorld& InWorld)
     }
     if (FParse::Param(CommandLine, "MorvekArenaWide"))
         InWorld.SpawnActor<AMorvekArenaWideActor>(FVector::ZeroVector, FRotator::ZeroRotator);
+    if (FParse::Param(CommandLine, "MorvekDemoReel"))
+        InWorld.SpawnActor<AMorvekDemoReelActor>(FVector::ZeroVector, FRotator::ZeroRotator);
 }
