@@ -2,6 +2,7 @@
 
 #include "SelfTests/MorvekTestReport.h"
 
+#include "Core/CommandLine.h"
 #include "Core/FileManager.h"
 #include "Core/Log.h"
 #include "Core/Parse.h"
@@ -155,7 +156,10 @@ bool FMorvekSelfTestRun::RequestShot(const FString& Path, bool bWithUI)
 void FMorvekSelfTestRun::Begin(const FMorvekSelfTestFamily& InFamily)
 {
     Family = InFamily;
-    const double WallLimit = Family.WallLimitSeconds > 0.0 ? Family.WallLimitSeconds : 4.0 * Family.GameLimitSeconds;
+    // A drawn run on a software renderer of a busy machine can take many wall seconds a game
+    // second; the game-time limit still catches a run that plays on without finishing.
+    const double WallPerGame = FParse::Param(FCommandLine::Get(), "NullRender") ? 4.0 : 16.0;
+    const double WallLimit = Family.WallLimitSeconds > 0.0 ? Family.WallLimitSeconds : WallPerGame * Family.GameLimitSeconds;
     Watchdog = FMorvekSelfTestWatchdog(Family.GameLimitSeconds, WallLimit);
     Waiting.clear();
     TimeoutHandler = nullptr;

@@ -24,7 +24,7 @@ struct FMorvekSelfTestFamily
     FString ResultFile;                 // relative to the Saved folder
     FMorvekTestLineForm Form;
     double GameLimitSeconds = 600.0;
-    double WallLimitSeconds = 0.0;      // 0: four times the game limit
+    double WallLimitSeconds = 0.0;      // 0: 4 times the game limit, 16 times when the run draws
 };
 
 class FMorvekSelfTestRun
