@@ -17,3 +17,9 @@ endforeach()
 morvek_add_self_test(NAME SelfTest.DreamShots RESULT DreamShots/08_mirror_3d.png OFFSCREEN TIMEOUT 900
                      PICTURES ${SHOT_FILES} PICTURE_CHANGES ${SHOT_PAIRS}
                      ARGS "?Scene=Dream" -MorvekDreamShots -ResX=480 -ResY=270 -FixedFPS=30)
+
+# The ground bands: their data and card, the reference renders where they are baked, the verifier's
+# pictures, and three short runs that scroll the camera; about 13 s of game time, a few seconds of
+# wall time, so the sanitizer build runs it whole as well.
+morvek_add_self_test(NAME SelfTest.DreamBands RESULT DreamBands/results.txt MIN_PASSED 13 TIMEOUT 300
+                     ARGS "?Scene=Dream" -MorvekDreamBandsTest)

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -74,9 +75,20 @@ TEST_F(DreamLevelContent, GridAndTheTrickColumns)
     EXPECT_EQ(A.first, B.first);
     EXPECT_GE(A.second, 10);
     EXPECT_GE(B.second, 10);
-    // The wall-jump shaft is a well: columns 143 to 149 floor below y 372 px.
-    for (int32 Col = 143; Col <= 149; ++Col)
-        EXPECT_GT(BestFloor(Col).first * 16, 372) << "column " << Col;
+    // The wall-jump shaft is a well floored below y 372 px inside columns 143 to 149, one run of
+    // columns holding column 145 (where the walking bot jumps from its floor), and at most four
+    // wide: a kick must reach the far wall while still rising.
+    std::vector<int32> Well;
+    for (int32 Col = 136; Col <= 156; ++Col)
+        if (BestFloor(Col).first * 16 > 372)
+            Well.push_back(Col);
+    ASSERT_FALSE(Well.empty());
+    EXPECT_GE(Well.front(), 143);
+    EXPECT_LE(Well.back(), 149);
+    EXPECT_EQ(Well.back() - Well.front() + 1, int32(Well.size())) << "not one run of columns";
+    EXPECT_LE(Well.size(), 4u);
+    EXPECT_LE(Well.front(), 145);
+    EXPECT_GE(Well.back(), 145);
     // Floors the self-tests stand on.
     EXPECT_EQ(BestFloor(206 / 16).first * 16, 320);
     for (int32 X = 2540; X <= 2700; X += 16)

@@ -8,6 +8,7 @@
 #include "Support/MorvekFlowTestFixture.h"
 
 #include "Dream/MorvekDreamBoulder.h"
+#include "Dream/MorvekDreamCoordinates.h"
 #include "Dream/MorvekDreamEnemy.h"
 #include "Dream/MorvekDreamLeafCrab.h"
 #include "Dream/MorvekDreamMirror.h"
@@ -18,8 +19,12 @@
 #include "Framework/ActorIterator.h"
 #include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/BoxComponent.h"
+#include "Framework/Components/CapsuleComponent.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -185,4 +190,111 @@ TEST_F(DreamLevelWalk, ThePlayersOwnInputsToppleTheMirrorAndItFreesTheHeroIn3D)
     Step(60);
     EXPECT_EQ(Mirror->MirrorBeat, EMorvekMirrorBeat::Free3D);
     EXPECT_FALSE(Scene->bLeaving);
+}
+
+// The wall-jump well climbed as the sign teaches, under every movement profile: the hero walks off
+// its left lip or stands on its floor, jumps at a wall and kicks off each wall he meets, with no
+// dash, tapping the kicks or holding them until the next one. He must end standing on a lip.
+TEST_F(DreamLevelWalk, EveryProfileClimbsOutOfTheWallJumpWell)
+{
+    struct FCase
+    {
+        int32 Profile;
+        const char* Name;
+        double KickHoldSeconds;   // a tap, or held until the next press
+        bool bFromFloor;          // standing on the well's floor, or walking off its left lip
+    };
+    std::vector<FCase> Cases;
+    for (const auto& [Profile, Name] : {std::pair<int32, const char*>{0, "Classic2D"}, {1, "ThreeD"}, {2, "Balanced"}})
+        for (const double Hold : {0.2, 10.0})
+            for (const bool bFromFloor : {false, true})
+                Cases.push_back({Profile, Name, Hold, bFromFloor});
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.Name << ", kicks held " << Case.KickHoldSeconds << " s, "
+                                        << (Case.bFromFloor ? "from the floor" : "falling in"));
+        Start("?Scene=Dream");
+        Step();
+        Flow->SetMovementProfile(Case.Profile);
+        AMorvekDreamScene* Scene = FindFirst<AMorvekDreamScene>(World());
+        ASSERT_NE(Scene, nullptr);
+        ASSERT_TRUE(Scene->bLevelLoaded);
+        AMorvekPlayerCharacter* P = AMorvekPlayerCharacter::Get(World());
+        ASSERT_NE(P, nullptr);
+
+        // The well: the open columns round the warp on its floor, and the lips either side.
+        const FVector2D* Warp = Scene->Level.FindWarp(FName("walljump"));
+        ASSERT_NE(Warp, nullptr);
+        const float Tile = Scene->Level.TilePx;
+        const int32 FloorRow = int32(std::floor((Warp->Y + 1.0) / Tile));
+        int32 Left = int32(std::floor(Warp->X / Tile)), Right = Left;
+        while (!Scene->IsSolid(Left - 1, FloorRow - 1))
+            --Left;
+        while (!Scene->IsSolid(Right + 1, FloorRow - 1))
+            ++Right;
+        auto LipY = [&](int32 Col) {
+            int32 Row = FloorRow - 1;
+            while (Row > 0 && Scene->IsSolid(Col, Row - 1))
+                --Row;
+            return Row * Tile;
+        };
+        const float LeftLip = LipY(Left - 1), RightLip = LipY(Right + 1);
+        ASSERT_LT(std::max(LeftLip, RightLip), FloorRow * Tile - 32.0f) << "not a well";
+
+        P->PlaceAt(Case.bFromFloor ? Scene->GetWarpPoint(FName("walljump"))
+                                   : DreamPixelToWorld(Left * Tile - 24.0f, LeftLip, 0.0f) + FVector(0.0, 0.0, 90.0),
+                   1.0f);
+        Step(30);
+        const UCharacterMovementComponent* Move = P->GetCharacterMovement();
+        ASSERT_TRUE(Move->IsMovingOnGround());
+
+        const double Dt = 0.01;
+        double Now = 0.0, LastPress = -1.0, HoldSeconds = 0.0;
+        bool bHeld = false, bWasIn = false, bOut = false;
+        float Dir = 1.0f, Highest = 1e9f;
+        int32 Kicks = P->GetWallJumpCount();
+        for (int32 Frame = 0; Frame < 1200 && !bOut; ++Frame, Now += Dt)
+        {
+            const FVector2D Px = Scene->GetPlayerPx(P);
+            const int32 Col = int32(std::floor(Px.X / Tile));
+            const bool bGround = Move->IsMovingOnGround();
+            bWasIn = bWasIn || (Col >= Left && Col <= Right && Px.Y > std::max(LeftLip, RightLip) + 4.0f);
+            if (bWasIn)
+                Highest = std::min(Highest, float(Px.Y));
+            if (bWasIn && bGround && (Col < Left || Col > Right))
+            {
+                bOut = Px.Y <= (Col < Left ? LeftLip : RightLip) + 0.5f;
+                break;
+            }
+            if (P->GetWallJumpCount() != Kicks)
+            {
+                Kicks = P->GetWallJumpCount();
+                Dir = -Dir;
+            }
+            if (bHeld && Now - LastPress >= HoldSeconds)
+            {
+                P->ReleaseJump();
+                bHeld = false;
+            }
+            P->SetMoveInput(FVector2D(Dir, 0.0));
+            // A wall a few pixels ahead of the capsule's side, at the feet or above them.
+            const double Radius = P->GetCapsuleComponent()->GetScaledCapsuleRadius() / 4.0;
+            const int32 Ahead = int32(std::floor((Px.X + Dir * (Radius + 3.0)) / Tile));
+            const int32 Row = int32(std::floor((Px.Y - 1.0) / Tile));
+            const bool bWallAhead = Ahead != Col && (Scene->IsSolid(Ahead, Row) || Scene->IsSolid(Ahead, Row - 1));
+            const bool bFloorJump = bWasIn && bGround && Now - LastPress > 0.35;
+            const bool bKick = !bGround && bWallAhead && Now - LastPress > 0.15;
+            if (bFloorJump || bKick)
+            {
+                P->ReleaseJump();
+                P->PressJump();
+                LastPress = Now;
+                HoldSeconds = bKick ? Case.KickHoldSeconds : 0.4;
+                bHeld = true;
+            }
+            Step();
+        }
+        EXPECT_TRUE(bOut) << "highest feet " << Highest << " px, lips " << LeftLip << " / " << RightLip << ", "
+                          << P->GetWallJumpCount() << " wall jumps";
+    }
 }
