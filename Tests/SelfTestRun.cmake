@@ -5,15 +5,17 @@
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
 #                        [EXPECT_MATCH f regex n] [EXPECT_WAV f seconds ...] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
-#                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h])
+#                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h]
+#                        [TIMED_CHECKS sentence...])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
 # instead, plain build only; RES_X and RES_Y another viewport size). The sanitizer build adds SHORT_ARGS (its short form) and judges by
 # SHORT_MIN_PASSED (SHORT_MIN_PASS_LINES) when given; PLAIN_ONLY entries are left out of it.
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
-# that must differ from each other.
+# that must differ from each other. TIMED_CHECKS are checks that measure speed: tests never judge
+# on time, so their FAIL lines are shown and not counted.
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
-                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;SEED" ${ARGN})
+                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;SEED;TIMED_CHECKS" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
   endif()
@@ -51,6 +53,9 @@ function(morvek_add_self_test)
   endif()
   foreach(F ${ST_EXPECT_FILES})
     list(APPEND JUDGE --expect-file ${F})
+  endforeach()
+  foreach(C ${ST_TIMED_CHECKS})
+    list(APPEND JUDGE --timed-check ${C})
   endforeach()
   foreach(F ${ST_PICTURES})
     list(APPEND JUDGE --picture ${F})

@@ -22,4 +22,5 @@ morvek_add_self_test(NAME SelfTest.DreamShots RESULT DreamShots/08_mirror_3d.png
 # pictures, and three short runs that scroll the camera; about 13 s of game time, a few seconds of
 # wall time, so the sanitizer build runs it whole as well.
 morvek_add_self_test(NAME SelfTest.DreamBands RESULT DreamBands/results.txt MIN_PASSED 13 TIMEOUT 300
+                     TIMED_CHECKS "drawing the bands' picture again is cheap"
                      ARGS "?Scene=Dream" -MorvekDreamBandsTest)

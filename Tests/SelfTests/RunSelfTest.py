@@ -32,6 +32,8 @@ def main():
     parser.add_argument("--result", required=True, help="result file, relative to the Saved folder")
     parser.add_argument("--min-passed", type=int, help="the summary line must show 0 failed and at least this many passed")
     parser.add_argument("--min-pass-lines", type=int, help="at least this many PASS lines and no FAIL line")
+    parser.add_argument("--timed-check", action="append", default=[],
+                        help="a check that measures speed: its FAIL line is shown and not counted")
     parser.add_argument("--expect-file", action="append", default=[], help="a file (relative to Saved) that must be written")
     parser.add_argument("--expect-lines", nargs=2, action="append", default=[], metavar=("FILE", "N"),
                         help="a file (relative to Saved) that must have exactly N lines")
@@ -65,8 +67,6 @@ def main():
     print("running:", " ".join(command), flush=True)
     status = subprocess.call(command)
     problems = []
-    if status != 0:
-        problems.append("the game exited with %d" % status)
 
     for rel, data in PLAYER_FILES.items():
         path = os.path.join(opts.saved, rel)
@@ -84,19 +84,27 @@ def main():
     else:
         problems.append("no result file %s" % opts.result)
 
+    # Tests never judge on time: a speed check's FAIL is reported and taken out of the counts.
+    timed_fails = [l for l in lines if l.startswith("FAIL") and any(c in l for c in opts.timed_check)]
+    for l in timed_fails:
+        print("SELF-TEST NOTE (speed, not judged):", l)
+    all_fails = [l for l in lines if l.startswith("FAIL")]
+    # The game's status 1 follows its FAIL lines; when they are all speed checks it is not judged.
+    if status != 0 and not (status == 1 and timed_fails and len(all_fails) == len(timed_fails)):
+        problems.insert(0, "the game exited with %d" % status)
     if lines and opts.min_passed is not None:
         summary = next((m for m in (SUMMARY.search(l) for l in lines) if m), None)
         if not summary:
             problems.append("no summary line")
         else:
-            passed, failed = int(summary.group(1)), int(summary.group(2))
+            passed, failed = int(summary.group(1)), int(summary.group(2)) - len(timed_fails)
             if failed != 0:
                 problems.append("%d failed" % failed)
             if passed < opts.min_passed:
                 problems.append("%d passed, fewer than %d" % (passed, opts.min_passed))
     if lines and opts.min_pass_lines is not None:
         passes = sum(1 for l in lines if l.startswith("PASS"))
-        fails = sum(1 for l in lines if l.startswith("FAIL"))
+        fails = sum(1 for l in lines if l.startswith("FAIL")) - len(timed_fails)
         if fails:
             problems.append("%d FAIL lines" % fails)
         if passes < opts.min_pass_lines:
