@@ -90,12 +90,14 @@ endif()
 morvek_add_self_test(NAME SelfTest.VoidHit RESULT VoidHitTest/results.txt MIN_PASSED 54 TIMEOUT 600
                      ARGS "?Scene=Void" -MorvekVoidHitTest)
 
-# The performance probe in the boss scene: each part has frames and its frame times are measured,
-# not the fixed step (a part whose five frame figures are all equal would be the step's 16.7 ms).
+# The performance probe in the boss scene: each standing part and the attack have frames, the fight
+# writes its three views (which of them it passes through in 3 wall seconds is hers to choose), and
+# frame times are measured, not the fixed step (five equal frame figures would be its 16.7 ms).
 morvek_add_self_test(NAME SelfTest.PerfProbe RESULT PerfProbe/Boss.txt
                      ARGS ?Scene=Boss -MorvekPerfProbe -PerfWarm=1 -PerfSeconds=2 -PerfFight=3
                           -PerfAttack=morvek_axe_overhead -PerfAttackOnce
-                     EXPECT_MATCH PerfProbe/Boss.txt "^(2D standing|3D standing|fight, side view|morvek_axe_overhead, first time): [1-9]" 4
+                     EXPECT_MATCH PerfProbe/Boss.txt "^(2D standing|3D standing|morvek_axe_overhead, first time): [1-9]" 3
+                                  PerfProbe/Boss.txt "^fight, (side view|3D|changing view): " 3
                                   PerfProbe/Boss.txt "^[^:]+: [0-9]+ [|] ([0-9.]+) / \\\\1 / \\\\1 / \\\\1 / \\\\1 [|]" 0
                      TIMEOUT 300)
 
