@@ -3,13 +3,16 @@
 #include "Meshes/MorvekRuntimeMaterials.h"
 #include "Meshes/MorvekVisuals.h"
 
+#include "Anim/AnimSequence.h"
 #include "Assets/ConstructorHelpers.h"
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/MaterialInterface.h"
+#include "Assets/SkeletalMesh.h"
 #include "Assets/StaticMesh.h"
 #include "Core/Math/MathUtility.h"
 #include "Framework/ActorSpawnParameters.h"
 #include "Framework/Components/PointLightComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/SpotLightComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/SceneComponent.h"
@@ -28,6 +31,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekPropActor, CLASS_None)
     MORVEK_PROPERTY(Root);
     MORVEK_PROPERTY(Parts);
     MORVEK_PROPERTY(SlotMesh);
+    MORVEK_PROPERTY(SlotFigure);
     MORVEK_PROPERTY(Swings);
     MORVEK_PROPERTY(CubeMesh);
     MORVEK_PROPERTY(SphereMesh);
@@ -302,16 +306,35 @@ void AMorvekPropActor::ApplyVisualSlot()
     FMorvekVisualSlot Entry;
     if (!Visuals || !Visuals->FindSlot(VisualSlot, Entry))
         return;
-    // Skeletal figures need the animation module; until it exists only static meshes fill a slot.
-    if (!dynamic_cast<UStaticMesh*>(Visuals->ResolveSlot(VisualSlot)))
-        return;
-    if (!SlotMesh)
+    UObject* Asset = Visuals->ResolveSlot(VisualSlot);
+    if (auto* Figure = Cast<USkeletalMesh>(Asset))
     {
-        SlotMesh = MakeMeshComponent(GetSlotParent());
-        SlotMesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-        SlotMesh->RegisterComponent();
+        // Like a slot mesh the figure carries no collision: the prop keeps its parts' and blockers'.
+        SlotFigure = NewObject<USkeletalMeshComponent>(this);
+        SlotFigure->SetMobility(EComponentMobility::Movable);
+        SlotFigure->SetupAttachment(GetSlotParent());
+        SlotFigure->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+        SlotFigure->RegisterComponent();
+        SlotFigure->SetSkeletalMesh(Figure, true);
+        SlotFigure->SetRelativeLocation(Entry.Offset);
+        SlotFigure->SetRelativeRotation(Entry.Rotation);
+        SlotFigure->SetRelativeScale3D(FVector(Entry.Scale, Entry.Scale, Entry.Scale));
+        SlotFigure->SetAnimationMode(EAnimationMode::AnimationSingleNode);
+        SlotFigure->VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::AlwaysTickPoseAndRefreshBones;
+        if (auto* Clip = Cast<UAnimSequence>(Visuals->ResolveSlot(FName(VisualSlot.ToString() + ".Anim"))))
+            SlotFigure->PlayAnimation(Clip, true);
+        bSlotApplied = true;
     }
-    bSlotApplied = Visuals->LoadSlotMesh(SlotMesh, VisualSlot);
+    else if (Cast<UStaticMesh>(Asset))
+    {
+        if (!SlotMesh)
+        {
+            SlotMesh = MakeMeshComponent(GetSlotParent());
+            SlotMesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+            SlotMesh->RegisterComponent();
+        }
+        bSlotApplied = Visuals->LoadSlotMesh(SlotMesh, VisualSlot);
+    }
     if (!bSlotApplied)
         return;
     for (UStaticMeshComponent* Part : Parts)

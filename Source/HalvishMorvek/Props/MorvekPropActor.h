@@ -2,8 +2,8 @@
 // AMorvekPropActor: what the scenes assemble almost everything from. A movable "Root", shape parts
 // (the engine's 100 cm basic shapes scaled from centimetres and coloured, with or without blocking
 // collision), pivots parts hang on, swings that rock pivots, lights, glow cards, and an optional
-// visual slot whose packaged mesh replaces the shape parts at begin-play (they stay hidden, and
-// keep colliding, from then on). Builders spawn bare props with SpawnPropActor and fill them in.
+// visual slot whose packaged mesh or skinned figure replaces the shape parts at begin-play (they
+// stay hidden, and keep colliding, from then on). Builders spawn bare props with SpawnPropActor and fill them in.
 //
 // Locations and rotations are relative to the parent component (Root when none is given), sizes
 // in centimetres, colours linear. Every part, pivot, light and slot component is owned by the prop
@@ -19,6 +19,7 @@ class UMaterialInstanceDynamic;
 class UMaterialInterface;
 class UPointLightComponent;
 class USceneComponent;
+class USkeletalMeshComponent;
 class USpotLightComponent;
 class UStaticMesh;
 class UStaticMeshComponent;
@@ -58,6 +59,7 @@ public:
     TObjectPtr<USceneComponent> Root;
     std::vector<TObjectPtr<UStaticMeshComponent>> Parts;   // shape parts in the order added
     TObjectPtr<UStaticMeshComponent> SlotMesh;          // made when the slot is a static mesh
+    TObjectPtr<USkeletalMeshComponent> SlotFigure;      // made when the slot is a skinned mesh
     std::vector<FMorvekPropSwing> Swings;
     TObjectPtr<UStaticMesh> CubeMesh;
     TObjectPtr<UStaticMesh> SphereMesh;
@@ -126,7 +128,8 @@ public:
     // Stores the slot; once play has begun it is applied at once.
     void SetVisualSlot(FName Slot);
     // Replaces the shape parts by the slot's mesh, once; a slot that does not resolve leaves the
-    // shapes and may be tried again.
+    // shapes and may be tried again. A skinned mesh becomes SlotFigure, looping the clip of the
+    // slot named VisualSlot + ".Anim" when there is one (its reference pose otherwise).
     void ApplyVisualSlot();
     [[nodiscard]] bool IsSlotApplied() const { return bSlotApplied; }
 

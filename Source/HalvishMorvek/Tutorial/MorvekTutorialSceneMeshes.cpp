@@ -1,4 +1,4 @@
-// The tutorial forest's meshes and the training dummy's, built in code at start-up and registered
+// The tutorial forest's meshes, the training dummy's and the film camera's, built in code at start-up and registered
 // under /Game paths so the visual slots can name them. Sizes follow the scenes' pivot scales:
 //   Forest.Trunk      a trunk 16 x 16 x 95.5 cm, its foot at the origin;
 //   Forest.Bush       a dome about 84 x 88 cm across and 52 cm high, its base at z 0 (two of them,
@@ -7,6 +7,9 @@
 //   Forest.Mushrooms  a cluster of three mushrooms about 60 cm across;
 //   Dummy.Body        a straw training dummy on its post, facing +X, its foot at the origin;
 //   Dummy.Axe         a wooden axe, the haft up +Z from the grip at the origin, the blade toward +X.
+//   Tutorial.TripodCamera  the film camera on its tripod, its lens 170 up looking along +X, the
+//                     tripod's feet on z 0: the tutorial tripod's shapes as one mesh, so the
+//                     tripod prop and the credits' audience show the same camera.
 
 #include "Meshes/MorvekShapeMeshBuilder.h"
 
@@ -30,6 +33,10 @@ const FColor Burlap(170, 130, 84);
 const FColor Rope(120, 90, 56);
 const FColor Wood(110, 72, 40);
 const FColor Steel(150, 156, 166);
+const FColor TripodGrey(122, 122, 138);
+const FColor CameraBody(230, 214, 184);
+const FColor Glass(10, 10, 15);
+const FColor RecordRed(255, 26, 15);
 
 std::shared_ptr<FMeshData> MakeTrunk()
 {
@@ -129,6 +136,24 @@ std::shared_ptr<FMeshData> MakeDummyAxe()
     return B.Finish();
 }
 
+std::shared_ptr<FMeshData> MakeTripodCamera()
+{
+    FMorvekShapeMeshBuilder B;
+    const FVector Head(-67.5, 0.0, 170.0);
+    for (const FVector& Foot : {FVector(22.0, 0.0, 0.0), FVector(-155.0, 62.0, 0.0), FVector(-155.0, -62.0, 0.0)})
+        B.AddRod(Foot, Head - FVector(0.0, 0.0, 46.0), 7.0f, TripodGrey);
+    B.Add(EShape::Cylinder, Head - FVector(0.0, 0.0, 38.0), FVector(14.0, 14.0, 16.0), TripodGrey);
+    B.Add(EShape::Cube, Head, FVector(87.0, 48.0, 60.0), CameraBody);
+    const FRotator Barrel(90.0, 0.0, 0.0);
+    B.Add(EShape::Cylinder, Head + FVector(52.5, 0.0, 0.0), FVector(36.0, 36.0, 18.0), Glass, Barrel);
+    B.Add(EShape::Cylinder, Head + FVector(46.5, 0.0, 0.0), FVector(46.0, 46.0, 6.0), TripodGrey, Barrel);
+    for (const double X : {25.5, -25.5})
+        B.Add(EShape::Cylinder, Head + FVector(X, 0.0, 55.0), FVector(54.0, 54.0, 13.0), TripodGrey, FRotator(0.0, 0.0, 90.0));
+    B.Add(EShape::Cube, Head + FVector(-12.0, -31.0, 9.0), FVector(42.0, 13.0, 16.0), TripodGrey);
+    B.Add(EShape::Sphere, Head + FVector(40.5, 18.0, 21.0), FVector(9.0), RecordRed);
+    return B.Finish();
+}
+
 const struct FForestMeshRegistration
 {
     FForestMeshRegistration()
@@ -140,6 +165,7 @@ const struct FForestMeshRegistration
         Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Mushrooms", MakeMushrooms());
         Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Body", MakeDummyBody());
         Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Axe", MakeDummyAxe());
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_TripodCamera", MakeTripodCamera());
     }
 } ForestMeshes;
 }

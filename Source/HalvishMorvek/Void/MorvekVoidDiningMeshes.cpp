@@ -12,8 +12,7 @@
 //   Void.CandleTriple       a candelabrum of three candles 40 high;
 //   Void.Pedestal, Void.Cage, Void.Flower: a pedestal 61 high, a domed cage 160 high on it, a lily inside;
 //   Void.Clock.Face         a handless clock face 115 high, hung from its top;
-//   Void.Clock.Alarm        a giant alarm clock 100 high;
-//   Mother.Seated           the mother seated (hips 46 up), a stand-in built of shapes.
+//   Void.Clock.Alarm        a giant alarm clock 100 high.
 
 #include "Meshes/MorvekShapeMeshBuilder.h"
 
@@ -47,9 +46,6 @@ const FColor Wick(30, 24, 20);
 const FColor Ink(20, 16, 12);
 const FColor Canvas(90, 110, 90);
 const FColor Rose(150, 70, 80);
-const FColor Dress(60, 70, 120);
-const FColor Skin(230, 190, 150);
-const FColor Hair(84, 44, 20);
 const FColor RugRed(120, 36, 40);
 
 constexpr double TableTop = 77.6;
@@ -265,20 +261,6 @@ std::shared_ptr<FMeshData> MakeClockAlarm()
     return B.Finish();
 }
 
-std::shared_ptr<FMeshData> MakeMotherSeated()
-{
-    FMorvekShapeMeshBuilder B;   // faces +X, seated on a chair of seat height 46
-    B.Add(EShape::Cube, FVector(14.0, 0.0, 50.0), FVector(40.0, 40.0, 14.0), Dress);              // thighs
-    for (const double Y : {-10.0, 10.0})
-        B.Add(EShape::Cube, FVector(32.0, Y, 24.0), FVector(10.0, 11.0, 48.0), Dress);            // shins
-    B.Add(EShape::Cylinder, FVector(-4.0, 0.0, 80.0), FVector(36.0, 40.0, 56.0), Dress);          // body
-    B.Add(EShape::Sphere, FVector(-4.0, 0.0, 120.0), FVector(20.0, 20.0, 24.0), Skin);            // head
-    B.Add(EShape::Sphere, FVector(-10.0, 0.0, 126.0), FVector(22.0, 24.0, 22.0), Hair);
-    for (const double Y : {-21.0, 21.0})
-        B.AddRod(FVector(-4.0, Y, 100.0), FVector(24.0, Y * 0.8, 78.0), 8.0f, Dress);            // arms to the table
-    return B.Finish();
-}
-
 const struct FVoidDiningMeshRegistration
 {
     FVoidDiningMeshRegistration()
@@ -295,7 +277,7 @@ const struct FVoidDiningMeshRegistration
             {"SM_MorvekVoid_Fireplace", &MakeFireplace},   {"SM_MorvekVoid_CandleTriple", &MakeCandleTriple},
             {"SM_MorvekVoid_Pedestal", &MakePedestal},     {"SM_MorvekVoid_Cage", &MakeCage},
             {"SM_MorvekVoid_Flower", &MakeFlower},         {"SM_MorvekVoid_ClockFace", &MakeClockFace},
-            {"SM_MorvekVoid_ClockAlarm", &MakeClockAlarm}, {"SM_MorvekVoid_MotherSeated", &MakeMotherSeated},
+            {"SM_MorvekVoid_ClockAlarm", &MakeClockAlarm},
         };
         for (const auto& [Name, Make] : Meshes)
             Registry.Register(FString(Base) + Name, Make());

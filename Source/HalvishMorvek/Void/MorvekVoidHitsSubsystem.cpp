@@ -11,8 +11,10 @@
 #include "Props/MorvekPropActor.h"
 
 #include "Core/Math/RotationMatrix.h"
+#include "Assets/SkeletalMesh.h"
 #include "Assets/StaticMesh.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/World.h"
 #include "Framework/WorldSubsystem.h"
@@ -208,8 +210,13 @@ void UMorvekVoidHitsSubsystem::BindTaggedActors()
             if (!Component || IsBound(Component))
                 continue;
             FName Tag;
+            const UObject* Asset = nullptr;
             if (const UStaticMeshComponent* Mesh = Cast<UStaticMeshComponent>(Component))
-                if (const auto Found = MeshTags.find(static_cast<const UObject*>(Mesh->GetStaticMesh())); Found != MeshTags.end())
+                Asset = Mesh->GetStaticMesh();
+            else if (const USkeletalMeshComponent* Figure = Cast<USkeletalMeshComponent>(Component))
+                Asset = Figure->GetSkeletalMeshAsset();
+            if (Asset)
+                if (const auto Found = MeshTags.find(Asset); Found != MeshTags.end())
                     Tag = Found->second;
             if (Tag.IsNone() && Component->ComponentHasTag(WoodTag))
                 Tag = ShapeWood;

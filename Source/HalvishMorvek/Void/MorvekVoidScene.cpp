@@ -96,7 +96,6 @@ MORVEK_IMPLEMENT_CLASS(AMorvekVoidScene, CLASS_None)
     MORVEK_PROPERTY(CrabAppearSeconds);
     MORVEK_PROPERTY(MotherSeatHeight);
     MORVEK_PROPERTY(MotherSeatForward);
-    MORVEK_PROPERTY(MotherSeatHipsCm);
     MORVEK_PROPERTY(DishTapSeconds);
     MORVEK_PROPERTY(ChildLineDistance);
     MORVEK_PROPERTY(MotherLineDistance);

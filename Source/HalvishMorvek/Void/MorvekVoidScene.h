@@ -40,7 +40,6 @@ public:
     float CrabAppearSeconds = 25.0f;
     float MotherSeatHeight = 58.0f;          // hips above the bottom of the chair's bounds
     float MotherSeatForward = 6.0f;          // hips' X offset from the chair's bounds centre
-    float MotherSeatHipsCm = 58.0f;          // the seated figure's hips above its origin
     float DishTapSeconds = 2.6f;
     float ChildLineDistance = 350.0f;
     float MotherLineDistance = 560.0f;

@@ -11,6 +11,7 @@
 #include "Props/MorvekPropActor.h"
 
 #include "Framework/Components/PointLightComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Controller.h"
 #include "Framework/World.h"
@@ -24,6 +25,7 @@ namespace
 const FName ChildLine("Child.Nursery");
 const FName MotherLine("Mother.Passing");
 const FName ClockCue("world_clock_tick");
+const FName HipsBone("Hips");
 
 double HorizontalDistance(const FVector& A, const FVector& B)
 {
@@ -118,16 +120,22 @@ void AMorvekVoidScene::TickMotherSeat(float DeltaSeconds)
 {
     if (bMotherSeated)
         return;
-    MotherSeatClock += DeltaSeconds;
     AMorvekPropActor* Figure = MotherFigure;
     const UStaticMeshComponent* Chair = MotherChair;
-    if (!Figure || !Chair)
+    const USkeletalMeshComponent* Body = Figure ? Figure->SlotFigure.Get() : nullptr;
+    if (!Body || !Chair)
+    {
+        MotherSeatClock = 0.0f;
         return;
-    // The seated figure (a figure of shapes for now) has its hips MotherSeatHipsCm above its
-    // origin: it is set so they rest MotherSeatHeight above the chair's foot, over its seat.
+    }
+    // The wait lets her seated clip pose the bones before the hips are measured.
+    MotherSeatClock += DeltaSeconds;
+    if (MotherSeatClock < 0.3f || Body->GetBoneIndex(HipsBone) == INDEX_NONE)
+        return;
     const FBoxSphereBounds& Seat = Chair->GetBounds();
-    const FVector Hips(Seat.Origin.X + MotherSeatForward, Seat.Origin.Y, Seat.Origin.Z - Seat.BoxExtent.Z + MotherSeatHeight);
-    Figure->SetActorLocation(Hips - FVector(0.0, 0.0, MotherSeatHipsCm), false, nullptr, ETeleportType::TeleportPhysics);
+    const FVector OnSeat(Seat.Origin.X + MotherSeatForward, Seat.Origin.Y, Seat.Origin.Z - Seat.BoxExtent.Z + MotherSeatHeight);
+    Figure->SetActorLocation(Figure->GetActorLocation() + (OnSeat - Body->GetBoneLocation(HipsBone)), false, nullptr,
+                             ETeleportType::TeleportPhysics);
     bMotherSeated = true;
 }
 

@@ -13,6 +13,7 @@
 #include "Props/MorvekPropActor.h"
 #include "UIKit/MorvekUIKit.h"
 
+#include "Framework/ActorIterator.h"
 #include "Framework/Components/BoxComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 
@@ -216,6 +217,26 @@ TEST_F(CreditsScene, TheAudienceHasRowsOfCrabsOnlyWithTheCrabMesh)
             const double Yaw = FRotator::NormalizeAxis(Crab->GetRelativeRotation().Yaw - 180.0);
             EXPECT_LE(std::fabs(Yaw), 25.0 + 1e-6) << "facing back toward the words";
         }
+    }
+}
+
+TEST_F(CreditsScene, EveryAudienceMemberBesideTheCrabsIsAShippedMesh)
+{
+    AMorvekCreditsScene* Credits = OpenCredits();
+    ASSERT_NE(Credits, nullptr);
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(Credits);
+    ASSERT_NE(Visuals, nullptr);
+    std::vector<const UStaticMesh*> Shown;
+    for (AMorvekPropActor* Prop : TActorRange<AMorvekPropActor>(World()))
+        for (const UStaticMeshComponent* Mesh : Prop->GetComponentsByClass<UStaticMeshComponent>())
+            if (Mesh->IsVisible())
+                Shown.push_back(Mesh->GetStaticMesh());
+    // The film camera, the table with its chair and teapot, and the candles.
+    for (const char* Slot : {"Tutorial.TripodCamera", "Void.DinnerTable", "Void.Chair", "Void.Teapot", "Void.CandleTriple"})
+    {
+        const auto* Mesh = Cast<UStaticMesh>(Visuals->ResolveSlot(FName(Slot)));
+        ASSERT_NE(Mesh, nullptr) << Slot;
+        EXPECT_NE(std::find(Shown.begin(), Shown.end(), Mesh), Shown.end()) << Slot << " stands in the audience";
     }
 }
 

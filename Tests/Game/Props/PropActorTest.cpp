@@ -1,13 +1,15 @@
 // The prop actor: spawning, shape parts, glow cards, blockers, pivots and swings, lights, the
-// part-wide setters and the visual slot that replaces the shapes.
+// part-wide setters and the visual slot (a mesh or a skinned figure) that replaces the shapes.
 
 #include "Props/MorvekPropActor.h"
 #include "Support/PropTestWorld.h"
 
+#include "Anim/AnimSingleNodeInstance.h"
 #include "Assets/Material.h"
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/StaticMesh.h"
 #include "Framework/Components/PointLightComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/SpotLightComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/SceneComponent.h"
@@ -31,7 +33,11 @@ const FLinearColor Red(1.0f, 0.0f, 0.0f, 1.0f);
 const char* const SlotTable = R"({"slots": [
     {"Slot": "Test.Chair", "Asset": "/Engine/BasicShapes/Cylinder.Cylinder", "Scale": 2, "Offset": {"Z": 30}},
     {"Slot": "Test.Broken", "Asset": "/Game/MorvekDemo/Art/None/SM_None.SM_None"},
-    {"Slot": "Test.Material", "Asset": "/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"}
+    {"Slot": "Test.Material", "Asset": "/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"},
+    {"Slot": "Test.Figure", "Asset": "/Game/MorvekDemo/Art/Figures/SK_MorvekMother.SK_MorvekMother", "Scale": 0.5, "Offset": {"X": 10}},
+    {"Slot": "Test.Figure.Anim", "Asset": "/Game/MorvekDemo/Art/Figures/A_MorvekMother_Seated.A_MorvekMother_Seated"},
+    {"Slot": "Test.Still", "Asset": "/Game/MorvekDemo/Art/Figures/SK_MorvekMother.SK_MorvekMother"},
+    {"Slot": "Test.Still.Anim", "Asset": "/Engine/BasicShapes/Cube.Cube"}
 ]})";
 
 bool InParts(const AMorvekPropActor* Prop, const UStaticMeshComponent* Part)
@@ -269,6 +275,50 @@ TEST_F(PropActor, SlotSetByTheBuilderReplacesEveryShapeAtBeginPlay)
     Prop->ApplyVisualSlot();
     EXPECT_EQ(Prop->SlotMesh.Get(), Applied);
     EXPECT_EQ(Prop->SlotMesh->GetStaticMesh(), Prop->CylinderMesh.Get());
+}
+
+TEST_F(PropActor, SkinnedSlotBecomesAFigurePlayingItsClip)
+{
+    // Test.Figure loops its ".Anim" clip (the seated pose lowers the hips from 96 to 46 cm);
+    // Test.Still's ".Anim" is no clip, so it keeps the reference pose.
+    struct FCase
+    {
+        const char* Slot;
+        double Scale;
+        double HipsCm;   // above the figure's origin once posed, before the scale
+        bool bClip;
+    };
+    BeginPlay();
+    for (const FCase& C : {FCase{"Test.Figure", 0.5, 46.0, true}, FCase{"Test.Still", 1.0, 96.0, false}})
+    {
+        SCOPED_TRACE(C.Slot);
+        ATestCountingProp* Prop = SpawnCounting();
+        ASSERT_NE(Prop, nullptr);
+        UStaticMeshComponent* Box = Prop->AddBox(FVector::ZeroVector, FVector(100, 100, 100), Red, true);
+        Prop->SetVisualSlot(C.Slot);
+        ASSERT_TRUE(Prop->IsSlotApplied());
+        EXPECT_EQ(Prop->SlotApplied, 1);
+        EXPECT_EQ(Prop->SlotMesh, nullptr);
+        USkeletalMeshComponent* Figure = Prop->SlotFigure;
+        ASSERT_NE(Figure, nullptr);
+        EXPECT_NE(Figure->GetSkeletalMeshAsset(), nullptr);
+        EXPECT_TRUE(Figure->IsRegistered());
+        EXPECT_EQ(Figure->GetAttachParent(), Prop->Root.Get());
+        EXPECT_EQ(Figure->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
+        EXPECT_EQ(Figure->GetRelativeScale3D(), FVector(C.Scale, C.Scale, C.Scale));
+        EXPECT_TRUE(Box->bHiddenInGame);
+        EXPECT_TRUE(Box->IsCollisionEnabled());
+        const UAnimSingleNodeInstance* Instance = Figure->GetSingleNodeInstance();
+        ASSERT_NE(Instance, nullptr);
+        EXPECT_EQ(Instance->GetAnimationAsset() != nullptr, C.bClip);
+        if (C.bClip)
+            EXPECT_TRUE(Instance->IsPlaying() && Instance->IsLooping());
+
+        Step(5);
+        EXPECT_NEAR(Figure->GetBoneLocation(FName("Hips"), true).Z, C.HipsCm, 0.5) << "the pose reaches the bones";
+        Prop->ApplyVisualSlot();
+        EXPECT_EQ(Prop->SlotFigure.Get(), Figure) << "applied once";
+    }
 }
 
 TEST_F(PropActor, SlotThatDoesNotLoadKeepsTheShapes)

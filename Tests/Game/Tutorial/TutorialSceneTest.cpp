@@ -148,6 +148,14 @@ TEST_F(TutorialScene, BuildsTheStageIslandAndCourseAroundTheLens)
     ASSERT_NE(Tutorial->Hint.Get(), nullptr);
     EXPECT_TRUE(Tutorial->Hint->IsHidden());
 
+    // The film camera is its shipped mesh; the record glow, not a shape part, stays to blink.
+    ASSERT_NE(Tutorial->Tripod.Get(), nullptr);
+    EXPECT_TRUE(Tutorial->Tripod->IsSlotApplied());
+    ASSERT_NE(Tutorial->Tripod->SlotMesh.Get(), nullptr);
+    EXPECT_EQ(Tutorial->Tripod->SlotMesh->GetAttachParent(), Tutorial->Tripod->Root.Get()) << "it falls with the tripod";
+    ASSERT_NE(Tutorial->RecGlow.Get(), nullptr);
+    EXPECT_FALSE(Tutorial->RecGlow->bHiddenInGame);
+
     // Before the turn the lights that come up with it are all dark.
     ASSERT_NE(Tutorial->WorkLight.Get(), nullptr);
     ASSERT_NE(Tutorial->StageLight.Get(), nullptr);

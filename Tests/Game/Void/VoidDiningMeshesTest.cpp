@@ -28,7 +28,6 @@ const FDiningSize Pieces[] = {
     {"Void.Pedestal", FVector(80.0, 80.0, 61.0), true},
     {"Void.Cage", FVector(110.0, 110.0, 160.0), true},
     {"Void.Clock.Face", FVector(10.0, 115.0, 115.0), true},
-    {"Mother.Seated", FVector(59.0, 50.0, 137.0), true},
 };
 }
 

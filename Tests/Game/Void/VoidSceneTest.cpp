@@ -16,7 +16,9 @@
 
 #include "Core/Math/RandomStream.h"
 #include "Framework/Components/InstancedStaticMeshComponent.h"
+#include "Anim/AnimSingleNodeInstance.h"
 #include "Framework/Components/PointLightComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/Controller.h"
 
@@ -162,6 +164,42 @@ TEST_F(VoidScene, TheClockTicksOncePerSecondAtTheEndOfItsSwing)
     EXPECT_EQ(Void->ClockTicks - Before, 2);
     // Each tick lands at one end of the swing, to within the frame the tick falls in.
     EXPECT_GT(std::fabs(Void->LastSwing), std::cos(float(PI) / 60.0f) - 1e-4f);
+}
+
+TEST_F(VoidScene, TheMotherIsASkinnedFigureSeatedOnHerChair)
+{
+    AMorvekVoidScene* Void = OpenVoid();
+    ASSERT_NE(Void, nullptr);
+    ASSERT_NE(Void->MotherFigure.Get(), nullptr);
+    ASSERT_NE(Void->MotherChair.Get(), nullptr);
+    const USkeletalMeshComponent* Body = Void->MotherFigure->SlotFigure;
+    ASSERT_NE(Body, nullptr) << "her slot gives a skinned figure";
+    ASSERT_NE(Body->GetSingleNodeInstance(), nullptr);
+    ASSERT_NE(Body->GetSingleNodeInstance()->GetAnimationAsset(), nullptr) << "she plays her seated clip";
+    EXPECT_TRUE(Body->GetSingleNodeInstance()->IsLooping());
+    EXPECT_FALSE(Void->bMotherSeated) << "not before her clip has posed her";
+
+    Step(30);
+    ASSERT_TRUE(Void->bMotherSeated);
+    const FBoxSphereBounds& Seat = Void->MotherChair->GetBounds();
+    const FVector Hips = Body->GetBoneLocation(FName("Hips"));
+    EXPECT_NEAR(Hips.X, Seat.Origin.X + Void->MotherSeatForward, 0.5);
+    EXPECT_NEAR(Hips.Y, Seat.Origin.Y, 0.5);
+    EXPECT_NEAR(Hips.Z, Seat.Origin.Z - Seat.BoxExtent.Z + Void->MotherSeatHeight, 0.5);
+    // Seated, not standing through the seat: her feet rest just above the floor, ahead of the hips.
+    const double Floor = Seat.Origin.Z - Seat.BoxExtent.Z;
+    for (const char* Foot : {"LeftFoot", "RightFoot"})
+    {
+        const FVector At = Body->GetBoneLocation(FName(Foot));
+        EXPECT_GT(At.Z, Floor) << Foot;
+        EXPECT_LT(At.Z, Floor + 25.0) << Foot;
+        EXPECT_GT(At.X, Hips.X + 25.0) << Foot << ": her shins hang ahead of the seat";
+    }
+
+    // Seated once: later frames leave her where she is.
+    const FVector Placed = Void->MotherFigure->GetActorLocation();
+    Step(30);
+    EXPECT_EQ(Void->MotherFigure->GetActorLocation(), Placed);
 }
 
 TEST_F(VoidScene, ANewPawnIsPutIntoThreeDAgain)
