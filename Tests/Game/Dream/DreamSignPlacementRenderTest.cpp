@@ -94,8 +94,12 @@ TEST_F(DreamSignPlacementRender, NoTwoSignsOverlapAndTheHeroStandsInFrontOfThem)
     const FVector Camera = World()->GetFirstPlayerController<APlayerController>()->GetPlayerCameraManager()->GetCameraLocation();
     const double HeroDistance = (Camera - Player->Sprite->GetComponentLocation()).Y;
     for (const UStaticMeshComponent* Card : {Wake->Body.Get(), Wake->Light.Get(), Wake->Glow.Get()})
+    {
         if (Card)
+        {
             EXPECT_GT((Camera - Card->GetComponentLocation()).Y, HeroDistance + 1.0) << "a sign card stands in front of the hero";
+        }
+    }
     Stop();
 }
 
