@@ -4,6 +4,7 @@
 #include "Boss/MorvekBoss.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "SelfTests/FindFightBoss.h"
 #include "SelfTests/MorvekSelfTestRun.h"
 #include "SelfTests/MorvekTestReport.h"
 
@@ -112,12 +113,7 @@ void AMorvekArenaWideActor::Tick(float DeltaSeconds)
     FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
     if (!World || Shots.bFinished)
         return;
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Found : TActorRange<AMorvekBoss>(World))
-    {
-        Boss = Found;
-        break;
-    }
+    AMorvekBoss* Boss = FindFightBoss(this);
     const float Now = float(World->GetTimeSeconds());
     if (!Player || !Boss || Now < 8.0f)
     {

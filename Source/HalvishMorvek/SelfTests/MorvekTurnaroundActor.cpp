@@ -3,11 +3,11 @@
 #include "Boss/MorvekBoss.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "SelfTests/FindFightBoss.h"
 #include "SelfTests/MorvekSelfTestRun.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/StaticMesh.h"
-#include "Framework/ActorIterator.h"
 #include "Framework/Components/StaticMeshActor.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
@@ -42,12 +42,7 @@ void AMorvekTurnaroundActor::Tick(float DeltaSeconds)
     FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
     if (!World || Shots.bFinished)
         return;
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* B : TActorRange<AMorvekBoss>(World))
-    {
-        Boss = B;
-        break;
-    }
+    AMorvekBoss* Boss = FindFightBoss(this);
     const float Now = float(World->GetTimeSeconds());
     if (!Player || !Boss || Now < 6.0f)
     {

@@ -1,4 +1,5 @@
 #include "SelfTests/MorvekTutorialTest.h"
+#include "SelfTests/MorvekTutorialTestQueries.h"
 
 #include "SelfTests/MorvekSelfTestRun.h"
 
@@ -28,18 +29,15 @@
 
 namespace
 {
+using MorvekTutorialTest::CountOf;
+using MorvekTutorialTest::OnGround;
+
 float Wrap180(double Degrees)
 {
     double D = std::fmod(Degrees + 180.0, 360.0);
     if (D < 0.0)
         D += 360.0;
     return float(D - 180.0);
-}
-
-bool OnGround(const AMorvekPlayerCharacter& Player)
-{
-    const UCharacterMovementComponent* Move = Player.GetCharacterMovement();
-    return Move && Move->IsMovingOnGround();
 }
 
 FString Vec(const FVector& V) { return V.ToString(); }

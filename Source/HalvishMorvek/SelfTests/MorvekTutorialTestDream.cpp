@@ -3,6 +3,7 @@
 // with the world on its side, and the camera moment into the world's first 3D view.
 
 #include "SelfTests/MorvekTutorialTest.h"
+#include "SelfTests/MorvekTutorialTestQueries.h"
 
 #include "Dialogue/MorvekDialogueLine.h"
 #include "Dialogue/MorvekDialogueSubsystem.h"
@@ -29,6 +30,9 @@
 
 namespace
 {
+using MorvekTutorialTest::CountOf;
+using MorvekTutorialTest::OnGround;
+
 template <class T>
 T* FirstOf(UWorld* World)
 {
@@ -36,15 +40,6 @@ T* FirstOf(UWorld* World)
         if (Actor)
             return Actor;
     return nullptr;
-}
-
-template <class T>
-int32 CountOf(UWorld* World)
-{
-    int32 N = 0;
-    for (T* Actor : TActorRange<T>(World))
-        N += Actor ? 1 : 0;
-    return N;
 }
 
 bool ContainsNoCase(const FString& Text, const char* Word)

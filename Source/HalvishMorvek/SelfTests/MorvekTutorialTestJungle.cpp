@@ -4,6 +4,7 @@
 // view, and the exit door with the shatter that ends the dream.
 
 #include "SelfTests/MorvekTutorialTest.h"
+#include "SelfTests/MorvekTutorialTestQueries.h"
 
 #include "SelfTests/MorvekSelfTestRun.h"
 
@@ -29,20 +30,8 @@
 
 namespace
 {
-bool OnGround(const AMorvekPlayerCharacter& Player)
-{
-    const UCharacterMovementComponent* Move = Player.GetCharacterMovement();
-    return Move && Move->IsMovingOnGround();
-}
-
-template <class T>
-int32 CountOf(UWorld* World)
-{
-    int32 N = 0;
-    for (T* Actor : TActorRange<T>(World))
-        N += Actor ? 1 : 0;
-    return N;
-}
+using MorvekTutorialTest::CountOf;
+using MorvekTutorialTest::OnGround;
 
 // Ladders other than the ladder tree and the mirror's two bars: the ones standing on the path.
 int32 CountPathLadders(UWorld* World, const AMorvekDreamJungle& Jungle, const AMorvekDreamMirror& Mirror)

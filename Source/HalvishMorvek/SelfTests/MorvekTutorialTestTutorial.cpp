@@ -4,6 +4,7 @@
 // the exit door that leads on to the void.
 
 #include "SelfTests/MorvekTutorialTest.h"
+#include "SelfTests/MorvekTutorialTestQueries.h"
 
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -24,11 +25,8 @@
 
 namespace
 {
-bool OnGround(const AMorvekPlayerCharacter& Player)
-{
-    const UCharacterMovementComponent* Move = Player.GetCharacterMovement();
-    return Move && Move->IsMovingOnGround();
-}
+using MorvekTutorialTest::CountOf;
+using MorvekTutorialTest::OnGround;
 
 float WrapDegrees(double D)
 {

@@ -3,6 +3,7 @@
 // the fall into the void, the crab's appearance and the ride on its back, and the exit door.
 
 #include "SelfTests/MorvekTutorialTest.h"
+#include "SelfTests/MorvekTutorialTestQueries.h"
 
 #include "SelfTests/MorvekSelfTestRun.h"
 
@@ -37,20 +38,8 @@
 
 namespace
 {
-bool OnGround(const AMorvekPlayerCharacter& Player)
-{
-    const UCharacterMovementComponent* Move = Player.GetCharacterMovement();
-    return Move && Move->IsMovingOnGround();
-}
-
-template <class T>
-int32 CountOf(UWorld* World)
-{
-    int32 N = 0;
-    for (T* Actor : TActorRange<T>(World))
-        N += Actor ? 1 : 0;
-    return N;
-}
+using MorvekTutorialTest::CountOf;
+using MorvekTutorialTest::OnGround;
 
 // The outcome's display text (the shared label comes with the UI self-test).
 const char* OutcomeText(EDefenseOutcome Outcome)
