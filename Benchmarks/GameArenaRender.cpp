@@ -134,6 +134,10 @@ const FArenaView* GetArena()
     std::unique_ptr<FArenaRenderBench>& Holder = ArenaHolder();
     if (!Holder)
     {
+        // Her attacks draw on the process-wide random stream, which the benchmarks run before this one
+        // advance by however many iterations they timed: without a fixed seed the two seconds of play
+        // end on another attack, and the pair draws another picture from run to run.
+        FMath::RandInit(20261227);
         Holder = std::make_unique<FArenaRenderBench>();
         Holder->bReady = PrepareArena(Holder->Bench, Holder->Arena);
     }
