@@ -149,6 +149,8 @@ morvek_add_self_test(NAME SelfTest.WebMove.NoSuchCase RESULT WebMoveTest/results
 # (their steps are in game time). The turnaround's side view draws her as her sprite, which does
 # not turn with her; its model series and the changes between series must show (the model's last
 # step, 120 to 150 degrees, turns her round dress into itself and changes too little on a small picture).
+# The arena-wide sizes give the player's drawn width as his body's, a card's width and not the lane's:
+# a hurt burst played where the boss struck him before he was placed is not his body.
 morvek_add_self_test(NAME Capture.Showcase RESULT Showcase/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekShowcase -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES Showcase/shots.txt 4
@@ -190,6 +192,7 @@ morvek_add_self_test(NAME Capture.Turnaround RESULT Turnaround/shots.txt OFFSCRE
 morvek_add_self_test(NAME Capture.ArenaWide RESULT ArenaWide/sizes.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekArenaWide -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES ArenaWide/sizes.txt 6 EXPECT_LINES ArenaWide/shots.txt 16
+                     EXPECT_MATCH ArenaWide/sizes.txt "^player drawn bounds: top [0-9]+ cm above the floor, [0-9]{2,3} cm wide along the lane$" 1
                      PICTURES
                        ArenaWide/1_full_side_pixel.png ArenaWide/2_full_side_clean.png
                        ArenaWide/3_full_side_wide_lens_pixel.png ArenaWide/4_full_side_wide_lens_clean.png
