@@ -266,7 +266,8 @@ morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCRE
                      PICTURES ${MORVEK_CLIMB} PICTURE_CHANGES ClimbShots/climb_00.png ClimbShots/climb_25.png TIMEOUT 300)
 
 # The demo reel's shot list alone (its 3D attack and hazard lists run many minutes): a picture every
-# 4 s of the reel, each unlike the one before; its length and its recorded sound (silence here).
+# 4 s of the reel, each unlike the one before; its length and its recorded sound, which must sound
+# (the run keeps its sound on: the mix is made in memory by game time, no device needed).
 set(MORVEK_REEL_SHOTS)
 set(MORVEK_REEL_CHANGES)
 foreach(I RANGE 0 7)
@@ -276,7 +277,7 @@ foreach(I RANGE 0 7)
     list(APPEND MORVEK_REEL_CHANGES DemoReel/reel_0${P}.png DemoReel/reel_0${I}.png)
   endif()
 endforeach()
-morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY
+morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY SOUND
                      ARGS ?Scene=Boss -MorvekDemoReel -ReelShotSeconds=4 -ResX=480 -ResY=270 -FixedFPS=30 RES_X 480 RES_Y 270
                      EXPECT_FILES DemoReel/reel_done.txt
                      EXPECT_MATCH DemoReel/reel_done.txt "^seconds=[0-9]+[.][0-9][0-9][0-9]$" 1
