@@ -4,17 +4,20 @@
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
 #                        [EXPECT_MATCH f regex n] [EXPECT_WAV f seconds ...] [PICTURES f...] [PICTURE_CHANGES a b ...]
-#                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY]
+#                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY] [SOUND]
 #                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h]
 #                        [TIMED_CHECKS sentence...])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
 # instead, plain build only; RES_X and RES_Y another viewport size). The sanitizer build adds SHORT_ARGS (its short form) and judges by
 # SHORT_MIN_PASSED (SHORT_MIN_PASS_LINES) when given; PLAIN_ONLY entries are left out of it.
+# SOUND leaves -NoSound out: a headless fixed-step run mixes its sound in memory by game time, so
+# a recording sounds with no output device (ALSOFT_DRIVERS=null keeps OpenAL off any sound card).
+# EXPECT_WAV files must be that long and sound (Tests/SelfTests/CheckSound.py).
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
 # that must differ from each other. TIMED_CHECKS are checks that measure speed: tests never judge
 # on time, so their FAIL lines are shown and not counted.
 function(morvek_add_self_test)
-  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
+  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
                         "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;SEED;TIMED_CHECKS" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
@@ -105,14 +108,21 @@ function(morvek_add_self_test)
   if(ST_SEED)
     list(APPEND JUDGE --seed ${ST_SEED})
   endif()
+  set(SOUND -NoSound)
+  if(ST_SOUND)
+    set(SOUND)
+  endif()
   string(REPLACE "." "_" DIR ${ST_NAME})
   add_test(NAME ${ST_NAME}
            COMMAND python3 ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SelfTests/RunSelfTest.py
                    --game $<TARGET_FILE:HalvishMorvek> --saved ${CMAKE_CURRENT_BINARY_DIR}/${DIR}
                    --result ${ST_RESULT} ${JUDGE}
-                   -- ${ARGS} ${RENDER} -FixedFPS=60 -ResX=${ST_RES_X} -ResY=${ST_RES_Y} -NoSound)
+                   -- ${ARGS} ${RENDER} -FixedFPS=60 -ResX=${ST_RES_X} -ResY=${ST_RES_Y} ${SOUND})
   if(NOT ST_TIMEOUT)
     set(ST_TIMEOUT 600)
   endif()
   set_tests_properties(${ST_NAME} PROPERTIES TIMEOUT ${ST_TIMEOUT})
+  if(ST_SOUND)
+    set_tests_properties(${ST_NAME} PROPERTIES ENVIRONMENT ALSOFT_DRIVERS=null)
+  endif()
 endfunction()

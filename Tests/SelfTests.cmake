@@ -146,50 +146,41 @@ morvek_add_self_test(NAME SelfTest.WebMove.NoSuchCase RESULT WebMoveTest/results
                      EXPECT_MATCH WebMoveTest/results.txt "^WORST x 0.00 px, height 0.00 px$" 1 PLAIN_ONLY TIMEOUT 120)
 
 # The presentation captures in the boss scene, offscreen at a small size and 10 frames a second
-# (their steps are in game time). The turnaround's side view draws her as her sprite, which does
-# not turn with her; its model series and the changes between series must show (the model's last
-# step, 120 to 150 degrees, turns her round dress into itself and changes too little on a small picture).
+# (their steps are in game time). The turnaround pictures her 3D figure in the side view (her sprite
+# would only face left or right), so each shot of a series differs from the next, and each series
+# from the one before; the model's last step (120 to 150 degrees) turns her round dress into itself
+# and changes too little on a small picture.
+# The arena-wide sizes give the player's drawn width as his body's, a card's width and not the lane's:
+# a hurt burst played where the boss struck him before he was placed is not his body.
 morvek_add_self_test(NAME Capture.Showcase RESULT Showcase/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekShowcase -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES Showcase/shots.txt 4
                      PICTURES Showcase/01_side_view.png Showcase/02_mid_cut.png Showcase/03_first_person.png Showcase/04_over_shoulder.png
                      PICTURE_CHANGES Showcase/01_side_view.png Showcase/03_first_person.png
                                      Showcase/03_first_person.png Showcase/04_over_shoulder.png TIMEOUT 300)
+set(MORVEK_TURN_SHOTS)
+set(MORVEK_TURN_CHANGES)
+foreach(SERIES nolegs legs firstmodel)
+  set(PREVIOUS)
+  foreach(ANGLE 000 030 060 090 120 150 180 210 240 270 300 330)
+    set(SHOT Turnaround/${SERIES}_${ANGLE}.png)
+    list(APPEND MORVEK_TURN_SHOTS ${SHOT})
+    if(PREVIOUS AND NOT SHOT STREQUAL "Turnaround/firstmodel_330.png")
+      list(APPEND MORVEK_TURN_CHANGES ${PREVIOUS} ${SHOT})
+    endif()
+    set(PREVIOUS ${SHOT})
+  endforeach()
+endforeach()
+list(APPEND MORVEK_TURN_CHANGES Turnaround/nolegs_330.png Turnaround/legs_000.png
+                                Turnaround/legs_330.png Turnaround/firstmodel_000.png)
 morvek_add_self_test(NAME Capture.Turnaround RESULT Turnaround/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekTurnaround -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES Turnaround/shots.txt 36
-                     PICTURES
-                       Turnaround/nolegs_000.png Turnaround/nolegs_030.png Turnaround/nolegs_060.png
-                       Turnaround/nolegs_090.png Turnaround/nolegs_120.png Turnaround/nolegs_150.png
-                       Turnaround/nolegs_180.png Turnaround/nolegs_210.png Turnaround/nolegs_240.png
-                       Turnaround/nolegs_270.png Turnaround/nolegs_300.png Turnaround/nolegs_330.png
-                       Turnaround/legs_000.png Turnaround/legs_030.png Turnaround/legs_060.png
-                       Turnaround/legs_090.png Turnaround/legs_120.png Turnaround/legs_150.png
-                       Turnaround/legs_180.png Turnaround/legs_210.png Turnaround/legs_240.png
-                       Turnaround/legs_270.png Turnaround/legs_300.png Turnaround/legs_330.png
-                       Turnaround/firstmodel_000.png Turnaround/firstmodel_030.png
-                       Turnaround/firstmodel_060.png Turnaround/firstmodel_090.png
-                       Turnaround/firstmodel_120.png Turnaround/firstmodel_150.png
-                       Turnaround/firstmodel_180.png Turnaround/firstmodel_210.png
-                       Turnaround/firstmodel_240.png Turnaround/firstmodel_270.png
-                       Turnaround/firstmodel_300.png Turnaround/firstmodel_330.png
-                     PICTURE_CHANGES
-                       Turnaround/firstmodel_000.png Turnaround/firstmodel_030.png
-                       Turnaround/firstmodel_030.png Turnaround/firstmodel_060.png
-                       Turnaround/firstmodel_060.png Turnaround/firstmodel_090.png
-                       Turnaround/firstmodel_090.png Turnaround/firstmodel_120.png
-                       Turnaround/firstmodel_120.png Turnaround/firstmodel_150.png
-                       Turnaround/firstmodel_150.png Turnaround/firstmodel_180.png
-                       Turnaround/firstmodel_180.png Turnaround/firstmodel_210.png
-                       Turnaround/firstmodel_210.png Turnaround/firstmodel_240.png
-                       Turnaround/firstmodel_240.png Turnaround/firstmodel_270.png
-                       Turnaround/firstmodel_270.png Turnaround/firstmodel_300.png
-                       Turnaround/nolegs_330.png Turnaround/legs_000.png
-                       Turnaround/legs_330.png Turnaround/firstmodel_000.png
-                     TIMEOUT 300)
+                     PICTURES ${MORVEK_TURN_SHOTS} PICTURE_CHANGES ${MORVEK_TURN_CHANGES} TIMEOUT 300)
 morvek_add_self_test(NAME Capture.ArenaWide RESULT ArenaWide/sizes.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekArenaWide -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES ArenaWide/sizes.txt 6 EXPECT_LINES ArenaWide/shots.txt 16
+                     EXPECT_MATCH ArenaWide/sizes.txt "^player drawn bounds: top [0-9]+ cm above the floor, [0-9]{2,3} cm wide along the lane$" 1
                      PICTURES
                        ArenaWide/1_full_side_pixel.png ArenaWide/2_full_side_clean.png
                        ArenaWide/3_full_side_wide_lens_pixel.png ArenaWide/4_full_side_wide_lens_clean.png
@@ -263,7 +254,8 @@ morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCRE
                      PICTURES ${MORVEK_CLIMB} PICTURE_CHANGES ClimbShots/climb_00.png ClimbShots/climb_25.png TIMEOUT 300)
 
 # The demo reel's shot list alone (its 3D attack and hazard lists run many minutes): a picture every
-# 4 s of the reel, each unlike the one before; its length and its recorded sound (silence here).
+# 4 s of the reel, each unlike the one before; its length and its recorded sound, which must sound
+# (the run keeps its sound on: the mix is made in memory by game time, no device needed).
 set(MORVEK_REEL_SHOTS)
 set(MORVEK_REEL_CHANGES)
 foreach(I RANGE 0 7)
@@ -273,7 +265,7 @@ foreach(I RANGE 0 7)
     list(APPEND MORVEK_REEL_CHANGES DemoReel/reel_0${P}.png DemoReel/reel_0${I}.png)
   endif()
 endforeach()
-morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY
+morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY SOUND
                      ARGS ?Scene=Boss -MorvekDemoReel -ReelShotSeconds=4 -ResX=480 -ResY=270 -FixedFPS=30 RES_X 480 RES_Y 270
                      EXPECT_FILES DemoReel/reel_done.txt
                      EXPECT_MATCH DemoReel/reel_done.txt "^seconds=[0-9]+[.][0-9][0-9][0-9]$" 1

@@ -11,10 +11,10 @@ import re
 import shutil
 import subprocess
 import sys
-import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import CheckPictures  # noqa: E402
+import CheckSound  # noqa: E402
 
 PLAYER_FILES = {
     "SaveGames/MorvekProfile.sav": b"player profile: must stay as it is\n",
@@ -40,7 +40,7 @@ def main():
     parser.add_argument("--expect-match", nargs=3, action="append", default=[], metavar=("FILE", "REGEX", "N"),
                         help="a file (relative to Saved) that must have exactly N lines matching REGEX")
     parser.add_argument("--expect-wav", nargs=2, action="append", default=[], metavar=("FILE", "SECONDS"),
-                        help="a WAV file (relative to Saved) that must hold at least SECONDS of sound")
+                        help="a WAV file (relative to Saved) that must hold at least SECONDS and sound (CheckSound.py)")
     parser.add_argument("--picture", action="append", default=[],
                         help="a picture (relative to Saved) that must pass the picture rule (CheckPictures.py)")
     parser.add_argument("--picture-changes", nargs=2, action="append", default=[], metavar=("A", "B"),
@@ -127,15 +127,7 @@ def main():
             problems.append("%s has %d lines matching %s, not %s" % (rel, have, pattern, count))
 
     for rel, seconds in opts.expect_wav:
-        path = os.path.join(opts.saved, rel)
-        try:
-            with wave.open(path, "rb") as w:
-                have = w.getnframes() / float(w.getframerate())
-        except (OSError, EOFError, wave.Error) as e:
-            problems.append("%s is not a readable WAV file (%s)" % (rel, e))
-            continue
-        if have < float(seconds):
-            problems.append("%s holds %.2f s of sound, less than %s" % (rel, have, seconds))
+        problems += CheckSound.check(os.path.join(opts.saved, rel), seconds, rel)
 
     if opts.picture or opts.picture_changes:
         # The first size on the command line is the one the game takes.

@@ -261,8 +261,8 @@ void UMorvekBossSprite::TickComponent(float DeltaTime, ELevelTick TickType, FAct
 
     const AMorvekBossGiant* Giant = Boss->Giant;
     const bool bGiantSnap = Boss->IsAttacking() && !Boss->CurrentAttack.Giant.empty() && Boss->AttackClock >= Boss->CurrentAttack.SnapSeconds;
-    const bool bSuppressed = Boss->bHarmless || Boss->bGiantShown || bGiantSnap || (Giant && (Giant->bStaggered || Giant->bDissolving)) ||
-                             Boss->IsHidden();
+    const bool bSuppressed = bShowFigure || Boss->bHarmless || Boss->bGiantShown || bGiantSnap ||
+                             (Giant && (Giant->bStaggered || Giant->bDissolving)) || Boss->IsHidden();
 
     float PoseLift = 0.0f;
     float PoseFigure = 1.0f;

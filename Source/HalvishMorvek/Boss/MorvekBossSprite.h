@@ -89,6 +89,10 @@ public:
     TObjectPtr<UTexture2D> LegTexture;
     TObjectPtr<USceneComponent> FigureRoot;
 
+    // A capture tool that turns her to picture every side sets this: the sprite, which can only face
+    // left or right, then draws nothing and her 3D figure shows in the side view as well.
+    bool bShowFigure = false;
+
     // ---- Drawing state ----
     float GlintLeadSeconds = 0.3f;
     bool bAxeMeshesFound = false;

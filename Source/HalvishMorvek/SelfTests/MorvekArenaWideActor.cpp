@@ -3,6 +3,7 @@
 #include "Arena/MorvekArenaDirector.h"
 #include "Boss/MorvekBoss.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/MorvekPlayerSprite.h"
 #include "Player/RealityComponent.h"
 #include "SelfTests/FindFightBoss.h"
 #include "SelfTests/MorvekSelfTestRun.h"
@@ -20,22 +21,36 @@
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 DEFINE_LOG_CATEGORY_STATIC(LogMorvekArenaWide);
 
 namespace
 {
 // The box of the components the renderer draws (colliding or not): a hidden part, such as the
-// first-person arm in the side view, and the collision shapes are not in the picture.
-FBox DrawnBounds(const AActor& Actor)
+// first-person arm in the side view, and the collision shapes are not in the picture. Cards in
+// Skip are left out: the player's effect cards (dust, a hurt burst) stay where they were played in
+// the world, so one played before he was placed would stretch his box across the lane.
+FBox DrawnBounds(const AActor& Actor, const std::vector<const UActorComponent*>& Skip = {})
 {
     FBox Box;
     for (UActorComponent* C : Actor.GetComponents())
         if (const auto* P = Cast<UPrimitiveComponent>(C); P && P->IsRegistered() && P->IsVisibleInGame())
-            if (!P->IsA<UShapeComponent>())
+            if (!P->IsA<UShapeComponent>() && std::find(Skip.begin(), Skip.end(), C) == Skip.end())
                 Box += P->GetBounds().GetBox();
     return Box;
+}
+
+std::vector<const UActorComponent*> EffectCardsOf(const AMorvekPlayerCharacter& Player)
+{
+    std::vector<const UActorComponent*> Cards;
+    if (const UMorvekPlayerSprite* Sprite = Player.Sprite.Get())
+        for (const FMorvekSpriteFxCard& Card : Sprite->EffectCards)
+            if (Card.Card)
+                Cards.push_back(Card.Card.Get());
+    return Cards;
 }
 }
 
@@ -88,7 +103,7 @@ void AMorvekArenaWideActor::WriteSizes(AMorvekBoss& Boss, AMorvekPlayerCharacter
         Deck = Director->DeckRadius;
         break;
     }
-    const FBox P = DrawnBounds(Player);
+    const FBox P = DrawnBounds(Player, EffectCardsOf(Player));
     const FBox B = DrawnBounds(Boss);
     const UCapsuleComponent* BossCapsule = Boss.Capsule.Get();
     const FString Text =

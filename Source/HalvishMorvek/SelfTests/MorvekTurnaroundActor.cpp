@@ -1,6 +1,7 @@
 #include "SelfTests/MorvekTurnaroundActor.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossSprite.h"
 #include "Figures/MorvekBossVisual.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "SelfTests/FindFightBoss.h"
@@ -57,6 +58,9 @@ void AMorvekTurnaroundActor::Tick(float DeltaSeconds)
         Boss->SetActorTickEnabled(false);
         if (UMorvekBossVisual* Visual = Boss->FindComponentByClass<UMorvekBossVisual>())
             Visual->SideViewTurnDegrees = 0.0f;
+        // The side view draws her as a sprite, which never turns: the turn is her figure's.
+        if (UMorvekBossSprite* Sprite = Boss->FindComponentByClass<UMorvekBossSprite>())
+            Sprite->bShowFigure = true;
         const FVector B = Boss->GetActorLocation();
         Player->SetActorHiddenInGame(true);
         Player->PlaceAt(FVector(B.X - 260.0, B.Y, B.Z), 1.0f);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 const char* const FixtureData = R"({"CmPerPixel": 4, "Base": {"Idle": "idle"}, "StrikeFrames": {"sweep_a1": 2}})";
@@ -388,6 +390,38 @@ TEST(BossSpriteDrawing, TheSideViewDrawsCardsOnThePixelGridAndHidesTheShapeBody)
     W.Tick(2);
     EXPECT_EQ(W.Sprite->CountVisibleCards(), 0);
     EXPECT_FALSE(W.Boss->BodyMesh->bHiddenInGame);
+}
+
+TEST(BossSpriteDrawing, ASuppressedSpriteGivesTheSideViewToHerFigureAndTakesItBack)
+{
+    struct FCase
+    {
+        const char* What;
+        std::function<void(FSpriteWorld&, bool)> Set;
+    };
+    const FCase Cases[] = {
+        {"a capture that turns her", [](FSpriteWorld& W, bool bOn) { W.Sprite->bShowFigure = bOn; }},
+        {"the training dummy", [](FSpriteWorld& W, bool bOn) { W.Boss->bHarmless = bOn; }},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        FSpriteWorld W;
+        ASSERT_TRUE(W.Sprite && W.Sprite->bReady);
+        W.Tick(3);
+        ASSERT_GE(W.Sprite->CountVisibleCards(), 1);
+        ASSERT_TRUE(W.Sprite->bFigureHidden);
+        Case.Set(W, true);
+        W.Tick(2);
+        EXPECT_EQ(W.Sprite->CountVisibleCards(), 0);
+        EXPECT_FALSE(W.Sprite->IsDrawingFrame());
+        EXPECT_FALSE(W.Sprite->bFigureHidden);
+        EXPECT_FALSE(W.Boss->BodyMesh->bHiddenInGame);
+        Case.Set(W, false);
+        W.Tick(2);
+        EXPECT_GE(W.Sprite->CountVisibleCards(), 1);
+        EXPECT_TRUE(W.Sprite->bFigureHidden);
+    }
 }
 
 TEST(BossSpriteDrawing, CrabLegsGrowCountAndHang)
