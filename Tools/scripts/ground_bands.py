@@ -11,6 +11,11 @@ paints a 480 x 270 window centred on a camera with every rounding step of the ru
   ground_bands.py verify --content DIR [...] FOLDER
       compares every cpp_X_Y.png and cpp_X_Y_bK.png in FOLDER with the model; exit 1 on any
       difference or when there is nothing to compare.
+  ground_bands.py rules --bands FILE --out FOLDER
+      a content root for the game's unit tests: FILE (a bands file that uses every end kind, link,
+      cap, fade, piece and fill rule) as Data/gb_rules.json, patterned sheet pictures under
+      Data/gb_rules/, and the model's renders of RULES_CASES as ref/cam_X_Y_L.png (L: -1 all
+      bands, else that band alone), listed in cases.txt.
 
 The first content folder holding Data/dream_ground_bands.json is used. Standard library only.
 """
@@ -217,10 +222,10 @@ class Bands:
         self.sheets, self.bands, self.walls, self.order, self.rects = [], [], [], [], []
 
 
-def load_bands(data_dir):
+def load_bands(data_dir, file_name="dream_ground_bands.json"):
     d = Bands()
     try:
-        with open(os.path.join(data_dir, "dream_ground_bands.json"), encoding="utf-8") as f:
+        with open(os.path.join(data_dir, file_name), encoding="utf-8") as f:
             root = json.load(f)
     except (OSError, ValueError):
         return d
@@ -422,6 +427,29 @@ def quarters(a, b, fade_in):
             yield q[i], q[i + 1], (i if fade_in else 3 - i)
 
 
+def anchors(band, cam_x, cam_y):
+    """The band's horizontal and vertical anchors U and F."""
+    D = band["f"] - 1.0
+    return math.floor(0.5 - D * cam_x), math.floor(0.5 - D * cam_y)
+
+
+def wall_at(w, band, cam_x):
+    """A listed wall's x: its parallax shift eases toward "up" (open side) or "down" pixels."""
+    sh = (w["wx"] - cam_x) * (band["f"] - 1.0) * w["face"]
+    s = band["up"] if sh >= 0 else band["down"]
+    return math.floor(math.tanh(sh / s) * s * w["face"] + w["x"] + 0.5)
+
+
+def surface_at(s, band, cam_y, ceiling):
+    """A floor's (ceiling's) drawn line y'."""
+    g = (s["floorY"] - cam_y) * (band["f"] - 1.0)
+    if ceiling:
+        lim = band["up"] if g > 0 else band["down"]
+    else:
+        lim = band["down"] if g >= 0 else band["up"]
+    return math.floor(math.tanh(g / lim) * lim + s["y"] + 0.5)
+
+
 def draw(d, cam_x, cam_y, left, top, width, height, layer=-1):
     """The window's pixels (B | G << 8 | R << 16 | A << 24), row-major."""
     if width < 1 or height < 1:
@@ -436,9 +464,8 @@ def draw(d, cam_x, cam_y, left, top, width, height, layer=-1):
         if layer >= 0 and j != layer:
             continue
         D = band["f"] - 1.0
-        U = math.floor(0.5 - D * cam_x)
-        F = math.floor(0.5 - D * cam_y)
-        up, down, P, cw, rows = band["up"], band["down"], band["P"], band["cw"], band["rows"]
+        U, F = anchors(band, cam_x, cam_y)
+        P, cw, rows = band["P"], band["cw"], band["rows"]
 
         def snap_x(v):
             return math.floor(v - U + 0.5) + U
@@ -447,22 +474,11 @@ def draw(d, cam_x, cam_y, left, top, width, height, layer=-1):
             return math.floor(v - F + 0.5) + F
 
         for wi in band["walls"]:
-            w = d.walls[wi]
-            sh = (w["wx"] - cam_x) * D * w["face"]
-            s = up if sh >= 0 else down
-            wall_x[wi] = math.floor(math.tanh(sh / s) * s * w["face"] + w["x"] + 0.5)
+            wall_x[wi] = wall_at(d.walls[wi], band, cam_x)
 
         def surface_table(surfaces, ceiling):
-            table = []
-            for s in surfaces:
-                g = (s["floorY"] - cam_y) * D
-                if ceiling:
-                    lim = up if g > 0 else down
-                else:
-                    lim = down if g >= 0 else up
-                table.append({"y": math.floor(math.tanh(g / lim) * lim + s["y"] + 0.5),
-                              "left": 0, "right": 0, "lo": 0.0, "hi": 0.0})
-            return table
+            return [{"y": surface_at(s, band, cam_y, ceiling), "left": 0, "right": 0, "lo": 0.0, "hi": 0.0}
+                    for s in surfaces]
 
         floor_table = surface_table(band["floors"], False)
         ceiling_table = surface_table(band["ceilings"], True)
@@ -666,6 +682,54 @@ def draw_frame(d, cam_x, cam_y, layer=-1):
 
 
 # ---------------------------------------------------------------------------------------------
+# The rules fixture.
+
+# (camera x, camera y, layer) rendered from the rules file.
+RULES_CASES = [(300, 200, -1), (300, 200, 0), (300, 200, 1), (300, 200, 2), (300, 200, 3),
+               (250, 160, -1), (380, 260, -1), (150, 300, -1), (520, 120, -1)]
+
+
+def pattern_picture(width, height, seed):
+    """A busy picture: opaque colours with some translucent and some empty pixels, so every blend
+    branch and every dither copy shows."""
+    px = []
+    for y in range(height):
+        for x in range(width):
+            h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
+            h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+            h ^= h >> 16
+            kind = h & 15
+            a = 0 if kind == 0 else 128 if kind == 1 else 37 + (h >> 24) % 200 if kind < 5 else 255
+            px.append((a << 24) | ((h >> 4) & 0xFFFFFF))
+    return px
+
+
+def write_rules(bands_file, out):
+    data = os.path.join(out, "Data")
+    os.makedirs(os.path.join(data, "gb_rules"), exist_ok=True)
+    with open(bands_file, encoding="utf-8") as f:
+        text_in = f.read()
+    with open(os.path.join(data, "gb_rules.json"), "w", encoding="utf-8") as f:
+        f.write(text_in)
+    for seed, sheet in ((1, "rock"), (2, "moss")):
+        for kind, (w, h) in (("floor", (1000, 320)), ("wall", (160, 768)), ("pieces", (128, 144))):
+            path = os.path.join(data, "gb_rules", "%s_%s.png" % (sheet, kind))
+            write_png(path, w, h, pattern_picture(w, h, seed * 10 + len(kind)))
+    bands = load_bands(data, "gb_rules.json")
+    if not bands.loaded:
+        print("ground_bands.py: %s does not load" % bands_file, file=sys.stderr)
+        return 1
+    lines = []
+    for cx, cy, layer in RULES_CASES:
+        name = "ref/cam_%d_%d_%d.png" % (cx, cy, layer)
+        write_png(os.path.join(out, name), WIDTH, HEIGHT, draw_frame(bands, cx, cy, layer))
+        lines.append("%d %d %d %s\n" % (cx, cy, layer, name))
+    with open(os.path.join(out, "cases.txt"), "w", encoding="utf-8") as f:
+        f.writelines(lines)
+    return 0
+
+
+# ---------------------------------------------------------------------------------------------
 
 def find_data(contents):
     for c in contents:
@@ -685,8 +749,13 @@ def main(argv):
     verify = sub.add_parser("verify")
     verify.add_argument("--content", action="append", required=True)
     verify.add_argument("folder")
+    rules = sub.add_parser("rules")
+    rules.add_argument("--bands", required=True)
+    rules.add_argument("--out", required=True)
     args = parser.parse_args(argv)
 
+    if args.mode == "rules":
+        return write_rules(args.bands, args.out)
     data_dir = find_data(args.content)
     if data_dir is None:
         print("ground_bands.py: no Data/dream_ground_bands.json under %s" % ", ".join(args.content), file=sys.stderr)
