@@ -60,7 +60,9 @@ TEST(DreamGroundBandsRules, EveryRuleMatchesTheModelPixelForPixel)
                              << " got " << Got;
         // Band 2 draws nothing (its rows are 0); every other window shows thousands of pixels.
         if (Layer != 2)
+        {
             EXPECT_GT(Painted, 5000) << File;
+        }
         ++Cases;
     }
     EXPECT_EQ(Cases, 9);
