@@ -18,9 +18,19 @@ morvek_add_self_test(NAME SelfTest.DreamShots RESULT DreamShots/08_mirror_3d.png
                      PICTURES ${SHOT_FILES} PICTURE_CHANGES ${SHOT_PAIRS}
                      ARGS "?Scene=Dream" -MorvekDreamShots -ResX=480 -ResY=270 -FixedFPS=30)
 
-# The ground bands: their data and card, the reference renders where they are baked, the verifier's
-# pictures, and three short runs that scroll the camera; about 13 s of game time, a few seconds of
-# wall time, so the sanitizer build runs it whole as well.
-morvek_add_self_test(NAME SelfTest.DreamBands RESULT DreamBands/results.txt MIN_PASSED 13 TIMEOUT 300
+# The ground bands: their data and card, the five reference renders (baked into the build tree by
+# Tools/scripts/ground_bands.py, each must match pixel for pixel), the verifier's pictures, and three
+# short runs that scroll the camera; about 13 s of game time, a few seconds of wall time, so the
+# sanitizer build runs it whole as well.
+morvek_add_self_test(NAME SelfTest.DreamBands RESULT DreamBands/results.txt MIN_PASSED 18 TIMEOUT 300
                      TIMED_CHECKS "drawing the bands' picture again is cheap"
+                     EXPECT_MATCH DreamBands/results.txt "^PASS .* pixel for pixel" 5
                      ARGS "?Scene=Dream" -MorvekDreamBandsTest)
+# The model checks the game's verifier pictures of that run too: all bands and band by band.
+if(TARGET HalvishMorvek AND NOT MORVEK_SANITIZE)
+  add_test(NAME SelfTest.DreamBandsVerify
+           COMMAND python3 ${MORVEK_ROOT}/Tools/scripts/ground_bands.py verify --content ${CMAKE_BINARY_DIR}/Content
+                   ${CMAKE_CURRENT_BINARY_DIR}/SelfTest_DreamBands/DreamBands)
+  set_tests_properties(SelfTest.DreamBands PROPERTIES FIXTURES_SETUP DreamBandsPictures)
+  set_tests_properties(SelfTest.DreamBandsVerify PROPERTIES FIXTURES_REQUIRED DreamBandsPictures TIMEOUT 120)
+endif()

@@ -135,6 +135,15 @@ FString AMorvekDreamBandsTest::GetFolder()
     return FMorvekSelfTestRun::SavedPath("DreamBands");
 }
 
+std::vector<FString> AMorvekDreamBandsTest::GetRefPicturePaths(const FString& Name)
+{
+    const FString Relative = Printf("SourceAssets/Dream/ground_bands/bake/ref_%s_all.png", Name.c_str());
+    std::vector<FString> Paths = {FPaths::Combine(FPaths::ProjectDir(), Relative)};
+    if (const FString Generated = FPaths::GeneratedContentDir(); !Generated.empty())
+        Paths.push_back(FPaths::Combine(Generated, "..", Relative));
+    return Paths;
+}
+
 void AMorvekDreamBandsTest::BeginPlay()
 {
     Super::BeginPlay();
@@ -305,7 +314,9 @@ void AMorvekDreamBandsTest::CompareWithWebRenders(AMorvekDreamScene* Scene)
     std::vector<uint32> Pixels;
     for (const FMorvekBandsRefFrame& F : GetRefFrames())
     {
-        const FString Path = FPaths::Combine(FPaths::ProjectDir(), Printf("SourceAssets/Dream/ground_bands/bake/ref_%s_all.png", F.Name.c_str()));
+        const std::vector<FString> Paths = GetRefPicturePaths(F.Name);
+        const auto Found = std::find_if(Paths.begin(), Paths.end(), [](const FString& P) { return FPaths::FileExists(P); });
+        const FString Path = Found != Paths.end() ? *Found : Paths.front();
         FImage Ref;
         if (!FPaths::FileExists(Path) || !FImageLoader::LoadFromFile(Path, Ref) || !Ref.IsValid() || Ref.Width != PictureW ||
             Ref.Height != PictureH || Ref.Pixels.size() < size_t(PictureW) * PictureH * 4)

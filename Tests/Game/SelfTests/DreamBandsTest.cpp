@@ -3,6 +3,8 @@
 
 #include "SelfTests/MorvekDreamBandsTest.h"
 
+#include "Core/Paths.h"
+
 #include <gtest/gtest.h>
 
 TEST(DreamBands, CardFactorsFollowTheTextureNames)
@@ -84,4 +86,20 @@ TEST(DreamBands, MoveJsonIsCompactInKeyOrder)
     const auto& Runs = AMorvekDreamBandsTest::GetRuns();
     ASSERT_EQ(Runs.size(), 3u);
     EXPECT_EQ(Runs[0].ShotCount + Runs[1].ShotCount * 10 + Runs[2].ShotCount * 100, 6 + 80 + 700);
+}
+
+TEST(DreamBands, ReferenceRendersAreLookedForInTheProjectThenInTheBuild)
+{
+    const std::vector<FString> Paths = AMorvekDreamBandsTest::GetRefPicturePaths("walljump");
+    ASSERT_FALSE(Paths.empty());
+    EXPECT_EQ(Paths.front(), FPaths::Combine(FPaths::ProjectDir(), "SourceAssets/Dream/ground_bands/bake/ref_walljump_all.png"));
+    if (FPaths::GeneratedContentDir().empty())
+        EXPECT_EQ(Paths.size(), 1u);
+    else
+    {
+        // The build bakes them beside its generated Content/, never into the project's folder.
+        ASSERT_EQ(Paths.size(), 2u);
+        EXPECT_EQ(Paths[1], FPaths::Combine(FPaths::GeneratedContentDir(), "..", "SourceAssets/Dream/ground_bands/bake/ref_walljump_all.png"));
+        EXPECT_TRUE(FPaths::FileExists(Paths[1])) << Paths[1];
+    }
 }
