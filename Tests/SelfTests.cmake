@@ -262,13 +262,13 @@ morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCRE
                      EXPECT_MATCH ClimbShots/holds.txt "^[0-9][0-9] feet [0-9]+:  LeftHand z" 24 ClimbShots/holds.txt "FAIL" 0
                      PICTURES ${MORVEK_CLIMB} PICTURE_CHANGES ClimbShots/climb_00.png ClimbShots/climb_25.png TIMEOUT 300)
 
-# The demo reel's shot list alone (its 3D attack and hazard lists run many minutes): a picture every
-# 4 s of the reel, each unlike the one before; its length and its recorded sound (silence here).
+# The demo reel's shot list alone: a picture every 4 s of the reel, each unlike the one before; its
+# length and its recorded sound (silence here). The first picture is the reel's opening white flash.
 set(MORVEK_REEL_SHOTS)
 set(MORVEK_REEL_CHANGES)
-foreach(I RANGE 0 7)
+foreach(I RANGE 1 7)
   list(APPEND MORVEK_REEL_SHOTS DemoReel/reel_0${I}.png)
-  if(I GREATER 0)
+  if(I GREATER 1)
     math(EXPR P "${I} - 1")
     list(APPEND MORVEK_REEL_CHANGES DemoReel/reel_0${P}.png DemoReel/reel_0${I}.png)
   endif()
@@ -278,4 +278,5 @@ morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN P
                      EXPECT_FILES DemoReel/reel_done.txt
                      EXPECT_MATCH DemoReel/reel_done.txt "^seconds=[0-9]+[.][0-9][0-9][0-9]$" 1
                      EXPECT_WAV DemoReel/reel_audio.wav 20
+                     PICTURE_FLAT DemoReel/reel_00.png ffffff
                      PICTURES ${MORVEK_REEL_SHOTS} PICTURE_CHANGES ${MORVEK_REEL_CHANGES} TIMEOUT 300)
