@@ -280,3 +280,28 @@ morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN P
                      EXPECT_WAV DemoReel/reel_audio.wav 20
                      PICTURE_FLAT DemoReel/reel_00.png ffffff
                      PICTURES ${MORVEK_REEL_SHOTS} PICTURE_CHANGES ${MORVEK_REEL_CHANGES} TIMEOUT 300)
+
+# The 3D attack list and the hazard list run many minutes whole: their first cards (-ReelSteps), a
+# picture every 4 s after the opening flash, each unlike the one before (SHOTS of them), and at least
+# WAV_SECONDS of recorded sound.
+function(morvek_add_reel_list NAME SWITCH STEPS SHOTS WAV_SECONDS)
+  set(LIST_SHOTS)
+  set(LIST_CHANGES)
+  foreach(I RANGE 1 ${SHOTS})
+    list(APPEND LIST_SHOTS DemoReel/reel_0${I}.png)
+    if(I GREATER 1)
+      math(EXPR P "${I} - 1")
+      list(APPEND LIST_CHANGES DemoReel/reel_0${P}.png DemoReel/reel_0${I}.png)
+    endif()
+  endforeach()
+  morvek_add_self_test(NAME ${NAME} RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY
+                       ARGS ?Scene=Boss -MorvekDemoReel ${SWITCH} -ReelSteps=${STEPS} -ReelShotSeconds=4 -ResX=480 -ResY=270
+                            -FixedFPS=30 RES_X 480 RES_Y 270
+                       EXPECT_FILES DemoReel/reel_done.txt
+                       EXPECT_MATCH DemoReel/reel_done.txt "^seconds=[0-9]+[.][0-9][0-9][0-9]$" 1
+                       EXPECT_WAV DemoReel/reel_audio.wav ${WAV_SECONDS}
+                       PICTURE_FLAT DemoReel/reel_00.png ffffff
+                       PICTURES ${LIST_SHOTS} PICTURE_CHANGES ${LIST_CHANGES} TIMEOUT 300)
+endfunction()
+morvek_add_reel_list(Capture.DemoReelAttacks3D -MorvekAttacks3D 13 4 12)
+morvek_add_reel_list(Capture.DemoReelHazards -MorvekOwnAttacks 10 5 20)
