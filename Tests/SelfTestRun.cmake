@@ -4,6 +4,7 @@
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
 #                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
 #                        [EXPECT_MATCH f regex n] [EXPECT_WAV f seconds ...] [PICTURES f...] [PICTURE_CHANGES a b ...]
+#                        [PICTURE_FLAT f RRGGBB ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY] [SOUND]
 #                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h]
 #                        [TIMED_CHECKS sentence...])
@@ -14,11 +15,11 @@
 # a recording sounds with no output device (ALSOFT_DRIVERS=null keeps OpenAL off any sound card).
 # EXPECT_WAV files must be that long and sound (Tests/SelfTests/CheckSound.py).
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
-# that must differ from each other. TIMED_CHECKS are checks that measure speed: tests never judge
+# that must differ from each other; PICTURE_FLAT pictures must be that one colour all over. TIMED_CHECKS are checks that measure speed: tests never judge
 # on time, so their FAIL lines are shown and not counted.
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
-                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;SEED;TIMED_CHECKS" ${ARGN})
+                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;PICTURE_FLAT;SEED;TIMED_CHECKS" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
   endif()
@@ -71,6 +72,16 @@ function(morvek_add_self_test)
       list(GET ST_PICTURE_CHANGES ${I} A)
       list(GET ST_PICTURE_CHANGES ${J} B)
       list(APPEND JUDGE --picture-changes ${A} ${B})
+    endforeach()
+  endif()
+  list(LENGTH ST_PICTURE_FLAT N_FLAT)
+  if(N_FLAT GREATER 0)
+    math(EXPR LAST "${N_FLAT} - 1")
+    foreach(I RANGE 0 ${LAST} 2)
+      math(EXPR J "${I} + 1")
+      list(GET ST_PICTURE_FLAT ${I} F)
+      list(GET ST_PICTURE_FLAT ${J} C)
+      list(APPEND JUDGE --picture-flat ${F} ${C})
     endforeach()
   endif()
   list(LENGTH ST_EXPECT_LINES N_LINES)

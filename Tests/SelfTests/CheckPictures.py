@@ -3,10 +3,11 @@
 
 A picture passes when it is a PNG of the run's size with at least 16 colours on a 5-pixel grid;
 with --changes, each named pair must also differ in at least 1 % of the grid's pixels (a picture
-and its neighbour where the tool means them to show change). Plain-Python PNG reading (8-bit RGB
+and its neighbour where the tool means them to show change). A --flat picture is one the tool means
+to be a single colour (a camera flash or fade): the run's size, every grid pixel within 3 of it. Plain-Python PNG reading (8-bit RGB
 or RGBA, not interlaced: what the engine writes), so the check needs nothing installed.
 
-Usage: CheckPictures.py --size 640x360 [--changes A.png B.png]... FILE...
+Usage: CheckPictures.py --size 640x360 [--changes A.png B.png]... [--flat F.png RRGGBB]... FILE...
 """
 import argparse
 import struct
@@ -16,6 +17,7 @@ import zlib
 GRID = 5
 MIN_COLOURS = 16
 MIN_CHANGED_SHARE = 0.01
+FLAT_TOLERANCE = 3
 
 
 def read_png(path):
@@ -71,6 +73,24 @@ def grid(picture):
     return [rows[y][x * channels:x * channels + 3] for y in range(0, height, GRID) for x in range(0, width, GRID)]
 
 
+def check_flat(size, flats):
+    """The problems of the (path, "RRGGBB") pictures meant to be that one colour at size."""
+    problems = []
+    for path, hexcolour in flats:
+        want = bytes.fromhex(hexcolour)
+        try:
+            picture = read_png(path)
+        except (OSError, ValueError, zlib.error) as error:
+            problems.append("%s: %s" % (path, error))
+            continue
+        if (picture[0], picture[1]) != tuple(size):
+            problems.append("%s: %dx%d, not %dx%d" % (path, picture[0], picture[1], size[0], size[1]))
+        off = [p for p in grid(picture) if max(abs(a - b) for a, b in zip(p, want)) > FLAT_TOLERANCE]
+        if off:
+            problems.append("%s: %d grid pixels are not #%s (one is #%s)" % (path, len(off), hexcolour, off[0].hex()))
+    return problems
+
+
 def check(size, files, changes):
     """The problems of the pictures (paths) and their changed pairs at size (width, height)."""
     problems, cache = [], {}
@@ -108,9 +128,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--size", required=True, help="WIDTHxHEIGHT every picture must have")
     parser.add_argument("--changes", nargs=2, action="append", default=[], metavar=("A", "B"))
+    parser.add_argument("--flat", nargs=2, action="append", default=[], metavar=("F", "RRGGBB"))
     parser.add_argument("files", nargs="*")
     opts = parser.parse_args()
-    problems = check([int(v) for v in opts.size.lower().split("x")], opts.files, opts.changes)
+    size = [int(v) for v in opts.size.lower().split("x")]
+    problems = check(size, opts.files, opts.changes) + check_flat(size, opts.flat)
     for problem in problems:
         print("PICTURE CHECK FAILED: " + problem)
     return 1 if problems else 0

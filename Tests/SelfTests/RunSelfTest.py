@@ -45,6 +45,8 @@ def main():
                         help="a picture (relative to Saved) that must pass the picture rule (CheckPictures.py)")
     parser.add_argument("--picture-changes", nargs=2, action="append", default=[], metavar=("A", "B"),
                         help="two pictures (relative to Saved) that must differ in at least 1 %% of the grid")
+    parser.add_argument("--picture-flat", nargs=2, action="append", default=[], metavar=("FILE", "RRGGBB"),
+                        help="a picture (relative to Saved) meant to be one colour, such as a camera flash")
     parser.add_argument("--seed", nargs=2, action="append", default=[], metavar=("FILE", "SOURCE"),
                         help="a file (relative to Saved) copied from SOURCE before the run")
     parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
@@ -129,7 +131,7 @@ def main():
     for rel, seconds in opts.expect_wav:
         problems += CheckSound.check(os.path.join(opts.saved, rel), seconds, rel)
 
-    if opts.picture or opts.picture_changes:
+    if opts.picture or opts.picture_changes or opts.picture_flat:
         # The first size on the command line is the one the game takes.
         size = [None, None]
         for arg in args:
@@ -140,6 +142,7 @@ def main():
         in_saved = lambda rel: os.path.join(opts.saved, rel)
         problems += CheckPictures.check(size, [in_saved(r) for r in opts.picture],
                                         [(in_saved(a), in_saved(b)) for a, b in opts.picture_changes])
+        problems += CheckPictures.check_flat(size, [(in_saved(f), c) for f, c in opts.picture_flat])
 
     for p in problems:
         print("SELF-TEST FAILED:", p)

@@ -7,6 +7,8 @@
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
 
+#include <cmath>
+
 namespace
 {
 // Float frame deltas summed against a duration leave crumbs (0.6 - 6 x 0.1 is not 0 in float):
@@ -115,6 +117,7 @@ void APlayerCameraManager::UpdateCamera(float DeltaTime)
     if (USceneComponent* Root = GetRootComponent())
         Root->SetWorldLocationAndRotation(POV.Location, POV.Rotation);
     UpdateFade(DeltaTime);
+    PublishFade();
 }
 
 void APlayerCameraManager::GetCameraViewPoint(FVector& OutLocation, FRotator& OutRotation) const
@@ -149,6 +152,7 @@ void APlayerCameraManager::StartCameraFade(float FromAlpha, float ToAlpha, float
     FadeTimeRemaining = FadeTime;
     // Visible from the frame it starts; a zero duration lands on ToAlpha at once.
     FadeAmount = FadeTime > 0.0f ? FromAlpha : ToAlpha;
+    PublishFade();
 }
 
 void APlayerCameraManager::StopCameraFade()
@@ -158,6 +162,7 @@ void APlayerCameraManager::StopCameraFade()
     FadeAmount = float(FadeAlpha.Y);
     bEnableFading = false;
     bAutoAnimateFade = false;
+    PublishFade();
 }
 
 void APlayerCameraManager::SetManualCameraFade(float InFadeAmount, FLinearColor Color, bool bInFadeAudio)
@@ -168,6 +173,13 @@ void APlayerCameraManager::SetManualCameraFade(float InFadeAmount, FLinearColor 
     FadeAmount = InFadeAmount;
     FadeAlpha = FVector2D(InFadeAmount, InFadeAmount);
     bFadeAudio = bInFadeAudio;
+    PublishFade();
+}
+
+void APlayerCameraManager::PublishFade()
+{
+    CameraCache.FadeAmount = bEnableFading && std::isfinite(FadeAmount) ? FMath::Clamp(FadeAmount, 0.0f, 1.0f) : 0.0f;
+    CameraCache.FadeColor = FadeColor;
 }
 
 void APlayerCameraManager::UpdateFade(float DeltaTime)

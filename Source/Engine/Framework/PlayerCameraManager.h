@@ -11,8 +11,9 @@
 //
 // Fades: StartCameraFade animates FadeAmount (0 clear .. 1 fully FadeColor) from FromAlpha to
 // ToAlpha over Duration seconds of world time; when done it ends (fading off) unless told to hold
-// the last amount. SetManualCameraFade holds a given amount until StopCameraFade. The renderer
-// draws FadeColor at FadeAmount over the scene while IsFading().
+// the last amount. SetManualCameraFade holds a given amount until StopCameraFade. The view
+// (GetCameraCachePOV) carries FadeColor at FadeAmount while IsFading(), 0 otherwise, from the
+// call on; the renderer blends it over the finished picture and the overlays.
 
 #include "Core/Math/LinearColor.h"
 #include "Core/Math/Rotator.h"
@@ -72,6 +73,8 @@ protected:
 
 private:
     void UpdateFade(float DeltaTime);
+    // Copies the fade into CameraCache so the next drawn frame shows it.
+    void PublishFade();
     [[nodiscard]] AActor* ResolveViewTarget() const;
 
     TObjectPtr<APlayerController> PCOwner;

@@ -6,6 +6,7 @@
 // space X right, Y up, Z forward, reversed depth (near plane at depth 1, 0 at infinity).
 
 #include "Core/CoreTypes.h"
+#include "Core/Math/LinearColor.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Vector.h"
@@ -39,4 +40,10 @@ struct FSceneView
 
     FPostProcessSettings PostProcess;               // the camera's own settings, blended last
     float PostProcessBlendWeight = 1.0f;
+
+    // The camera's fade: 0 none .. 1 all FadeColor. Blended over the finished picture and the
+    // overlays, so a fade to black or a white flash covers the HUD as well. Ignored by scene
+    // captures and the scene-only screenshot (a frozen frame shown as an overlay is faded again).
+    float FadeAmount = 0.0f;
+    FLinearColor FadeColor = FLinearColor::Black;
 };

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 DEFINE_LOG_CATEGORY_STATIC(LogMorvekDemoReel);
 
@@ -76,6 +77,21 @@ float AMorvekDemoReelActor::ReadShotSeconds(const FString& CommandLine)
         return 0.0f;
     }
     return Seconds;
+}
+
+int32 AMorvekDemoReelActor::ReadStepLimit(const FString& CommandLine)
+{
+    FString Given;
+    if (!FParse::Value(CommandLine, "ReelSteps=", Given))
+        return 0;
+    char* End = nullptr;
+    const long Steps = std::strtol(Given.c_str(), &End, 10);
+    if (Given.empty() || End != Given.c_str() + Given.size() || Steps <= 0 || Steps > 100000)
+    {
+        UE_LOG(LogMorvekDemoReel, Warning, "ReelSteps=%s is not a positive whole number: the whole list plays", Given.c_str());
+        return 0;
+    }
+    return int32(Steps);
 }
 
 FString AMorvekDemoReelActor::DoneText(double Seconds)
@@ -300,6 +316,8 @@ void AMorvekDemoReelActor::Begin(float Now)
     }
     else
         BuildShotList();
+    if (const int32 Limit = ReadStepLimit(FCommandLine::Get()); Limit > 0 && Limit < int32(Runner.Steps.size()))
+        Runner.Steps.erase(Runner.Steps.begin() + Limit, Runner.Steps.end());
     Runner.Begin(Now);
     // The recording follows game time, one frame's sound per update: its length needs no bound.
     if (!FEngineDevices::GetAudioDevice().StartRecording(FMorvekSelfTestRun::SavedPath(FString(Folder) + "reel_audio.wav")))

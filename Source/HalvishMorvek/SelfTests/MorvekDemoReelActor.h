@@ -7,9 +7,10 @@
 // <Saved>/DemoReel/reel_audio.wav and the reel's real-time length written to reel_done.txt
 // ("seconds=%.3f"); the program ends 3 s of real time after the last step.
 // "-ReelShotSeconds=S" (S > 0) also takes a picture (with the UI) every S s of world time from the
-// start, DemoReel/reel_NN.png, listed in DemoReel/shots.txt (the run's result file). The run
-// concludes with status 0 only when the sound, reel_done.txt and the list were written and every
-// picture was taken on. Without a player or a boss it waits (the watchdog ends such a run).
+// start, DemoReel/reel_NN.png, listed in DemoReel/shots.txt (the run's result file).
+// "-ReelSteps=N" (N > 0) plays only the list's first N steps and then ends as usual, so a check can
+// run a few cards of a long list. The run concludes with status 0 only when the sound,
+// reel_done.txt and the list were written and every picture was taken on. Without a player or a boss it waits (the watchdog ends such a run).
 // Distances in cm, times in seconds. Game thread only.
 
 #include "CoreMinimal.h"
@@ -80,6 +81,8 @@ public:
     [[nodiscard]] bool Holds(EMorvekReelWait Wait, float WaitCm) const;
     // "-ReelShotSeconds=" from CommandLine: a positive number, else 0 (no pictures).
     [[nodiscard]] static float ReadShotSeconds(const FString& CommandLine);
+    // "-ReelSteps=" from CommandLine: a positive whole number, else 0 (the whole list; logged).
+    [[nodiscard]] static int32 ReadStepLimit(const FString& CommandLine);
     // The text of reel_done.txt for a reel of Seconds.
     [[nodiscard]] static FString DoneText(double Seconds);
 

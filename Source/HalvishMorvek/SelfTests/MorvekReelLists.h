@@ -4,25 +4,11 @@
 // attack for each of 28 of her attacks (over the shoulder, in 3D); the hazard list the arena's
 // hazards alone and with the attacks that go with them. Pure: no world.
 
+#include "SelfTests/MorvekReelAttackRow.h"
 #include "SelfTests/MorvekReelCue.h"
+#include "SelfTests/MorvekReelHazardRow.h"
 
 #include <vector>
-
-struct FMorvekReelAttackRow
-{
-    const char* Title;
-    const char* AttackID;
-    const char* Hazard;      // null: none
-    float SettleSeconds;
-};
-
-struct FMorvekReelHazardRow
-{
-    const char* Title;
-    const char* AttackID;    // null: a hazard card
-    const char* Hazard;      // null: none
-    float SettleSeconds;     // a hazard card's pause
-};
 
 class FMorvekReelLists
 {

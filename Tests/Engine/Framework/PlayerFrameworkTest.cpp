@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // ---- Test types ---------------------------------------------------------------------------------
 
 class APlayerTestPawn : public APawn
@@ -473,6 +475,32 @@ TEST(PlayerCameraManager, ManualFadeHoldsUntilStopped)
     EXPECT_EQ(Camera->GetFadeColor(), FLinearColor::White);
     Camera->StopCameraFade();
     EXPECT_FALSE(Camera->IsFading());
+}
+
+// The renderer draws what the view carries: the fade must be in it from the call on, follow the
+// animation, and leave it when the fade ends (a fade that is off while its amount is 1 shows nothing).
+TEST(PlayerCameraManager, FadeReachesTheRenderersView)
+{
+    FPlayerWorld W;
+    APlayerCameraManager* Camera = W.PC->GetPlayerCameraManager();
+    W.Frame(0.1);
+    EXPECT_EQ(Camera->GetCameraCachePOV().ToSceneView().FadeAmount, 0.0f);
+    Camera->SetManualCameraFade(1.0f, FLinearColor::White);
+    FSceneView View = Camera->GetCameraCachePOV().ToSceneView();
+    EXPECT_EQ(View.FadeAmount, 1.0f) << "before the next camera update";
+    EXPECT_EQ(View.FadeColor, FLinearColor::White);
+    Camera->StartCameraFade(0.0f, 1.0f, 0.4f, FLinearColor::Black, false, false);
+    W.Frame(0.1);
+    View = Camera->GetCameraCachePOV().ToSceneView();
+    EXPECT_NEAR(View.FadeAmount, 0.25f, 1e-5);
+    EXPECT_EQ(View.FadeColor, FLinearColor::Black);
+    for (int32 I = 0; I < 4; ++I)
+        W.Frame(0.1);
+    EXPECT_FALSE(Camera->IsFading());
+    EXPECT_FLOAT_EQ(Camera->GetFadeAmount(), 1.0f);
+    EXPECT_EQ(Camera->GetCameraCachePOV().ToSceneView().FadeAmount, 0.0f);
+    Camera->SetManualCameraFade(std::nanf(""), FLinearColor::Black);
+    EXPECT_EQ(Camera->GetCameraCachePOV().FadeAmount, 0.0f) << "an unreadable amount shows nothing";
 }
 
 // ---- Audio listener and HUD ---------------------------------------------------------------------

@@ -427,6 +427,23 @@ TEST_F(NullRendererTest, ScreenshotsAreQueuedOnePerFrame)
     std::filesystem::remove_all(Dir);
 }
 
+// Without pixels the fade is only bookkeeping: the record keeps it and the shot stays black.
+TEST_F(NullRendererTest, CameraFadeIsKeptInTheRecordAndDrawsNothing)
+{
+    View.FadeAmount = 1.0f;
+    View.FadeColor = FLinearColor::White;
+    std::vector<FColor> Shot;
+    FScreenshotRequest Request;
+    Request.OnCaptured = [&](int32, int32, const std::vector<FColor>& Pixels) { Shot = Pixels; };
+    Renderer.RequestScreenshot(std::move(Request));
+    Renderer.RenderFrame(&View);
+    const FRenderViewRecord* Main = Renderer.GetLastFrame().GetMainView();
+    ASSERT_NE(Main, nullptr);
+    EXPECT_EQ(Main->View.FadeAmount, 1.0f);
+    ASSERT_FALSE(Shot.empty());
+    EXPECT_EQ(Shot.front(), FColor(0, 0, 0, 255));
+}
+
 TEST(OverlayDrawList, SortsByZOrderThenLayerAndMergesEqualKeys)
 {
     FOverlayDrawList List;

@@ -506,3 +506,55 @@ TEST_F(OffscreenRenderTest, AutoExposureAdaptsTowardTheSceneAtItsSpeedsAndIsOffB
     View.PostProcess.AutoExposureMethod = EAutoExposureMethod::Manual;
     EXPECT_NEAR(Grey(View, 2.7), ToneMapped(16.0), 2);
 }
+
+// A red cube on black under a half-screen grey overlay: every pixel of the finished picture is
+// the fade colour at amount 1 (overlays included), the same as without a fade at 0, and halfway
+// between in display values at 0.5. The scene-only shot never carries the fade.
+TEST_F(OffscreenRenderTest, CameraFadeCoversThePictureAndTheOverlays)
+{
+    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddSunFromCamera();
+    FOverlayDrawList& Overlays = Renderer.GetOverlays();
+    Overlays.Reset();
+    Overlays.AddQuad(FOverlayBatchKey(), FVector2f(0, 0), FVector2f(Width / 4, Height), FColor(200, 200, 200, 255));
+    FSceneView View;
+    const FImage Clear = Shoot(View);
+    ASSERT_GT(Clear.GetPixel(Width / 2, Height / 2).R, 120) << "the cube is drawn";
+    ASSERT_GT(Clear.GetPixel(10, 10).G, 190) << "the overlay is drawn";
+
+    struct FCase
+    {
+        const char* Name;
+        float Amount;
+        FLinearColor Color;
+    };
+    const FCase Cases[] = {{"none", 0.0f, FLinearColor::White},
+                           {"white", 1.0f, FLinearColor::White},
+                           {"black", 1.0f, FLinearColor::Black},
+                           {"over one", 3.0f, FLinearColor(0, 0, 1, 1)},
+                           {"half black", 0.5f, FLinearColor::Black}};
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        View.FadeAmount = Case.Amount;
+        View.FadeColor = Case.Color;
+        const FImage Shot = Shoot(View);
+        ASSERT_EQ(Shot.Pixels.size(), Clear.Pixels.size());
+        const float Amount = std::min(Case.Amount, 1.0f);
+        const FColor Target = Case.Color.ToFColor(true);
+        int32 Wrong = 0;
+        for (int32 Y = 0; Y < Height; Y += 3)
+            for (int32 X = 0; X < Width; X += 3)
+            {
+                const FImagePixel Was = Clear.GetPixel(X, Y), P = Shot.GetPixel(X, Y);
+                const auto Expected = [&](uint8 From, uint8 To) { return From + (To - From) * Amount; };
+                if (std::abs(P.R - Expected(Was.R, Target.R)) > 2 || std::abs(P.G - Expected(Was.G, Target.G)) > 2 ||
+                    std::abs(P.B - Expected(Was.B, Target.B)) > 2 || P.A != 255)
+                    ++Wrong;
+            }
+        EXPECT_EQ(Wrong, 0);
+        const FImage SceneOnly = Shoot(View, false);
+        EXPECT_GT(SceneOnly.GetPixel(Width / 2, Height / 2).R, 120);
+        EXPECT_LT(SceneOnly.GetPixel(Width / 2, Height / 2).G, 40);
+    }
+}

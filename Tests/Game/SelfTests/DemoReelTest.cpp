@@ -285,4 +285,10 @@ TEST(DemoReelFiles, TheLengthHasThreeDecimalsAndOnlyAPositiveShotIntervalCounts)
     };
     for (const auto& [Line, Want] : Cases)
         EXPECT_FLOAT_EQ(AMorvekDemoReelActor::ReadShotSeconds(Line), Want) << Line;
+    const std::pair<const char*, int32> StepCases[] = {
+        {"", 0}, {"-ReelSteps=9", 9}, {"-ReelSteps=1", 1}, {"-ReelSteps=0", 0}, {"-ReelSteps=-3", 0},
+        {"-ReelSteps=2.5", 0}, {"-ReelSteps=x", 0}, {"-ReelSteps=", 0}, {"-ReelSteps=99999999999", 0},
+    };
+    for (const auto& [Line, Want] : StepCases)
+        EXPECT_EQ(AMorvekDemoReelActor::ReadStepLimit(Line), Want) << Line;
 }

@@ -4,6 +4,7 @@
 // FOV is horizontal, in degrees. Location in cm, world space.
 
 #include "Core/CoreTypes.h"
+#include "Core/Math/LinearColor.h"
 #include "Core/Math/Rotator.h"
 #include "Core/Math/Vector.h"
 #include "Render/PostProcessSettings.h"
@@ -32,6 +33,8 @@ struct FMinimalViewInfo
     float PostProcessBlendWeight = 0.0f;   // 0: the camera's settings are not applied
     uint64 ViewOwnerId = 0;                // the actor whose owner-no-see parts this view hides
     std::vector<FPrimitiveHandle> HiddenPrimitives;   // never drawn in this view
+    float FadeAmount = 0.0f;                          // the camera fade: 0 none .. 1 all FadeColor
+    FLinearColor FadeColor = FLinearColor::Black;
 
     // The renderer's view of this camera.
     [[nodiscard]] FSceneView ToSceneView() const
@@ -48,6 +51,8 @@ struct FMinimalViewInfo
         View.HiddenPrimitives = HiddenPrimitives;
         View.PostProcess = PostProcessSettings;
         View.PostProcessBlendWeight = PostProcessBlendWeight;
+        View.FadeAmount = FadeAmount;
+        View.FadeColor = FadeColor;
         return View;
     }
 };

@@ -267,8 +267,9 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     BloomBlurProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomBlurFragmentShader, "BloomBlur");
     CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
     ExposureProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::ExposureFragmentShader, "Exposure");
+    FadeProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::FadeFragmentShader, "Fade");
     if (!SkyProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
-        !ExposureProgram.Id || !GetOverlayProgram(0))
+        !ExposureProgram.Id || !FadeProgram.Id || !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
         Shutdown();
@@ -321,7 +322,7 @@ void FOpenGLRenderBackend::Shutdown()
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
     PostPrograms.clear();
-    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram})
+    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram})
     {
         if (P->Id)
             glDeleteProgram(P->Id);
@@ -1090,6 +1091,7 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
     const FLinearColor Background = Scene.GetSky().BackgroundColor;
 
     bool bDrewMain = false;
+    const FSceneView* MainView = nullptr;
     for (const FRenderViewRecord& ViewRecord : Record.Views)
     {
         if (ViewRecord.bSceneCapture)
@@ -1114,6 +1116,7 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
         bCustomDepthHasContent = bWantCustomDepth;
         PostProcess(ViewRecord, ViewRecord.PostProcess, OutW, OutH, Inputs.TimeSeconds);
         bDrewMain = true;
+        MainView = &ViewRecord.View;
     }
     if (!bDrewMain)
     {
@@ -1127,6 +1130,8 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
         ReadOutput(*Inputs.OutSceneOnly);
     if (Inputs.Overlays)
         DrawOverlays(*Inputs.Overlays, OutW, OutH);
+    if (MainView)
+        DrawFade(*MainView, OutW, OutH);
     if (Inputs.OutWithUI)
         ReadOutput(*Inputs.OutWithUI);
 

@@ -192,7 +192,7 @@ private:
     // By material, depth-only flag and the view's shader options.
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
     std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
-    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram;
+    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram, FadeProgram;
     // By variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain, auto exposure.
     FGLProgram TonemapPrograms[256];
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
@@ -272,6 +272,8 @@ private:
     void DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
                           const FRenderViewRecord& ViewRecord, double Time);
     void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
+    // The view's camera fade over everything in the output target (nothing at amount 0).
+    void DrawFade(const FSceneView& View, int32 Width, int32 Height);
     FGLProgram* GetOverlayProgram(int32 Variant);
     FGLProgram* GetTonemapProgram(int32 Variant);
     void ReadOutput(FImage& Out);

@@ -1,11 +1,35 @@
-// The 2D overlays over the finished picture, and reading the output back into a picture.
+// The 2D overlays over the finished picture, the camera fade over both, and reading the output
+// back into a picture.
 #include "Render/OpenGL/GLRenderBackend.h"
 
 #include "Image/Image.h"
 #include "Render/OverlayDrawList.h"
+#include "Render/SceneView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+void FOpenGLRenderBackend::DrawFade(const FSceneView& View, int32 Width, int32 Height)
+{
+    const float Amount = std::isfinite(View.FadeAmount) ? std::clamp(View.FadeAmount, 0.0f, 1.0f) : 0.0f;
+    if (Amount <= 0.0f)
+        return;
+    // Blended in display-encoded values, so a fade looks even and amount 1 is the colour exactly.
+    const FColor Encoded = FLinearColor(View.FadeColor.R, View.FadeColor.G, View.FadeColor.B, 1.0f).ToFColor(true);
+    glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
+    glViewport(0, 0, Width, Height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(FadeProgram.Id);
+    FadeProgram.Set4f("uColor", Encoded.R / 255.0f, Encoded.G / 255.0f, Encoded.B / 255.0f, Amount);
+    DrawFullscreen();
+    glDisable(GL_BLEND);
+}
 
 void FOpenGLRenderBackend::DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height)
 {

@@ -584,6 +584,12 @@ uniform sampler2D uSource;
 void main() { oColor = texture(uSource, vUV); }
 )";
 
+const char* const FadeFragmentShader = R"(#version 330 core
+out vec4 oColor;
+uniform vec4 uColor;   // display-encoded colour, the fade amount in alpha
+void main() { oColor = uColor; }
+)";
+
 const char* const OverlayVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUV;
