@@ -73,9 +73,11 @@ morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt 
                      ARGS "?Scene=Credits" -MorvekCreditsProbe)
 
 # The tutorial self-test: the tutorial, then the void it leads to, and from the dream the dream,
-# then the void; each ends at the void's exit door. From the tutorial the void's tour takes long
-# enough for the crab to show itself before it is watched for, so that check is not recorded: 79
-# lines. The sanitizer build plays the void alone.
+# then the void; each ends at the void's exit door. The crab's 25 s are over long before the void's
+# steps come to watch it (they take over 40 s), and its place leaves the view at the latest when
+# the player walks into the gap and falls with the crab behind him, so the crab has always shown
+# itself by then and the check that a watched crab stays hidden is not recorded, from any start:
+# 79 lines from the tutorial, 39 from the void alone. The sanitizer build plays the void alone.
 if(MORVEK_SANITIZE)
   morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 38 TIMEOUT 900
                        ARGS "?Scene=Void" -MorvekTutorialTest)
