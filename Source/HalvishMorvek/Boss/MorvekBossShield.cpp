@@ -254,7 +254,10 @@ void AMorvekBoss::AdvanceHazardAttack(AMorvekPlayerCharacter* Player, float Delt
         }
         else if (ListHas(WaterHazards, RunningHazardName))
             UpdateWaterFloat(Player, DeltaSeconds);
-        else if (CurrentAttack.HazardHoldSeconds > 0.0f && CurrentAttack.HazardThen.empty() && HazardSeconds >= CurrentAttack.HazardHoldSeconds)
+        // The hold times the row's last hazard: the follow-up once it has been asked for (its
+        // clock restarted then), else the only one, so a slam whose claws stand long can end her row.
+        else if (CurrentAttack.HazardHoldSeconds > 0.0f && (CurrentAttack.HazardThen.empty() || bHazardThenUsed) &&
+                 HazardSeconds >= CurrentAttack.HazardHoldSeconds)
         {
             State = EBossState::Recovery;
             StateSeconds = 0.0f;
