@@ -53,17 +53,13 @@ morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCR
                                      OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
 
 # The boss self-test: every attack row played by script in the boss scene, judged hit by hit.
-# Left out by name: "B26 back away" (the fork does not follow a player who backs off), B37 (her
-# float over the tidal divide is not there yet) and B45's plan (its wave and claws outlast the
-# plan's limit while the claws are still under the sea).
-set(MORVEK_BOSS_TEST_SKIP "-MorvekBossTestSkip=B26 back away|B37|Plan B45")
 morvek_add_self_test(NAME SelfTest.Boss RESULT BossTest/results_Boss_fps60.txt MIN_PASSED 1100
-                     ARGS "?Scene=Boss" -MorvekBossTest -fps=60 ${MORVEK_BOSS_TEST_SKIP}
+                     ARGS "?Scene=Boss" -MorvekBossTest -fps=60
                      SHORT_ARGS "-MorvekBossTestOnly=B01|B09|B18|Audio|Chase" SHORT_MIN_PASSED 100)
 # Its screenshot run, offscreen at a small size; the pictures stay in the test's Saved folder.
 morvek_add_self_test(NAME SelfTest.BossShots RESULT BossTest/results_Boss_fps0.txt MIN_PASSED 50 OFFSCREEN PLAIN_ONLY
                      ARGS "?Scene=Boss" -ResX=480 -ResY=270 -FixedFPS=30 -MorvekBossTest -MorvekBossTestShots
-                          "-MorvekBossTestOnly=B01 2D take|B22|Dome" ${MORVEK_BOSS_TEST_SKIP}
+                          "-MorvekBossTestOnly=B01 2D take|B22|Dome"
                      EXPECT_FILES BossTest/Boss_fps0/B01_2D_warning.png BossTest/Boss_fps0/B01_2D_impact1.png
                                   BossTest/Boss_fps0/B22_2D_both.png BossTest/Boss_fps0/Dome_5_outside.png)
 

@@ -135,6 +135,13 @@ float AMorvekArenaHazards::ChooseDivideChannelX(int32 Round)
             return Best->X;
         }
     }
+    // A divide she calls opens under her float: the calm stretch is hers, every round.
+    if (Boss && Boss->HoldsCalmUnderDivide())
+    {
+        const float Cx = std::clamp(float(Boss->MoveCenter.X), -Rim, Rim);
+        LastChannelSide = Cx < Px ? -1.0f : 1.0f;
+        return Cx;
+    }
     auto Blocked = [&](float To) {
         const float S = To >= Px ? 1.0f : -1.0f;
         for (const FStandingClaw& C : Claws)

@@ -241,7 +241,7 @@ public:
     float SnapCrackLeadSeconds = 0.45f;
     float LegsCrackSeconds = 0.1f;
     std::vector<float> LegsFlickerSeconds = {0.42f, 0.58f, 0.7f, 0.81f, 0.92f};
-    std::vector<FString> WaterHazards = {TEXT("Wave")};
+    std::vector<FString> WaterHazards = {TEXT("Wave"), TEXT("TidalDivide")};
     float WaterFloatHeightCm = 480.0f;
     float WaterRiseRate = 4.0f;
     float WaterDriftCmPerSec = 90.0f;
@@ -546,6 +546,9 @@ public:
     [[nodiscard]] bool IsGiantPhase() const;
     [[nodiscard]] bool IsGiantShown() const;
     [[nodiscard]] bool IsHazardAttackActive() const;
+    // True while she is in a hazard row that calls the tidal divide and floats over it: she keeps
+    // the water calm under her, over `MoveCenter`, so the divide opens its channel there.
+    [[nodiscard]] bool HoldsCalmUnderDivide() const;
     // Phase thresholds strictly between 0 and 1, in the data file's order (the HUD's bar marks).
     void GetPhaseThresholds(std::vector<float>& Out) const;
     [[nodiscard]] float GetFlinch(FVector& Direction) const;

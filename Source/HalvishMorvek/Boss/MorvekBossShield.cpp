@@ -254,7 +254,10 @@ void AMorvekBoss::AdvanceHazardAttack(AMorvekPlayerCharacter* Player, float Delt
         }
         else if (ListHas(WaterHazards, RunningHazardName))
             UpdateWaterFloat(Player, DeltaSeconds);
-        else if (CurrentAttack.HazardHoldSeconds > 0.0f && CurrentAttack.HazardThen.empty() && HazardSeconds >= CurrentAttack.HazardHoldSeconds)
+        // The hold times the row's last hazard: the follow-up once it has been asked for (its
+        // clock restarted then), else the only one, so a slam whose claws stand long can end her row.
+        else if (CurrentAttack.HazardHoldSeconds > 0.0f && (CurrentAttack.HazardThen.empty() || bHazardThenUsed) &&
+                 HazardSeconds >= CurrentAttack.HazardHoldSeconds)
         {
             State = EBossState::Recovery;
             StateSeconds = 0.0f;
@@ -272,6 +275,13 @@ void AMorvekBoss::AdvanceHazardAttack(AMorvekPlayerCharacter* Player, float Delt
             BreakDome();
         }
     }
+}
+
+bool AMorvekBoss::HoldsCalmUnderDivide() const
+{
+    if (!IsAttacking() || !Str::EqualsIgnoreCase(CurrentAttack.Kind, "Hazard") || !ListHas(WaterHazards, TEXT("TidalDivide")))
+        return false;
+    return Str::EqualsIgnoreCase(CurrentAttack.Hazard, "TidalDivide") || Str::EqualsIgnoreCase(CurrentAttack.HazardThen, "TidalDivide");
 }
 
 void AMorvekBoss::UpdateWaterFloat(AMorvekPlayerCharacter* Player, float DeltaSeconds)
@@ -296,6 +306,9 @@ void AMorvekBoss::UpdateWaterFloat(AMorvekPlayerCharacter* Player, float DeltaSe
     const FVector At = GetActorLocation();
     FVector Offset(At.X - MoveCenter.X + std::cos(0.9 * FloatClock) * DeltaSeconds * WaterDriftCmPerSec,
                    At.Y - MoveCenter.Y + std::sin(1.3 * FloatClock) * DeltaSeconds * WaterDriftCmPerSec, 0.0);
+    // Over the divide she does not drift: she settles over the middle, where the channel opens.
+    if (Str::EqualsIgnoreCase(RunningHazardName, "TidalDivide"))
+        Offset = FVector(At.X - MoveCenter.X, At.Y - MoveCenter.Y, 0.0) * (1.0 - FMath::Min(3.0f * DeltaSeconds, 1.0f));
     if (MoveRadius > 0.0f && Offset.Size() > MoveRadius)
         Offset = Offset.GetSafeNormal() * MoveRadius;
     float Lift = WaterFloatHeightCm;

@@ -298,3 +298,40 @@ TEST_F(ArenaHazardRequests, HerClawSlamFramesHerOverTheShoulderUntilTheLastClawH
     EXPECT_LE(Row.CameraFromSeconds, Row.WindupSeconds);
     EXPECT_GT(Row.CameraToSeconds, LastImpact) << "the window closes before her last claw lands at " << LastImpact << " s";
 }
+
+TEST_F(ArenaHazardRequests, ADivideSheCallsOpensItsChannelUnderHerEveryRound)
+{
+    MakeArena();
+    AMorvekBoss* Boss = World->SpawnActor<AMorvekBoss>(FVector(150.0, 0.0, 0.0), FRotator());
+    Boss->bAutoAttack = false;
+    BeginPlay();
+    Boss->MoveCenter = FVector(150.0, 0.0, 0.0);
+    struct FCase
+    {
+        const char* Name;
+        const char* Hazard;
+        const char* Then;
+        bool bUnderHer;
+    };
+    const FCase Cases[] = {{"her divide", "TidalDivide", "", true},
+                           {"her wave, then the divide", "Wave", "TidalDivide", true},
+                           {"her claw slam", "ClawSlam", "", false}};
+    for (const FCase& Case : Cases)
+    {
+        Boss->State = EBossState::Active;
+        Boss->CurrentAttack = FAttackTiming();
+        Boss->CurrentAttack.Kind = "Hazard";
+        Boss->CurrentAttack.Hazard = Case.Hazard;
+        Boss->CurrentAttack.HazardThen = Case.Then;
+        for (int32 Round : {0, 1})
+        {
+            const float X = Hazards->ChooseDivideChannelX(Round);
+            Hazards->DivideChannelX = X;
+            // Otherwise the channel keeps clear of her.
+            if (Case.bUnderHer)
+                EXPECT_FLOAT_EQ(X, 150.0f) << Case.Name << ", round " << Round;
+            else
+                EXPECT_GT(std::abs(X - 150.0f), Hazards->Tuning.TidalDivide.ChannelHalfWidthCm) << Case.Name << ", round " << Round;
+        }
+    }
+}
