@@ -8,6 +8,7 @@
 //   InstancedQuads/1: the same with the sun's 2048 x 2048 shadow map (every caster drawn a second
 //     time into it, four filtered taps per lit pixel).
 //   Overlay: 2,000 overlay triangles (1,000 alpha-blended quads) over an empty frame.
+//   UnreadFrame (engine only): InstancedQuads/1 drawn in full against the same frame left undrawn.
 // BareGLGeometryOnly draws the same triangles with none of the passes (what the full-screen
 // passes cost shows as its difference to BareGL/0). Every iteration ends with glFinish so the
 // GPU work is inside the measured time, and each program reports the share of lit output pixels
@@ -136,6 +137,35 @@ void BM_InstancedQuads_Engine(benchmark::State& State)
     Renderer->GetScene().Clear();
 }
 BENCHMARK(BM_InstancedQuads_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Frames no screenshot reads, offscreen: State.range(0) 0 draws each in full (the shadowed
+// InstancedQuads/1 scene), 1 leaves them undrawn as offscreen runs do. The pair shows what an
+// unread frame still costs (building its draw lists and record).
+void BM_UnreadFrame_Engine(benchmark::State& State)
+{
+    FRenderer* Renderer = GetRenderer();
+    if (!Renderer)
+    {
+        State.SkipWithError("no OpenGL context");
+        return;
+    }
+    BuildInstancedScene(Renderer->GetScene(), true);
+    Renderer->GetOverlays().Reset();
+    FSceneView View;
+    View.FOV = 90.0f;
+    Renderer->RenderFrame(&View);   // shaders compile on a drawn frame
+    glFinish();
+    Renderer->SetSkipUnreadFrames(State.range(0) != 0);
+    for (auto _ : State)
+    {
+        Renderer->RenderFrame(&View);
+        glFinish();
+    }
+    State.counters["Skipped"] = Renderer->GetLastFrame().bMainViewSkipped ? 1.0 : 0.0;
+    Renderer->SetSkipUnreadFrames(false);
+    Renderer->GetScene().Clear();
+}
+BENCHMARK(BM_UnreadFrame_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- The bare program ------------------------------------------------------------------------
 

@@ -46,6 +46,7 @@ FEngineStartupOptions FEngineStartupOptions::Parse(std::string_view CommandLine)
     FEngineStartupOptions O;
     O.bNullRender = FParse::Param(CommandLine, "NullRender");
     O.bOffscreen = FParse::Param(CommandLine, "Offscreen");
+    O.bDrawEveryFrame = FParse::Param(CommandLine, "DrawEveryFrame");
     O.bWindowed = FParse::Param(CommandLine, "Windowed");
     O.bFullscreen = FParse::Param(CommandLine, "Fullscreen");
     O.bNoSound = FParse::Param(CommandLine, "NoSound");

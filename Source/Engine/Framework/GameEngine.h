@@ -28,6 +28,7 @@ struct FEngineStartupOptions
 {
     bool bNullRender = false;   // -NullRender: no window, no rendering
     bool bOffscreen = false;    // -Offscreen: rendering into an offscreen surface
+    bool bDrawEveryFrame = false;   // -DrawEveryFrame: offscreen, draw frames no screenshot reads too
     bool bWindowed = false;     // -Windowed
     bool bFullscreen = false;   // -Fullscreen
     bool bNoSound = false;      // -NoSound: the null audio back end

@@ -68,6 +68,8 @@ void FLaunchPlatform::Init(const FEngineStartupOptions& Options)
 
     Renderer = std::make_unique<FRenderer>();
     Renderer->Init(MakeRenderParams(Options));
+    // Offscreen nobody sees a frame between screenshots.
+    Renderer->SetSkipUnreadFrames(Options.bOffscreen && !Options.bDrawEveryFrame);
     FEngineDevices::SetRenderer(Renderer.get());
 
     Audio = std::make_unique<FAudioDevice>(MakeAudioSettings(Options));

@@ -25,6 +25,8 @@ struct FRenderFrameInputs
     // Filled when asked: the picture before overlays and the finished one (BGRA, top row first).
     FImage* OutSceneOnly = nullptr;
     FImage* OutWithUI = nullptr;
+    // Draw only the scene captures (and upload textures): nobody reads this frame's picture.
+    bool bSkipMainView = false;
 };
 
 class IRenderBackend

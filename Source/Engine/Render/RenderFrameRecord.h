@@ -42,6 +42,8 @@ struct FRenderFrameRecord
     std::vector<FOverlayBatch> OverlayBatches;
     int32 OverlayTriangles = 0;
     FRenderStats Stats;
+    // Nobody could see this frame's main view: it was left undrawn (scene captures still drew).
+    bool bMainViewSkipped = false;
 
     // The main view, or null when the frame drew none.
     [[nodiscard]] const FRenderViewRecord* GetMainView() const

@@ -179,6 +179,11 @@ void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double 
     else if (bShot)
         Inputs.OutSceneOnly = &SceneOnly;
 
+    const FRenderViewRecord* Main = Record.GetMainView();
+    Inputs.bSkipMainView = bSkipUnreadFrames && Mode == ERenderMode::Offscreen && !bShot &&
+                           !(Main && Main->PostProcess.bAutoExposure);
+    Record.bMainViewSkipped = Inputs.bSkipMainView;
+
     Record.OverlayBatches = Overlays.GetBatches();
     Record.OverlayTriangles = Overlays.GetNumTriangles();
     Backend->RenderFrame(Inputs, Record);

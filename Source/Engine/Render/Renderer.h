@@ -94,6 +94,12 @@ public:
     // writes the variable (set by code).
     void SetScreenPercentage(float Percentage);
     [[nodiscard]] float GetScreenPercentage() const;
+    // Offscreen only: a frame that no screenshot reads leaves its main view, post-process and
+    // overlays undrawn (scene captures, texture uploads and the frame record still happen), so a
+    // later shot equals one with every frame drawn. Frames with eye adaptation always draw, as
+    // it carries over from frame to frame. Off by default and ignored by other modes.
+    void SetSkipUnreadFrames(bool bSkip) { bSkipUnreadFrames = bSkip; }
+    [[nodiscard]] bool GetSkipUnreadFrames() const { return bSkipUnreadFrames; }
     // "r.CustomDepth": 0 off, 1 and 2 depth only, 3 depth with stencil values.
     void SetCustomDepthMode(int32 Mode);
     [[nodiscard]] int32 GetCustomDepthMode() const;
@@ -106,6 +112,7 @@ private:
     FRenderFrameRecord LastFrame;
     std::deque<FScreenshotRequest> Screenshots;
     uint64 FrameNumber = 0;
+    bool bSkipUnreadFrames = false;
     float ScreenPercentage = 100.0f;   // used only while the console variables are not registered
     int32 CustomDepthMode = 1;
 };

@@ -95,6 +95,9 @@ FString AMorvekPerfProbe::FormatStats(const FString& Label, std::vector<FMorvekP
 void AMorvekPerfProbe::BeginPlay()
 {
     Super::BeginPlay();
+    // Frame times mean something only when every frame is drawn.
+    if (FRenderer* Renderer = FEngineDevices::GetRenderer())
+        Renderer->SetSkipUnreadFrames(false);
     const FString& Cmd = FCommandLine::Get();
     FParse::Value(Cmd, "PerfWarm=", WarmSeconds);
     FParse::Value(Cmd, "PerfSeconds=", PartSeconds);

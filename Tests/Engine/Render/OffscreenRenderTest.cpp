@@ -558,3 +558,126 @@ TEST_F(OffscreenRenderTest, CameraFadeCoversThePictureAndTheOverlays)
         EXPECT_LT(SceneOnly.GetPixel(Width / 2, Height / 2).G, 40);
     }
 }
+
+// Offscreen runs leave undrawn the frames no screenshot reads. A run of frames where a cube
+// moves, a scene capture is asked for on skipped frames only, the background brightens and eye
+// adaptation goes off and on again must give the very same pictures as one drawing every frame.
+TEST_F(OffscreenRenderTest, ShotsAfterSkippedFramesEqualShotsWithEveryFrameDrawn)
+{
+    const FPrimitiveHandle Seen = AddCube(FVector(300, 0, 0), FVector(0.6, 0.6, 0.6), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    const FPrimitiveHandle Near = AddCube(FVector(-150, 0, 0), FVector(0.3, 0.3, 0.3), ShapeMaterial(FLinearColor(0, 1, 0, 1)));
+    AddSunFromCamera();
+    const FTextureHandle Target = FTextureRegistry::Get().CreateRenderTarget("RT_SkipMirror", 64, 64, FLinearColor::Black);
+    FSceneCaptureDesc Capture;
+    Capture.Target = Target;
+    Capture.View.FOV = 90.0f;
+    const FSceneCaptureHandle CaptureHandle = Renderer.GetScene().AddSceneCapture(Capture);
+    auto Glass = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/EngineMaterials/EmissiveTexturedMaterial"));
+    FName TextureParameter;
+    ASSERT_TRUE(Glass->GetFirstTextureParameterName(TextureParameter));
+    Glass->SetTextureParameterValue(TextureParameter, Target);
+    FPrimitiveDesc Plane;
+    Plane.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
+    const FMatrix Frame = FRotationMatrix::MakeFromXY(FVector(0, -1, 0), FVector(0, 0, -1));
+    Plane.LocalToWorld = FMatrix::MakeScale(FVector(4, 4, 1)) * Frame * FMatrix::MakeTranslation(FVector(-300, 0, 0));
+    Plane.Materials = {Glass};
+    Renderer.GetScene().AddPrimitive(Plane);
+
+    // By frame: eye adaptation, a capture asked for, a shot taken. Frames 0-2 and 7-9 go unread;
+    // the capture of frame 8 is what the last shot's plane shows, and the adaptation that comes
+    // back on at frame 10 must start afresh as it does after drawn frames without it.
+    struct FFrame
+    {
+        bool bAdapt;
+        bool bCapture;
+        bool bShot;
+    };
+    const FFrame Frames[] = {{false, false, false}, {false, true, false}, {false, false, false}, {false, false, true},
+                             {true, false, false},  {true, false, false}, {true, false, true},  {false, false, false},
+                             {false, true, false},  {false, false, false}, {true, false, false}, {true, false, false},
+                             {true, false, true}};
+    struct FPass
+    {
+        std::vector<FImage> Shots;
+        std::vector<bool> Skipped;
+    };
+    FRenderInitParams Params;
+    Params.Mode = ERenderMode::Offscreen;
+    Params.ResX = Width;
+    Params.ResY = Height;
+    auto Play = [&](bool bSkip) {
+        FPass Pass;
+        if (!Renderer.Init(Params))
+            return Pass;
+        Renderer.SetSkipUnreadFrames(bSkip);
+        for (int32 I = 0; I < int32(std::size(Frames)); ++I)
+        {
+            const FFrame& F = Frames[I];
+            Renderer.GetScene().SetPrimitiveTransform(
+                Seen, FTransform(FQuat::Identity, FVector(300, -90 + 15 * I, 0), FVector(0.6)).ToMatrixWithScale());
+            Renderer.GetScene().SetPrimitiveTransform(
+                Near, FTransform(FQuat::Identity, FVector(-150, 60 - 10 * I, 40), FVector(0.3)).ToMatrixWithScale());
+            FSkyDesc Sky;
+            Sky.BackgroundColor = FLinearColor(0.2f + 0.3f * I, 0.2f + 0.3f * I, 0.2f + 0.3f * I, 1.0f);
+            Renderer.GetScene().SetSky(Sky);
+            if (F.bCapture)
+                Renderer.GetScene().RequestCapture(CaptureHandle);
+            FSceneView View;
+            View.Rotation = FRotator(0, 180, 0);
+            View.PostProcess.bOverride_AutoExposureMethod = true;
+            View.PostProcess.AutoExposureMethod = F.bAdapt ? EAutoExposureMethod::Histogram : EAutoExposureMethod::Manual;
+            if (F.bShot)
+            {
+                FScreenshotRequest Request;
+                Request.bWithUI = true;
+                Request.OnCaptured = [&Pass](int32 W, int32 H, const std::vector<FColor>& Pixels) {
+                    FImage Shot(W, H);
+                    std::memcpy(Shot.Pixels.data(), Pixels.data(), Pixels.size() * 4);
+                    Pass.Shots.push_back(std::move(Shot));
+                };
+                Renderer.RequestScreenshot(std::move(Request));
+            }
+            Renderer.RenderFrame(Renderer.GetScene(), &View, I / 60.0);
+            Pass.Skipped.push_back(Renderer.GetLastFrame().bMainViewSkipped);
+        }
+        return Pass;
+    };
+    const FPass Every = Play(false);
+    const FPass Skipping = Play(true);
+    if (Renderer.IsNullRender())
+        GTEST_SKIP() << "no OpenGL context available the second time";
+    ASSERT_EQ(Every.Shots.size(), 3u);
+    ASSERT_EQ(Skipping.Shots.size(), 3u);
+    for (size_t I = 0; I < std::size(Frames); ++I)
+    {
+        EXPECT_FALSE(Every.Skipped[I]) << I;
+        EXPECT_EQ(Skipping.Skipped[I], !Frames[I].bShot && !Frames[I].bAdapt) << "frame " << I;
+    }
+    for (size_t S = 0; S < 3; ++S)
+    {
+        ASSERT_EQ(Every.Shots[S].Width, Width);
+        EXPECT_TRUE(Every.Shots[S].Pixels == Skipping.Shots[S].Pixels) << "shot " << S;
+    }
+    // Not vacuous: the pictures differ from one another and the capture's cube is on the plane.
+    EXPECT_FALSE(Every.Shots[0].Pixels == Every.Shots[2].Pixels);
+    int32 RedOnPlane = 0;
+    for (int32 X = 0; X < Width; X += 4)
+        RedOnPlane += Every.Shots[2].GetPixel(X, Height / 2).R > 100 && Every.Shots[2].GetPixel(X, Height / 2).G < 60;
+    EXPECT_GT(RedOnPlane, 0);
+    FTextureRegistry::Get().DestroyTexture(Target);
+}
+
+// Only offscreen runs that ask for it skip, and never a frame with a shot waiting.
+TEST(RendererSkipUnreadFrames, OffByDefaultAndNeverInTheNullRenderer)
+{
+    FRenderer Null;
+    FRenderInitParams Params;
+    Params.Mode = ERenderMode::Null;
+    ASSERT_TRUE(Null.Init(Params));
+    EXPECT_FALSE(Null.GetSkipUnreadFrames());
+    Null.SetSkipUnreadFrames(true);
+    FSceneView View;
+    Null.RenderFrame(&View);
+    EXPECT_FALSE(Null.GetLastFrame().bMainViewSkipped);
+    EXPECT_NE(Null.GetLastFrame().GetMainView(), nullptr) << "the frame record is still built";
+}

@@ -3,6 +3,7 @@
 // view into an HDR scene target at the screen percentage, run post-process materials, bloom and
 // tone mapping into the display-encoded output target, read back the scene-only screenshot,
 // draw the overlays, read back the finished screenshot, then copy the output to the window.
+// A frame marked unread draws its scene captures only.
 // Depth is reversed (near 1, far 0) with a float depth buffer; glClipControl gives 0..1 clip
 // depth where the driver has it, otherwise the projection is remapped to -1..1.
 
@@ -1104,6 +1105,14 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             DrawView(ViewRecord, View, It->second.Target.Fbo, It->second.Target.Width, It->second.Target.Height, Background);
             continue;
         }
+        if (Inputs.bSkipMainView)
+        {
+            // What drawing it would have left behind: no eye-adaptation history (frames that
+            // adapt are never skipped) and this frame's time for the next adaptation step.
+            bExposureHistory = false;
+            ExposureTime = Inputs.TimeSeconds;
+            continue;
+        }
         SceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
         FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, false);
         DrawShadowMap(ViewRecord, View);
@@ -1118,28 +1127,32 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
         bDrewMain = true;
         MainView = &ViewRecord.View;
     }
-    if (!bDrewMain)
+    // A skipped frame stops after the scene captures: its picture goes nowhere.
+    if (!Inputs.bSkipMainView)
     {
-        OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
-        glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
-        glViewport(0, 0, OutW, OutH);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    if (Inputs.OutSceneOnly)
-        ReadOutput(*Inputs.OutSceneOnly);
-    if (Inputs.Overlays)
-        DrawOverlays(*Inputs.Overlays, OutW, OutH);
-    if (MainView)
-        DrawFade(*MainView, OutW, OutH);
-    if (Inputs.OutWithUI)
-        ReadOutput(*Inputs.OutWithUI);
+        if (!bDrewMain)
+        {
+            OutputTarget.Ensure(OutW, OutH, GL_SRGB8_ALPHA8, false);
+            glBindFramebuffer(GL_FRAMEBUFFER, OutputTarget.Fbo);
+            glViewport(0, 0, OutW, OutH);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        if (Inputs.OutSceneOnly)
+            ReadOutput(*Inputs.OutSceneOnly);
+        if (Inputs.Overlays)
+            DrawOverlays(*Inputs.Overlays, OutW, OutH);
+        if (MainView)
+            DrawFade(*MainView, OutW, OutH);
+        if (Inputs.OutWithUI)
+            ReadOutput(*Inputs.OutWithUI);
 
-    if (!Window.NeedsOwnFramebuffer())
-    {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputTarget.Fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, OutW, OutH, 0, 0, OutW, OutH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (!Window.NeedsOwnFramebuffer())
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputTarget.Fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, OutW, OutH, 0, 0, OutW, OutH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glEndQuery(GL_TIME_ELAPSED);
