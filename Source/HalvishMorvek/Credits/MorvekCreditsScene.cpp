@@ -246,7 +246,8 @@ void AMorvekCreditsScene::BuildAudience(AMorvekPropActor* Stage, float L)
     }
     for (double At = X + 900.0; At < X + L - 400.0; At += 900.0)
         Stage->AddPointLight(FVector(At, N + 330.0, 260.0), 22.0f, 900.0f, FLinearColor(1.0f, 0.78f, 0.5f, 1.0f), false);
-    Stage->AddSlotMesh(FName("Tutorial.TripodCamera"), FVector(X + 620.0, N + 620.0, 100.0), FRotator(0.0, -90.0, 0.0));
+    // Its mesh's feet are its origin: it stands on the floor (Z 0) like the rest of the audience.
+    Stage->AddSlotMesh(FName("Tutorial.TripodCamera"), FVector(X + 620.0, N + 620.0, 0.0), FRotator(0.0, -90.0, 0.0));
     Stage->AddPointLight(FVector(X + 620.0, N + 520.0, 240.0), 9.0f, 700.0f, FLinearColor(1.0f, 0.35f, 0.3f, 1.0f), false);
     const double Table = X + 0.55 * L;
     Stage->AddSlotMesh(FName("Void.DinnerTable"), FVector(Table, N + 760.0, 0.0), FRotator(0.0, 0.0, 0.0));

@@ -256,6 +256,8 @@ void AMorvekPropActor::SetPartsColor(const FLinearColor& Color)
     for (UStaticMeshComponent* Part : Parts)
         if (Part)
             SetMeshColor(Part, Color);
+    if (bSlotMeshWearsPartsLook && bSlotApplied && SlotMesh)
+        SetMeshColor(SlotMesh, Color);
 }
 
 void AMorvekPropActor::SetPartsLighting(bool bChannel0, bool bChannel1, bool bChannel2, bool bCastShadow)
@@ -267,6 +269,11 @@ void AMorvekPropActor::SetPartsLighting(bool bChannel0, bool bChannel1, bool bCh
         Part->SetLightingChannels(bChannel0, bChannel1, bChannel2);
         Part->SetCastShadow(bCastShadow);
     }
+    if (bSlotMeshWearsPartsLook && bSlotApplied && SlotMesh)
+    {
+        SlotMesh->SetLightingChannels(bChannel0, bChannel1, bChannel2);
+        SlotMesh->SetCastShadow(bCastShadow);
+    }
 }
 
 void AMorvekPropActor::SetPartsMaterial(UMaterialInterface* Material)
@@ -276,6 +283,8 @@ void AMorvekPropActor::SetPartsMaterial(UMaterialInterface* Material)
     for (UStaticMeshComponent* Part : Parts)
         if (Part)
             Part->SetMaterial(0, Material);
+    if (bSlotMeshWearsPartsLook && bSlotApplied && SlotMesh)
+        SlotMesh->SetMaterial(0, Material);
 }
 
 UMaterialInstanceDynamic* AMorvekPropActor::ApplySurfaceMaterial(const TCHAR* TexturePath, float TileSize,
@@ -334,6 +343,8 @@ void AMorvekPropActor::ApplyVisualSlot()
             SlotMesh->RegisterComponent();
         }
         bSlotApplied = Visuals->LoadSlotMesh(SlotMesh, VisualSlot);
+        if (bSlotApplied && bSlotMeshWearsPartsLook)
+            WearPartsLook();
     }
     if (!bSlotApplied)
         return;
@@ -341,6 +352,56 @@ void AMorvekPropActor::ApplyVisualSlot()
         if (Part)
             Part->SetHiddenInGame(true, true);
     OnVisualSlotApplied();
+}
+
+FBox AMorvekPropActor::GetSlotFitBox() const
+{
+    FBox Box;
+    if (!Root)
+        return Box;
+    const FTransform RootTransform = Root->GetComponentTransform();
+    for (UStaticMeshComponent* Part : Parts)
+    {
+        const UStaticMesh* Mesh = Part ? Part->GetStaticMesh() : nullptr;
+        if (!Mesh)
+            continue;
+        const FBox Local = Mesh->GetBoundingBox();
+        const FTransform PartTransform = Part->GetComponentTransform();
+        for (int32 Corner = 0; Corner < 8; ++Corner)
+            Box += RootTransform.InverseTransformPosition(PartTransform.TransformPosition(
+                FVector(Corner & 1 ? Local.Max.X : Local.Min.X, Corner & 2 ? Local.Max.Y : Local.Min.Y, Corner & 4 ? Local.Max.Z : Local.Min.Z)));
+    }
+    return Box;
+}
+
+void AMorvekPropActor::WearPartsLook()
+{
+    const UStaticMesh* Mesh = SlotMesh->GetStaticMesh();
+    const FBox Target = GetSlotFitBox();
+    if (Mesh && Target.IsValid && GetSlotParent() == Root.Get())
+    {
+        // Per axis, the mesh's bounds onto the target box; a flat axis keeps the row's scale.
+        const FBox Own = Mesh->GetBoundingBox();
+        const FVector OwnSize = Own.Max - Own.Min, TargetSize = Target.Max - Target.Min;
+        FVector Scale = SlotMesh->GetRelativeScale3D();
+        for (int32 Axis = 0; Axis < 3; ++Axis)
+            if (OwnSize[Axis] > 1e-3)
+                Scale[Axis] = TargetSize[Axis] / OwnSize[Axis];
+        SlotMesh->SetRelativeRotation(FRotator(0.0, 0.0, 0.0));
+        SlotMesh->SetRelativeScale3D(Scale);
+        SlotMesh->SetRelativeLocation((Target.Min + Target.Max) * 0.5 - (Own.Min + Own.Max) * 0.5 * Scale);
+    }
+    for (UStaticMeshComponent* Part : Parts)
+    {
+        if (!Part)
+            continue;
+        if (UMaterialInterface* Material = Part->GetMaterial(0))
+            SlotMesh->SetMaterial(0, Material);
+        SlotMesh->SetLightingChannels(Part->LightingChannels.bChannel0, Part->LightingChannels.bChannel1,
+                                      Part->LightingChannels.bChannel2);
+        SlotMesh->SetCastShadow(Part->CastShadow);
+        break;
+    }
 }
 
 void AMorvekPropActor::BeginPlay()

@@ -11,6 +11,7 @@
 // meshes are not in it and keep their own look.
 
 #include "CoreMinimal.h"
+#include "Core/Math/Box.h"
 #include "Framework/Actor.h"
 
 #include <vector>
@@ -67,6 +68,10 @@ public:
     TObjectPtr<UStaticMesh> ConeMesh;
     TObjectPtr<UStaticMesh> PlaneMesh;
     TObjectPtr<UMaterialInterface> ShapeMaterial;       // every part's material; vector "Color"
+    // Set before begin-play, for a slot mesh that only reshapes the parts: it is fitted to their box
+    // (GetSlotFitBox) and wears the first part's material, lighting channels and shadow, and the
+    // part-wide setters reach it too, so textures and colour ramps laid on the parts keep showing.
+    bool bSlotMeshWearsPartsLook = false;
 
     // ---- Parts ----
     // The core part builder: a movable mesh of that shape on Parent, scaled SizeCm / 100, coloured,
@@ -137,6 +142,9 @@ public:
     [[nodiscard]] virtual USceneComponent* GetSlotParent() const;
     // Called once when the slot has replaced the shape parts.
     virtual void OnVisualSlotApplied() {}
+    // The box, in Root's space (cm), a slot mesh wearing the parts' look is stretched to fill: the
+    // shape parts' bounds here. Invalid when there are no parts (the mesh keeps its row's place).
+    [[nodiscard]] virtual FBox GetSlotFitBox() const;
 
     void BeginPlay() override;
     void Tick(float DeltaSeconds) override;
@@ -144,6 +152,9 @@ public:
 protected:
     // A registered, movable mesh component owned by the prop on Parent (Root when null).
     UStaticMeshComponent* MakeMeshComponent(USceneComponent* Parent);
+    // Fits the loaded SlotMesh to GetSlotFitBox (when it hangs on Root) and gives it the first
+    // part's material, lighting channels and shadow.
+    void WearPartsLook();
 
     bool bSlotApplied = false;
 };

@@ -58,6 +58,12 @@ float WorldTime(const UWorld* World)
 AMorvekPropLadder::AMorvekPropLadder()
 {
     PrimaryActorTick.bStartWithTickEnabled = true;
+    bSlotMeshWearsPartsLook = true;
+}
+
+FBox AMorvekPropLadder::GetSlotFitBox() const
+{
+    return FBox(FVector(-RailDepth * 0.5, -Width * 0.5, 0.0), FVector(RailDepth * 0.5, Width * 0.5, Height));
 }
 
 int32 AMorvekPropLadder::GetNumRungs() const

@@ -3,7 +3,8 @@
 // it by pushing into it from the front, climbs with the forward input, jumps off backwards, steps
 // off at the bottom or is carried over the top. While climbing the ladder holds the player (its
 // Holder) and owns its position; the player's own movement is off. Ladder frame: +X is the front
-// where the climber stands, Y across, Z up from the base.
+// where the climber stands, Y across, Z up from the base. A slot mesh wears the rails' look (their
+// material, lighting and colour, also when set later) so the scenes' wood and colour ramps reach it.
 
 #include "CoreMinimal.h"
 #include "Props/MorvekPropActor.h"
@@ -36,6 +37,10 @@ public:
     // World grip points of the climber's hands and feet; false (outputs untouched) when nobody climbs.
     bool GetClimbLimbTargets(FVector& HandA, FVector& HandB, FVector& FootA, FVector& FootB) const;
     [[nodiscard]] int32 GetNumRungs() const;
+
+    // The rails' box: a slot mesh is stretched to the ladder's own height and width, never to the
+    // shapes a scene hangs on it (the tutorial's trunks).
+    [[nodiscard]] FBox GetSlotFitBox() const override;
 
     void BeginPlay() override;
     void Tick(float DeltaSeconds) override;

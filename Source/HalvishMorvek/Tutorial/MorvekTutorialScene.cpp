@@ -144,6 +144,7 @@ AMorvekPropActor* AMorvekTutorialScene::SpawnForestBlock(UWorld* World, const FV
     if (Block)
     {
         Block->AddBox(FVector::ZeroVector, Size, Earth, true);
+        Block->bSlotMeshWearsPartsLook = true;
         if (!Slot.IsNone())
             Block->SetVisualSlot(Slot);
         Surface(Block, TEXT("file:UI/TutorialForest/earth.png"), 330.0f, FLinearColor(2.1f, 1.95f, 1.8f, 1.0f), 0.9f);
@@ -166,6 +167,7 @@ void AMorvekTutorialScene::BuildStage(UWorld* World)
     if (AMorvekPropActor* Back = SpawnPropActor(World, FVector(0.0, -120.0, 470.0), FRotator(0.0, 0.0, 0.0)))
     {
         Back->AddBox(FVector::ZeroVector, FVector(2300.0, 120.0, 1300.0), WallColor, true);
+        Back->bSlotMeshWearsPartsLook = true;
         Back->SetVisualSlot(FName("Tutorial.Wall.Back"));
         Back->ApplySurfaceMaterial(DarkWood, 220.0f, FLinearColor(0.5f, 0.45f, 0.4f, 1.0f), 0.85f);
     }
@@ -185,6 +187,7 @@ void AMorvekTutorialScene::BuildStage(UWorld* World)
     if (AMorvekPropActor* Left = SpawnPropActor(World, FVector(-910.0, 95.0, 350.0), FRotator(0.0, 0.0, 0.0)))
     {
         Left->AddBox(FVector::ZeroVector, FVector(20.0, 310.0, 700.0), WallColor, true);
+        Left->bSlotMeshWearsPartsLook = true;
         Left->SetVisualSlot(FName("Tutorial.Wall.Left"));
         Surface(Left, TEXT("file:UI/TutorialForest/leaves.png"), 190.0f, FLinearColor(1.2f, 1.35f, 1.05f, 1.0f), 0.95f);
     }
@@ -288,6 +291,7 @@ void AMorvekTutorialScene::BuildIsland(UWorld* World)
     if (AMorvekPropActor* Landing = SpawnPropActor(World, FVector(5.0, D - LadderDistance - 52.5, 290.0), FRotator(0.0, 0.0, 0.0)))
     {
         Landing->AddBox(FVector::ZeroVector, FVector(310.0, 115.0, 20.0), Boards, true);
+        Landing->bSlotMeshWearsPartsLook = true;
         Landing->SetVisualSlot(FName("Tutorial.Catwalk.Landing"));
         Landing->SetPartsLighting(true, false, false, false);
         Surface(Landing, DarkWood, 170.0f, RigTint, 0.65f);
@@ -296,6 +300,7 @@ void AMorvekTutorialScene::BuildIsland(UWorld* World)
                                                 FRotator(0.0, std::atan2(-C, S) * 180.0 / PI, 0.0)))
     {
         Walk->AddBox(FVector::ZeroVector, FVector(920.0, 150.0, 20.0), Boards, true);
+        Walk->bSlotMeshWearsPartsLook = true;
         Walk->SetVisualSlot(FName("Tutorial.Catwalk"));
         Walk->SetPartsLighting(true, false, false, false);
         Surface(Walk, DarkWood, 170.0f, RigTint, 0.65f);

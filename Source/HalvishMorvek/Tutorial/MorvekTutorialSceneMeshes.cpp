@@ -10,6 +10,13 @@
 //   Tutorial.TripodCamera  the film camera on its tripod, its lens 170 up looking along +X, the
 //                     tripod's feet on z 0: the tutorial tripod's shapes as one mesh, so the
 //                     tripod prop and the credits' audience show the same camera.
+//   Tutorial.Ladder   rails and round rungs in the ladder frame (6 deep, 72 across, 300 up);
+//   Tutorial.Stage, .Ledge, .Island, .Pier  earth blocks in layers with stones, at the blocks' sizes;
+//   Tutorial.Wall.Back  planks and battens; Tutorial.Wall.Left  a hedge of leaf lumps;
+//   Tutorial.Catwalk, .Catwalk.Landing  boards on stringers and joists.
+// These last are centred boxes like the shapes they replace: their props stretch them onto the
+// parts' box and lay the parts' own material on them, so the vertex colours only show where no
+// material was set.
 
 #include "Meshes/MorvekShapeMeshBuilder.h"
 
@@ -154,6 +161,116 @@ std::shared_ptr<FMeshData> MakeTripodCamera()
     return B.Finish();
 }
 
+const FColor EarthBrown(112, 92, 104);
+const FColor Stone(130, 122, 126);
+const FColor LadderWood(60, 44, 34);
+const FColor Plank(90, 70, 56);
+const FColor Hedge(40, 96, 40);
+
+// A small repeatable generator, so the stones lie the same on every build.
+struct FSeeded
+{
+    uint32 State;
+    double Next()
+    {
+        State = State * 1664525u + 1013904223u;
+        return double(State >> 8) / double(1u << 24);
+    }
+};
+
+std::shared_ptr<FMeshData> MakeLadder()
+{
+    FMorvekShapeMeshBuilder B;
+    const double Depth = 6.0, Width = 72.0, Rail = 16.0, Height = 300.0, Spacing = 36.0;
+    for (const double Side : {-1.0, 1.0})
+        B.Add(EShape::Cube, FVector(0.0, Side * (Width - Rail) * 0.5, Height * 0.5), FVector(Depth, Rail, Height), LadderWood);
+    // Round rungs run through both rails; their ends show flush on the rails' outer faces.
+    for (int32 I = 0; I < 8; ++I)
+        B.Add(EShape::Cylinder, FVector(0.0, 0.0, (I + 0.6) * Spacing), FVector(0.7 * Depth, 0.7 * Depth, Width), LadderWood,
+              FRotator(0.0, 0.0, 90.0));
+    return B.Finish();
+}
+
+// An earth block of Size centred on the origin: three layers, each a little narrower below, and
+// stones set into the sides; the top stays one flat face at Size.Z / 2 for the grass cap.
+std::shared_ptr<FMeshData> MakeEarthBlock(const FVector& Size, uint32 Seed)
+{
+    FMorvekShapeMeshBuilder B;
+    const double Top = Size.Z * 0.5;
+    const double Heights[] = {0.3 * Size.Z, 0.35 * Size.Z, 0.35 * Size.Z};
+    double Z = Top;
+    for (int32 Layer = 0; Layer < 3; ++Layer)
+    {
+        const double Inset = 8.0 * Layer;
+        B.Add(EShape::Cube, FVector(0.0, 0.0, Z - Heights[Layer] * 0.5), FVector(Size.X - 2 * Inset, Size.Y - 2 * Inset, Heights[Layer]),
+              EarthBrown);
+        Z -= Heights[Layer];
+    }
+    FSeeded Random{Seed};
+    auto Stones = [&](double Length, auto&& Place) {
+        for (double T = -Length * 0.5 + 60.0; T < Length * 0.5 - 40.0; T += 110.0 + 60.0 * Random.Next())
+        {
+            const double R = 18.0 + 14.0 * Random.Next();
+            const double H = -Top + R + (Size.Z - 2.0 * R - 60.0) * Random.Next();
+            Place(T, H, R);
+        }
+    };
+    for (const double Side : {-1.0, 1.0})
+    {
+        Stones(Size.X, [&](double T, double H, double R) {
+            B.Add(EShape::Sphere, FVector(T, Side * (Size.Y * 0.5 - R), H), FVector(1.6 * R, 2.0 * R, 1.4 * R), Stone);
+        });
+        Stones(Size.Y, [&](double T, double H, double R) {
+            B.Add(EShape::Sphere, FVector(Side * (Size.X * 0.5 - R), T, H), FVector(2.0 * R, 1.6 * R, 1.4 * R), Stone);
+        });
+    }
+    return B.Finish();
+}
+
+// The back wall: a core with upright planks on its front (+Y) face and two battens across them.
+std::shared_ptr<FMeshData> MakePlankWall()
+{
+    FMorvekShapeMeshBuilder B;
+    const FVector Size(2300.0, 120.0, 1300.0);
+    B.Add(EShape::Cube, FVector(0.0, -10.0, 0.0), FVector(Size.X, 100.0, Size.Z), Plank);
+    for (double X = -Size.X * 0.5 + 50.0; X < Size.X * 0.5; X += 100.0)
+        B.Add(EShape::Cube, FVector(X, 48.0, 0.0), FVector(96.0, 16.0, Size.Z), Plank);
+    for (const double BattenZ : {-400.0, 400.0})
+        B.Add(EShape::Cube, FVector(0.0, 58.0, BattenZ), FVector(Size.X, 4.0, 30.0), LadderWood);
+    return B.Finish();
+}
+
+// The left wall: a thin core covered on both faces with lumps of leaves.
+std::shared_ptr<FMeshData> MakeHedgeWall()
+{
+    FMorvekShapeMeshBuilder B;
+    const FVector Size(20.0, 310.0, 700.0);
+    B.Add(EShape::Cube, FVector::ZeroVector, FVector(14.0, Size.Y, Size.Z), Hedge);
+    FSeeded Random{7u};
+    for (double Y = -Size.Y * 0.5 + 35.0; Y < Size.Y * 0.5; Y += 70.0)
+        for (double Z = -Size.Z * 0.5 + 40.0; Z < Size.Z * 0.5; Z += 80.0)
+            for (const double Side : {-1.0, 1.0})
+                B.Add(EShape::Sphere, FVector(Side * 7.0, Y + 10.0 * (Random.Next() - 0.5), Z + 16.0 * (Random.Next() - 0.5)),
+                      FVector(6.0, 70.0, 84.0), Hedge);
+    return B.Finish();
+}
+
+// Boards across the walk's length on two stringers, joists under them every metre; Size is the
+// walk's box, its top the boards' top.
+std::shared_ptr<FMeshData> MakeBoards(const FVector& Size)
+{
+    FMorvekShapeMeshBuilder B;
+    const double Top = Size.Z * 0.5;
+    for (double X = -Size.X * 0.5 + 10.0; X < Size.X * 0.5; X += 20.0)
+        B.Add(EShape::Cube, FVector(X, 0.0, Top - 3.0), FVector(18.0, Size.Y, 6.0), Plank);
+    for (const double Side : {-1.0, 1.0})
+        B.Add(EShape::Cube, FVector(0.0, Side * (Size.Y * 0.5 - 8.0), Top - 6.0 - (Size.Z - 6.0) * 0.5),
+              FVector(Size.X, 12.0, Size.Z - 6.0), LadderWood);
+    for (double X = -Size.X * 0.5 + 30.0; X < Size.X * 0.5 - 20.0; X += 100.0)
+        B.Add(EShape::Cube, FVector(X, 0.0, Top - 6.0 - 4.0), FVector(8.0, Size.Y - 28.0, 8.0), LadderWood);
+    return B.Finish();
+}
+
 const struct FForestMeshRegistration
 {
     FForestMeshRegistration()
@@ -166,6 +283,15 @@ const struct FForestMeshRegistration
         Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Body", MakeDummyBody());
         Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Axe", MakeDummyAxe());
         Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_TripodCamera", MakeTripodCamera());
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Ladder", MakeLadder());
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Stage", MakeEarthBlock(FVector(1900.0, 310.0, 320.0), 11u));
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Ledge", MakeEarthBlock(FVector(560.0, 180.0, 330.0), 23u));
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Island", MakeEarthBlock(FVector(840.0, 700.0, 320.0), 37u));
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Pier", MakeEarthBlock(FVector(1615.0, 240.0, 320.0), 41u));
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_WallBack", MakePlankWall());
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_WallLeft", MakeHedgeWall());
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Catwalk", MakeBoards(FVector(920.0, 150.0, 20.0)));
+        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Landing", MakeBoards(FVector(310.0, 115.0, 20.0)));
     }
 } ForestMeshes;
 }

@@ -118,6 +118,10 @@ void AMorvekTutorialScene::BindPlayer(AMorvekPlayerCharacter* Player)
             Ladder->SetPartsMaterial(Material);
         }
     }
+    // The trunks are the scene's dark bars, not the ladder's look: a ladder mesh must not hide them.
+    for (UStaticMeshComponent* Trunk : BarTrunks)
+        if (Trunk)
+            Trunk->SetHiddenInGame(false);
 
     // A pawn that arrives after the turn has begun (a respawn mid-turn or later) would be left in
     // the side view, at the lens, with the way on lying in 3D: it goes straight into 3D, the turn done.

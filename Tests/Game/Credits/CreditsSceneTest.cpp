@@ -240,6 +240,33 @@ TEST_F(CreditsScene, EveryAudienceMemberBesideTheCrabsIsAShippedMesh)
     }
 }
 
+// The audience stands on the floor the crabs and the words stand on (Z 0), the film camera too:
+// its mesh's feet are its origin, so it is placed at floor height, not a metre above it.
+TEST_F(CreditsScene, TheAudienceStandsOnTheFloor)
+{
+    AMorvekCreditsScene* Credits = OpenCredits();
+    ASSERT_NE(Credits, nullptr);
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(Credits);
+    ASSERT_NE(Visuals, nullptr);
+    for (const char* Slot : {"Tutorial.TripodCamera", "Void.DinnerTable", "Void.Chair", "Void.CandleTriple"})
+    {
+        SCOPED_TRACE(Slot);
+        const auto* Asset = Cast<UStaticMesh>(Visuals->ResolveSlot(FName(Slot)));
+        ASSERT_NE(Asset, nullptr);
+        int32 Found = 0;
+        for (AMorvekPropActor* Prop : TActorRange<AMorvekPropActor>(World()))
+            for (UStaticMeshComponent* Mesh : Prop->GetComponentsByClass<UStaticMeshComponent>())
+                if (Mesh->IsVisible() && Mesh->GetStaticMesh() == Asset)
+                {
+                    ++Found;
+                    const FBoxSphereBounds Bounds = Mesh->GetBounds();
+                    // The tripod's round legs reach a few centimetres into the floor.
+                    EXPECT_NEAR(Bounds.Origin.Z - Bounds.BoxExtent.Z, 0.0, 3.0);
+                }
+        EXPECT_GT(Found, 0);
+    }
+}
+
 TEST_F(CreditsScene, AWordCutsOnlyOnceReadAndBreaksTheSameWayEveryTime)
 {
     AMorvekCreditsScene* Credits = OpenCredits();

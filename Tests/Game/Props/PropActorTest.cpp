@@ -367,3 +367,58 @@ TEST_F(PropActor, SlotMeshesHangOnTheirOwnPivotOrLeaveNothing)
     EXPECT_EQ(Mesh->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
     EXPECT_FALSE(InParts(Prop, Mesh));
 }
+
+// A slot mesh that only reshapes the parts: stretched onto their box, wearing their material,
+// lighting and shadow, and reached by the part-wide setters afterwards. Without the switch the
+// mesh keeps its row's place and its own material, and the setters leave it alone.
+TEST_F(PropActor, SlotMeshWearingThePartsLookFillsTheirBoxAndFollowsTheSetters)
+{
+    AMorvekPropActor* Props[2] = {};
+    for (const bool bWears : {true, false})
+    {
+        AMorvekPropActor* Prop = SpawnPropActor(World, FVector(500, 0, 0), FRotator(0, 30, 0));
+        Prop->bSlotMeshWearsPartsLook = bWears;
+        Prop->AddBox(FVector::ZeroVector, FVector(200, 100, 50), Red, true);
+        Prop->AddBox(FVector(100, 0, 50), FVector(50, 50, 50), Red, false);
+        Prop->SetPartsLighting(false, true, false, false);
+        Prop->VisualSlot = "Test.Chair";
+        Props[bWears ? 0 : 1] = Prop;
+    }
+    BeginPlay();
+
+    for (AMorvekPropActor* Prop : Props)
+    {
+        const bool bWears = Prop->bSlotMeshWearsPartsLook;
+        SCOPED_TRACE(bWears ? "wears the parts' look" : "keeps its own look");
+        ASSERT_TRUE(Prop->IsSlotApplied());
+        UStaticMeshComponent* Mesh = Prop->SlotMesh;
+        ASSERT_NE(Mesh, nullptr);
+
+        UMaterialInstanceDynamic* Wood = UMaterialInstanceDynamic::Create(Prop->ShapeMaterial, Prop);
+        Prop->SetPartsMaterial(Wood);
+        Prop->SetPartsColor(FLinearColor(0.2f, 0.4f, 0.6f, 1.0f));
+        if (bWears)
+        {
+            // The parts span X -100..125, Y -50..50, Z -25..75; the cylinder's bounds are 100 cm.
+            EXPECT_NEAR(Mesh->GetRelativeScale3D().X, 2.25, 1e-6);
+            EXPECT_NEAR(Mesh->GetRelativeScale3D().Y, 1.0, 1e-6);
+            EXPECT_NEAR(Mesh->GetRelativeScale3D().Z, 1.0, 1e-6);
+            EXPECT_NEAR(FVector::Dist(Mesh->GetRelativeLocation(), FVector(12.5, 0, 25)), 0.0, 1e-6);
+            EXPECT_FALSE(Mesh->LightingChannels.bChannel0);
+            EXPECT_TRUE(Mesh->LightingChannels.bChannel1);
+            EXPECT_FALSE(Mesh->CastShadow);
+            EXPECT_EQ(Mesh->GetMaterial(0), Wood);
+            EXPECT_EQ(ColorOf(Mesh), FLinearColor(0.2f, 0.4f, 0.6f, 1.0f));
+            Prop->SetPartsLighting(true, false, true, true);
+            EXPECT_TRUE(Mesh->LightingChannels.bChannel2);
+            EXPECT_TRUE(Mesh->CastShadow);
+        }
+        else
+        {
+            EXPECT_EQ(Mesh->GetRelativeScale3D(), FVector(2, 2, 2));
+            EXPECT_EQ(Mesh->GetRelativeLocation(), FVector(0, 0, 30));
+            EXPECT_NE(Mesh->GetMaterial(0), Wood);
+            EXPECT_TRUE(Mesh->LightingChannels.bChannel0);
+        }
+    }
+}

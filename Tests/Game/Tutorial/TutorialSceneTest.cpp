@@ -14,6 +14,8 @@
 #include "Props/MorvekPropLadder.h"
 #include "Props/MorvekPropMirror.h"
 
+#include "Assets/MaterialInterface.h"
+#include "Assets/StaticMesh.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/DirectionalLightComponent.h"
@@ -424,6 +426,98 @@ TEST_F(TutorialScene, WithoutTheForestMeshesTheCanopyIsTheSameAndVinesFallBackTo
             for (UStaticMeshComponent* Part : It->Parts)
                 Cords += Part && std::fabs(Part->GetRelativeScale3D().Z - 9.0) < 1e-6 ? 1 : 0;
     EXPECT_EQ(Cords, 2);
+}
+
+// The shaped set pieces are code-built meshes that wear their shapes' look: each is stretched onto
+// its shapes' box and shows their material, so the forest textures, the dark wood and the turn's
+// colour ramp on the ladders reach what is drawn. The ladders' trunks stay as the dark bars.
+TEST_F(TutorialScene, EveryShapedSlotIsAMeshWearingItsShapesLook)
+{
+    AMorvekTutorialScene* Tutorial = OpenTutorial();
+    ASSERT_NE(Tutorial, nullptr);
+    UMorvekVisuals* Visuals = UMorvekVisuals::Get(World());
+    ASSERT_NE(Visuals, nullptr);
+
+    struct FSlotCase
+    {
+        const char* Slot;
+        int32 Props;   // how many of the scene's props carry it
+    };
+    const FSlotCase Cases[] = {{"Tutorial.Ladder", 2},  {"Tutorial.Stage", 1},     {"Tutorial.Ledge", 1},
+                               {"Tutorial.Island", 1},  {"Tutorial.Pier", 1},      {"Tutorial.Wall.Back", 1},
+                               {"Tutorial.Wall.Left", 1}, {"Tutorial.Catwalk", 1}, {"Tutorial.Catwalk.Landing", 1}};
+    EXPECT_NE(Cast<UStaticMesh>(Visuals->ResolveSlot(FName("Tutorial.TripodCamera"))), nullptr);
+    for (const FSlotCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Slot);
+        EXPECT_NE(Cast<UStaticMesh>(Visuals->ResolveSlot(FName(C.Slot))), nullptr);
+        int32 Found = 0;
+        for (TActorIterator<AMorvekPropActor> It(World()); It; ++It)
+        {
+            if (It->VisualSlot != FName(C.Slot))
+                continue;
+            ++Found;
+            ASSERT_TRUE(It->IsSlotApplied());
+            UStaticMeshComponent* Mesh = It->SlotMesh;
+            ASSERT_NE(Mesh, nullptr);
+            EXPECT_FALSE(Mesh->bHiddenInGame);
+            // Every shape it replaces is hidden and shows what the mesh shows.
+            int32 Hidden = 0;
+            for (UStaticMeshComponent* Part : It->Parts)
+            {
+                if (!Part || !Part->bHiddenInGame)
+                    continue;
+                ++Hidden;
+                EXPECT_EQ(Mesh->GetMaterial(0), Part->GetMaterial(0));
+                EXPECT_EQ(Mesh->LightingChannels, Part->LightingChannels);
+            }
+            EXPECT_GT(Hidden, 0);
+            // The mesh's stretched bounds are the box it stands in for.
+            const FBox Own = Mesh->GetStaticMesh()->GetBoundingBox();
+            const FVector Scale = Mesh->GetRelativeScale3D(), At = Mesh->GetRelativeLocation();
+            const FBox Fit = It->GetSlotFitBox();
+            EXPECT_NEAR(FVector::Dist(Own.Min * Scale + At, Fit.Min), 0.0, 0.01);
+            EXPECT_NEAR(FVector::Dist(Own.Max * Scale + At, Fit.Max), 0.0, 0.01);
+        }
+        EXPECT_EQ(Found, C.Props);
+    }
+
+    // A ladder's mesh is its rails' size, not the size of the trunks hung on it, which stay shown.
+    for (AMorvekPropLadder* Ladder : Tutorial->Ladders)
+    {
+        ASSERT_NE(Ladder, nullptr);
+        const FBox Fit = Ladder->GetSlotFitBox();
+        EXPECT_NEAR(Fit.Max.Z - Fit.Min.Z, 300.0, 1e-6);
+        EXPECT_NEAR(Fit.Max.Y - Fit.Min.Y, 72.0, 1e-6);
+    }
+    ASSERT_EQ(Tutorial->BarTrunks.size(), 4u);
+    for (UStaticMeshComponent* Trunk : Tutorial->BarTrunks)
+    {
+        ASSERT_NE(Trunk, nullptr);
+        EXPECT_FALSE(Trunk->bHiddenInGame);
+    }
+
+    // The dark wood is on the ladder meshes, and the lights' ramp colours them as it comes up.
+    Tutorial->bTurnDone = true;
+    Step(20);
+    ASSERT_GT(Tutorial->LightsUp, 0.05f);
+    ASSERT_LT(Tutorial->LightsUp, 1.0f);
+    const float U = Tutorial->LightsUp;
+    for (AMorvekPropLadder* Ladder : Tutorial->Ladders)
+    {
+        UMaterialInterface* Material = Ladder->SlotMesh->GetMaterial(0);
+        ASSERT_NE(Material, nullptr);
+        float Tile = 0.0f;
+        EXPECT_TRUE(Material->GetScalarParameterValue(FName("TileSize"), Tile));
+        EXPECT_FLOAT_EQ(Tile, 110.0f);
+        FLinearColor Tint;
+        ASSERT_TRUE(Material->GetVectorParameterValue(FName("Tint"), Tint));
+        EXPECT_NEAR(Tint.R, 0.95f * U, 1e-5);
+        EXPECT_NEAR(Tint.G, 0.9f * U, 1e-5);
+        EXPECT_NEAR(Tint.B, 0.85f * U, 1e-5);
+        EXPECT_FALSE(Ladder->SlotMesh->LightingChannels.bChannel0);
+        EXPECT_TRUE(Ladder->SlotMesh->LightingChannels.bChannel1);
+    }
 }
 
 TEST_F(TutorialScene, RebindingListensOnceAndAPawnBoundAfterTheTurnBeganGoesStraightToThreeD)
