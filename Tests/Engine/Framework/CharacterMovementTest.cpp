@@ -432,6 +432,10 @@ struct FLedgeCornerCase
     double StartSpeed;
     bool bInPlane;             // kept in the X-Z plane, as in the side view
 };
+void PrintTo(const FLedgeCornerCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
 }
 
 class CharacterLedgeCorner : public ::testing::TestWithParam<FLedgeCornerCase>

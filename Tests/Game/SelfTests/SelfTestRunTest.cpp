@@ -280,7 +280,7 @@ TEST_F(SelfTestRun, EverySelfTestSwitchKeepsThePlayersSavesApart)
         EXPECT_TRUE(F.Switch == "MorvekAutoTest" || FMorvekSelfTestSwitches::IsSelfTestRun("-" + F.Switch)) << F.Switch;
 }
 
-TEST(SelfTestNames, OnlyOnePlainNameMayNameAnOutputFileOrFolder)
+TEST(PlainName, OnlyOnePlainNameMayNameAnOutputFileOrFolder)
 {
     for (const char* Good : {"run2", "a.b-c_D9"})
         EXPECT_TRUE(IsPlainName(Good)) << Good;
