@@ -1,6 +1,28 @@
 # The game's own self-tests: the real binary, headless and in fixed step, checked by its result file.
 
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTestRun.cmake)
+
+# OUT: "<PREFIX><name>.png" for each name, in order.
+function(morvek_pictures OUT PREFIX)
+  set(PICTURES ${ARGN})
+  list(TRANSFORM PICTURES PREPEND ${PREFIX})
+  list(TRANSFORM PICTURES APPEND .png)
+  set(${OUT} ${PICTURES} PARENT_SCOPE)
+endfunction()
+
+# OUT: each picture paired with the next ("A B B C ..."), for PICTURE_CHANGES of a series whose
+# every picture must differ from the one before.
+function(morvek_picture_chain OUT)
+  set(PAIRS)
+  set(PREVIOUS)
+  foreach(PICTURE ${ARGN})
+    if(PREVIOUS)
+      list(APPEND PAIRS ${PREVIOUS} ${PICTURE})
+    endif()
+    set(PREVIOUS ${PICTURE})
+  endforeach()
+  set(${OUT} ${PAIRS} PARENT_SCOPE)
+endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Dream.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/DreamWalk.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/SelfTests/Opening.cmake)
@@ -117,10 +139,9 @@ morvek_add_self_test(NAME SelfTest.ArenaPerf RESULT ArenaPerf/perf.txt EXPECT_LI
 # The arena's screenshot tour: twelve pictures, offscreen at a small size (plain build only). The
 # sea from the rim is nearly black in the side view (a moon glint on the night), so it need only be
 # written; the others must pass the picture rule, and the tour's camera must move between views.
-set(MORVEK_ARENA_SHOTS 10_establishing 12_along_terrace 13_toward_moon 14_boss_low 15_lightning_side 16_lightning_3d
-    17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water 20_camera_side_from_inside 21_ledges_west)
-list(TRANSFORM MORVEK_ARENA_SHOTS PREPEND ArenaShots/)
-list(TRANSFORM MORVEK_ARENA_SHOTS APPEND .png)
+morvek_pictures(MORVEK_ARENA_SHOTS ArenaShots/ 10_establishing 12_along_terrace 13_toward_moon 14_boss_low 15_lightning_side
+                16_lightning_3d 17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water 20_camera_side_from_inside
+                21_ledges_west)
 morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/21_ledges_west.png OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekArenaShots -FixedFPS=30 RES_X 480 RES_Y 270
                      EXPECT_FILES ArenaShots/11_sea_from_rim.png PICTURES ${MORVEK_ARENA_SHOTS}
@@ -156,61 +177,48 @@ morvek_add_self_test(NAME Capture.Showcase RESULT Showcase/shots.txt OFFSCREEN P
                      PICTURES Showcase/01_side_view.png Showcase/02_mid_cut.png Showcase/03_first_person.png Showcase/04_over_shoulder.png
                      PICTURE_CHANGES Showcase/01_side_view.png Showcase/03_first_person.png
                                      Showcase/03_first_person.png Showcase/04_over_shoulder.png TIMEOUT 300)
-set(MORVEK_TURN_SHOTS)
-set(MORVEK_TURN_CHANGES)
-foreach(SERIES nolegs legs firstmodel)
-  set(PREVIOUS)
-  foreach(ANGLE 000 030 060 090 120 150 180 210 240 270 300 330)
-    set(SHOT Turnaround/${SERIES}_${ANGLE}.png)
-    list(APPEND MORVEK_TURN_SHOTS ${SHOT})
-    if(PREVIOUS AND NOT SHOT STREQUAL "Turnaround/firstmodel_330.png")
-      list(APPEND MORVEK_TURN_CHANGES ${PREVIOUS} ${SHOT})
-    endif()
-    set(PREVIOUS ${SHOT})
-  endforeach()
-endforeach()
+# The turnaround: her three series every 30 degrees; each picture differs from the one before up
+# to the model's 300 degrees, and each series' last picture differs from the next series' first.
+set(MORVEK_TURN_ANGLES 000 030 060 090 120 150 180 210 240 270 300 330)
+morvek_pictures(MORVEK_TURN_NOLEGS Turnaround/nolegs_ ${MORVEK_TURN_ANGLES})
+morvek_pictures(MORVEK_TURN_LEGS Turnaround/legs_ ${MORVEK_TURN_ANGLES})
+morvek_pictures(MORVEK_TURN_MODEL Turnaround/firstmodel_ ${MORVEK_TURN_ANGLES})
+list(SUBLIST MORVEK_TURN_MODEL 0 11 MORVEK_TURN_MODEL_TO_300)
+morvek_picture_chain(MORVEK_TURN_NOLEGS_CHANGES ${MORVEK_TURN_NOLEGS})
+morvek_picture_chain(MORVEK_TURN_LEGS_CHANGES ${MORVEK_TURN_LEGS})
+morvek_picture_chain(MORVEK_TURN_MODEL_CHANGES ${MORVEK_TURN_MODEL_TO_300})
+set(MORVEK_TURN_CHANGES ${MORVEK_TURN_NOLEGS_CHANGES} ${MORVEK_TURN_LEGS_CHANGES} ${MORVEK_TURN_MODEL_CHANGES})
 list(APPEND MORVEK_TURN_CHANGES Turnaround/nolegs_330.png Turnaround/legs_000.png
                                 Turnaround/legs_330.png Turnaround/firstmodel_000.png)
 morvek_add_self_test(NAME Capture.Turnaround RESULT Turnaround/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekTurnaround -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES Turnaround/shots.txt 36
-                     PICTURES ${MORVEK_TURN_SHOTS} PICTURE_CHANGES ${MORVEK_TURN_CHANGES} TIMEOUT 300)
+                     PICTURES ${MORVEK_TURN_NOLEGS} ${MORVEK_TURN_LEGS} ${MORVEK_TURN_MODEL}
+                     PICTURE_CHANGES ${MORVEK_TURN_CHANGES}
+                     TIMEOUT 300)
+# The arena-wide capture: each view with the pixel look and clean, which must differ pair by pair.
+set(MORVEK_ARENA_WIDE 1_full_side_pixel 2_full_side_clean 3_full_side_wide_lens_pixel 4_full_side_wide_lens_clean
+    5_sizes_game_view_pixel 6_sizes_game_view_clean)
+foreach(ANGLE 1_far_left 2_left 3_middle 4_right 5_far_right)
+  list(APPEND MORVEK_ARENA_WIDE game_angle_${ANGLE}_pixel game_angle_${ANGLE}_clean)
+endforeach()
+morvek_pictures(MORVEK_ARENA_WIDE ArenaWide/ ${MORVEK_ARENA_WIDE})
 morvek_add_self_test(NAME Capture.ArenaWide RESULT ArenaWide/sizes.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekArenaWide -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES ArenaWide/sizes.txt 6 EXPECT_LINES ArenaWide/shots.txt 16
                      EXPECT_MATCH ArenaWide/sizes.txt "^player drawn bounds: top [0-9]+ cm above the floor, [0-9]{2,3} cm wide along the lane$" 1
-                     PICTURES
-                       ArenaWide/1_full_side_pixel.png ArenaWide/2_full_side_clean.png
-                       ArenaWide/3_full_side_wide_lens_pixel.png ArenaWide/4_full_side_wide_lens_clean.png
-                       ArenaWide/5_sizes_game_view_pixel.png ArenaWide/6_sizes_game_view_clean.png
-                       ArenaWide/game_angle_1_far_left_pixel.png ArenaWide/game_angle_1_far_left_clean.png
-                       ArenaWide/game_angle_2_left_pixel.png ArenaWide/game_angle_2_left_clean.png
-                       ArenaWide/game_angle_3_middle_pixel.png ArenaWide/game_angle_3_middle_clean.png
-                       ArenaWide/game_angle_4_right_pixel.png ArenaWide/game_angle_4_right_clean.png
-                       ArenaWide/game_angle_5_far_right_pixel.png ArenaWide/game_angle_5_far_right_clean.png
-                     PICTURE_CHANGES
-                       ArenaWide/1_full_side_pixel.png ArenaWide/2_full_side_clean.png
-                       ArenaWide/3_full_side_wide_lens_pixel.png ArenaWide/4_full_side_wide_lens_clean.png
-                       ArenaWide/5_sizes_game_view_pixel.png ArenaWide/6_sizes_game_view_clean.png
-                       ArenaWide/game_angle_1_far_left_pixel.png ArenaWide/game_angle_1_far_left_clean.png
-                       ArenaWide/game_angle_2_left_pixel.png ArenaWide/game_angle_2_left_clean.png
-                       ArenaWide/game_angle_3_middle_pixel.png ArenaWide/game_angle_3_middle_clean.png
-                       ArenaWide/game_angle_4_right_pixel.png ArenaWide/game_angle_4_right_clean.png
-                       ArenaWide/game_angle_5_far_right_pixel.png ArenaWide/game_angle_5_far_right_clean.png
+                     PICTURES ${MORVEK_ARENA_WIDE} PICTURE_CHANGES ${MORVEK_ARENA_WIDE}
                      TIMEOUT 300)
 
 # The pan capture in the gray-box room: the pan (a few centimetres, so only the picture rule) and
 # the moves script's twenty poses, offscreen at a small size.
+morvek_pictures(MORVEK_PAN PanCapture/pan_ 0 1 2 3 4 5 6 7)
 morvek_add_self_test(NAME Capture.PanCapture RESULT PanCapture/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Graybox -MorvekPanCapture -PanCaptureAfter=4 -ResX=480 -ResY=270 RES_X 480 RES_Y 270
-                     EXPECT_LINES PanCapture/shots.txt 8
-                     PICTURES PanCapture/pan_0.png PanCapture/pan_1.png PanCapture/pan_2.png PanCapture/pan_3.png
-                              PanCapture/pan_4.png PanCapture/pan_5.png PanCapture/pan_6.png PanCapture/pan_7.png
-                     TIMEOUT 300)
-set(MORVEK_PAN_POSES jump_up jump_top fall land atk1_windup atk1_live atk1_recover_a atk1_recover_b atk2_windup atk2_live
-    atk2_recover_a dash_a dash_b dash_end parry_raise guard parry_recover hurt wall_slide wall_kick)
-list(TRANSFORM MORVEK_PAN_POSES PREPEND PanCapture/moves_)
-list(TRANSFORM MORVEK_PAN_POSES APPEND .png)
+                     EXPECT_LINES PanCapture/shots.txt 8 PICTURES ${MORVEK_PAN} TIMEOUT 300)
+morvek_pictures(MORVEK_PAN_POSES PanCapture/moves_ jump_up jump_top fall land atk1_windup atk1_live atk1_recover_a
+                atk1_recover_b atk2_windup atk2_live atk2_recover_a dash_a dash_b dash_end parry_raise guard parry_recover
+                hurt wall_slide wall_kick)
 morvek_add_self_test(NAME Capture.PanCapture.Moves RESULT PanCapture/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Graybox -MorvekPanCapture -PanCaptureMoves -PanCaptureAfter=4 -ResX=480 -ResY=270 RES_X 480 RES_Y 270
                      EXPECT_LINES PanCapture/shots.txt 20 PICTURES ${MORVEK_PAN_POSES}
@@ -219,32 +227,23 @@ morvek_add_self_test(NAME Capture.PanCapture.Moves RESULT PanCapture/shots.txt O
 # The crack gallery in the void (13 pictures, each differing from the one before) and the climb
 # shots in the gray-box room (26 pictures; a hold line for each shot taken on the ladder, none over
 # its top), offscreen at a small size.
-set(MORVEK_GALLERY 01_reality_crack_edges_void_pit 02_reality_crack_star 03_broken_glass_crab_fall
-    03b_broken_glass_crab_fall_later 04_dissolve_shards_cracking 04b_dissolve_shards_falling 05_breakfog_cut_through_black
-    05b_breakfog_parting 06_dissolve_paper 07_dissolve_ash 08_assemble_shards_arriving 08b_assemble_shards_locking 09_dream_shift)
-list(TRANSFORM MORVEK_GALLERY PREPEND CrackGallery/)
-list(TRANSFORM MORVEK_GALLERY APPEND .png)
-set(MORVEK_GALLERY_CHANGES)
-list(LENGTH MORVEK_GALLERY N_GALLERY)
-math(EXPR LAST_GALLERY "${N_GALLERY} - 2")
-foreach(I RANGE 0 ${LAST_GALLERY})
-  math(EXPR J "${I} + 1")
-  list(GET MORVEK_GALLERY ${I} A)
-  list(GET MORVEK_GALLERY ${J} B)
-  list(APPEND MORVEK_GALLERY_CHANGES ${A} ${B})
-endforeach()
+morvek_pictures(MORVEK_GALLERY CrackGallery/ 01_reality_crack_edges_void_pit 02_reality_crack_star
+                03_broken_glass_crab_fall 03b_broken_glass_crab_fall_later 04_dissolve_shards_cracking
+                04b_dissolve_shards_falling 05_breakfog_cut_through_black 05b_breakfog_parting 06_dissolve_paper
+                07_dissolve_ash 08_assemble_shards_arriving 08b_assemble_shards_locking 09_dream_shift)
+morvek_picture_chain(MORVEK_GALLERY_CHANGES ${MORVEK_GALLERY})
 morvek_add_self_test(NAME Capture.CrackGallery RESULT CrackGallery/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Void -MorvekCrackGallery -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES CrackGallery/shots.txt 13 PICTURES ${MORVEK_GALLERY}
                      PICTURE_CHANGES ${MORVEK_GALLERY_CHANGES} TIMEOUT 300)
 set(MORVEK_CLIMB)
 foreach(I RANGE 0 25)
-  string(LENGTH "${I}" L)
-  if(L EQUAL 1)
+  if(I LESS 10)
     set(I "0${I}")
   endif()
-  list(APPEND MORVEK_CLIMB ClimbShots/climb_${I}.png)
+  list(APPEND MORVEK_CLIMB ${I})
 endforeach()
+morvek_pictures(MORVEK_CLIMB ClimbShots/climb_ ${MORVEK_CLIMB})
 morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Graybox -MorvekClimbShots -ResX=480 -ResY=270 -FixedFPS=30 RES_X 480 RES_Y 270
                      EXPECT_LINES ClimbShots/shots.txt 26 ClimbShots/holds.txt 24

@@ -45,14 +45,14 @@ struct FHalvishMorvekModule
         FMorvekPropScreenCues::CrackScreen = &UMorvekRealityCrack::CrackScreen;
         UMorvekPixelLook::HerClass = AMorvekBoss::StaticClass();
 
-        AMorvekGameMode::AddStartPlayHook(&AMorvekAutoTest::SpawnIfAsked);
-        AMorvekGameMode::AddStartPlayHook(&AMorvekBossFightScripted::SpawnIfAsked);
-        AMorvekGameMode::AddStartPlayHook(&AMorvekFigureShots::SpawnIfAsked);
-        UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(&AMorvekBreakoutTest::SpawnIfAsked);
-        UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekVoidHitTest::SpawnIfAsked);
-        UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekCrackGallery::SpawnIfAsked);
-        UMorvekVoidHitsSubsystem::AddBeginPlayHook(&AMorvekClimbShots::SpawnIfAsked);
-        UMorvekUIWorldSubsystem::AddBeginPlayHook(&AMorvekUITest::SpawnIfAsked);
+        AMorvekGameMode::StartPlayHooks().Add(&AMorvekAutoTest::SpawnIfAsked);
+        AMorvekGameMode::StartPlayHooks().Add(&AMorvekBossFightScripted::SpawnIfAsked);
+        AMorvekGameMode::StartPlayHooks().Add(&AMorvekFigureShots::SpawnIfAsked);
+        UMorvekBreakoutWorldSubsystem::BeginPlayHooks().Add(&AMorvekBreakoutTest::SpawnIfAsked);
+        UMorvekVoidHitsSubsystem::BeginPlayHooks().Add(&AMorvekVoidHitTest::SpawnIfAsked);
+        UMorvekVoidHitsSubsystem::BeginPlayHooks().Add(&AMorvekCrackGallery::SpawnIfAsked);
+        UMorvekVoidHitsSubsystem::BeginPlayHooks().Add(&AMorvekClimbShots::SpawnIfAsked);
+        UMorvekUIWorldSubsystem::BeginPlayHooks().Add(&AMorvekUITest::SpawnIfAsked);
     }
 };
 const FHalvishMorvekModule Module;

@@ -14,7 +14,9 @@
 //            then the floor is found again (keeping the capsule 1.9..2.4 cm above it, following
 //            it down steps); with no walkable floor the character starts falling.
 //   Falling  the lateral velocity update with AirControl, gravity (world gravity Z times
-//            GravityScale), the move with midpoint integration, sliding along what it hits, and
+//            GravityScale), the move with midpoint integration, sliding along what it hits (air
+//            control never pushes it up a face it did not land on, such as a ledge's edge, so it
+//            slides down and off; two faces that close in are slid along their crease), and
 //            landing (Walking) on a walkable floor, which calls ACharacter::Landed.
 //   Flying   the velocity update without gravity, sliding along what it hits.
 //   None     nothing moves.
@@ -226,7 +228,17 @@ protected:
     [[nodiscard]] bool CanStepUp(const FHitResult& Hit) const;
     float SlideAlongSurface(const FVector& Delta, float Time, const FVector& InNormal, FHitResult& Hit);
     [[nodiscard]] FVector ComputeSlideVector(const FVector& Delta, float Time, const FVector& Normal, const FHitResult& Hit) const;
-    void TwoWallAdjust(FVector& Delta, const FHitResult& Hit, const FVector& OldHitNormal) const;
+    // Falling against an upward face it did not land on (an edge, a steep slope): Delta without
+    // AirPush's horizontal part into the face (air control never lifts it along the face), and
+    // without any horizontal push into it when what is left does not rise yet would slide up the
+    // face. Delta as it is when not falling or against a wall or an overhang.
+    [[nodiscard]] FVector AirMoveAgainst(const FVector& Delta, const FVector& AirPush, const FVector& Normal) const;
+    // Delta x Time along the crease of two faces; falling, never up it further than Delta rises.
+    [[nodiscard]] FVector SlideAlongCrease(const FVector& Delta, float Time, const FVector& NormalA, const FVector& NormalB) const;
+    // Delta, slid along the first face and then blocked by Hit, slid along the second; where the two
+    // close in, along their crease, from WholeMove (what was left of the move at the first face)
+    // when given, else from Delta.
+    void TwoWallAdjust(FVector& Delta, const FHitResult& Hit, const FVector& OldHitNormal, const FVector* WholeMove = nullptr) const;
     void AdjustFloorHeight();
     [[nodiscard]] bool IsValidLandingSpot(const FVector& CapsuleLocation, const FHitResult& Hit) const;
     void ProcessLanded(const FHitResult& Hit, float RemainingTime, int32 Iterations);

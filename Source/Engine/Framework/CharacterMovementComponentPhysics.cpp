@@ -24,6 +24,15 @@ constexpr float SweepEdgeRejectDistance = 0.15f;
 constexpr float MaxStepSideZ = 0.08f;
 constexpr float VerticalSlopeNormalZ = 0.001f;
 
+// Delta without its horizontal part into the face of Normal (vertical part and the part along
+// the face kept).
+FVector WithoutPushInto(const FVector& Delta, const FVector& Normal)
+{
+    const FVector Across = Normal.GetSafeNormal2D();
+    const double Into = Delta.X * Across.X + Delta.Y * Across.Y;
+    return Into < 0.0 ? Delta - Across * Into : Delta;
+}
+
 bool IsWithinEdgeTolerance(const FVector& CapsuleLocation, const FVector& TestImpactPoint, float CapsuleRadius)
 {
     const double DistFromCenterSq = (TestImpactPoint - CapsuleLocation).SizeSquared2D();
@@ -740,9 +749,13 @@ void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
             if (!IsFalling())
                 return;
 
-            Adjusted = Velocity * double(TimeTick);
             const FVector OldHitNormal = Hit.Normal;
             const FVector OldHitImpactNormal = Hit.ImpactNormal;
+            // Air control's share of the move, which may not push it up a face it did not land on.
+            const FVector AirPush = FVector(Velocity.X - OldVelocity.X, Velocity.Y - OldVelocity.Y, 0.0) * double(TimeTick);
+            Adjusted = AirMoveAgainst(Velocity * double(TimeTick), AirPush, OldHitNormal);
+            // What is left of the move at the first face: a crease met next is slid along from it.
+            const double LeftAtFirst = 1.0 - double(Hit.Time);
             FVector Delta = ComputeSlideVector(Adjusted, 1.0f - Hit.Time, OldHitNormal, Hit);
             if (SubTimeTickRemaining > UE_KINDA_SMALL_NUMBER && !bJustTeleported)
                 Velocity = Delta / double(SubTimeTickRemaining);
@@ -759,7 +772,8 @@ void UCharacterMovementComponent::PhysFalling(float DeltaTime, int32 Iterations)
                         ProcessLanded(Hit, RemainingTime + SubTimeTickRemaining, Iterations);
                         return;
                     }
-                    TwoWallAdjust(Delta, Hit, OldHitNormal);
+                    const FVector WholeMove = AirMoveAgainst(Adjusted * LeftAtFirst, AirPush * LeftAtFirst, Hit.Normal);
+                    TwoWallAdjust(Delta, Hit, OldHitNormal, &WholeMove);
                     if (SubTimeTickRemaining > UE_KINDA_SMALL_NUMBER && !bJustTeleported)
                         Velocity = Delta / double(SubTimeTickRemaining);
                     // Wedged between two slopes it cannot stand on.
@@ -834,23 +848,58 @@ FVector UCharacterMovementComponent::ComputeSlideVector(const FVector& Delta, fl
     return ConstrainDirectionToPlane(Result);
 }
 
-void UCharacterMovementComponent::TwoWallAdjust(FVector& Delta, const FHitResult& Hit, const FVector& OldHitNormal) const
+FVector UCharacterMovementComponent::AirMoveAgainst(const FVector& Delta, const FVector& AirPush, const FVector& Normal) const
+{
+    if (!IsFalling() || Normal.Z <= UE_KINDA_SMALL_NUMBER)
+        return Delta;
+    // Pressed into an upward face, air control would lift the character along it.
+    const FVector Across = Normal.GetSafeNormal2D();
+    const double AirInto = AirPush.X * Across.X + AirPush.Y * Across.Y;
+    FVector Move = AirInto < 0.0 ? Delta - Across * AirInto : Delta;
+    // So would the speed it came in with, on a move that does not rise by itself.
+    if (Move.Z <= 0.0 && FVector::VectorPlaneProject(Move, Normal).Z > UE_KINDA_SMALL_NUMBER)
+        Move = WithoutPushInto(Move, Normal);
+    return Move;
+}
+
+FVector UCharacterMovementComponent::SlideAlongCrease(const FVector& Delta, float Time, const FVector& NormalA,
+                                                      const FVector& NormalB) const
+{
+    const FVector Crease = (NormalA ^ NormalB).GetSafeNormal();
+    if (Crease.IsZero())
+        return FVector::ZeroVector;
+    FVector Along = Crease * ((Delta | Crease) * double(Time));
+    if (IsFalling() && Along.Z > FMath::Max(0.0, Delta.Z * double(Time)) + UE_KINDA_SMALL_NUMBER)
+    {
+        // Up the crease of two faces it cannot stand on: without the push into them it runs down.
+        const FVector Move = WithoutPushInto(WithoutPushInto(Delta, NormalA), NormalB);
+        Along = Crease * ((Move | Crease) * double(Time));
+        if (Along.Z > FMath::Max(0.0, Move.Z * double(Time)) + UE_KINDA_SMALL_NUMBER)
+            Along = FVector::ZeroVector;
+    }
+    return ConstrainDirectionToPlane(Along);
+}
+
+void UCharacterMovementComponent::TwoWallAdjust(FVector& Delta, const FHitResult& Hit, const FVector& OldHitNormal,
+                                                const FVector* WholeMove) const
 {
     const FVector InDelta = Delta;
     const FVector HitNormal = Hit.Normal;
     if ((OldHitNormal | HitNormal) <= 0.0)
     {
         // A corner of 90 degrees or less: along the crease.
-        const FVector DesiredDir = Delta;
-        const FVector NewDir = (HitNormal ^ OldHitNormal).GetSafeNormal();
-        Delta = NewDir * ((Delta | NewDir) * (1.0 - Hit.Time));
-        if ((DesiredDir | Delta) < 0.0)
-            Delta = -Delta;
+        Delta = SlideAlongCrease(WholeMove ? *WholeMove : InDelta, 1.0f - Hit.Time, HitNormal, OldHitNormal);
+    }
+    else if (WholeMove && (FVector::VectorPlaneProject(*WholeMove, OldHitNormal) | HitNormal) < 0.0 &&
+             (FVector::VectorPlaneProject(*WholeMove, HitNormal) | OldHitNormal) < 0.0)
+    {
+        // The move slid along either face runs into the other: only the crease is free.
+        Delta = SlideAlongCrease(*WholeMove, 1.0f - Hit.Time, HitNormal, OldHitNormal);
     }
     else
     {
-        const FVector DesiredDir = Delta;
-        Delta = ComputeSlideVector(Delta, 1.0f - Hit.Time, HitNormal, Hit);
+        const FVector DesiredDir = AirMoveAgainst(InDelta, FVector::ZeroVector, HitNormal);
+        Delta = ComputeSlideVector(DesiredDir, 1.0f - Hit.Time, HitNormal, Hit);
         if ((Delta | DesiredDir) <= 0.0)
             Delta = FVector::ZeroVector;
         else if (std::fabs((HitNormal | OldHitNormal) - 1.0) < UE_KINDA_SMALL_NUMBER)

@@ -67,20 +67,13 @@ void UMorvekBreakoutWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
             InWorld.SpawnActor<AMorvekEndingDirector>(FVector::ZeroVector, FRotator::ZeroRotator);
     }
 
-    for (FBeginPlayHook Hook : BeginPlayHooks())
-        Hook(InWorld);
+    BeginPlayHooks().Run(InWorld);
 }
 
-std::vector<UMorvekBreakoutWorldSubsystem::FBeginPlayHook>& UMorvekBreakoutWorldSubsystem::BeginPlayHooks()
+FWorldHookList& UMorvekBreakoutWorldSubsystem::BeginPlayHooks()
 {
-    static std::vector<FBeginPlayHook> Hooks;
+    static FWorldHookList Hooks;
     return Hooks;
-}
-
-void UMorvekBreakoutWorldSubsystem::AddBeginPlayHook(FBeginPlayHook Hook)
-{
-    if (Hook)
-        BeginPlayHooks().push_back(Hook);
 }
 
 MORVEK_IMPLEMENT_CLASS(UMorvekBreakoutWorldSubsystem, CLASS_None)

@@ -8,9 +8,8 @@
 // "MorvekAutoTest". Game and play-in-editor worlds only.
 
 #include "CoreMinimal.h"
+#include "Framework/WorldHookList.h"
 #include "Framework/WorldSubsystem.h"
-
-#include <vector>
 
 class AMorvekBreakoutEntry;
 
@@ -30,11 +29,7 @@ public:
     // The switch "MorvekBreakoutEntry" has been honoured in this process.
     static bool bEntrySwitchUsed;
 
-    // Called last at each begin-play that is not idle, in the order added (HalvishMorvekModule
-    // adds the self-tests' spawners, which sit above this folder).
-    using FBeginPlayHook = void (*)(UWorld& World);
-    static void AddBeginPlayHook(FBeginPlayHook Hook);
-
-private:
-    static std::vector<FBeginPlayHook>& BeginPlayHooks();
+    // Run last at each begin-play that is not idle (HalvishMorvekModule adds the self-tests'
+    // spawners, which sit above this folder).
+    [[nodiscard]] static FWorldHookList& BeginPlayHooks();
 };

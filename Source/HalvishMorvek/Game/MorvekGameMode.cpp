@@ -48,12 +48,6 @@ const FGrayboxBox GrayboxBoxes[] = {
     {{500, 0, 300}, {120, 700, 600}, {0.5f, 0.2f, 0.2f, 1.f}},          // red block
 };
 
-std::vector<AMorvekGameMode::FStartPlayHook>& StartPlayHooks()
-{
-    static std::vector<AMorvekGameMode::FStartPlayHook> Hooks;
-    return Hooks;
-}
-
 FActorSpawnParameters AlwaysSpawn()
 {
     FActorSpawnParameters Params;
@@ -203,14 +197,13 @@ void AMorvekGameMode::StartPlay()
     if (!FParse::Param(FCommandLine::Get(), "MorvekDebug") && GEngine)
         GEngine->bEnableOnScreenDebugMessages = false;
     if (UWorld* World = GetWorld())
-        for (FStartPlayHook Hook : StartPlayHooks())
-            Hook(*World);
+        StartPlayHooks().Run(*World);
 }
 
-void AMorvekGameMode::AddStartPlayHook(FStartPlayHook Hook)
+FWorldHookList& AMorvekGameMode::StartPlayHooks()
 {
-    if (Hook)
-        StartPlayHooks().push_back(Hook);
+    static FWorldHookList Hooks;
+    return Hooks;
 }
 
 MORVEK_IMPLEMENT_CLASS(AMorvekGameMode, CLASS_None)

@@ -5,9 +5,8 @@
 
 #include "CoreMinimal.h"
 #include "Framework/GameModeBase.h"
+#include "Framework/WorldHookList.h"
 #include "Scenes/MorvekSceneHost.h"
-
-#include <vector>
 
 class AMorvekBoss;
 class ACutSeam;
@@ -31,10 +30,9 @@ public:
 
     [[nodiscard]] AMorvekSceneBuilder* GetActiveScene() const override { return ActiveScene.Get(); }
 
-    // Called at the end of every StartPlay, in the order added: the self-tests above the game
-    // mode spawn their actors through these when their switch is given (HalvishMorvekModule adds them).
-    using FStartPlayHook = void (*)(UWorld& World);
-    static void AddStartPlayHook(FStartPlayHook Hook);
+    // Run at the end of every StartPlay: the self-tests above the game mode spawn their actors
+    // through these when their switch is given (HalvishMorvekModule adds them).
+    [[nodiscard]] static FWorldHookList& StartPlayHooks();
 
     bool bBuildGrayboxRoom = true;
     // Read from the game configuration (Saved/Config/Game.ini, section of this class).

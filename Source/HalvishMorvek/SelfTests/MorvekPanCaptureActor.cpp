@@ -5,8 +5,8 @@
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "SelfTests/IsPlainName.h"
 #include "SelfTests/MorvekSelfTestRun.h"
-#include "SelfTests/MorvekVfxTestActor.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
@@ -51,7 +51,7 @@ FString AMorvekPanCaptureActor::SeriesName(const FString& CommandLine, ESeries S
     FString Given;
     if (!FParse::Value(CommandLine, "PanCaptureName=", Given) || Given.empty())
         return DefaultName(Series);
-    if (AMorvekVfxTestActor::IsPlainName(Given))
+    if (IsPlainName(Given))
         return Given;
     if (!bWarnedName)
     {

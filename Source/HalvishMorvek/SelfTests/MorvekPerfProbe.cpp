@@ -6,8 +6,8 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
 #include "SelfTests/FindFightBoss.h"
+#include "SelfTests/IsPlainName.h"
 #include "SelfTests/MorvekSelfTestRun.h"
-#include "SelfTests/MorvekVfxTestActor.h"
 
 #include "Core/CommandLine.h"
 #include "Core/DateTime.h"
@@ -41,7 +41,7 @@ const TCHAR* ModeName(ERealityMode Mode)
 // A name from the command line that becomes part of a file name: one plain name, else the default.
 FString PlainOr(const FString& Value, const char* What, const FString& Default)
 {
-    if (Value.empty() || AMorvekVfxTestActor::IsPlainName(Value))
+    if (Value.empty() || IsPlainName(Value))
         return Value.empty() ? Default : Value;
     UE_LOG(LogMorvekPerfProbe, Warning, "%s '%s' is not one plain name (letters, digits, '_', '.', '-'): using '%s'", What, Value.c_str(),
            Default.c_str());

@@ -2,6 +2,7 @@
 
 #include "Boss/MorvekBoss.h"
 #include "Flow/MorvekConsoleCommand.h"
+#include "SelfTests/IsPlainName.h"
 #include "SelfTests/MorvekSelfTestRun.h"
 #include "EffectsDirector/MorvekVfxDirector.h"
 #include "Overlays/MorvekPixelLook.h"
@@ -86,15 +87,6 @@ std::set<int32> AMorvekVfxTestActor::ParseStepFilter(const FString& Value)
         Begin = End + 1;
     }
     return Out;
-}
-
-bool AMorvekVfxTestActor::IsPlainName(const FString& Name)
-{
-    if (Name.empty() || Name == "." || Name.find("..") != FString::npos)
-        return false;
-    return std::all_of(Name.begin(), Name.end(), [](char C) {
-        return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_' || C == '.' || C == '-';
-    });
 }
 
 float AMorvekVfxTestActor::Now() const

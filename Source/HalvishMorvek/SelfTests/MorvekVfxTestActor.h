@@ -52,9 +52,6 @@ public:
     [[nodiscard]] static int32 NextStep(int32 Current, const std::set<int32>& Filter);
     // "5,9" -> {5, 9}; empty parts dropped, text that is no number counts as 0.
     [[nodiscard]] static std::set<int32> ParseStepFilter(const FString& Value);
-    // The subfolder name when it is one plain name ([A-Za-z0-9_.-], not "." or holding ".."),
-    // else empty (the caller warns and uses the folder itself).
-    [[nodiscard]] static bool IsPlainName(const FString& Name);
 
     // ---- Routines (MorvekVfxTestActorRoutines.cpp) ----
     bool RunCombo(AMorvekPlayerCharacter& Player, const FString& Name, float Now);

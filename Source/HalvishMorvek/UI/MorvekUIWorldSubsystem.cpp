@@ -23,18 +23,11 @@ void UMorvekUIWorldSubsystem::OnWorldBeginPlay(UWorld& InWorld)
     if (UMorvekFlowSubsystem* Flow = UMorvekFlowSubsystem::Get(&InWorld))
         Flow->NotifyWorldBeginPlay(&InWorld);
     Director = InWorld.SpawnActor<AMorvekUIDirector>();
-    for (FBeginPlayHook Hook : BeginPlayHooks())
-        Hook(InWorld);
+    BeginPlayHooks().Run(InWorld);
 }
 
-std::vector<UMorvekUIWorldSubsystem::FBeginPlayHook>& UMorvekUIWorldSubsystem::BeginPlayHooks()
+FWorldHookList& UMorvekUIWorldSubsystem::BeginPlayHooks()
 {
-    static std::vector<FBeginPlayHook> Hooks;
+    static FWorldHookList Hooks;
     return Hooks;
-}
-
-void UMorvekUIWorldSubsystem::AddBeginPlayHook(FBeginPlayHook Hook)
-{
-    if (Hook)
-        BeginPlayHooks().push_back(Hook);
 }

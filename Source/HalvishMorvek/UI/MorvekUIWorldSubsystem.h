@@ -5,9 +5,8 @@
 // game module). Nothing of it runs under "MorvekAutoTest" or on a dedicated server.
 
 #include "CoreMinimal.h"
+#include "Framework/WorldHookList.h"
 #include "Framework/WorldSubsystem.h"
-
-#include <vector>
 
 class AMorvekUIDirector;
 
@@ -21,11 +20,7 @@ public:
 
     TWeakObjectPtr<AMorvekUIDirector> Director;   // none before begin-play
 
-    // Called after the director is spawned at each begin-play, in the order added
-    // (HalvishMorvekModule adds the self-test's spawner, which sits above this folder).
-    using FBeginPlayHook = void (*)(UWorld& World);
-    static void AddBeginPlayHook(FBeginPlayHook Hook);
-
-private:
-    static std::vector<FBeginPlayHook>& BeginPlayHooks();
+    // Run after the director is spawned at each begin-play (HalvishMorvekModule adds the
+    // self-test's spawner, which sits above this folder).
+    [[nodiscard]] static FWorldHookList& BeginPlayHooks();
 };

@@ -131,23 +131,16 @@ void UMorvekVoidHitsSubsystem::Tick(float DeltaSeconds)
     SweepSword(AMorvekPlayerCharacter::Get(World));
 }
 
-std::vector<UMorvekVoidHitsSubsystem::FBeginPlayHook>& UMorvekVoidHitsSubsystem::BeginPlayHooks()
+FWorldHookList& UMorvekVoidHitsSubsystem::BeginPlayHooks()
 {
-    static std::vector<FBeginPlayHook> Hooks;
+    static FWorldHookList Hooks;
     return Hooks;
-}
-
-void UMorvekVoidHitsSubsystem::AddBeginPlayHook(FBeginPlayHook Hook)
-{
-    if (Hook)
-        BeginPlayHooks().push_back(Hook);
 }
 
 void UMorvekVoidHitsSubsystem::OnWorldBeginPlay(UWorld& InWorld)
 {
     Super::OnWorldBeginPlay(InWorld);
-    for (FBeginPlayHook Hook : BeginPlayHooks())
-        Hook(InWorld);
+    BeginPlayHooks().Run(InWorld);
 }
 
 UMorvekHitReaction* UMorvekVoidHitsSubsystem::FindTagged(FName Tag, int32 N) const

@@ -9,6 +9,7 @@
 #include "Void/MorvekHitTypes.h"
 
 #include "Framework/TickableWorldSubsystem.h"
+#include "Framework/WorldHookList.h"
 #include "Player/CombatComponent.h"
 
 #include <unordered_map>
@@ -65,12 +66,10 @@ public:
     [[nodiscard]] std::vector<UMorvekHitReaction*> GetBoundThings() const;
 
     // World begin play runs the hooks (the self-tests' spawners, bound by the game module).
-    using FBeginPlayHook = void (*)(UWorld& World);
-    static void AddBeginPlayHook(FBeginPlayHook Hook);
+    [[nodiscard]] static FWorldHookList& BeginPlayHooks();
     void OnWorldBeginPlay(UWorld& InWorld) override;
 
 private:
-    static std::vector<FBeginPlayHook>& BeginPlayHooks();
     void FillTables();
     void MarkBound(UPrimitiveComponent* Component);
     void BindHangingPictures();

@@ -419,6 +419,88 @@ TEST(CharacterMovement, StopsAtALedgeWhenItMayNotWalkOff)
     EXPECT_LT(W.Location().X, 300.0 + Radius);
 }
 
+// ---- Ledge corners in the air ------------------------------------------------------------------
+
+namespace
+{
+struct FLedgeCornerCase
+{
+    const char* Name;
+    bool bInsideCorner;   // an L of two ledges meeting at (300, 300), else one ledge with its corner there
+    double OffsetX, OffsetY;   // the capsule's start from the corner, its feet below the ledges' top
+    double PushDegrees;        // the air-control push (and the start speed) from +X toward +Y
+    double StartSpeed;
+    bool bInPlane;             // kept in the X-Z plane, as in the side view
+};
+void PrintTo(const FLedgeCornerCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+}
+
+class CharacterLedgeCorner : public ::testing::TestWithParam<FLedgeCornerCase>
+{
+};
+
+TEST_P(CharacterLedgeCorner, FallingWhilePushingIntoItSlidesOffAndLands)
+{
+    // A 200 cm ledge whose top edge meets the capsule's round bottom: pushed into by strong air
+    // control the slide along the edge would climb, which the air may not do, and the character
+    // must still slide off and land instead of resting on the edge.
+    const FLedgeCornerCase& Case = GetParam();
+    for (const double Step : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 144.0})
+    {
+        SCOPED_TRACE(Step);
+        FMoveWorld W;
+        if (Case.bInsideCorner)
+        {
+            W.AddBox(FVector(500.0, 0.0, 100.0), FVector(200.0, 700.0, 100.0));
+            W.AddBox(FVector(0.0, 500.0, 100.0), FVector(700.0, 200.0, 100.0));
+        }
+        else
+            W.AddBox(FVector(500.0, 500.0, 100.0), FVector(200.0, 200.0, 100.0));
+        W.SpawnCharacter(FVector(300.0 + Case.OffsetX, 300.0 + Case.OffsetY, 150.0));
+        W.Move->MaxAcceleration = 2500.0f;
+        W.Move->AirControl = 0.8f;
+        W.Move->GravityScale = 1.58f;
+        if (Case.bInPlane)
+        {
+            W.Move->SetPlaneConstraintNormal(FVector(0.0, 1.0, 0.0));
+            W.Move->SetPlaneConstraintOrigin(W.Location());
+            W.Move->SetPlaneConstraintEnabled(true);
+        }
+        const double Angle = FMath::DegreesToRadians(Case.PushDegrees);
+        const FVector Push(std::cos(Angle), std::sin(Angle), 0.0);
+        W.Move->SetMovementMode(MOVE_Falling);
+        W.Move->Velocity = W.Move->ConstrainDirectionToPlane(Push * Case.StartSpeed);
+
+        const double StartZ = W.Location().Z;
+        double HighestZ = StartZ;
+        const int32 Frames = int32(std::lround(1.0 / Step));
+        int32 Frame = 0;
+        for (; Frame < Frames && !W.Move->IsMovingOnGround(); ++Frame)
+        {
+            W.Character->AddMovementInput(Push, 1.0f);
+            W.World.Tick(1, Step);
+            HighestZ = std::max(HighestZ, W.Location().Z);
+        }
+        EXPECT_TRUE(W.Move->IsMovingOnGround()) << "still in the air after " << Frame << " frames at "
+                                                << W.Location().ToString();
+        EXPECT_NEAR(W.FeetZ(), 2.15, 0.3) << "on the floor below the ledge";
+        EXPECT_EQ(W.Character->LandedCount, 1);
+        EXPECT_LE(HighestZ, StartZ + 1e-3) << "air control lifted it along the edge";
+        EXPECT_TRUE(W.Location().X < 300.0 || W.Location().Y < 300.0) << W.Location().ToString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharacterLedgeCorner,
+                         ::testing::Values(FLedgeCornerCase{"StraightIntoTheTopEdge", false, -20.0, 100.0, 0.0, 600.0, false},
+                                           FLedgeCornerCase{"StraightIntoTheTopEdgeInThePlane", false, -20.0, 100.0, 0.0, 600.0, true},
+                                           FLedgeCornerCase{"DiagonallyIntoTheOuterCorner", false, 0.0, 0.0, 45.0, 600.0, false},
+                                           FLedgeCornerCase{"IntoTheInsideCornerFromAStand", true, -34.0, -20.0, 45.0, 0.0, false},
+                                           FLedgeCornerCase{"IntoTheInsideCornerAtSpeed", true, -40.0, -20.0, 30.0, 600.0, false}),
+                         [](const ::testing::TestParamInfo<FLedgeCornerCase>& Info) { return std::string(Info.param.Name); });
+
 // ---- Steps --------------------------------------------------------------------------------------
 
 namespace

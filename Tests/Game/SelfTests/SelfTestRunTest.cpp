@@ -1,8 +1,10 @@
 // The frame every self-test shares: the line and summary forms, a result file written whole or
 // not at all, the watchdog on a fake clock, the run's exit status and time-out, the timed-step
-// helpers, and which switches keep a run off the player's saves and settings.
+// helpers, which switches keep a run off the player's saves and settings, and which names from
+// the command line may become a file or folder name.
 
 #include "Flow/MorvekSelfTestSwitches.h"
+#include "SelfTests/IsPlainName.h"
 #include "SelfTests/MorvekSelfTestRun.h"
 #include "SelfTests/MorvekTestReport.h"
 #include "SelfTests/MorvekTimedTestStep.h"
@@ -276,4 +278,12 @@ TEST_F(SelfTestRun, EverySelfTestSwitchKeepsThePlayersSavesApart)
     // as above).
     for (const FMorvekSelfTestFamily& F : FMorvekSelfTestRun::GetFamilies())
         EXPECT_TRUE(F.Switch == "MorvekAutoTest" || FMorvekSelfTestSwitches::IsSelfTestRun("-" + F.Switch)) << F.Switch;
+}
+
+TEST(PlainName, OnlyOnePlainNameMayNameAnOutputFileOrFolder)
+{
+    for (const char* Good : {"run2", "a.b-c_D9"})
+        EXPECT_TRUE(IsPlainName(Good)) << Good;
+    for (const char* Bad : {"", ".", "..", "a/b", "../x", "x..y", "/tmp", "a b", "a\\b"})
+        EXPECT_FALSE(IsPlainName(Bad)) << Bad;
 }

@@ -1,5 +1,5 @@
-// The effects self-test's runner: its line form, step order under a filter, the output name
-// check and the defence cases' table.
+// The effects self-test's runner: its line form, step order under a filter and the defence
+// cases' table.
 
 #include "SelfTests/MorvekVfxTestActor.h"
 
@@ -33,14 +33,6 @@ TEST(VfxTestRunner, TheStepFilterPicksAmongStepsOneToSeventeen)
             Order.push_back(Step = AMorvekVfxTestActor::NextStep(Step, Filter));
         EXPECT_EQ(Order, C.Order);
     }
-}
-
-TEST(VfxTestRunner, OnlyOnePlainNameMayNameTheOutputFolder)
-{
-    for (const char* Good : {"run2", "a.b-c_D9"})
-        EXPECT_TRUE(AMorvekVfxTestActor::IsPlainName(Good)) << Good;
-    for (const char* Bad : {"", ".", "..", "a/b", "../x", "x..y", "/tmp", "a b", "a\\b"})
-        EXPECT_FALSE(AMorvekVfxTestActor::IsPlainName(Bad)) << Bad;
 }
 
 TEST(VfxTestRunner, DefenceCasesPressTheirDefenceAgainstTheirAttack)
