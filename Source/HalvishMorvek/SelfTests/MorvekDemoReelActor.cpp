@@ -297,6 +297,10 @@ void AMorvekDemoReelActor::Begin(float Now)
     UWorld* World = GetWorld();
     bBegun = true;
     BeginWorldSeconds = Now;
+    // The title cards are on-screen messages, which the game mode keeps off outside debug runs;
+    // the reel is made to be watched, so it shows them.
+    if (GEngine)
+        GEngine->bEnableOnScreenDebugMessages = true;
     BeginRealSeconds = World->GetRealTimeSeconds();
     FlashEndRealSeconds = float(BeginRealSeconds) + FlashSeconds;
     Boss->ResetFight();
