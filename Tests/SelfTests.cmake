@@ -250,47 +250,27 @@ morvek_add_self_test(NAME Capture.ClimbShots RESULT ClimbShots/holds.txt OFFSCRE
                      EXPECT_MATCH ClimbShots/holds.txt "^[0-9][0-9] feet [0-9]+:  LeftHand z" 24 ClimbShots/holds.txt "FAIL" 0
                      PICTURES ${MORVEK_CLIMB} PICTURE_CHANGES ClimbShots/climb_00.png ClimbShots/climb_25.png TIMEOUT 300)
 
-# The demo reel's shot list: a picture every 4 s of the reel, each unlike the one before; its
-# length and its recorded sound, which must sound (the run keeps its sound on: the mix is made in
-# memory by game time, no device needed). The first picture is the reel's opening white flash.
-set(MORVEK_REEL_SHOTS)
-set(MORVEK_REEL_CHANGES)
-foreach(I RANGE 1 7)
-  list(APPEND MORVEK_REEL_SHOTS DemoReel/reel_0${I}.png)
-  if(I GREATER 1)
-    math(EXPR P "${I} - 1")
-    list(APPEND MORVEK_REEL_CHANGES DemoReel/reel_0${P}.png DemoReel/reel_0${I}.png)
-  endif()
-endforeach()
-morvek_add_self_test(NAME Capture.DemoReel RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY SOUND
-                     ARGS ?Scene=Boss -MorvekDemoReel -ReelShotSeconds=4 -ResX=480 -ResY=270 -FixedFPS=30 RES_X 480 RES_Y 270
-                     EXPECT_FILES DemoReel/reel_done.txt
-                     EXPECT_MATCH DemoReel/reel_done.txt "^seconds=[0-9]+[.][0-9][0-9][0-9]$" 1
-                     EXPECT_WAV DemoReel/reel_audio.wav 20
-                     PICTURE_FLAT DemoReel/reel_00.png ffffff
-                     PICTURES ${MORVEK_REEL_SHOTS} PICTURE_CHANGES ${MORVEK_REEL_CHANGES} TIMEOUT 300)
-
-# The 3D attack list and the hazard list run many minutes whole: their first cards (-ReelSteps), a
-# picture every 4 s after the opening flash, each unlike the one before (SHOTS of them), and at least
-# WAV_SECONDS of recorded sound, which must sound.
-function(morvek_add_reel_list NAME SWITCH STEPS SHOTS WAV_SECONDS)
-  set(LIST_SHOTS)
-  set(LIST_CHANGES)
+# The demo reel: a picture every 4 s after its opening white flash, each unlike the one before (SHOTS
+# of them), its length, and at least WAV_SECONDS of recorded sound, which must sound (the run keeps
+# its sound on: the mix is made in memory by game time, no device needed). The shot list runs whole;
+# the 3D attack list and the hazard list run many minutes whole, so only their first cards
+# (-ReelSteps). The reel's own switches follow WAV_SECONDS.
+function(morvek_add_reel NAME SHOTS WAV_SECONDS)
+  set(NUMBERS)
   foreach(I RANGE 1 ${SHOTS})
-    list(APPEND LIST_SHOTS DemoReel/reel_0${I}.png)
-    if(I GREATER 1)
-      math(EXPR P "${I} - 1")
-      list(APPEND LIST_CHANGES DemoReel/reel_0${P}.png DemoReel/reel_0${I}.png)
-    endif()
+    list(APPEND NUMBERS 0${I})
   endforeach()
+  morvek_pictures(REEL_SHOTS DemoReel/reel_ ${NUMBERS})
+  morvek_picture_chain(REEL_CHANGES ${REEL_SHOTS})
   morvek_add_self_test(NAME ${NAME} RESULT DemoReel/shots.txt OFFSCREEN PLAIN_ONLY SOUND
-                       ARGS ?Scene=Boss -MorvekDemoReel ${SWITCH} -ReelSteps=${STEPS} -ReelShotSeconds=4 -ResX=480 -ResY=270
-                            -FixedFPS=30 RES_X 480 RES_Y 270
+                       ARGS ?Scene=Boss -MorvekDemoReel ${ARGN} -ReelShotSeconds=4 -ResX=480 -ResY=270 -FixedFPS=30
+                            RES_X 480 RES_Y 270
                        EXPECT_FILES DemoReel/reel_done.txt
                        EXPECT_MATCH DemoReel/reel_done.txt "^seconds=[0-9]+[.][0-9][0-9][0-9]$" 1
                        EXPECT_WAV DemoReel/reel_audio.wav ${WAV_SECONDS}
                        PICTURE_FLAT DemoReel/reel_00.png ffffff
-                       PICTURES ${LIST_SHOTS} PICTURE_CHANGES ${LIST_CHANGES} TIMEOUT 300)
+                       PICTURES ${REEL_SHOTS} PICTURE_CHANGES ${REEL_CHANGES} TIMEOUT 300)
 endfunction()
-morvek_add_reel_list(Capture.DemoReelAttacks3D -MorvekAttacks3D 13 4 12)
-morvek_add_reel_list(Capture.DemoReelHazards -MorvekOwnAttacks 10 5 20)
+morvek_add_reel(Capture.DemoReel 7 20)
+morvek_add_reel(Capture.DemoReelAttacks3D 4 12 -MorvekAttacks3D -ReelSteps=13)
+morvek_add_reel(Capture.DemoReelHazards 5 20 -MorvekOwnAttacks -ReelSteps=10)
