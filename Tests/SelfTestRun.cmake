@@ -1,3 +1,19 @@
+# Appends "FLAG a b" to the caller's JUDGE for each pair of the list that follows FLAG.
+function(morvek_judge_pairs FLAG)
+  set(OUT "${JUDGE}")
+  list(LENGTH ARGN N)
+  if(N GREATER 0)
+    math(EXPR LAST "${N} - 1")
+    foreach(I RANGE 0 ${LAST} 2)
+      math(EXPR J "${I} + 1")
+      list(GET ARGN ${I} A)
+      list(GET ARGN ${J} B)
+      list(APPEND OUT ${FLAG} ${A} ${B})
+    endforeach()
+  endif()
+  set(JUDGE "${OUT}" PARENT_SCOPE)
+endfunction()
+
 # morvek_add_self_test: one ctest entry that runs the game with a self-test family's switch and
 # judges its result file (Tests/SelfTests/RunSelfTest.py), in a fresh Saved folder seeded with a
 # player's files that must come out unchanged.
@@ -15,8 +31,9 @@
 # a recording sounds with no output device (ALSOFT_DRIVERS=null keeps OpenAL off any sound card).
 # EXPECT_WAV files must be that long and sound (Tests/SelfTests/CheckSound.py).
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
-# that must differ from each other; PICTURE_FLAT pictures must be that one colour all over. TIMED_CHECKS are checks that measure speed: tests never judge
-# on time, so their FAIL lines are shown and not counted.
+# that must differ from each other; PICTURE_FLAT pictures must be that one colour all over.
+# TIMED_CHECKS are checks that measure speed: tests never judge on time, so their FAIL lines are
+# shown and not counted.
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
                         "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;PICTURE_FLAT;SEED;TIMED_CHECKS" ${ARGN})
@@ -64,36 +81,9 @@ function(morvek_add_self_test)
   foreach(F ${ST_PICTURES})
     list(APPEND JUDGE --picture ${F})
   endforeach()
-  list(LENGTH ST_PICTURE_CHANGES N_CHANGES)
-  if(N_CHANGES GREATER 0)
-    math(EXPR LAST "${N_CHANGES} - 1")
-    foreach(I RANGE 0 ${LAST} 2)
-      math(EXPR J "${I} + 1")
-      list(GET ST_PICTURE_CHANGES ${I} A)
-      list(GET ST_PICTURE_CHANGES ${J} B)
-      list(APPEND JUDGE --picture-changes ${A} ${B})
-    endforeach()
-  endif()
-  list(LENGTH ST_PICTURE_FLAT N_FLAT)
-  if(N_FLAT GREATER 0)
-    math(EXPR LAST "${N_FLAT} - 1")
-    foreach(I RANGE 0 ${LAST} 2)
-      math(EXPR J "${I} + 1")
-      list(GET ST_PICTURE_FLAT ${I} F)
-      list(GET ST_PICTURE_FLAT ${J} C)
-      list(APPEND JUDGE --picture-flat ${F} ${C})
-    endforeach()
-  endif()
-  list(LENGTH ST_EXPECT_LINES N_LINES)
-  if(N_LINES GREATER 0)
-    math(EXPR LAST "${N_LINES} - 1")
-    foreach(I RANGE 0 ${LAST} 2)
-      math(EXPR J "${I} + 1")
-      list(GET ST_EXPECT_LINES ${I} F)
-      list(GET ST_EXPECT_LINES ${J} C)
-      list(APPEND JUDGE --expect-lines ${F} ${C})
-    endforeach()
-  endif()
+  morvek_judge_pairs(--picture-changes ${ST_PICTURE_CHANGES})
+  morvek_judge_pairs(--picture-flat ${ST_PICTURE_FLAT})
+  morvek_judge_pairs(--expect-lines ${ST_EXPECT_LINES})
   list(LENGTH ST_EXPECT_MATCH N_MATCH)
   if(N_MATCH GREATER 0)
     math(EXPR LAST "${N_MATCH} - 1")
