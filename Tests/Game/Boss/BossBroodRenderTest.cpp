@@ -17,13 +17,8 @@ class BossBroodRender : public FMorvekBossRenderTest
 
 TEST_F(BossBroodRender, BroodCrabsStandAsCrabsIn3D)
 {
-    Start("M_Graybox?Scene=Boss");
-    Step(60);
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-        Boss = Candidate;
+    AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
-    Boss->bAutoAttack = false;
     Boss->bForceReality = false;
     AMorvekPlayerCharacter* Player = Boss->FindPlayer();
     ASSERT_TRUE(Player && Player->Reality);

@@ -42,13 +42,8 @@ class BossDiningExposureRender : public FMorvekBossRenderTest
 
 TEST_F(BossDiningExposureRender, TheDiningWorldAdaptsTheEyeAndGivesTheCameraBack)
 {
-    Start("M_Graybox?Scene=Boss");
-    Step(60);
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-        Boss = Candidate;
+    AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
-    Boss->bAutoAttack = false;
     Boss->bForceReality = false;
     AMorvekPlayerCharacter* Player = Boss->FindPlayer();
     ASSERT_TRUE(Player && Player->Reality && Player->Camera);

@@ -18,14 +18,7 @@ namespace
 class BossForkSideViewRender : public FMorvekBossRenderTest
 {
 protected:
-    void SetUp() override
-    {
-        FMorvekBossRenderTest::SetUp();
-        if (IsSkipped())
-            return;
-        Offscreen.reset();
-        Offscreen = std::make_unique<FMorvekFxOffscreen>(640, 360);
-    }
+    BossForkSideViewRender() : FMorvekBossRenderTest(640, 360) {}
 
     // Pixels the two fighters add to the picture as it stands: a shot with them, one without.
     int64 FightersShown(AMorvekBoss& Boss, AMorvekPlayerCharacter& Player, const std::string& Name)
@@ -43,13 +36,8 @@ protected:
 
 TEST_F(BossForkSideViewRender, BothFightersShowThroughTheForksTelegraph)
 {
-    Start("M_Graybox?Scene=Boss");
-    Step(60);
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-        Boss = Candidate;
+    AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
-    Boss->bAutoAttack = false;
     AMorvekPlayerCharacter* Player = Boss->FindPlayer();
     ASSERT_NE(Player, nullptr);
     Step(60);

@@ -36,13 +36,9 @@ protected:
     // The boss scene with the boss standing still, the player in View looking at her a little down.
     AMorvekBoss* StartScene(ERealityMode View)
     {
-        Start("M_Graybox?Scene=Boss");
-        Step(60);
-        for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-            Boss = Candidate;
+        Boss = StartBossScene();
         if (!Boss)
             return nullptr;
-        Boss->bAutoAttack = false;
         Boss->bForceReality = false;
         Player = Boss->FindPlayer();
         if (!Player || !Player->Reality)

@@ -25,13 +25,8 @@ class BossSpriteRender : public FMorvekBossRenderTest
 
 TEST_F(BossSpriteRender, TheSideViewShowsHerCardsAndHerLegs)
 {
-    Start("M_Graybox?Scene=Boss");
-    Step(60);
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-        Boss = Candidate;
+    AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
-    Boss->bAutoAttack = false;
     Step(120);
     const UMorvekBossSprite* Sprite = Cast<UMorvekBossSprite>(Boss->FindComponentByClass(UMorvekBossSprite::StaticClass()));
     ASSERT_NE(Sprite, nullptr);
@@ -52,13 +47,8 @@ TEST_F(BossSpriteRender, TheSideViewShowsHerCardsAndHerLegs)
 
 TEST_F(BossSpriteRender, AThrownAxeFliesAsTheSpinningAxePicture)
 {
-    Start("M_Graybox?Scene=Boss");
-    Step(60);
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-        Boss = Candidate;
+    AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
-    Boss->bAutoAttack = false;
     Step(120);
     UMorvekBossSprite* Sprite = Cast<UMorvekBossSprite>(Boss->FindComponentByClass(UMorvekBossSprite::StaticClass()));
     ASSERT_NE(Sprite, nullptr);
@@ -95,13 +85,8 @@ TEST_F(BossSpriteRender, AThrownAxeFliesAsTheSpinningAxePicture)
 
 TEST_F(BossSpriteRender, TheGiantTowersBehindHerIn3D)
 {
-    Start("M_Graybox?Scene=Boss");
-    Step(60);
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-        Boss = Candidate;
+    AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
-    Boss->bAutoAttack = false;
     AMorvekPlayerCharacter* Player = Boss->FindPlayer();
     ASSERT_NE(Player, nullptr);
     Boss->bForceReality = false;

@@ -48,13 +48,8 @@ protected:
 
 TEST_F(BossSupperRender, TheSupperDrawsItsCardsInTheSideViewAndTheRoomIn3D)
 {
-    Start("M_Graybox?Scene=Boss");
-    Step(60);
-    AMorvekBoss* Boss = nullptr;
-    for (AMorvekBoss* Candidate : TActorRange<AMorvekBoss>(World()))
-        Boss = Candidate;
+    AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
-    Boss->bAutoAttack = false;
     Boss->bForceReality = false;
     AMorvekPlayerCharacter* Player = Boss->FindPlayer();
     ASSERT_TRUE(Player && Player->Reality);

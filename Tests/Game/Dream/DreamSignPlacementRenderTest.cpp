@@ -21,14 +21,7 @@ namespace
 class DreamSignPlacementRender : public FMorvekBossRenderTest
 {
 protected:
-    void SetUp() override
-    {
-        FMorvekBossRenderTest::SetUp();
-        if (IsSkipped())
-            return;
-        Offscreen.reset();
-        Offscreen = std::make_unique<FMorvekFxOffscreen>(640, 360);
-    }
+    DreamSignPlacementRender() : FMorvekBossRenderTest(640, 360) {}
 
     AMorvekDreamSigns* StartDream()
     {

@@ -19,14 +19,7 @@ namespace
 class TextUnderPixelLookRender : public FMorvekBossRenderTest
 {
 protected:
-    void SetUp() override
-    {
-        FMorvekBossRenderTest::SetUp();
-        if (IsSkipped())
-            return;
-        Offscreen.reset();
-        Offscreen = std::make_unique<FMorvekFxOffscreen>(640, 360);
-    }
+    TextUnderPixelLookRender() : FMorvekBossRenderTest(640, 360) {}
 
     struct FTextShown
     {
