@@ -100,12 +100,11 @@ struct FMorvekArenaDivideTuning
 
     FMorvekArenaStrikeRow Strike;
     int32 Rounds = 2;
-    // Quick rounds: both land within the float of the boss's own divide (about 3.5 s).
-    float WarnSeconds = 1.0f;         // at least 0.1
+    float WarnSeconds = 1.2f;         // at least 0.1
     float RiseSeconds = 0.3f;         // at least 0.05
-    float HoldSeconds = 0.6f;
-    float FallSeconds = 0.4f;         // at least 0.05
-    float RestSeconds = 0.1f;
+    float HoldSeconds = 1.2f;
+    float FallSeconds = 0.6f;         // at least 0.05
+    float RestSeconds = 0.25f;
     float LevelCm = 760.0f;
     float ChannelHalfWidthCm = 240.0f;
     float ChannelDistanceCm = 620.0f; // how far from the player the channel opens

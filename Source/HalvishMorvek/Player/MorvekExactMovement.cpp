@@ -81,7 +81,19 @@ void FMorvekExactMovement::PressButtons(bool bJump, bool bDash)
         LastDashPressTime = Clock;
         bDashHeld = true;
         bDashPressUsed = false;
+        const bool bCanAct = !Host->IsBusy() && !Host->IsGuarding() && !Host->IsSuperRunning();
+        if (bExact && DashStartsAt(double(StepCount + 1) * StepSeconds, DashCooldownTime - Step, bCanAct))
+        {
+            Host->NoteDashStarted();
+            bDashNotedAtPress = true;
+        }
     }
+}
+
+bool FMorvekExactMovement::DashStartsAt(double StepClock, float CooldownLeft, bool bCanAct) const
+{
+    return !bDashPressUsed && StepClock - LastDashPressTime <= Value("dashBuffer", 0.08f) + 1e-6 && bCanAct && !bDashActive &&
+           CooldownLeft <= 0.0f && (bOnGround || bAirDashAvailable || bOnWall);
 }
 
 void FMorvekExactMovement::ReleaseButtons(bool bJump, bool bDash)
@@ -148,6 +160,7 @@ void FMorvekExactMovement::ResetState()
     bOnWall = false;
     CoyoteTime = WallCoyoteTime = DashCooldownTime = WallJumpLockTime = RecoilTime = KnockTime = 0.0f;
     bJumpPressUsed = bDashPressUsed = true;
+    bDashNotedAtPress = false;
     bJumpCutPending = false;
     bAirDashAvailable = true;
     bDashActive = false;
@@ -280,6 +293,10 @@ void FMorvekExactMovement::SimulateExact(float DeltaTime)
         }
     }
 
+    // A press noted ahead whose step ran without starting the dash leaves no note behind.
+    if (Steps > 0)
+        bDashNotedAtPress = false;
+
     // Hand-over: last frame's promise counts only where its move happened; a move blocked sideways
     // (a wall) still fell, so its vertical part stays counted.
     const FVector L = Host->GetLocation();
@@ -344,8 +361,7 @@ bool FMorvekExactMovement::RunStep(const FVector2D& Input, bool bBusy, bool bWal
     Clock = double(StepCount) * StepSeconds;
 
     // 2. Dash start.
-    if (!bDashPressUsed && Clock - LastDashPressTime <= Value("dashBuffer", 0.08f) + 1e-6 && bCanAct && !bDashActive &&
-        DashCooldownTime <= 0.0f && (bOnGround || bAirDashAvailable || bOnWall))
+    if (DashStartsAt(Clock, DashCooldownTime, bCanAct))
     {
         bDashPressUsed = true;
         Host->CancelAttack();
@@ -372,7 +388,9 @@ bool FMorvekExactMovement::RunStep(const FVector2D& Input, bool bBusy, bool bWal
         bOnWall = false;
         VerticalSpeed = 0.0f;
         WallJumpLockTime = 0.0f;
-        Host->NoteDashStarted();
+        if (!bDashNotedAtPress)
+            Host->NoteDashStarted();
+        bDashNotedAtPress = false;
         if (!b3D && FMath::Abs(Dir.X) > 0.3)
             Host->SetFacing(SignOf(Dir.X));
     }

@@ -61,6 +61,8 @@ public:
     float JumpCutFactor = 0.35f;
     bool bAirDashAvailable = true;
     bool bDashActive = false;
+    // The host was told of the dash at its press, ahead of the step that starts it.
+    bool bDashNotedAtPress = false;
     float DashTimer = 0.0f;
     FVector2D DashHeading = FVector2D(1.0, 0.0);
     bool bSprinting = false;
@@ -72,6 +74,8 @@ public:
 
     // One frame of DeltaTime seconds.
     void SimulateExact(float DeltaTime);
+    // A dash press that the next step will start is noted to the host at once, so the dash's evade
+    // counts from the press for whatever judges the player later in the same frame.
     void PressButtons(bool bJump, bool bDash);
     void ReleaseButtons(bool bJump, bool bDash);
     // Replaces the model's velocity; KnockSeconds of launch drag follow. A positive Z leaves the ground.
@@ -91,5 +95,7 @@ protected:
 private:
     // One step of StepSeconds; true when it jumped.
     bool RunStep(const FVector2D& Input, bool bBusy, bool bWallContact, const FVector2D& WallNormal);
+    // The dash-start rule as a step at StepClock judges it, with CooldownLeft after its tick.
+    [[nodiscard]] bool DashStartsAt(double StepClock, float CooldownLeft, bool bCanAct) const;
     [[nodiscard]] float Value(const char* Key, float Default) const;
 };

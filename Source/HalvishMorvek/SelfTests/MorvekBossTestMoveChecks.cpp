@@ -3,6 +3,7 @@
 
 #include "SelfTests/MorvekBossTest.h"
 
+#include "Arena/MorvekArenaHazards.h"
 #include "Boss/MorvekBoss.h"
 #include "Effects/MorvekVfxField.h"
 #include "Effects/MorvekVfxService.h"
@@ -189,6 +190,8 @@ bool AMorvekBossTest::CheckFloat()
     const float Clock = Boss->AttackClock;
     const FVector Ground = Boss->GetGroundLocation();
     const float FromHer = Flat(Ground, Player->GetActorLocation());
+    const AMorvekArenaHazards* Hazards = AMorvekArenaHazards::Find(this);
+    const bool bWallsStand = Hazards && Hazards->bDivideRunning && Hazards->GetTideLevel() >= 0.95f * Hazards->Tuning.TidalDivide.LevelCm;
     auto Shot = [&S, this](const char* Suffix) {
         if (!S.ShotName.empty())
             TakeShot(S.ShotName + Suffix);
@@ -226,7 +229,8 @@ bool AMorvekBossTest::CheckFloat()
         }
         return false;
     case 2:
-        if (bHers && Clock >= 3.3f)
+        // Judged while a wall of her divide stands at its full height, whatever its timings.
+        if (bHers && Clock >= 2.4f && bWallsStand)
         {
             Record(bBeside ? FromHer < 380.0f : FromHer > 380.0f, Printf("%s: the player is %s", Name, bBeside ? "in the calm stretch under her" : "out in the water"),
                    Printf("%.0f cm from her place", FromHer));
@@ -234,9 +238,15 @@ bool AMorvekBossTest::CheckFloat()
             Shot("_high");
             NextSubStep();
         }
+        else if (!bHers || (Hazards && !Hazards->bDivideRunning && Clock >= 2.4f))
+        {
+            Record(false, Printf("%s: she is above the water while it stands", Name), "the walls never stood");
+            NextSubStep();
+        }
         return false;
     case 3:
-        if (!bHers || Clock >= 4.42f)
+        // Every round has landed once her divide has run out (or she has left the row).
+        if (!bHers || (Hazards && !Hazards->bDivideRunning))
         {
             Record(std::abs(DamageTaken - S.ExpectedDamage) <= 0.05f, Printf("%s: the water takes %.1f from the player", Name, S.ExpectedDamage), Printf("took %.2f", DamageTaken));
             Player->SetMoveInput(FVector2D(0.0, 0.0));

@@ -30,6 +30,31 @@
 #include <functional>
 #include <unistd.h>
 
+// Judges a blow on the player from its tick in the pre-physics group, where the boss's blows land.
+class ATestPrePhysicsBlow : public AActor
+{
+    MORVEK_CLASS(ATestPrePhysicsBlow, AActor)
+public:
+    ATestPrePhysicsBlow()
+    {
+        PrimaryActorTick.bCanEverTick = true;
+        PrimaryActorTick.TickGroup = TG_PrePhysics;
+    }
+    void Tick(float DeltaSeconds) override
+    {
+        Super::Tick(DeltaSeconds);
+        if (bStrike && Target)
+        {
+            bStrike = false;
+            Target->Combat->ResolveIncomingBlow(&Blow, this, 1.0f);
+        }
+    }
+    AMorvekPlayerCharacter* Target = nullptr;
+    FAttackTiming Blow;
+    bool bStrike = false;
+};
+MORVEK_IMPLEMENT_CLASS(ATestPrePhysicsBlow, CLASS_None) {}
+
 namespace
 {
 constexpr double Rates[] = {30.0, 60.0, 100.0, 144.0};
@@ -341,6 +366,59 @@ TEST(FrameRate, DashEvadesForItsDurationFromThePress)
             }
             R.Frame();
         }
+    });
+}
+
+TEST(FrameRate, DashEvadesABlowFromThePressFrame)
+{
+    ForEachRoom(AllProfiles, [](FFrameRateRoom& R) {
+        R.Place(OpenFloor);
+        auto* Striker = R.World->SpawnActor<ATestPrePhysicsBlow>(FVector(OpenFloor.X + 300.0, 0.0, 100.0), FRotator::ZeroRotator);
+        ASSERT_NE(Striker, nullptr);
+        Striker->Target = R.Player;
+        // Unparryable, so only the dash decides; each frame from the press one blow lands.
+        Striker->Blow.Parryable = false;
+        const double Duration = R.Value("dashTime") * 0.5;
+        const double Press = R.Now() + R.Dt;
+        int32 Frame = 0;
+        for (; R.Now() + R.Dt - Press < Duration - 1e-3; ++Frame)
+        {
+            SCOPED_TRACE(testing::Message() << "frame " << Frame << " after the press");
+            Striker->bStrike = true;
+            R.Frame([&] {
+                if (Frame == 0)
+                    R.Player->PressDash();
+            });
+            EXPECT_NEAR(R.Player->Combat->LastOutcomeTime, R.Now(), 1e-3) << "the blow was judged this frame";
+            EXPECT_EQ(R.Player->Combat->LastOutcome, EDefenseOutcome::Evaded);
+        }
+        EXPECT_GT(Frame, 0);
+        Striker->Destroy();
+    });
+}
+
+TEST(FrameRate, DashCooldownHoldsAPressAFrameEarly)
+{
+    ForEachRoom(AllProfiles, [](FFrameRateRoom& R) {
+        R.Place(OpenFloor);
+        const double Cooldown = R.Value("dashCooldown");
+        const int32 Ready = int32(std::ceil(Cooldown * R.Fps - FrameSlack));
+        auto Tap = [&R] {
+            R.Frame([&R] { R.Player->PressDash(); });
+            R.Frame([&R] { R.Player->ReleaseDash(); });
+        };
+        Tap();
+        const double First = R.Player->LastDashTime;
+        ASSERT_GT(First, 0.0);
+        R.Frames(Ready - 3);
+        Tap();   // pressed a frame before the cooldown has run out
+        R.RunFor(0.2);
+        // Refused, or (the exact model's press buffer) held until the cooldown is over: its steps
+        // end the cooldown inside the frame that dashes, and dash starts carry their frame's time.
+        const double Gap = R.Player->LastDashTime - First;
+        EXPECT_TRUE(Gap == 0.0 || Gap >= Cooldown - (R.IsExact() ? R.Dt : Slack)) << Gap;
+        if (R.IsExact())
+            EXPECT_GT(Gap, 0.0) << "the exact model keeps the press for its buffer";
     });
 }
 
