@@ -33,12 +33,13 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
             if (Player.Reality)
                 Player.Reality->bThirdPerson = false;
             Player.PlaceAt(FVector(BossX() - 1250.0, 0.0, Player.GetActorLocation().Z), 1.0f);
-            WaitRealStart = FPlatformTime::Seconds();
+            WaitWallStart = FPlatformTime::WallSeconds();
         }
         break;
     case 1:
     {
-        const double R = FPlatformTime::Seconds() - WaitRealStart;
+        // Wall time: the warm-up is the renderer's, and a fixed step's clock never runs out.
+        const double R = FPlatformTime::WallSeconds() - WaitWallStart;
         const float Pixel = GetPixelSize();
         const bool bSettled = R >= 4.0 && InStep >= 6.0f && (IsWhole(Pixel) || InStep >= 14.0f);
         if (!bSettled && R < 150.0)
