@@ -57,7 +57,7 @@ endif()
 # The effects self-test: every effect of the boss scene played by script (the sanitizer build runs
 # step 0, the run and the perfect parry). The shaders' warm-up is timed on the wall clock.
 morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
-                     MIN_PASS_LINES 85 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 19 TIMED_CHECKS "Shaders ready")
+                     MIN_PASS_LINES 85 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20 TIMED_CHECKS "Shaders ready")
 
 # The pogo: the down swing over the gray-box room's parry dummy and over the dream's spiked crab.
 foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")

@@ -38,14 +38,14 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
         break;
     case 1:
     {
-        // Wall time: the warm-up is the renderer's, and a fixed step's clock never runs out.
-        const double R = FPlatformTime::WallSeconds() - WaitWallStart;
+        // The wait ends in game time, so every later step starts at the same moment of the fight.
         const float Pixel = GetPixelSize();
-        const bool bSettled = R >= 4.0 && InStep >= 6.0f && (IsWhole(Pixel) || InStep >= 14.0f);
-        if (!bSettled && R < 150.0)
+        if (InStep < 6.0f || (!IsWhole(Pixel) && InStep < 14.0f))
             break;
-        // Ready only when the wait ended on its own conditions, not at the fallback.
-        ReportCheck("Shaders ready", bSettled, Printf("%.1f s", R));
+        // The warm-up is the renderer's, so it is timed on the wall clock (a fixed step's game
+        // clock reaches its seconds however long the frames took): ready within 150 s.
+        const double Wall = FPlatformTime::WallSeconds() - WaitWallStart;
+        ReportCheck("Shaders ready", Wall < 150.0, Printf("%.1f s", Wall));
         QueueShot("01_side_idle");
         const UMorvekPixelLook* Look = UMorvekPixelLook::Get(this);
         ReportCheck("Pixel-look material loaded", Look && Look->Material);
