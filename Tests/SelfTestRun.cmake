@@ -18,7 +18,7 @@ endfunction()
 # judges its result file (Tests/SelfTests/RunSelfTest.py), in a fresh Saved folder seeded with a
 # player's files that must come out unchanged.
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
-#                        [MIN_PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
+#                        [MIN_PASSED n] [PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
 #                        [EXPECT_MATCH f regex n] [EXPECT_WAV f seconds ...] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [PICTURE_FLAT f RRGGBB ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY] [SOUND]
@@ -32,10 +32,11 @@ endfunction()
 # EXPECT_WAV files must be that long and sound (Tests/SelfTests/CheckSound.py).
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
 # that must differ from each other; PICTURE_FLAT pictures must be that one colour all over.
-# TIMED_CHECKS are checks that measure speed: tests never judge on time, so their FAIL lines are
-# shown and not counted.
+# PASSED asks for exactly that many passed (MIN_PASSED: at least), in both builds alike. TIMED_CHECKS are checks that
+# measure speed: tests never judge on time, so their lines are shown and counted neither as passed
+# nor as failed (PASSED, MIN_PASSED and MIN_PASS_LINES count the other checks).
 function(morvek_add_self_test)
-  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
+  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
                         "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;PICTURE_FLAT;SEED;TIMED_CHECKS" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
@@ -71,6 +72,9 @@ function(morvek_add_self_test)
   endif()
   if(DEFINED MIN_LINES)
     list(APPEND JUDGE --min-pass-lines ${MIN_LINES})
+  endif()
+  if(DEFINED ST_PASSED)
+    list(APPEND JUDGE --passed ${ST_PASSED})
   endif()
   foreach(F ${ST_EXPECT_FILES})
     list(APPEND JUDGE --expect-file ${F})

@@ -55,9 +55,9 @@ if(TARGET HalvishMorvek)
 endif()
 
 # The effects self-test: every effect of the boss scene played by script (the sanitizer build runs
-# step 0, the run and the perfect parry).
+# step 0, the run and the perfect parry). The shaders' warm-up is timed on the wall clock.
 morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
-                     MIN_PASS_LINES 86 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20)
+                     MIN_PASS_LINES 85 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20 TIMED_CHECKS "Shaders ready")
 
 # The pogo: the down swing over the gray-box room's parry dummy and over the dream's spiked crab.
 foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
@@ -69,7 +69,7 @@ endforeach()
 
 # The outcome shots, taken while the effects self-test parries, guards and dodges (offscreen).
 morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCREEN
-                     ARGS ?Scene=Boss -MorvekVfxTest -VfxTestSteps=5,6,8 -MorvekOutcomeShots MIN_PASS_LINES 20
+                     ARGS ?Scene=Boss -MorvekVfxTest -VfxTestSteps=5,6,8 -MorvekOutcomeShots MIN_PASS_LINES 19 TIMED_CHECKS "Shaders ready"
                      PICTURES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png OutcomeShots/DODGED.png
                      PICTURE_CHANGES "OutcomeShots/PERFECT PARRY.png" OutcomeShots/GUARDED.png
                                      OutcomeShots/GUARDED.png OutcomeShots/DODGED.png)
@@ -97,7 +97,7 @@ morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt 
 # itself by then and the check that a watched crab stays hidden is not recorded, from any start:
 # 79 lines from the tutorial, 39 from the void alone. The sanitizer build plays the void alone.
 if(MORVEK_SANITIZE)
-  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 38 TIMEOUT 900
+  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt PASSED 39 TIMEOUT 900
                        ARGS "?Scene=Void" -MorvekTutorialTest)
 else()
   morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 79 TIMEOUT 600

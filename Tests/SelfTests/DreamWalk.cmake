@@ -18,11 +18,12 @@ morvek_add_self_test(NAME SelfTest.DreamShots RESULT DreamShots/08_mirror_3d.png
                      PICTURES ${SHOT_FILES} PICTURE_CHANGES ${SHOT_PAIRS}
                      ARGS "?Scene=Dream" -MorvekDreamShots -ResX=480 -ResY=270 -FixedFPS=30)
 
-# The ground bands: their data and card, the five reference renders (baked into the build tree by
-# Tools/scripts/ground_bands.py, each must match pixel for pixel), the verifier's pictures, and three
-# short runs that scroll the camera; about 13 s of game time, a few seconds of wall time, so the
-# sanitizer build runs it whole as well.
-morvek_add_self_test(NAME SelfTest.DreamBands RESULT DreamBands/results.txt MIN_PASSED 18 TIMEOUT 300
+# The ground bands: their data and card, the five reference renders (reviewed files of the source
+# tree, SourceAssets/Dream/GroundBandsRef, painted by Tools/scripts/ground_bands.py only when asked;
+# each must match pixel for pixel), the verifier's pictures, and three short runs that scroll the
+# camera; about 13 s of game time, a few seconds of wall time, so the sanitizer build runs it whole
+# as well. 19 checks, the timed one not counted.
+morvek_add_self_test(NAME SelfTest.DreamBands RESULT DreamBands/results.txt PASSED 18 TIMEOUT 300
                      TIMED_CHECKS "drawing the bands' picture again is cheap"
                      EXPECT_MATCH DreamBands/results.txt "^PASS .* pixel for pixel" 5
                      ARGS "?Scene=Dream" -MorvekDreamBandsTest)

@@ -31,9 +31,10 @@ def main():
     parser.add_argument("--saved", required=True, help="the run's own Saved folder, made fresh")
     parser.add_argument("--result", required=True, help="result file, relative to the Saved folder")
     parser.add_argument("--min-passed", type=int, help="the summary line must show 0 failed and at least this many passed")
+    parser.add_argument("--passed", type=int, help="the summary line must show 0 failed and exactly this many passed")
     parser.add_argument("--min-pass-lines", type=int, help="at least this many PASS lines and no FAIL line")
     parser.add_argument("--timed-check", action="append", default=[],
-                        help="a check that measures speed: its FAIL line is shown and not counted")
+                        help="a check that measures speed: its line is shown and counted neither as passed nor as failed")
     parser.add_argument("--expect-file", action="append", default=[], help="a file (relative to Saved) that must be written")
     parser.add_argument("--expect-lines", nargs=2, action="append", default=[], metavar=("FILE", "N"),
                         help="a file (relative to Saved) that must have exactly N lines")
@@ -86,26 +87,31 @@ def main():
     else:
         problems.append("no result file %s" % opts.result)
 
-    # Tests never judge on time: a speed check's FAIL is reported and taken out of the counts.
-    timed_fails = [l for l in lines if l.startswith("FAIL") and any(c in l for c in opts.timed_check)]
+    # Tests never judge on time: a speed check's line is reported and taken out of the counts, so
+    # the counts asked for are the same whichever way it went.
+    timed = [l for l in lines if l.startswith(("PASS", "FAIL")) and any(c in l for c in opts.timed_check)]
+    timed_fails = [l for l in timed if l.startswith("FAIL")]
+    timed_passes = len(timed) - len(timed_fails)
     for l in timed_fails:
         print("SELF-TEST NOTE (speed, not judged):", l)
     all_fails = [l for l in lines if l.startswith("FAIL")]
     # The game's status 1 follows its FAIL lines; when they are all speed checks it is not judged.
     if status != 0 and not (status == 1 and timed_fails and len(all_fails) == len(timed_fails)):
         problems.insert(0, "the game exited with %d" % status)
-    if lines and opts.min_passed is not None:
+    if lines and (opts.min_passed is not None or opts.passed is not None):
         summary = next((m for m in (SUMMARY.search(l) for l in lines) if m), None)
         if not summary:
             problems.append("no summary line")
         else:
-            passed, failed = int(summary.group(1)), int(summary.group(2)) - len(timed_fails)
+            passed, failed = int(summary.group(1)) - timed_passes, int(summary.group(2)) - len(timed_fails)
             if failed != 0:
                 problems.append("%d failed" % failed)
-            if passed < opts.min_passed:
+            if opts.min_passed is not None and passed < opts.min_passed:
                 problems.append("%d passed, fewer than %d" % (passed, opts.min_passed))
+            if opts.passed is not None and passed != opts.passed:
+                problems.append("%d passed, not %d" % (passed, opts.passed))
     if lines and opts.min_pass_lines is not None:
-        passes = sum(1 for l in lines if l.startswith("PASS"))
+        passes = sum(1 for l in lines if l.startswith("PASS")) - timed_passes
         fails = sum(1 for l in lines if l.startswith("FAIL")) - len(timed_fails)
         if fails:
             problems.append("%d FAIL lines" % fails)

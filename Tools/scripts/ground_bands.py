@@ -7,7 +7,9 @@ paints a 480 x 270 window centred on a camera with every rounding step of the ru
 8-bit RGBA PNGs (the bytes the game's loader turns into blue-green-red-alpha).
 
   ground_bands.py bake --content DIR [--content DIR ...] --out FOLDER
-      writes ref_<name>_all.png for the five reference cameras into FOLDER.
+      writes ref_<name>_all.png for the five reference cameras into FOLDER. The self-test compares
+      the game with the reviewed ones in SourceAssets/Dream/GroundBandsRef, painted again only on
+      purpose (the build's MorvekBakeGroundBandsRef target) after a change was looked at.
   ground_bands.py verify --content DIR [...] FOLDER
       compares every cpp_X_Y.png and cpp_X_Y_bK.png in FOLDER with the model; exit 1 on any
       difference or when there is nothing to compare.
@@ -745,7 +747,6 @@ def main(argv):
     bake = sub.add_parser("bake")
     bake.add_argument("--content", action="append", required=True)
     bake.add_argument("--out", required=True)
-    bake.add_argument("--stamp")
     verify = sub.add_parser("verify")
     verify.add_argument("--content", action="append", required=True)
     verify.add_argument("folder")
@@ -768,9 +769,6 @@ def main(argv):
     if args.mode == "bake":
         for name, cx, cy in REF_FRAMES:
             write_png(os.path.join(args.out, "ref_%s_all.png" % name), WIDTH, HEIGHT, draw_frame(bands, cx, cy))
-        if args.stamp:
-            with open(args.stamp, "w", encoding="utf-8") as f:
-                f.write("%d reference renders\n" % len(REF_FRAMES))
         return 0
 
     pattern = re.compile(r"^cpp_(-?\d+)_(-?\d+)(?:_b(\d+))?\.png$")

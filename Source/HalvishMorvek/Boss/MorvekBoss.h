@@ -258,6 +258,7 @@ public:
     float StaggerDurationSeconds = 0.0f;
     FAttackTiming CurrentAttack;
     std::vector<FBossHitState> HitStates;
+    int32 WarningShapesShown = 0;      // hit warnings her last frame drew that can be seen
     std::vector<int32> DeliveredHits;
     int32 AttackSerial = 0;
     float AttackClock = 0.0f;

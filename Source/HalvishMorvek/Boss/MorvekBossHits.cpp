@@ -13,6 +13,7 @@
 #include "Framework/PlayerController.h"
 #include "Framework/PlayerCameraManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 FVector AMorvekBoss::ComputeHitCenter(int32 Hit) const
@@ -63,14 +64,26 @@ FVector AMorvekBoss::ComputeHitCenter(int32 Hit) const
 
 void AMorvekBoss::DrawHitWarnings()
 {
+    WarningShapesShown = 0;
     UMorvekAttackShapes* Pool = Shapes;
     AMorvekPlayerCharacter* Player = FindPlayer();
     if (!Player || !bDrawHitWarnings || !CurrentAttack.DrawWarningShapes)
         return;
     if (AMorvekVfxField* Field = GetReadyVfxField())
+    {
+        const size_t Before = Field->FrameQuads.size();
         DrawEffectWarnings(*Player, *Field);
+        WarningShapesShown = Field->CountVisibleFrameQuads(Before);
+    }
     else if (Pool)
+    {
+        const auto Used = [Pool] {
+            return int32(std::count_if(Pool->Slots.begin(), Pool->Slots.end(), [](const UMorvekAttackShapes::FSlot& S) { return S.bUsedThisFrame; }));
+        };
+        const int32 Before = Used();
         DrawMeshWarnings(*Player, *Pool);
+        WarningShapesShown = Used() - Before;
+    }
 }
 
 void AMorvekBoss::DrawMeshWarnings(const AMorvekPlayerCharacter& PlayerRef, UMorvekAttackShapes& PoolRef)

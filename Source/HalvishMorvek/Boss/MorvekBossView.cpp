@@ -74,6 +74,7 @@ FRotator AMorvekBoss::GetAxeSwingPose(const FString& Weapon, float Clock) const
 
 void AMorvekBoss::UpdatePartVisuals()
 {
+    WarningShapesShown = 0;
     AMorvekPlayerCharacter* Player = FindPlayer();
     const float ParryWindow = Player && Player->Combat ? Player->Combat->PerfectParryWindowSeconds : 0.13f;
 

@@ -228,6 +228,18 @@ void AMorvekVfxField::AddFrameQuad(const FMorvekVfxParticle& Quad)
     FrameQuads.push_back(Quad);
 }
 
+int32 AMorvekVfxField::CountVisibleFrameQuads(size_t From) const
+{
+    int32 Count = 0;
+    for (size_t I = From; I < FrameQuads.size(); ++I)
+    {
+        const FMorvekVfxParticle& Q = FrameQuads[I];
+        const float Light = FMath::Max(Q.StartColor.R, FMath::Max(Q.StartColor.G, Q.StartColor.B)) * Q.StartColor.A;
+        Count += Light >= 0.02f && Q.StartSize.X >= 1.0 && Q.StartSize.Y >= 1.0 ? 1 : 0;
+    }
+    return Count;
+}
+
 void AMorvekVfxField::TickField(float DeltaSeconds, const FMorvekVfxView& View)
 {
     if (GlowMaterial)

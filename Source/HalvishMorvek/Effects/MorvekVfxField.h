@@ -95,6 +95,8 @@ public:
 
     void AddParticle(const FMorvekVfxParticle& Particle);
     void AddFrameQuad(const FMorvekVfxParticle& Quad);
+    // Frame quads from index From on that can be seen: some colour at some opacity, some size.
+    [[nodiscard]] int32 CountVisibleFrameQuads(size_t From) const;
     // Glow strength, simulation, instances of both components, then the ghosts' fade.
     void TickField(float DeltaSeconds, const FMorvekVfxView& View);
 

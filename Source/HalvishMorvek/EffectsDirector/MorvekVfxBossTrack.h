@@ -26,6 +26,7 @@ struct FMorvekVfxBossTrack
     FVector TelegraphAnchor = FVector(0.0, 0.0, 0.0);   // ground point of the last telegraph, 4 cm up
     bool bTelegraphVertical = true;
     bool bTelegraphShown = false;
+    int32 TelegraphQuadsShown = 0;            // of the last telegraph drawn, those that can be seen
     int32 ImpactGeneration = -1;
     int32 ImpactCursor = 0;                   // impacts already played
     bool bLastShieldUp = false;

@@ -180,6 +180,7 @@ void UMorvekVfxDirector::TickBossEffects(const FMorvekVfxPlayerView& Player, con
         }
         Track.LastHealth = Boss.Health;
 
+        Track.TelegraphQuadsShown = 0;
         if (Boss.State == EMorvekVfxBossState::Windup || Boss.State == EMorvekVfxBossState::Active)
             DrawTelegraph(Boss, Track, SideWeight);
         if (Boss.State == EMorvekVfxBossState::Staggered)
@@ -266,9 +267,11 @@ void UMorvekVfxDirector::DrawTelegraph(const FMorvekVfxBossView& Boss, FMorvekVf
     if (!Boss.bHasRow || !Boss.bDrawHitWarnings || Row.DrawWarningShapes || !ResolveTelegraphKind(GetTelegraphKind(Row), Row, bVertical))
     {
         Track.bTelegraphShown = false;
+        Track.TelegraphQuadsShown = 0;
         return;
     }
     Track.bTelegraphShown = true;
+    const size_t QuadsBefore = Field ? Field->FrameQuads.size() : 0;
     const FMorvekVfxTuning& Tuning = GetTuning();
     const bool bWindup = Boss.State == EMorvekVfxBossState::Windup;
     const FVector L = Boss.Location;
@@ -433,6 +436,7 @@ void UMorvekVfxDirector::DrawTelegraph(const FMorvekVfxBossView& Boss, FMorvekVf
             AddFrameQuad(Sector);
         }
     }
+    Track.TelegraphQuadsShown = Field ? Field->CountVisibleFrameQuads(QuadsBefore) : 0;
     ++TelegraphsThisFrame;
 }
 

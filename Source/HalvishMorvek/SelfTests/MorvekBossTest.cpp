@@ -252,10 +252,15 @@ void AMorvekBossTest::RunStage()
         // A hazard the last scenario set off (claws that still strike, water still out) would
         // land in this one: the scenario begins once the arena is quiet, from a fresh start.
         const UMorvekArenaHazardSubsystem* Hazards = UMorvekArenaHazardSubsystem::Get(this);
-        if (Hazards && Hazards->IsAnyHazardRunning() && Now() - QuietArenaSince < 15.0f)
+        if (Hazards && Hazards->IsAnyHazardRunning())
         {
-            StageStartSeconds = ScenarioStartSeconds = Now();
-            return;
+            if (Now() - QuietArenaSince < 15.0f)
+            {
+                StageStartSeconds = ScenarioStartSeconds = Now();
+                return;
+            }
+            // A hazard that never ends: one failure, then the scenario runs in what is left.
+            Record(false, Printf("%s: the arena is quiet before it starts", S->Name.c_str()), "a hazard still runs after 15 s");
         }
         if (Now() - QuietArenaSince > 0.001f)
             StartScenario();   // again, now that nothing is left running

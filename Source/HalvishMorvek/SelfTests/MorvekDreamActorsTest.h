@@ -42,6 +42,9 @@ public:
     int32 SavedCount2 = 0;
     bool bOnceFlag = false;
     bool bCueSeen = false;
+    // The sword hits the attack crab has taken since it was last whole, and the swing last counted.
+    int32 CrabHitsLanded = 0;
+    int32 CrabSwingCounted = -1;
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
@@ -65,6 +68,9 @@ public:
     // Move input cleared, then placed at (X, Y, 92) facing +X when Facing >= 0.
     void PlacePlayer(double X, float Facing = 1.0f, double Y = 0.0) const;
     void HealPlayer() const;
+    // Adds one to CrabHitsLanded when this swing of the player struck Enemy and it answered Hit
+    // (once a swing, whatever else the swing struck).
+    void CountCrabHit(const AMorvekDreamEnemy& Enemy);
     [[nodiscard]] float GetPlayerSecure() const;
     [[nodiscard]] float GetPlayerMax() const;
     // Records "FAIL <step> : not found" for the running step; true (the step is done).

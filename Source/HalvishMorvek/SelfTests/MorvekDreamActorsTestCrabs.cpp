@@ -6,6 +6,7 @@
 #include "Dream/MorvekDreamActorRegistry.h"
 #include "Dream/MorvekDreamCrab.h"
 #include "Dream/MorvekDreamSpikedCrab.h"
+#include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Props/MorvekDreamSprite.h"
 
@@ -25,6 +26,23 @@ void AMorvekDreamActorsTest::BuildTestList()
 {
     AddCrabSteps();
     AddPropSteps();
+}
+
+void AMorvekDreamActorsTest::CountCrabHit(const AMorvekDreamEnemy& Enemy)
+{
+    const AMorvekPlayerCharacter* Player = GetPlayer();
+    const UCombatComponent* Combat = Player ? Player->Combat.Get() : nullptr;
+    // The struck list belongs to the swing from its active phase on; in a new swing's start-up it
+    // still names the last one's.
+    if (!Combat || Combat->SwordState == ESwordState::Startup || Combat->SwingCount == CrabSwingCounted ||
+        Enemy.LastHitResult != EMorvekDreamHit::Hit)
+        return;
+    const bool bStruck = std::any_of(Combat->StruckActors.begin(), Combat->StruckActors.end(),
+                                     [&Enemy](const TWeakObjectPtr<AActor>& A) { return A.Get() == &Enemy; });
+    if (!bStruck)
+        return;
+    CrabSwingCounted = Combat->SwingCount;
+    ++CrabHitsLanded;
 }
 
 void AMorvekDreamActorsTest::AddParryStep(const FString& Name, float Limit, const FString& Id, const FString& Label)
@@ -159,9 +177,12 @@ void AMorvekDreamActorsTest::AddCrabSteps()
         if (T == 0.0f)
         {
             SavedCount = E->HP;
+            CrabHitsLanded = 0;
+            CrabSwingCounted = Player->Combat ? Player->Combat->SwingCount : -1;
             PlacePlayer(E->GetActorLocation().X - 120.0);
             Player->PressAttack();
         }
+        CountCrabHit(*E);
         if (T <= 0.4f)
             return false;
         ReportTestLine(*this, E->LastHitResult == EMorvekDreamHit::Hit && E->HP == SavedCount - 1, "crab: the sword hurts it",
@@ -185,11 +206,12 @@ void AMorvekDreamActorsTest::AddCrabSteps()
                 Player->PressAttack();
             }
         }
+        CountCrabHit(*E);
         if (!bOnceFlag && (E->bDying || E->bDead))
         {
             bOnceFlag = true;
             SavedSeconds = T;
-            ReportTestLine(*this, true, "crab: three sword hits break its shell", "");
+            ReportTestLine(*this, CrabHitsLanded == 3, "crab: three sword hits break its shell", Printf("%d sword hits", CrabHitsLanded));
         }
         if (!bOnceFlag || !E->bDead)
             return false;

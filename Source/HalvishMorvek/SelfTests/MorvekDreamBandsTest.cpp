@@ -135,13 +135,9 @@ FString AMorvekDreamBandsTest::GetFolder()
     return FMorvekSelfTestRun::SavedPath("DreamBands");
 }
 
-std::vector<FString> AMorvekDreamBandsTest::GetRefPicturePaths(const FString& Name)
+FString AMorvekDreamBandsTest::GetRefPicturePath(const FString& Name)
 {
-    const FString Relative = Printf("SourceAssets/Dream/ground_bands/bake/ref_%s_all.png", Name.c_str());
-    std::vector<FString> Paths = {FPaths::Combine(FPaths::ProjectDir(), Relative)};
-    if (const FString Generated = FPaths::GeneratedContentDir(); !Generated.empty())
-        Paths.push_back(FPaths::Combine(Generated, "..", Relative));
-    return Paths;
+    return FPaths::Combine(FPaths::ProjectDir(), Printf("SourceAssets/Dream/GroundBandsRef/ref_%s_all.png", Name.c_str()));
 }
 
 void AMorvekDreamBandsTest::BeginPlay()
@@ -314,14 +310,14 @@ void AMorvekDreamBandsTest::CompareWithWebRenders(AMorvekDreamScene* Scene)
     std::vector<uint32> Pixels;
     for (const FMorvekBandsRefFrame& F : GetRefFrames())
     {
-        const std::vector<FString> Paths = GetRefPicturePaths(F.Name);
-        const auto Found = std::find_if(Paths.begin(), Paths.end(), [](const FString& P) { return FPaths::FileExists(P); });
-        const FString Path = Found != Paths.end() ? *Found : Paths.front();
+        const FString Sentence =
+            Printf("the bands with the camera at %s (%d, %d) are the web's own render, pixel for pixel", F.Name.c_str(), F.CamX, F.CamY);
+        const FString Path = GetRefPicturePath(F.Name);
         FImage Ref;
         if (!FPaths::FileExists(Path) || !FImageLoader::LoadFromFile(Path, Ref) || !Ref.IsValid() || Ref.Width != PictureW ||
             Ref.Height != PictureH || Ref.Pixels.size() < size_t(PictureW) * PictureH * 4)
         {
-            AddNote(Printf("web frame %s not compared (no %s)", F.Name.c_str(), Path.c_str()));
+            RecordCheck(false, Sentence, Printf("no %d x %d reference render %s", PictureW, PictureH, Path.c_str()));
             continue;
         }
         DrawGroundBands(Data, F.CamX, F.CamY, F.CamX - PictureW / 2, F.CamY - PictureH / 2, PictureW, PictureH, Pixels, -1);
@@ -336,9 +332,7 @@ void AMorvekDreamBandsTest::CompareWithWebRenders(AMorvekDreamScene* Scene)
             ++BandPixels;
             Differ += R != C ? 1 : 0;
         }
-        RecordCheck(BandPixels > 1000 && Differ == 0,
-                    Printf("the bands with the camera at %s (%d, %d) are the web's own render, pixel for pixel", F.Name.c_str(), F.CamX, F.CamY),
-                    Printf("%d band pixels, %d differ", BandPixels, Differ));
+        RecordCheck(BandPixels > 1000 && Differ == 0, Sentence, Printf("%d band pixels, %d differ", BandPixels, Differ));
     }
 
     std::vector<FString> CamLines;

@@ -82,10 +82,11 @@ public:
     [[nodiscard]] static FString BuildMoveJson(const std::vector<FString>& RunObjects);
     [[nodiscard]] static FString BuildRunJson(const FString& Name, const std::vector<FMorvekBandsFrame>& Frames);
     [[nodiscard]] static FString GetFolder();
-    // Where the reference render "ref_<Name>_all.png" may lie, in the order looked at: the
-    // project's SourceAssets/Dream/ground_bands/bake, then the same folder in the build tree (baked
-    // there from the generated bands file; absent when built without generated content).
-    [[nodiscard]] static std::vector<FString> GetRefPicturePaths(const FString& Name);
+    // The reviewed reference render "ref_<Name>_all.png" in the project's
+    // SourceAssets/Dream/GroundBandsRef: baked once, kept in the source tree and baked again only
+    // on purpose (the MorvekBakeGroundBandsRef target), so a change of the level, the bands or the
+    // painter shows as a difference until someone looks.
+    [[nodiscard]] static FString GetRefPicturePath(const FString& Name);
 
     TWeakObjectPtr<AMorvekDreamScene> DreamScene;
     std::vector<FString> Lines;

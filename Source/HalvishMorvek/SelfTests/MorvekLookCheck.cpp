@@ -13,6 +13,8 @@
 #include "Core/Parse.h"
 #include "Core/Paths.h"
 #include "Framework/GameInstance.h"
+#include "Framework/GameplayStatics.h"
+#include "Framework/SaveGame.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
 #include "Input/InputRouter.h"
@@ -147,9 +149,26 @@ void UMorvekLookCheck::Tick(float DeltaTime)
             return;
         ReportCheck(std::abs(YawTurn) < 0.5f, Printf("Look: Arrow keys: the mouse turns nothing -- %.1f deg", YawTurn));
         Flow->SetArrowKeyLook(false);
-        ReportCheck(!Flow->IsArrowKeyLook(), "the setting is back on the mouse");
+        Stage = 8;
+        Reset();
+        return;
+    case 8:
+    {
+        // The flow writes a changed profile a moment after the change: the stored file is read
+        // once it has (or after 3 s), as the next start would read it.
+        if (Flow->IsProfileDirty() && StageSeconds < 3.0f)
+            return;
+        USaveGame* Loaded = UGameplayStatics::LoadGameFromSlot(Flow->ProfileSlotName(), 0);
+        const UMorvekFlowProfileSave* Stored = Cast<UMorvekFlowProfileSave>(Loaded);
+        const bool bArrowKeys = Stored && Stored->bArrowKeyLook;
+        UE_LOG(LogMorvekLookCheck, Display, "LookCheck: the stored profile %s",
+               !Stored ? "is not there" : bArrowKeys ? "looks with the arrow keys" : "looks with the mouse");
+        if (Loaded)
+            Loaded->MarkAsGarbage();
+        ReportCheck(!bArrowKeys, "the setting is back on the mouse");
         Finish();
         return;
+    }
     default:
         return;
     }

@@ -3,8 +3,9 @@
 // only with its switch and runs from its own tick: in first person it turns the view by the look
 // input and presses the arrow keys through the input router, under the arrow-key setting on the
 // mouse and on the arrow keys, measures the control rotation and the sideways move input, records
-// eight checks, leaves the setting on the mouse, writes <Saved>/LookCheck/results.txt (last line
-// "RESULT: %d passed, %d failed") and asks the engine to exit. Degrees, seconds.
+// eight checks, leaves the setting on the mouse (the last check reads the stored profile once the
+// flow has written it), writes <Saved>/LookCheck/results.txt (last line "RESULT: %d passed, %d
+// failed") and asks the engine to exit. Degrees, seconds.
 
 #include "CoreMinimal.h"
 #include "Framework/TickableWorldSubsystem.h"
@@ -23,7 +24,7 @@ public:
     // Degrees wrapped to -180..180.
     [[nodiscard]] static float WrapDegrees(double Degrees);
 
-    int32 Stage = 0;                     // 0..7; 100 when done
+    int32 Stage = 0;                     // 0..8; 100 when done
     float StageStartSeconds = -1.0f;
     float StageStartYaw = 0.0f;
     float StageStartPitch = 0.0f;

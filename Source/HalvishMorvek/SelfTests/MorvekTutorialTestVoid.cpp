@@ -504,7 +504,7 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             }
             if (!bHeldFlag && bHeld && Crab.GetCarryPhase() == 2 && Crab.ClawLift >= 75.0f)
             {
-                ReportCheck(true, "the crab's own claws carry the player up over its shell",
+                ReportCheck(Here.Z > 200.0 && Player.GetHolder() == &Crab, "the crab's own claws carry the player up over its shell",
                             Printf("arms at %.0f degrees, player Z=%.0f", Crab.ClawLift, Here.Z));
                 TakeShot("void_08a2_carried_over_the_shell");
                 bHeldFlag = true;

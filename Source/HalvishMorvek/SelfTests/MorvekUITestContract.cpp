@@ -17,7 +17,6 @@
 #include "Framework/World.h"
 #include "Input/Keys.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -98,8 +97,12 @@ void AMorvekUITest::StepContract()
         RecordCheck(F.Screen == FName("Contract") && Phase == FName("Fall"), "death in the boss scene opens the contract", Phase.ToString());
         RecordCheck(!bPaused && Dilation < 0.5f, "the last beat: the world runs slow while the dark closes in",
                     Printf("time dilation %.2f", Dilation));
-        const bool bSaid = Boss && std::find(Boss->LineLog.begin(), Boss->LineLog.end(), FName("Boss.PlayerDeath")) != Boss->LineLog.end();
-        RecordCheck(bSaid, "as she kills the player she says Boss.PlayerDeath (\"Why do you keep leaving?\")");
+        // What the dialogue put up, not what she asked for: an unknown line is asked for and never said.
+        const UMorvekDialogueSubsystem* Dialogue = UMorvekDialogueSubsystem::Get(this);
+        const FMorvekDialogueLine* Said = Dialogue ? Dialogue->GetActiveLine(this) : nullptr;
+        const bool bSaid = Said && Said->Key == FName("Boss.PlayerDeath") && !Said->Text.empty();
+        RecordCheck(bSaid, "as she kills the player she says Boss.PlayerDeath (\"Why do you keep leaving?\")",
+                    Said ? Printf("%s: \"%s\"", Said->Key.ToString().c_str(), Said->Text.c_str()) : FString("no line is said"));
         TakeShot("10_contract_fall");
         break;
     }

@@ -96,13 +96,15 @@ public:
     int32 HitsBefore = 0;
     int32 NextAfterShot = 0;
     bool bTelegraphShotTaken = false;
+    int32 TelegraphShapes = -1;            // her visible warning shapes at the telegraph moment; -1 not reached
+    float TelegraphShare = 0.0f;
     bool bLateShotTaken = false;
     bool bDefencePressed = false;
     bool bCounterPressed = false;
     bool bCounterLanded = false;
 
     // Step 0
-    double WaitRealStart = 0.0;
+    double WaitWallStart = 0.0;
     float SavedSwapStart = 0.1f;
     float SavedSwapEnd = 0.45f;
 
@@ -145,6 +147,8 @@ private:
     void Step17(AMorvekPlayerCharacter& Player, float InStep);
     void RecordDefenceEffects(int32 ForStep);
     [[nodiscard]] int32 EffectCount(const char* Effect) const;
+    // The warning shapes of hers that can be seen: her own hit warnings and the effects' telegraph.
+    [[nodiscard]] int32 CountWarningShapes(const AMorvekBoss& Her) const;
 
     std::set<FString> WarnedCommands;
 };

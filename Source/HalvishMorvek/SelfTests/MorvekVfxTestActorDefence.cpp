@@ -4,6 +4,7 @@
 #include "SelfTests/MorvekVfxTestActor.h"
 
 #include "Boss/MorvekBoss.h"
+#include "EffectsDirector/MorvekVfxDirector.h"
 #include "Player/CombatComponent.h"
 #include "Player/DefenseOutcome.h"
 #include "Player/DefenseOutcomeLabel.h"
@@ -65,6 +66,8 @@ void AMorvekVfxTestActor::LoadDefenceCase(const FMorvekVfxDefenceCase& InCase)
     CasePhase = 0;
     NextAfterShot = 0;
     bTelegraphShotTaken = false;
+    TelegraphShapes = -1;
+    TelegraphShare = 0.0f;
     bLateShotTaken = false;
     bDefencePressed = false;
     bCounterPressed = false;
@@ -112,6 +115,8 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
         if (!bTelegraphShotTaken && Case.TelegraphShare > 0.0f && Share >= Case.TelegraphShare)
         {
             bTelegraphShotTaken = true;
+            TelegraphShapes = CountWarningShapes(*Her);
+            TelegraphShare = Share;
             QueueShot(Case.TelegraphShot);
         }
         if (!bLateShotTaken && !Case.LateShot.empty() && bPending && S <= 0.11f)
@@ -190,6 +195,16 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
     return false;
 }
 
+int32 AMorvekVfxTestActor::CountWarningShapes(const AMorvekBoss& Her) const
+{
+    int32 Count = Her.WarningShapesShown;
+    if (const UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this))
+        for (const UMorvekVfxDirector::FBossTrackEntry& Entry : Director->BossTracks)
+            if (Entry.Boss.Get() == &Her)
+                Count += Entry.Track.TelegraphQuadsShown;
+    return Count;
+}
+
 void AMorvekVfxTestActor::StepDefence(AMorvekPlayerCharacter& Player)
 {
     if (Stage == 0)
@@ -218,7 +233,9 @@ void AMorvekVfxTestActor::RecordDefenceEffects(int32 ForStep)
         {8, "Dodge effect", "Evade"},
     };
     if (ForStep == 5)
-        ReportCheck("Wind-up draws a telegraph", bTelegraphShotTaken);
+        ReportCheck("Wind-up draws a telegraph", TelegraphShapes > 0,
+                    TelegraphShapes < 0 ? FString("the wind-up never came half way")
+                                        : Printf("%d warning shapes at %.0f%% of the wind-up", TelegraphShapes, 100.0f * TelegraphShare));
     for (const FEffectCheck& Check : Checks)
         if (Check.Step == ForStep)
             ReportCheck(Check.Sentence, EffectCount(Check.Effect) > 0);

@@ -33,18 +33,19 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
             if (Player.Reality)
                 Player.Reality->bThirdPerson = false;
             Player.PlaceAt(FVector(BossX() - 1250.0, 0.0, Player.GetActorLocation().Z), 1.0f);
-            WaitRealStart = FPlatformTime::Seconds();
+            WaitWallStart = FPlatformTime::WallSeconds();
         }
         break;
     case 1:
     {
-        const double R = FPlatformTime::Seconds() - WaitRealStart;
+        // The wait ends in game time, so every later step starts at the same moment of the fight.
         const float Pixel = GetPixelSize();
-        const bool bSettled = R >= 4.0 && InStep >= 6.0f && (IsWhole(Pixel) || InStep >= 14.0f);
-        if (!bSettled && R < 150.0)
+        if (InStep < 6.0f || (!IsWhole(Pixel) && InStep < 14.0f))
             break;
-        // Ready only when the wait ended on its own conditions, not at the fallback.
-        ReportCheck("Shaders ready", bSettled, Printf("%.1f s", R));
+        // The warm-up is the renderer's, so it is timed on the wall clock (a fixed step's game
+        // clock reaches its seconds however long the frames took): ready within 150 s.
+        const double Wall = FPlatformTime::WallSeconds() - WaitWallStart;
+        ReportCheck("Shaders ready", Wall < 150.0, Printf("%.1f s", Wall));
         QueueShot("01_side_idle");
         const UMorvekPixelLook* Look = UMorvekPixelLook::Get(this);
         ReportCheck("Pixel-look material loaded", Look && Look->Material);

@@ -88,18 +88,13 @@ TEST(DreamBands, MoveJsonIsCompactInKeyOrder)
     EXPECT_EQ(Runs[0].ShotCount + Runs[1].ShotCount * 10 + Runs[2].ShotCount * 100, 6 + 80 + 700);
 }
 
-TEST(DreamBands, ReferenceRendersAreLookedForInTheProjectThenInTheBuild)
+TEST(DreamBands, ReferenceRendersAreTheReviewedOnesOfTheSourceTree)
 {
-    const std::vector<FString> Paths = AMorvekDreamBandsTest::GetRefPicturePaths("walljump");
-    ASSERT_FALSE(Paths.empty());
-    EXPECT_EQ(Paths.front(), FPaths::Combine(FPaths::ProjectDir(), "SourceAssets/Dream/ground_bands/bake/ref_walljump_all.png"));
-    if (FPaths::GeneratedContentDir().empty())
-        EXPECT_EQ(Paths.size(), 1u);
-    else
+    // Never the build's: a render baked from the level it checks would follow every change of it.
+    for (const FMorvekBandsRefFrame& F : AMorvekDreamBandsTest::GetRefFrames())
     {
-        // The build bakes them beside its generated Content/, never into the project's folder.
-        ASSERT_EQ(Paths.size(), 2u);
-        EXPECT_EQ(Paths[1], FPaths::Combine(FPaths::GeneratedContentDir(), "..", "SourceAssets/Dream/ground_bands/bake/ref_walljump_all.png"));
-        EXPECT_TRUE(FPaths::FileExists(Paths[1])) << Paths[1];
+        const FString Path = AMorvekDreamBandsTest::GetRefPicturePath(F.Name);
+        EXPECT_EQ(Path, FPaths::Combine(FPaths::ProjectDir(), "SourceAssets/Dream/GroundBandsRef/ref_" + F.Name + "_all.png"));
+        EXPECT_TRUE(FPaths::FileExists(Path)) << Path;
     }
 }
