@@ -1,8 +1,10 @@
 // Where the dream's lesson signs stand, in the real dream scene with a 640 x 360 offscreen view:
-// no two overlap, the hero is drawn in front of them, and a sign shown at the screen's edge (the
+// no two overlap, every card stands in front of the level's frontmost picture, and a sign shown at the screen's edge (the
 // start sign at the level's left end, the leaf sign up in the well) reads whole inside it. Set
 // MORVEK_FX_SHOTS to a folder to keep the pictures.
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamGroundBands.h"
+#include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekDreamSigns.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/MorvekPlayerSprite.h"
@@ -61,7 +63,7 @@ protected:
 };
 }
 
-TEST_F(DreamSignPlacementRender, NoTwoSignsOverlapAndTheHeroStandsInFrontOfThem)
+TEST_F(DreamSignPlacementRender, NoTwoSignsOverlapAndEveryCardStandsInFrontOfTheLevel)
 {
     AMorvekDreamSigns* Signs = StartDream();
     ASSERT_NE(Signs, nullptr);
@@ -77,21 +79,26 @@ TEST_F(DreamSignPlacementRender, NoTwoSignsOverlapAndTheHeroStandsInFrontOfThem)
             EXPECT_TRUE(bApartX || bApartY) << A.Id.ToString() << " and " << B.Id.ToString() << " overlap";
         }
 
-    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World());
-    ASSERT_TRUE(Player && Player->Sprite);
-    const FMorvekDreamSign* Wake = nullptr;
-    for (const FMorvekDreamSign& Sign : All)
-        if (Sign.Id == FName("wake"))
-            Wake = &Sign;
-    ASSERT_TRUE(Wake && Wake->Body.IsValid() && Wake->Glow.IsValid());
+    // Every card stands in front of the whole level: nearer the camera than the ground bands'
+    // card, the level's frontmost picture, whose platforms would otherwise hide it.
+    const AMorvekDreamScene* Scene = nullptr;
+    for (const AMorvekDreamScene* S : TActorRange<AMorvekDreamScene>(World()))
+        Scene = S;
+    ASSERT_TRUE(Scene && Scene->GroundBands && Scene->GroundBands->Quad);
     const FVector Camera = World()->GetFirstPlayerController<APlayerController>()->GetPlayerCameraManager()->GetCameraLocation();
-    const double HeroDistance = (Camera - Player->Sprite->GetComponentLocation()).Y;
-    for (const UStaticMeshComponent* Card : {Wake->Body.Get(), Wake->Light.Get(), Wake->Glow.Get()})
+    const double LevelFront = (Camera - Scene->GroundBands->Quad->GetComponentLocation()).Y;
+    for (const char* Id : {"wake", "dash"})
     {
-        if (Card)
-        {
-            EXPECT_GT((Camera - Card->GetComponentLocation()).Y, HeroDistance + 1.0) << "a sign card stands in front of the hero";
-        }
+        const FMorvekDreamSign* Sign = nullptr;
+        for (const FMorvekDreamSign& S : All)
+            if (S.Id == FName(Id))
+                Sign = &S;
+        ASSERT_TRUE(Sign && Sign->Body.IsValid() && Sign->Glow.IsValid()) << Id;
+        for (const UStaticMeshComponent* Card : {Sign->Body.Get(), Sign->Light.Get(), Sign->Glow.Get()})
+            if (Card)
+            {
+                EXPECT_LT((Camera - Card->GetComponentLocation()).Y, LevelFront - 1.0) << Id << ": a sign card stands inside the level";
+            }
     }
     Stop();
 }
