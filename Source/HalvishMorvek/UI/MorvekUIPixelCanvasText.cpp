@@ -198,18 +198,17 @@ int32 FMorvekUIPixelCanvas::DrawFittedLine(EMorvekUIFont Which, std::string_view
     const int32 MaxWidth = 2 * std::max(std::min(Left, Right) - Margin, 8);
     std::vector<FString> Lines;
     std::vector<int32> Starts;
-    // Where the lines start: one line on TopY; more grow downward, raised to end above LimitY
-    // but never into the rows above ClearY. -1 when they do not fit.
+    // Where the lines start: on TopY, or lower to clear the rows above ClearY, or higher to end
+    // above LimitY; -1 when they do not fit between the two.
     const auto PlaceLines = [&](EMorvekUIFont Font) {
         Lines.clear();
         Starts.clear();
         WrapText(Font, Text, MaxWidth, 2, Lines, Starts);
         const FMorvekBitmapFont* F = FontOf(Font);
         const int32 Cell = F ? F->CellHeight : 8;
-        if (Lines.size() <= 1)
-            return TopY;
         // The last line's shadow reaches one row below its cell.
-        const int32 Top = std::min(TopY, LimitY - int32(Lines.size() - 1) * (Cell + 1) - Cell - 1);
+        const int32 Height = int32(std::max<size_t>(Lines.size(), 1) - 1) * (Cell + 1) + Cell + 1;
+        const int32 Top = std::min(std::max(TopY, ClearY), LimitY - Height);
         return Top >= ClearY ? Top : -1;
     };
     int32 Top = PlaceLines(Which);

@@ -139,3 +139,47 @@ TEST_F(DreamSignPlacementRender, ASignAtTheScreensEdgeReadsWholeInsideIt)
     }
     Stop();
 }
+
+// "A warm light" and "Full moon" stand side by side; while the hero crosses from one to the
+// other after the light was granted, both show, the view's edge cuts one and the slide brings it
+// in: the two cards never cover each other on the screen. The dash sign over the log shows whole.
+TEST_F(DreamSignPlacementRender, SignsShownTogetherNeverOverlapOnTheScreen)
+{
+    AMorvekDreamSigns* Signs = StartDream();
+    ASSERT_NE(Signs, nullptr);
+    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World());
+    ASSERT_NE(Player, nullptr);
+    Player->PlaceAt(DreamPixelToWorld(1500.0f, 280.0f, 0.0f), 1.0f);
+    Step(30);
+    Signs->SuperGrantSeconds = float(World()->GetTimeSeconds()) + 1000.0f;   // granted, and the light stays up
+    int32 Together = 0;
+    for (float X = 1600.0f; X <= 2060.0f; X += 4.0f)
+    {
+        Player->PlaceAt(DreamPixelToWorld(X, 280.0f, 0.0f), 1.0f);
+        Step(2);
+        std::vector<std::pair<const FMorvekDreamSign*, std::pair<FVector2D, FVector2D>>> Shown;
+        for (const FMorvekDreamSign& S : Signs->Signs)
+        {
+            FVector2D Min, Max;
+            if (S.Shown > 0.01f && S.Body.IsValid() && S.Body->IsVisible() && SignOnScreen(S, Min, Max))
+                Shown.push_back({&S, {Min, Max}});
+        }
+        Together += Shown.size() > 1 ? 1 : 0;
+        for (size_t I = 0; I < Shown.size(); ++I)
+            for (size_t J = I + 1; J < Shown.size(); ++J)
+            {
+                const auto &[A0, A1] = Shown[I].second;
+                const auto &[B0, B1] = Shown[J].second;
+                EXPECT_FALSE(A0.X < B1.X && B0.X < A1.X && A0.Y < B1.Y && B0.Y < A1.Y)
+                    << Shown[I].first->Id.ToString() << " and " << Shown[J].first->Id.ToString() << " overlap with the hero at x " << X;
+            }
+        if (X == 1900.0f)
+            Shoot("dream_signs_grant_ranged");
+        if (X == 1692.0f)
+        {
+            Shoot("dream_sign_dash");
+        }
+    }
+    EXPECT_GT(Together, 0) << "the two signs were never shown together";
+    Stop();
+}
