@@ -206,8 +206,9 @@ int32 FMorvekUIPixelCanvas::DrawFittedLine(EMorvekUIFont Which, std::string_view
         WrapText(Font, Text, MaxWidth, 2, Lines, Starts);
         const FMorvekBitmapFont* F = FontOf(Font);
         const int32 Cell = F ? F->CellHeight : 8;
-        // The last line's shadow reaches one row below its cell.
-        const int32 Height = int32(std::max<size_t>(Lines.size(), 1) - 1) * (Cell + 1) + Cell + 1;
+        // Lines a cell apart (a cell keeps a blank row over its letters); the last line's shadow
+        // reaches one row below its cell.
+        const int32 Height = int32(std::max<size_t>(Lines.size(), 1) - 1) * Cell + Cell + 1;
         const int32 Top = std::min(std::max(TopY, ClearY), LimitY - Height);
         return Top >= ClearY ? Top : -1;
     };
@@ -221,7 +222,7 @@ int32 FMorvekUIPixelCanvas::DrawFittedLine(EMorvekUIFont Which, std::string_view
     if (Top < 0)
         Top = ClearY;
     const FMorvekBitmapFont* Font = FontOf(Which);
-    const int32 Pitch = Font ? Font->CellHeight + 1 : 9;
+    const int32 Pitch = Font ? Font->CellHeight : 8;
     for (size_t I = 0; I < Lines.size(); ++I)
         DrawShadowedText(Which, Lines[I], CentreX, Top + int32(I) * Pitch, Colour, 0);
     return int32(Lines.size());
