@@ -154,6 +154,11 @@ morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/21_ledges_west.p
 # default 1920 x 1080; the sanitizer build plays the title's steps only.
 morvek_add_self_test(NAME SelfTest.UI RESULT UITest/1920x1080/results.txt ARGS -MorvekUITest
                      MIN_PASSED 269 SHORT_ARGS -MorvekUITestStopAfter=4 SHORT_MIN_PASSED 77 RES_X 1920 RES_Y 1080)
+# The same played offscreen at the smallest screen, 640 x 360, where one art pixel is one screen
+# pixel: there the boss bar stays at the bottom, so the subtitles and the prologue's answers must
+# make room for it.
+morvek_add_self_test(NAME SelfTest.UI.Small RESULT UITest/640x360/results.txt ARGS -MorvekUITest MIN_PASSED 269 OFFSCREEN PLAIN_ONLY
+                     TIMEOUT 600)
 
 # The side-view movement replayed against its reference paths (SourceAssets/WebMovementRef): every
 # case under one pixel; a name that matches no case writes the header and the WORST line alone.

@@ -2,6 +2,7 @@
 
 #include "Cinematics/MorvekFlowPrologueScene.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "UI/MorvekUIDirector.h"
 #include "UI/MorvekUIPixelCanvas.h"
 #include "UIKit/MorvekUIKit.h"
 #include "UIKit/MorvekUIPainter.h"
@@ -31,12 +32,29 @@ int32 DrawOutlinedText(FMorvekUIPixelCanvas& Canvas, EMorvekUIFont Font, std::st
     return Canvas.DrawShadowedText(Font, Text, X, Y, Colour, 0, bShadow);
 }
 
+// Art rows the panel rises so that its lowest row (the key hint's outline, 11 rows above its
+// bottom) keeps a clear row above the boss bar while that sits at the bottom. On a small screen the
+// bar stays at the bottom where a large one sends it to the top, so this is measured every paint.
+int32 PanelLift(const FMorvekUIPixelCanvas& Canvas, const FGeometry& Geometry, const AMorvekFlowPrologueScene& Scene)
+{
+    const AMorvekUIDirector* Director = AMorvekUIDirector::Get(&Scene);
+    FBox2f Bar;
+    if (!Director || !Director->GetBossBarRect(Bar))
+        return 0;
+    const float Scale = std::max(Geometry.Scale, 0.0001f);
+    const float Top = Bar.Min.Y / Scale, Middle = 0.5f * Geometry.GetLocalSize().Y;
+    if (Top < Middle)
+        return 0;
+    const int32 BarRow = int32(std::floor((Top - Canvas.LocalOriginY) / std::max(Canvas.UnitsPerArtPixel, 0.0001f)));
+    return std::max(Canvas.VisibleHeight - 11 - (BarRow - 2), 0);
+}
+
 void PaintKitPanel(FMorvekUIPainter& Painter, FMorvekUIKit& Kit, const FGeometry& Geometry, const AMorvekFlowPrologueScene& Scene,
                    float Alpha)
 {
     FMorvekUIPixelCanvas Canvas(&Painter, &Kit, Geometry, CanvasWidth, CanvasHeight);
     Canvas.Opacity = Alpha;
-    const int32 W = Canvas.VisibleWidth, H = Canvas.VisibleHeight;
+    const int32 W = Canvas.VisibleWidth, H = Canvas.VisibleHeight - PanelLift(Canvas, Geometry, Scene);
     const int32 Cx = W / 2;
     const int32 Count = int32(Scene.AnswerTexts.size());
     const int32 Top = H - RowHeight * Count;

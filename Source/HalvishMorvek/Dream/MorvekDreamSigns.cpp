@@ -32,6 +32,7 @@
 #include "Framework/World.h"
 #include "Json/Json.h"
 
+#include <algorithm>
 #include <cmath>
 
 MORVEK_IMPLEMENT_CLASS(AMorvekDreamSigns, CLASS_None)
@@ -89,11 +90,9 @@ void SetPlaneVisible(UStaticMeshComponent* Plane, bool bVisible)
         Plane->SetVisibility(bVisible, true);
 }
 
-// The sign's cards are pulled toward the camera to this world Y: in front of the level's
-// terrain, behind the hero's card (45 cm) and the front layer (60 cm), so he is never hidden.
-constexpr double BodyDepth = 40.0;
-// Dream pixels a shown sign keeps from the screen's edges.
-constexpr double EdgeMarginPx = 3.0;
+// The sign's cards are pulled toward the camera to this world Y: in front of the whole level,
+// its frontmost picture (the ground bands' card, 48 cm) included, and behind the front layer.
+constexpr double BodyDepth = 52.0;
 
 // The rectangle the player's view shows of the dream's plane (depth 0), in dream pixels; false
 // without a game viewport or a camera.
@@ -130,6 +129,61 @@ double PullShare(double Target, const FVector& Centre, const FVector& Camera)
     const double U = (Target - Centre.Y) / D;
     return U > 0.0 ? std::min(U, 0.9) : 0.0;
 }
+}
+
+namespace
+{
+bool BoxesOverlap(const AMorvekDreamSigns::FSignBox& A, const AMorvekDreamSigns::FSignBox& B, double Gap)
+{
+    return A.Min.X < B.Min.X + B.Size.X + Gap && B.Min.X < A.Min.X + A.Size.X + Gap && A.Min.Y < B.Min.Y + B.Size.Y + Gap &&
+           B.Min.Y < A.Min.Y + A.Size.Y + Gap;
+}
+}
+
+void AMorvekDreamSigns::SlideSignsIntoView(std::vector<FSignBox>& Boxes, const FVector2D& ViewMin, const FVector2D& ViewMax)
+{
+    const std::vector<FSignBox> Stood = Boxes;
+    const double X0 = std::ceil(ViewMin.X + EdgeMarginPx), Y0 = std::ceil(ViewMin.Y + EdgeMarginPx);
+    const auto InsideX = [&](const FSignBox& B) { return B.Min.X >= X0 && B.Min.X + B.Size.X <= ViewMax.X - EdgeMarginPx; };
+    for (FSignBox& B : Boxes)
+    {
+        B.Min.X = std::clamp(B.Min.X, X0, std::max(std::floor(ViewMax.X - EdgeMarginPx - B.Size.X), X0));
+        B.Min.Y = std::clamp(B.Min.Y, Y0, std::max(std::floor(ViewMax.Y - EdgeMarginPx - B.Size.Y), Y0));
+    }
+    const size_t N = Boxes.size();
+    const auto ClearOfOthers = [&](size_t Which, const FSignBox& At) {
+        for (size_t K = 0; K < N; ++K)
+            if (K != Which && BoxesOverlap(At, Boxes[K], SignGapPx))
+                return false;
+        return true;
+    };
+    // Each pass settles one overlap; a card put back where it stood stays there.
+    for (size_t Pass = 0; Pass < N * N + 1; ++Pass)
+    {
+        bool bChanged = false;
+        for (size_t I = 0; I < N && !bChanged; ++I)
+            for (size_t J = 0; J < N && !bChanged; ++J)
+            {
+                const bool bSlid = Boxes[I].Min != Stood[I].Min;
+                if (I == J || !bSlid || !BoxesOverlap(Boxes[I], Boxes[J], SignGapPx))
+                    continue;
+                const double Way = Boxes[I].Min.X - Stood[I].Min.X;
+                FSignBox Pushed = Boxes[J];
+                if (Way < 0.0)
+                    Pushed.Min.X = Boxes[I].Min.X - SignGapPx - Pushed.Size.X - 1.0;
+                else if (Way > 0.0)
+                    Pushed.Min.X = Boxes[I].Min.X + Boxes[I].Size.X + SignGapPx + 1.0;
+                if (Way != 0.0 && InsideX(Pushed) && ClearOfOthers(J, Pushed))
+                    Boxes[J] = Pushed;
+                else
+                    Boxes[I] = Stood[I];
+                bChanged = true;
+            }
+        if (!bChanged)
+            return;
+    }
+    // Whatever is left tangled stands where it stood.
+    Boxes = Stood;
 }
 
 AMorvekDreamSigns::AMorvekDreamSigns()
@@ -459,6 +513,8 @@ void AMorvekDreamSigns::Tick(float DeltaSeconds)
     if (!bPlayerMoved)
         Always = bAnyAlways ? 1.0f : 0.0f;
 
+    // The shown signs and their top-left corners where they would stand (bob and fade included).
+    std::vector<std::pair<FMorvekDreamSign*, FVector2D>> Shown;
     for (FMorvekDreamSign& S : Signs)
     {
         UStaticMeshComponent* Body = S.Body.Get();
@@ -481,15 +537,24 @@ void AMorvekDreamSigns::Tick(float DeltaSeconds)
             continue;
         const double K = S.Phase + SignSeconds;
         const int32 W = S.WidthPx, H = S.HeightPx;
-        double Left = std::floor(S.PositionPx.X - W / 2.0 + 0.5);
-        double Top = std::floor(S.PositionPx.Y - H / 2.0 + 2.0 * std::sin(1.6 * K) + 0.6 * std::sin(0.7 * K) +
-                                4.0 * (1.0 - S.Shown) * (1.0 - S.Shown) + 0.5);
-        if (bViewKnown)
-        {
-            // Slid inside the view, so a sign by the screen's edge reads whole.
-            Left = std::clamp(Left, std::ceil(ViewMin.X + EdgeMarginPx), std::max(std::floor(ViewMax.X - EdgeMarginPx - W), std::ceil(ViewMin.X + EdgeMarginPx)));
-            Top = std::clamp(Top, std::ceil(ViewMin.Y + EdgeMarginPx), std::max(std::floor(ViewMax.Y - EdgeMarginPx - H), std::ceil(ViewMin.Y + EdgeMarginPx)));
-        }
+        Shown.push_back({&S, FVector2D(std::floor(S.PositionPx.X - W / 2.0 + 0.5),
+                                       std::floor(S.PositionPx.Y - H / 2.0 + 2.0 * std::sin(1.6 * K) + 0.6 * std::sin(0.7 * K) +
+                                                  4.0 * (1.0 - S.Shown) * (1.0 - S.Shown) + 0.5))});
+    }
+
+    std::vector<FSignBox> Boxes;
+    for (const auto& [Sign, At] : Shown)
+        Boxes.push_back({At, FVector2D(Sign->WidthPx, Sign->HeightPx)});
+    if (bViewKnown)
+        SlideSignsIntoView(Boxes, ViewMin, ViewMax);
+    for (size_t I = 0; I < Shown.size(); ++I)
+    {
+        FMorvekDreamSign& S = *Shown[I].first;
+        UStaticMeshComponent* Body = S.Body.Get();
+        UMaterialInstanceDynamic* BodyMaterial = S.BodyMaterial.Get();
+        const double K = S.Phase + SignSeconds;
+        const int32 W = S.WidthPx, H = S.HeightPx;
+        const double Left = Boxes[I].Min.X, Top = Boxes[I].Min.Y;
         const FVector Centre = DreamPixelToWorld(float(Left + W / 2.0), float(Top + H / 2.0), 0.0f);
         const auto Place = [&](UStaticMeshComponent* Plane, double T, double PW, double PH) {
             const double U = PullShare(T, Centre, Camera);

@@ -49,6 +49,21 @@ class AMorvekDreamSigns : public AActor
 public:
     AMorvekDreamSigns();
 
+    // A shown sign's card in dream pixels: top-left corner and size.
+    struct FSignBox
+    {
+        FVector2D Min = FVector2D::ZeroVector;
+        FVector2D Size = FVector2D::ZeroVector;
+    };
+    // Dream pixels a slid sign keeps from the screen's edges, and from another shown sign.
+    static constexpr double EdgeMarginPx = 3.0;
+    static constexpr double SignGapPx = 2.0;
+    // Slides each card that the view (ViewMin..ViewMax, dream pixels) cuts inside it, so a sign by
+    // the screen's edge reads whole. A card slid onto another pushes that one on the same way when
+    // it stays inside the view, clear of the rest; otherwise it stays where it stood. Cards that
+    // did not overlap before never overlap after.
+    static void SlideSignsIntoView(std::vector<FSignBox>& Boxes, const FVector2D& ViewMin, const FVector2D& ViewMax);
+
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
     void Tick(float DeltaSeconds) override;

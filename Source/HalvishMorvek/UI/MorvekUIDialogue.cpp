@@ -156,13 +156,25 @@ FIntPoint SMorvekUIDialogue::PlaceBox(int32 W, int32 H, int32 B, int32 V, float 
     return FIntPoint(X, 11 + Near(float(F - 11) * Smooth01(K)));
 }
 
-float SMorvekUIDialogue::SubtitleLift() const
+float SMorvekUIDialogue::SubtitleLift(const FMorvekUIPixelCanvas& Canvas) const
 {
     const SMorvekUIHUD* HudWidget = Hud.get();
     if (!HudWidget || !HudWidget->bBossBarShown)
         return 0.f;
     const float K = HudWidget->BossBarVisibility > 0.01f ? std::clamp(HudWidget->BossBarTopBlend, 0.f, 1.f) : 0.f;
-    return 24.f * (1.f - Smooth01(K));
+    // The bar's top row when it sits at the bottom, in this canvas's rows: our bar's name row, or
+    // the web bar's title row on its own 480-pixel canvas. The art pixel is a larger share of a
+    // small screen, so the lift is measured, not fixed.
+    int32 BarTop = Canvas.VisibleHeight - HudWidget->BossBarBottomMargin - 33;
+    if (HudWidget->WebBarBottom > 0.f && Canvas.Painter)
+    {
+        const FMorvekUIPixelCanvas Web(Canvas.Painter, Canvas.Kit, Canvas.Painter->Geometry, 480, 270);
+        const float WebTop = Web.ToLocal(0.f, float(Web.VisibleHeight - 31)).Y;
+        BarTop = int32(std::floor((WebTop - Canvas.LocalOriginY) / std::max(Canvas.UnitsPerArtPixel, 0.0001f)));
+    }
+    // Unlifted, the subtitles' box ends 10 rows above the bottom; one clear row above the bar.
+    const int32 Needed = std::max(Canvas.VisibleHeight - 10 - BarTop + 1, 0);
+    return float(Needed) * (1.f - Smooth01(K));
 }
 
 void SMorvekUIDialogue::DrawOutlinedText(FMorvekUIPixelCanvas& Canvas, EMorvekUIFont Font, std::string_view Text, int32 X, int32 Y,
@@ -181,7 +193,7 @@ void SMorvekUIDialogue::PaintSubtitles(FMorvekUIPixelCanvas& Canvas, const FMorv
     std::vector<FString> Lines;
     std::vector<int32> Starts;
     Canvas.WrapText(Style.TextFont, LineText, W - 80, 3, Lines, Starts);
-    const int32 Base = H + Slide - Near(SubtitleLift()) - 12;
+    const int32 Base = H + Slide - Near(SubtitleLift(Canvas)) - 12;
     const int32 Top = Base - 12 * std::max(int32(Lines.size()), 1);
     Canvas.Opacity = Alpha;
     const int32 NameWidth = Canvas.MeasureText(EMorvekUIFont::SerifWhite, Style.SpeakerName);

@@ -74,8 +74,9 @@ public:
     // player cluster near the top, below the boss bar while that sits at the top; centred at the
     // bottom without a player.
     [[nodiscard]] FIntPoint PlaceBox(int32 W, int32 H, int32 B, int32 V, float UnitsPerArtPixel, float CanvasTop) const;
-    // Art pixels the subtitles rise to clear the boss bar at the bottom (24 there, 0 at the top).
-    [[nodiscard]] float SubtitleLift() const;
+    // Art pixels of Canvas the subtitles rise so their box ends a clear row above the boss bar
+    // at the bottom (29 for our bar), 0 with the bar at the top.
+    [[nodiscard]] float SubtitleLift(const FMorvekUIPixelCanvas& Canvas) const;
 
 private:
     void PaintSubtitles(FMorvekUIPixelCanvas& Canvas, const FMorvekDialogueSpeakerStyle& Style, int32 Shown, int32 Slide, float Alpha) const;

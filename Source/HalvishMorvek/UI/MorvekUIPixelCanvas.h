@@ -120,10 +120,13 @@ public:
     // Returns the pen, trailing spacing included.
     int32 DrawTextPerLetter(EMorvekUIFont Font, std::string_view Text, int32 X, int32 Y, const FLinearColor& Colour,
                             int32 LetterCount, int32 FirstIndex, const FPerLetterFn& PerLetter);
-    // A help or status line centred on CentreX that stays inside the canvas: broken at spaces
-    // into lines no wider than the canvas less a margin (at most two, the last on BottomY, the
-    // first a line above it). Returns the number of lines drawn.
-    int32 DrawFittedLine(EMorvekUIFont Font, std::string_view Text, int32 CentreX, int32 BottomY, const FLinearColor& Colour);
+    // A help or status line centred on CentreX that stays inside the canvas and clear of what is
+    // drawn above and below it: broken at spaces into lines no wider than the canvas less a
+    // margin (at most two). The first line stands on TopY, lowered to row ClearY when the rows
+    // above it are taken, raised so the last ends above row LimitY; when the lines of Font do not
+    // fit between the two, the tiny font says it instead. Returns the number of lines drawn.
+    int32 DrawFittedLine(EMorvekUIFont Font, std::string_view Text, int32 CentreX, int32 TopY, const FLinearColor& Colour, int32 ClearY,
+                         int32 LimitY);
     // Lines no wider than MaxWidth, broken at spaces only; at most MaxLines kept.
     void WrapText(EMorvekUIFont Font, std::string_view Text, int32 MaxWidth, int32 MaxLines, std::vector<FString>& OutLines,
                   std::vector<int32>& OutStarts) const;

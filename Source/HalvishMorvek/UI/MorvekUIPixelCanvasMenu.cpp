@@ -200,10 +200,10 @@ void FMorvekUIPixelCanvas::PaintSettingsPage(FMorvekUIMenuPage& Page, double Now
     constexpr int32 Cx = 192;
     static const FName Heading("logo/headings/settings");
     DrawHeading(Heading, CanvasOffsetX + Cx, CanvasOffsetY + 6);
-    DrawMenuPage(Page, CanvasOffsetX + Cx, CanvasOffsetY + 36, 11, 204, Now, 12);
+    const int32 ListEnd = DrawMenuPage(Page, CanvasOffsetX + Cx, CanvasOffsetY + 36, 11, 204, Now, 12);
     if (Page.IsValidRow(Page.Selected))
         DrawFittedLine(EMorvekUIFont::SerifItalic, Page.Rows[size_t(Page.Selected)].Description, CanvasOffsetX + Cx, CanvasOffsetY + 186,
-                       Hex(0x7D82A6));
+                       Hex(0x7D82A6), ListEnd, CanvasOffsetY + 203);
     DrawKeyHints(CanvasOffsetX + Cx, CanvasOffsetY + 203, SettingsHints());
 }
 
@@ -261,14 +261,15 @@ void FMorvekUIPixelCanvas::DrawBindingsPage(FMorvekUIMenuPage& Page, const AMorv
         {{FName("ui/keycaps/esc")}, "Back"},
     };
     const int32 X0 = CanvasOffsetX, Y0 = CanvasOffsetY;
-    // The column heads keep a clear row under the divider's last lit row (y 33) and end above
-    // the first row's text at 40.
+    // Over the two columns the divider is lit down to y 31; the heads' letters (rows 1 to 5 of
+    // their cell) keep a clear row under it, and their shadow ends above the first row's
+    // selection plate at 39.
     DrawHeading(Heading, X0 + 192, Y0 + 6);
-    DrawShadowedText(EMorvekUIFont::TinyWhite, "KEY", X0 + 250, Y0 + 35, FMorvekUIPainter::Lavender(), 0);
-    DrawShadowedText(EMorvekUIFont::TinyWhite, "PAD", X0 + 284, Y0 + 35, FMorvekUIPainter::Lavender(), 0);
-    DrawMenuPage(Page, X0 + 192, Y0 + 40, 14, 204, Now, 10);
+    DrawShadowedText(EMorvekUIFont::TinyWhite, "KEY", X0 + 250, Y0 + 32, FMorvekUIPainter::Lavender(), 0);
+    DrawShadowedText(EMorvekUIFont::TinyWhite, "PAD", X0 + 284, Y0 + 32, FMorvekUIPainter::Lavender(), 0);
+    const int32 ListEnd = DrawMenuPage(Page, X0 + 192, Y0 + 40, 14, 204, Now, 10);
     const FString Status = Director && !Director->BindingStatus.empty() ? Director->BindingStatus
                                                                         : FString("Choose an action, confirm, then press its new key or button.");
-    DrawFittedLine(EMorvekUIFont::SerifItalic, Status, X0 + 192, Y0 + 188, Hex(0x7D82A6));
+    DrawFittedLine(EMorvekUIFont::SerifItalic, Status, X0 + 192, Y0 + 188, Hex(0x7D82A6), ListEnd, Y0 + 204);
     DrawKeyHints(X0 + 192, Y0 + 204, Hints);
 }

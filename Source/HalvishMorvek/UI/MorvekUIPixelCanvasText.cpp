@@ -188,20 +188,43 @@ int32 FMorvekUIPixelCanvas::DrawTextPerLetter(EMorvekUIFont Which, std::string_v
     return Pen;
 }
 
-int32 FMorvekUIPixelCanvas::DrawFittedLine(EMorvekUIFont Which, std::string_view Text, int32 CentreX, int32 BottomY, const FLinearColor& Colour)
+int32 FMorvekUIPixelCanvas::DrawFittedLine(EMorvekUIFont Which, std::string_view Text, int32 CentreX, int32 TopY, const FLinearColor& Colour,
+                                           int32 ClearY, int32 LimitY)
 {
     constexpr int32 Margin = 6;   // art pixels kept clear at each side
-    const FMorvekBitmapFont* Font = FontOf(Which);
     // The designed canvas lies centred in the visible area.
     const int32 DesignWidth = std::max(VisibleWidth - 2 * CanvasOffsetX, 1);
     const int32 Left = CentreX - CanvasOffsetX, Right = DesignWidth - Left;
     const int32 MaxWidth = 2 * std::max(std::min(Left, Right) - Margin, 8);
     std::vector<FString> Lines;
     std::vector<int32> Starts;
-    WrapText(Which, Text, MaxWidth, 2, Lines, Starts);
-    const int32 Pitch = Font ? Font->CellHeight + 1 : 9;
+    // Where the lines start: on TopY, or lower to clear the rows above ClearY, or higher to end
+    // above LimitY; -1 when they do not fit between the two.
+    const auto PlaceLines = [&](EMorvekUIFont Font) {
+        Lines.clear();
+        Starts.clear();
+        WrapText(Font, Text, MaxWidth, 2, Lines, Starts);
+        const FMorvekBitmapFont* F = FontOf(Font);
+        const int32 Cell = F ? F->CellHeight : 8;
+        // Lines a cell apart (a cell keeps a blank row over its letters); the last line's shadow
+        // reaches one row below its cell.
+        const int32 Height = int32(std::max<size_t>(Lines.size(), 1) - 1) * Cell + Cell + 1;
+        const int32 Top = std::min(std::max(TopY, ClearY), LimitY - Height);
+        return Top >= ClearY ? Top : -1;
+    };
+    int32 Top = PlaceLines(Which);
+    if (Top < 0 && Which != EMorvekUIFont::TinyWhite)
+    {
+        // The small font says it in less room.
+        Which = EMorvekUIFont::TinyWhite;
+        Top = PlaceLines(Which);
+    }
+    if (Top < 0)
+        Top = ClearY;
+    const FMorvekBitmapFont* Font = FontOf(Which);
+    const int32 Pitch = Font ? Font->CellHeight : 8;
     for (size_t I = 0; I < Lines.size(); ++I)
-        DrawShadowedText(Which, Lines[I], CentreX, BottomY - int32(Lines.size() - 1 - I) * Pitch, Colour, 0);
+        DrawShadowedText(Which, Lines[I], CentreX, Top + int32(I) * Pitch, Colour, 0);
     return int32(Lines.size());
 }
 

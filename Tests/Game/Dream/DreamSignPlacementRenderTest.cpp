@@ -1,8 +1,10 @@
 // Where the dream's lesson signs stand, in the real dream scene with a 640 x 360 offscreen view:
-// no two overlap, the hero is drawn in front of them, and a sign shown at the screen's edge (the
+// no two overlap, every card stands in front of the level's frontmost picture, and a sign shown at the screen's edge (the
 // start sign at the level's left end, the leaf sign up in the well) reads whole inside it. Set
 // MORVEK_FX_SHOTS to a folder to keep the pictures.
 #include "Dream/MorvekDreamCoordinates.h"
+#include "Dream/MorvekDreamGroundBands.h"
+#include "Dream/MorvekDreamScene.h"
 #include "Dream/MorvekDreamSigns.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/MorvekPlayerSprite.h"
@@ -61,7 +63,7 @@ protected:
 };
 }
 
-TEST_F(DreamSignPlacementRender, NoTwoSignsOverlapAndTheHeroStandsInFrontOfThem)
+TEST_F(DreamSignPlacementRender, NoTwoSignsOverlapAndEveryCardStandsInFrontOfTheLevel)
 {
     AMorvekDreamSigns* Signs = StartDream();
     ASSERT_NE(Signs, nullptr);
@@ -77,21 +79,26 @@ TEST_F(DreamSignPlacementRender, NoTwoSignsOverlapAndTheHeroStandsInFrontOfThem)
             EXPECT_TRUE(bApartX || bApartY) << A.Id.ToString() << " and " << B.Id.ToString() << " overlap";
         }
 
-    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World());
-    ASSERT_TRUE(Player && Player->Sprite);
-    const FMorvekDreamSign* Wake = nullptr;
-    for (const FMorvekDreamSign& Sign : All)
-        if (Sign.Id == FName("wake"))
-            Wake = &Sign;
-    ASSERT_TRUE(Wake && Wake->Body.IsValid() && Wake->Glow.IsValid());
+    // Every card stands in front of the whole level: nearer the camera than the ground bands'
+    // card, the level's frontmost picture, whose platforms would otherwise hide it.
+    const AMorvekDreamScene* Scene = nullptr;
+    for (const AMorvekDreamScene* S : TActorRange<AMorvekDreamScene>(World()))
+        Scene = S;
+    ASSERT_TRUE(Scene && Scene->GroundBands && Scene->GroundBands->Quad);
     const FVector Camera = World()->GetFirstPlayerController<APlayerController>()->GetPlayerCameraManager()->GetCameraLocation();
-    const double HeroDistance = (Camera - Player->Sprite->GetComponentLocation()).Y;
-    for (const UStaticMeshComponent* Card : {Wake->Body.Get(), Wake->Light.Get(), Wake->Glow.Get()})
+    const double LevelFront = (Camera - Scene->GroundBands->Quad->GetComponentLocation()).Y;
+    for (const char* Id : {"wake", "dash"})
     {
-        if (Card)
-        {
-            EXPECT_GT((Camera - Card->GetComponentLocation()).Y, HeroDistance + 1.0) << "a sign card stands in front of the hero";
-        }
+        const FMorvekDreamSign* Sign = nullptr;
+        for (const FMorvekDreamSign& S : All)
+            if (S.Id == FName(Id))
+                Sign = &S;
+        ASSERT_TRUE(Sign && Sign->Body.IsValid() && Sign->Glow.IsValid()) << Id;
+        for (const UStaticMeshComponent* Card : {Sign->Body.Get(), Sign->Light.Get(), Sign->Glow.Get()})
+            if (Card)
+            {
+                EXPECT_LT((Camera - Card->GetComponentLocation()).Y, LevelFront - 1.0) << Id << ": a sign card stands inside the level";
+            }
     }
     Stop();
 }
@@ -130,5 +137,49 @@ TEST_F(DreamSignPlacementRender, ASignAtTheScreensEdgeReadsWholeInsideIt)
         EXPECT_LE(Max.X, 1.0);
         EXPECT_LE(Max.Y, 1.0);
     }
+    Stop();
+}
+
+// "A warm light" and "Full moon" stand side by side; while the hero crosses from one to the
+// other after the light was granted, both show, the view's edge cuts one and the slide brings it
+// in: the two cards never cover each other on the screen. The dash sign over the log shows whole.
+TEST_F(DreamSignPlacementRender, SignsShownTogetherNeverOverlapOnTheScreen)
+{
+    AMorvekDreamSigns* Signs = StartDream();
+    ASSERT_NE(Signs, nullptr);
+    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(World());
+    ASSERT_NE(Player, nullptr);
+    Player->PlaceAt(DreamPixelToWorld(1500.0f, 280.0f, 0.0f), 1.0f);
+    Step(30);
+    Signs->SuperGrantSeconds = float(World()->GetTimeSeconds()) + 1000.0f;   // granted, and the light stays up
+    int32 Together = 0;
+    for (float X = 1600.0f; X <= 2060.0f; X += 4.0f)
+    {
+        Player->PlaceAt(DreamPixelToWorld(X, 280.0f, 0.0f), 1.0f);
+        Step(2);
+        std::vector<std::pair<const FMorvekDreamSign*, std::pair<FVector2D, FVector2D>>> Shown;
+        for (const FMorvekDreamSign& S : Signs->Signs)
+        {
+            FVector2D Min, Max;
+            if (S.Shown > 0.01f && S.Body.IsValid() && S.Body->IsVisible() && SignOnScreen(S, Min, Max))
+                Shown.push_back({&S, {Min, Max}});
+        }
+        Together += Shown.size() > 1 ? 1 : 0;
+        for (size_t I = 0; I < Shown.size(); ++I)
+            for (size_t J = I + 1; J < Shown.size(); ++J)
+            {
+                const auto &[A0, A1] = Shown[I].second;
+                const auto &[B0, B1] = Shown[J].second;
+                EXPECT_FALSE(A0.X < B1.X && B0.X < A1.X && A0.Y < B1.Y && B0.Y < A1.Y)
+                    << Shown[I].first->Id.ToString() << " and " << Shown[J].first->Id.ToString() << " overlap with the hero at x " << X;
+            }
+        if (X == 1900.0f)
+            Shoot("dream_signs_grant_ranged");
+        if (X == 1692.0f)
+        {
+            Shoot("dream_sign_dash");
+        }
+    }
+    EXPECT_GT(Together, 0) << "the two signs were never shown together";
     Stop();
 }

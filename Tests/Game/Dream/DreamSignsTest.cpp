@@ -6,10 +6,14 @@
 #include "Support/DreamTestWorld.h"
 
 #include "Cinematics/MorvekAssemble.h"
+#include "Dream/MorvekDreamLevel.h"
 #include "Dream/MorvekDreamSigns.h"
 #include "Player/RealityComponent.h"
 
+#include "Core/FileHelper.h"
 #include "Framework/Components/StaticMeshComponent.h"
+
+#include <cmath>
 
 namespace
 {
@@ -134,4 +138,68 @@ TEST(DreamSigns, TheWakeDarknessWaitsForTheAssembleReleaseAndRisesWithIt)
     W.Tick();
     EXPECT_FLOAT_EQ(S.WakeStrength, 0.0f);
     Assemble->Phase = EMorvekAssemblePhase::Idle;
+}
+
+// Every sign of the shipped level, at its painted size and with all of its bob and its drop while
+// it fades (2.6 px up, 6.6 px down), stands clear of every solid tile: nothing of the level's
+// blocks stands over a sign's card.
+TEST(DreamSigns, NoShippedSignOverlapsASolidTile)
+{
+    FString Text;
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, FString(MORVEK_SOURCE_DIR) + "/Content/Data/dream_tutorial.json"));
+    FMorvekDreamLevel Level;
+    ASSERT_TRUE(Level.Parse(Text));
+    FSignsWorld W;
+    AMorvekDreamSigns* Shipped = W.World->SpawnActor<AMorvekDreamSigns>(FVector::ZeroVector, FRotator());
+    Shipped->BuildSigns(Text);
+    ASSERT_GE(Shipped->Signs.size(), 10u);
+    const double T = Level.TilePx;
+    for (const FMorvekDreamSign& S : Shipped->Signs)
+    {
+        const double X0 = S.PositionPx.X - S.WidthPx / 2.0, X1 = S.PositionPx.X + S.WidthPx / 2.0;
+        const double Y0 = S.PositionPx.Y - S.HeightPx / 2.0 - 2.6, Y1 = S.PositionPx.Y + S.HeightPx / 2.0 + 6.6;
+        for (int32 Row = int32(std::floor(Y0 / T)); Row <= int32(std::floor((Y1 - 0.001) / T)); ++Row)
+            for (int32 Col = int32(std::floor(X0 / T)); Col <= int32(std::floor((X1 - 0.001) / T)); ++Col)
+                EXPECT_FALSE(Level.IsSolid(Col, Row)) << S.Id.ToString() << " (" << S.PositionPx.X << ", " << S.PositionPx.Y << ", " << S.WidthPx
+                                                      << " x " << S.HeightPx << ") overlaps the solid tile at column " << Col << ", row " << Row;
+    }
+}
+
+// The slide that brings a sign cut by the screen's edge inside the view: a lone card slides in
+// whole; one slid onto its neighbour pushes it on when it fits (the "ranged" card sliding in from
+// the right onto "grant"), else both stand where they stood; shown cards never overlap.
+TEST(DreamSigns, SlidingIntoTheViewNeverPutsOneSignOverAnother)
+{
+    using FBox = AMorvekDreamSigns::FSignBox;
+    const auto Overlap = [](const FBox& A, const FBox& B) {
+        return A.Min.X < B.Min.X + B.Size.X && B.Min.X < A.Min.X + A.Size.X && A.Min.Y < B.Min.Y + B.Size.Y && B.Min.Y < A.Min.Y + A.Size.Y;
+    };
+    struct FCase
+    {
+        const char* Name;
+        double ViewLeft, ViewRight;
+        std::vector<FBox> Boxes;
+        bool bLastWhole;   // the last card ends inside the view
+    };
+    const FCase Cases[] = {
+        {"lone card at the left edge", 100.0, 580.0, {{FVector2D(80.0, 220.0), FVector2D(120.0, 36.0)}}, true},
+        {"ranged slides onto grant", 1640.0, 2120.0,
+         {{FVector2D(1806.0, 218.0), FVector2D(108.0, 36.0)}, {FVector2D(1964.0, 218.0), FVector2D(172.0, 36.0)}}, true},
+        {"no room to push", 1900.0, 2120.0,
+         {{FVector2D(1906.0, 218.0), FVector2D(108.0, 36.0)}, {FVector2D(2020.0, 218.0), FVector2D(172.0, 36.0)}}, false},
+        {"apart in height", 1640.0, 2120.0,
+         {{FVector2D(1990.0, 160.0), FVector2D(108.0, 36.0)}, {FVector2D(1990.0, 218.0), FVector2D(172.0, 36.0)}}, true},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        std::vector<FBox> Boxes = C.Boxes;
+        AMorvekDreamSigns::SlideSignsIntoView(Boxes, FVector2D(C.ViewLeft, 0.0), FVector2D(C.ViewRight, 270.0));
+        for (size_t I = 0; I < Boxes.size(); ++I)
+            for (size_t J = I + 1; J < Boxes.size(); ++J)
+                EXPECT_FALSE(Overlap(Boxes[I], Boxes[J])) << "cards " << I << " and " << J << " overlap: x " << Boxes[I].Min.X << " and "
+                                                          << Boxes[J].Min.X;
+        const FBox& Last = Boxes.back();
+        EXPECT_EQ(Last.Min.X >= C.ViewLeft && Last.Min.X + Last.Size.X <= C.ViewRight, C.bLastWhole) << "last card at x " << Last.Min.X;
+    }
 }

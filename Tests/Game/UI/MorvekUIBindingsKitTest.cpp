@@ -58,20 +58,23 @@ TEST_F(MorvekUIBindingsKit, TheBindingsPageListsItsRowsOnTheArtGridWithTheKeysIn
     EXPECT_EQ(First.GetShownLabel(), First.Label + "   " + FMorvekUIPixelCanvas::GetKeyDisplayName(Director->GetBoundKey(0, false)));
 }
 
-// Under a heading the text keeps a clear art row below the divider's lit rows: the pause screen's
-// scene line and the bindings page's KEY and PAD heads. Every element that starts between the
-// divider's top and the first row of the list, under the divider, is that text (or its shadow).
-TEST_F(MorvekUIBindingsKit, TextUnderAHeadingKeepsClearOfTheDivider)
+// Under a heading the text keeps a clear art row below the divider's lit pixels above it: the
+// pause screen's scene line and the bindings page's KEY and PAD heads; and it ends above the list,
+// so the first row's selection plate covers none of it. Every element that starts between the
+// divider's top and the first row of the list, under the divider, is that text (or its shadow);
+// a glyph's cell has a blank row over and under its letters.
+TEST_F(MorvekUIBindingsKit, TextUnderAHeadingKeepsClearOfTheDividerAndTheList)
 {
     ASSERT_TRUE(Flow->GetUIKit()->IsKitPresent());
     FImage Divider;
     const FString DividerPath = FMorvekUIKit::FindUIFile("kit/ui/divider/divider.png");
     ASSERT_TRUE(!DividerPath.empty() && FImageLoader::LoadFromFile(DividerPath, Divider));
-    int32 LastLitRow = -1;
+    // The divider's lowest lit row in each of its columns (-1 where none is lit).
+    std::vector<int32> LowestLit(size_t(Divider.Width), -1);
     for (int32 Y = 0; Y < Divider.Height; ++Y)
         for (int32 X = 0; X < Divider.Width; ++X)
-            LastLitRow = Divider.GetPixel(X, Y).A > 0 ? Y : LastLitRow;
-    ASSERT_GE(LastLitRow, 0);
+            if (Divider.GetPixel(X, Y).A > 0)
+                LowestLit[size_t(X)] = Y;
 
     struct FCase
     {
@@ -101,7 +104,6 @@ TEST_F(MorvekUIBindingsKit, TextUnderAHeadingKeepsClearOfTheDivider)
             }
         }
         ASSERT_GE(DividerTop, 0.f) << "the divider is drawn";
-        const float LitBottom = DividerTop + float(LastLitRow + 1) * Px;
         int32 Below = 0;
         for (const FSlateDrawElement& E : List.GetDrawElements())
         {
@@ -110,7 +112,13 @@ TEST_F(MorvekUIBindingsKit, TextUnderAHeadingKeepsClearOfTheDivider)
                 B.Max.X <= Rule.Min.X || B.Min.X >= Rule.Max.X)
                 continue;
             ++Below;
-            EXPECT_GE(B.Min.Y, LitBottom + Px - 0.5f) << "an element at y " << B.Min.Y / Px << " touches the divider";
+            int32 Lit = -1;
+            for (float X = std::max(B.Min.X, Rule.Min.X); X < std::min(B.Max.X, Rule.Max.X) - 0.5f; X += Px)
+                Lit = std::max(Lit, LowestLit[size_t(std::clamp(int32((X - Rule.Min.X) / Px), 0, Divider.Width - 1))]);
+            const float LetterTop = B.Min.Y + Px;
+            EXPECT_GE(LetterTop, DividerTop + float(Lit + 2) * Px - 0.5f) << "an element at y " << B.Min.Y / Px << " touches the divider";
+            EXPECT_LE(B.Max.Y - Px, Case.ListTop * Px + 0.5f) << "an element at y " << B.Min.Y / Px << ".." << B.Max.Y / Px
+                                                              << " runs into the list";
         }
         EXPECT_GT(Below, 2) << "the text under the heading is drawn";
     }

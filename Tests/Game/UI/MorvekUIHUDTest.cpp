@@ -5,6 +5,8 @@
 #include "UI/MorvekUIContractScreen.h"
 #include "UI/MorvekUIDialogue.h"
 #include "UI/MorvekUIHUD.h"
+#include "UI/MorvekUIPixelCanvas.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Framework/ActorIterator.h"
@@ -95,13 +97,35 @@ TEST(MorvekUIDialogueBox, PlacesItselfClearOfTheBossBar)
     SMorvekUIDialogue Box(nullptr);
     // Without a player the box sits centred at the bottom.
     EXPECT_EQ(Box.PlaceBox(384, 216, 236, 30, 5.f, 0.f), FIntPoint((384 - 236) / 2, 216 - 30 - 16));
-    EXPECT_FLOAT_EQ(Box.SubtitleLift(), 0.f);
-    Box.Hud = Hud;
-    Hud->bBossBarShown = true;
-    Hud->BossBarVisibility = 1.f;
-    EXPECT_FLOAT_EQ(Box.SubtitleLift(), 24.f);   // the bar at the bottom lifts the subtitles
-    Hud->BossBarTopBlend = 1.f;
-    EXPECT_FLOAT_EQ(Box.SubtitleLift(), 0.f);
+    // The subtitles' box ends 10 rows above the bottom, less the lift; the bar at the bottom starts
+    // at its name row, 33 rows above its bottom margin (ours), or at the web bar's title row
+    // (31 rows above the bottom of its own 480-pixel canvas). One clear row between them at every
+    // screen size, the smallest (one art pixel a screen pixel) too.
+    for (const FIntPoint Size : {FIntPoint(640, 360), FIntPoint(960, 540), FIntPoint(1280, 720), FIntPoint(1920, 1080), FIntPoint(2560, 1080)})
+        for (const bool bWeb : {false, true})
+        {
+            SCOPED_TRACE(Printf("%dx%d%s", Size.X, Size.Y, bWeb ? " web bar" : ""));
+            FSlateWindowElementList List;
+            const FGeometry Geometry = FGeometry::MakeViewportRoot(Size);
+            FMorvekUIPainter Painter(List, Geometry, 0);
+            const FMorvekUIPixelCanvas Canvas(&Painter, nullptr, Geometry, 384, 216);
+            const FMorvekUIPixelCanvas Web(&Painter, nullptr, Geometry, 480, 270);
+            Box.Hud = nullptr;
+            Hud->bBossBarShown = true;
+            Hud->BossBarVisibility = 1.f;
+            Hud->BossBarTopBlend = 0.f;
+            Hud->WebBarBottom = bWeb ? 1.f : 0.f;
+            EXPECT_FLOAT_EQ(Box.SubtitleLift(Canvas), 0.f);
+            Box.Hud = Hud;
+            const float BarTop = bWeb ? Web.ToLocal(0.f, float(Web.VisibleHeight - 31)).Y
+                                      : Canvas.ToLocal(0.f, float(Canvas.VisibleHeight - Hud->BossBarBottomMargin - 33)).Y;
+            const int32 Lift = int32(std::floor(Box.SubtitleLift(Canvas) + 0.5f));
+            const float BoxBottom = Canvas.ToLocal(0.f, float(Canvas.VisibleHeight - 10 - Lift)).Y;
+            EXPECT_LE(BoxBottom + Canvas.UnitsPerArtPixel, BarTop + 0.01f) << "the subtitles run into the bar at the bottom";
+            EXPECT_LE(Lift, 40);
+            Hud->BossBarTopBlend = 1.f;
+            EXPECT_FLOAT_EQ(Box.SubtitleLift(Canvas), 0.f);   // the bar at the top leaves them down
+        }
 }
 
 TEST_F(MorvekUIHUD, BoxModeGoesBelowTheBarAtTheTopAndTheWebBar)

@@ -171,3 +171,65 @@ TEST_F(MorvekUIPixelCanvasMenu, EveryHelpAndStatusLineStaysInsideTheCanvas)
     EXPECT_GE(All.Min.X, 0.f) << Director->BindingStatus;
     EXPECT_LE(All.Max.X, 1920.f) << Director->BindingStatus;
 }
+
+// Each settings row's help, on the pause screen's page and the title's (with its "Reset records"),
+// with and without the hidden rows: drawn under the list's last row (and its selection plate, a
+// row taller) and above the key hints at 203, never over a row. The help's elements are what the
+// page draws more than the same page with that row's help left empty.
+TEST_F(MorvekUIPixelCanvasMenu, EveryHelpLineStandsBetweenTheListAndTheKeyHints)
+{
+    FMorvekUIKit& TheKit = MakeKit();
+    ASSERT_TRUE(TheKit.IsKitPresent());
+    const FGeometry Geometry = FGeometry::MakeViewportRoot(FIntPoint(1920, 1080));
+    constexpr float Px = 5.f;
+    for (const bool bHidden : {false, true})
+        for (const bool bTitle : {false, true})
+        {
+            FMorvekUIMenuPage Page;
+            FMorvekUISettings::BuildRows(Page.Rows, Flow, bHidden, [] {}, [] {});
+            if (bTitle)
+            {
+                FMorvekUIMenuRow Reset;
+                Reset.Label = "Reset records";
+                Reset.GapAbove = 4;
+                Reset.Description = "Puts the records back as they were on the first day.";
+                Page.Rows.push_back(Reset);
+            }
+            FMorvekUIMenuRow Back;
+            Back.Label = "Back";
+            Page.Rows.push_back(Back);
+            for (int32 I = 0; I < Page.Num(); ++I)
+            {
+                const FString Help = Page.Rows[size_t(I)].Description;
+                if (Help.empty())
+                    continue;
+                SCOPED_TRACE(Page.Rows[size_t(I)].Label + (bTitle ? " (title" : " (pause") + (bHidden ? ", hidden rows)" : ")"));
+                Page.Selected = I;
+                const auto PaintPage = [&](FSlateWindowElementList& List) {
+                    FMorvekUIPainter Painter(List, Geometry, 0);
+                    FMorvekUIPixelCanvas Canvas(&Painter, &TheKit, Geometry, 384, 216);
+                    Canvas.PaintSettingsPage(Page, 0.0);
+                };
+                FSlateWindowElementList With, Without;
+                PaintPage(With);
+                Page.Rows[size_t(I)].Description.clear();
+                PaintPage(Without);
+                Page.Rows[size_t(I)].Description = Help;
+                ASSERT_GT(With.Num(), Without.Num());
+                int32 First = 0;
+                while (First < Without.Num() && BoxOf(With.GetDrawElements()[size_t(First)]).Min == BoxOf(Without.GetDrawElements()[size_t(First)]).Min &&
+                       BoxOf(With.GetDrawElements()[size_t(First)]).Max == BoxOf(Without.GetDrawElements()[size_t(First)]).Max)
+                    ++First;
+                float ListBottom = 0.f;
+                for (const FMorvekUIRect& R : Page.RowRects)
+                    if (R.bValid)
+                        ListBottom = std::max(ListBottom, R.Max.Y);
+                for (int32 E = First; E < First + With.Num() - Without.Num(); ++E)
+                {
+                    const FElementBox B = BoxOf(With.GetDrawElements()[size_t(E)]);
+                    EXPECT_GE(B.Min.Y, ListBottom + Px - 0.5f) << "help at y " << B.Min.Y / Px << " over the list ending at " << ListBottom / Px;
+                    EXPECT_LE(B.Max.Y, 203.f * Px + 0.5f) << "help at y " << B.Min.Y / Px << ".." << B.Max.Y / Px << " over the key hints";
+                }
+            }
+        }
+}
