@@ -64,7 +64,7 @@ foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
   list(GET POGO 0 POGO_NAME)
   list(GET POGO 1 POGO_URL)
   morvek_add_self_test(NAME SelfTest.Pogo.${POGO_NAME} RESULT PogoTest/results.txt ARGS ${POGO_URL} -MorvekPogoTest
-                       MIN_PASS_LINES 6 TIMEOUT 300)
+                       MIN_PASS_LINES 7 TIMEOUT 300)
 endforeach()
 
 # The outcome shots, taken while the effects self-test parries, guards and dodges (offscreen).
@@ -174,6 +174,8 @@ morvek_add_self_test(NAME SelfTest.WebMove.NoSuchCase RESULT WebMoveTest/results
 morvek_add_self_test(NAME Capture.Showcase RESULT Showcase/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekShowcase -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES Showcase/shots.txt 4
+                     EXPECT_MATCH Showcase/shots.txt "^Showcase/03_first_person[.]png arm 0[.]00$" 1
+                                  Showcase/shots.txt "^Showcase/04_over_shoulder[.]png arm 1[.]00$" 1
                      PICTURES Showcase/01_side_view.png Showcase/02_mid_cut.png Showcase/03_first_person.png Showcase/04_over_shoulder.png
                      PICTURE_CHANGES Showcase/01_side_view.png Showcase/03_first_person.png
                                      Showcase/03_first_person.png Showcase/04_over_shoulder.png TIMEOUT 300)

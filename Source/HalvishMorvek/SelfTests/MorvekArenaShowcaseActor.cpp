@@ -171,13 +171,13 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
         {
             if (float X = 0.0f; FParse::Value(FCommandLine::Get(), "ShowcaseX=", X))
                 Player->PlaceAt(FVector(X, 0.0, 95.0), 1.0f);
-            if (FParse::Param(FCommandLine::Get(), "ArenaShots3D"))
-            {
-                if (Player->Reality)
-                    Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
-                for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
-                    It->bForceReality = false;
-            }
+            // The free views look at the arena from everywhere; the side view's flat picture
+            // draws only its lane, so they are taken with the player in 3D (the whole tour
+            // with -ArenaShots3D).
+            if (Player->Reality)
+                Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+            for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
+                It->bForceReality = false;
         }
         if (T > 8.0f)
             NextStep(Now);
@@ -206,6 +206,16 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
                 Controller->SetViewTargetWithBlend(Camera.Get(), 0.0f);
             }
         }
+        // Where a view is named after her, she stands where it looks, facing it (every frame: she
+        // walks back to her lane otherwise).
+        if (Str::Contains(Shot.Name, "_boss", true))
+            for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
+            {
+                It->SetActorLocationAndRotation(FVector(Shot.LookAt.X, Shot.LookAt.Y, It->GetActorLocation().Z),
+                                                FRotator(0.0, (Shot.At - Shot.LookAt).Rotation().Yaw, 0.0), false);
+                UE_LOG(LogMorvekShowcase, Log, "%s: she stands at %s, hidden %d", Shot.Name, It->GetActorLocation().ToString().c_str(),
+                       It->IsHidden() ? 1 : 0);
+            }
         if (T > 1.6f)
         {
             TakeShot(Shot.Name);
@@ -217,7 +227,11 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
     {
     case 11:
         if (FirstFrameOfStep())
+        {
             Controller->SetViewTargetWithBlend(Player.Get(), 0.0f);
+            if (Player->Reality && !FParse::Param(FCommandLine::Get(), "ArenaShots3D"))
+                Player->Reality->SetModeImmediate(ERealityMode::Side2D);
+        }
         if (T > 1.2f)
         {
             if (Director)

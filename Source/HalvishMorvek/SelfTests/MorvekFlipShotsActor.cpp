@@ -12,6 +12,8 @@
 #include "Core/Paths.h"
 #include "Core/Strings.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
 
@@ -130,8 +132,12 @@ void AMorvekFlipShotsActor::Tick(float DeltaSeconds)
         FMorvekSelfTestRun::RequestShot(FPaths::Combine(GetFolder(), File), true);
         const FVector P = Player->GetActorLocation();
         const FVector B = Boss->GetActorLocation();
-        Lines.push_back(Printf("%s t=%.2f mode=%s cut=%d playerY=%.0f bossY=%.0f playerX=%.0f bossX=%.0f", File.c_str(), Now - FlipSeconds,
-                               Reality->Mode == ERealityMode::Side2D ? "Side2D" : "3D", Reality->bShifting ? 1 : 0, P.Y, B.Y, P.X, B.X));
+        const APlayerController* Controller = World->GetFirstPlayerController<APlayerController>();
+        const APlayerCameraManager* Camera = Controller ? Controller->GetPlayerCameraManager() : nullptr;
+        const FVector C = Camera ? Camera->GetCameraLocation() : FVector::ZeroVector;
+        Lines.push_back(Printf("%s t=%.2f mode=%s cut=%d playerY=%.0f bossY=%.0f playerX=%.0f bossX=%.0f playerZ=%.0f camera=%.0f,%.0f,%.0f holder=%s",
+                               File.c_str(), Now - FlipSeconds, Reality->Mode == ERealityMode::Side2D ? "Side2D" : "3D", Reality->bShifting ? 1 : 0,
+                               P.Y, B.Y, P.X, B.X, P.Z, C.X, C.Y, C.Z, Player->GetHolder() ? Player->GetHolder()->GetName().c_str() : "none"));
         ++ShotIndex;
     }
     if (ShotIndex >= int32(Times.size()))

@@ -471,7 +471,15 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             const FVector Approach = Crab.GetActorLocation() - FVector(0.0, 680.0, 0.0);
             if (SubStep == 0)
             {
-                SteerToward(Player, FVector(Approach.X, Approach.Y, Here.Z), 600.0f);
+                // Where the fall left him the straight way to the approach crosses the grab box,
+                // and he would be grabbed before the crab is seen waking: go round its near end.
+                if (!bOnceFlag)
+                    SavedLocation = ComputeCrabDetour(Here, Crab.bAppeared, Crab.SideA, Crab.TriggerRadius);
+                bOnceFlag = true;
+                if (SavedLocation != FVector::ZeroVector && IsNear(Player, SavedLocation, 80.0f))
+                    SavedLocation = FVector::ZeroVector;
+                const FVector Goal = SavedLocation != FVector::ZeroVector ? SavedLocation : Approach;
+                SteerToward(Player, FVector(Goal.X, Goal.Y, Here.Z), 600.0f);
                 TurnViewTowardPoint(Player, Top, 3.0f);
                 if (IsNear(Player, Approach, 60.0f))
                 {

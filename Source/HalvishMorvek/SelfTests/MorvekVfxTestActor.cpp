@@ -254,25 +254,30 @@ void AMorvekVfxTestActor::EndPlay(const EEndPlayReason::Type Reason)
     Super::EndPlay(Reason);
 }
 
+void AMorvekVfxTestActor::QueueShot(const FString& Name)
+{
+    (void)FMorvekSelfTestRun::RequestShot(FPaths::Combine(OutputDir, Name + ".png"), true);
+}
+
+void AMorvekVfxTestActor::ShotOfHer(const FString& Name)
+{
+    const AMorvekBoss* Her = Boss.Get();
+    const bool bAlive = Her && Her->HP > 0.0f && Her->GetState() != EBossState::Dead && !Her->bFalseVictoryRunning;
+    ReportCheck(Name + ": she is alive in the picture", bAlive,
+                Her ? Printf("HP %.1f, state %s", Her->HP, EnumToString(Her->GetState()).c_str()) : FString("no boss"));
+    QueueShot(Name);
+}
+
 void AMorvekVfxTestActor::Tick(float DeltaSeconds)
 {
     Super::Tick(DeltaSeconds);
     UWorld* World = GetWorld();
     if (!World)
         return;
-    FRenderer* Renderer = FEngineDevices::GetRenderer();
-    const bool bShotPending = Renderer && Renderer->IsScreenshotPending();
-
-    // One shot a frame, each waiting for the engine to serve the one before.
-    if (!ShotQueue.empty() && !bShotPending)
-    {
-        if (Renderer)
-            Renderer->RequestScreenshot(FScreenshotRequest{FPaths::Combine(OutputDir, ShotQueue.front() + ".png"), true, nullptr});
-        ShotQueue.erase(ShotQueue.begin());
-    }
+    const FRenderer* Renderer = FEngineDevices::GetRenderer();
     if (bFinished)
     {
-        if (Now() >= ExitTime && ShotQueue.empty() && !(Renderer && Renderer->IsScreenshotPending()))
+        if (Now() >= ExitTime && !(Renderer && Renderer->IsScreenshotPending()))
             FMorvekSelfTestRun::Get().RequestExit();
         return;
     }

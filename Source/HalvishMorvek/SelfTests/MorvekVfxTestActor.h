@@ -40,7 +40,11 @@ public:
     // ---- The runner ----
     void ReportCheck(const FString& Sentence, bool bPass, const FString& Detail = FString());
     void AddLine(const FString& Line) { Lines.push_back(Line); }
-    void QueueShot(const FString& Name) { ShotQueue.push_back(Name); }
+    // The picture of this moment, drawn at once.
+    void QueueShot(const FString& Name);
+    // The same for a picture that must show her: records whether she is alive (not in the false
+    // victory) as it is taken.
+    void ShotOfHer(const FString& Name);
     void AdvanceStep();
     void WriteResults();
     void StandBeforeBoss(AMorvekPlayerCharacter& Player);
@@ -66,7 +70,6 @@ public:
     TWeakObjectPtr<AMorvekBoss> Boss;
     FString OutputDir;
     FString SceneName;
-    std::vector<FString> ShotQueue;
     std::vector<FString> Lines;
     int32 Failed = 0;
     int32 Step = 0;
@@ -113,6 +116,8 @@ public:
     double GpuOffMs = 0.0;
     double FrameOnMs = 0.0;
     double GpuOnMs = 0.0;
+    int32 UndrawnFrames = 0;
+    bool bSkippedUnread = false;   // the renderer's setting before the step, put back after
 
 private:
     [[nodiscard]] float Now() const;

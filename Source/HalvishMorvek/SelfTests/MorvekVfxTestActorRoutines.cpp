@@ -164,7 +164,7 @@ bool AMorvekVfxTestActor::RunSuper(AMorvekPlayerCharacter& Player, const FString
                 ReportCheck(Name + ": the shot flies a long way", Farthest >= 0.9f * Super->ShotRange, Printf("%.0f cm", Farthest));
             else
             {
-                QueueShot(Name + "_5_after");
+                ShotOfHer(Name + "_5_after");
                 ReportCheck(Name + ": the shot cuts her", MostHits > 0 && EffectCount("SuperImpact") > 0, Printf("%d hit", MostHits));
             }
             Turn(Player, 1.0f, FRotator(0.0, 0.0, 0.0));

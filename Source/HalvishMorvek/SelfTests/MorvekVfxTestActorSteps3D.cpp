@@ -324,7 +324,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         const int32 K = (Stage - 80) / 2;
         if (Stage % 2 == 0 && StageClock() >= 0.3f)
         {
-            QueueShot(StyleShots[3 + K]);
+            ShotOfHer(StyleShots[3 + K]);
             SetStage(Stage + 1);
         }
         else if (Stage % 2 == 1 && StageClock() >= 0.12f)
@@ -365,7 +365,13 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         break;
     case 5:
         if (StageClock() >= Cut + 0.8f)
+        {
             SetStage(40);
+            // The counters and the first super left her half dead; this super would end her, and
+            // the pictures after it need her standing.
+            if (AMorvekBoss* Her = Boss.Get())
+                Her->HP = Her->MaxHP;
+        }
         break;
     case 60:
         if (StageClock() >= 1.2f && (IsWhole(GetPixelSize()) || StageClock() >= 6.0f))
@@ -381,7 +387,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.25f)
         {
             SetStage(62);
-            QueueShot("46_her_look_off");
+            ShotOfHer("46_her_look_off");
         }
         break;
     case 62:
@@ -396,7 +402,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.25f)
         {
             SetStage(64);
-            QueueShot("46_her_look_on");
+            ShotOfHer("46_her_look_on");
         }
         break;
     case 64:
@@ -435,6 +441,13 @@ void AMorvekVfxTestActor::Step17(AMorvekPlayerCharacter& Player, float InStep)
         ConsoleCommand("stat unit");
         if (Look)
             Look->LookMode = 0;
+        // A frame the offscreen renderer leaves undrawn costs nothing: time drawn frames only.
+        if (FRenderer* Drawing = FEngineDevices::GetRenderer())
+        {
+            bSkippedUnread = Drawing->GetSkipUnreadFrames();
+            Drawing->SetSkipUnreadFrames(false);
+        }
+        UndrawnFrames = 0;
         FrameCounter = -20;
         FrameOffMs = GpuOffMs = FrameOnMs = GpuOnMs = 0.0;
         LastWallTime = Wall;
@@ -447,6 +460,8 @@ void AMorvekVfxTestActor::Step17(AMorvekPlayerCharacter& Player, float InStep)
         {
             (bOn ? FrameOnMs : FrameOffMs) += (Wall - LastWallTime) * 1000.0;
             (bOn ? GpuOnMs : GpuOffMs) += Gpu;
+            if (Renderer && Renderer->GetLastFrame().bMainViewSkipped)
+                ++UndrawnFrames;
         }
         if (++FrameCounter > 59)
         {
@@ -466,6 +481,10 @@ void AMorvekVfxTestActor::Step17(AMorvekPlayerCharacter& Player, float InStep)
     if (Look)
         Look->LookMode = -1;
     ConsoleCommand("stat unit");
+    if (FRenderer* Drawing = FEngineDevices::GetRenderer())
+        Drawing->SetSkipUnreadFrames(bSkippedUnread);
+    ReportCheck("The cost of the pixel look is timed on frames that were drawn", UndrawnFrames == 0,
+                Printf("%d of %d frames undrawn", UndrawnFrames, int32(Frames)));
     const FIntPoint Size = Renderer ? Renderer->GetViewportSize() : FIntPoint(0, 0);
     AddLine(Printf("PERF window %dx%d, %d frames each, off and on alternating", Size.X, Size.Y, int32(Frames)));
     AddLine(Printf("PERF pixel look off: frame %.3f ms, GPU %.3f ms", FrameOffMs, GpuOffMs));
