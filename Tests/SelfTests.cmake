@@ -136,15 +136,16 @@ morvek_add_self_test(NAME SelfTest.ArenaPerf RESULT ArenaPerf/perf.txt EXPECT_LI
                      SEED ArenaPerf/ab.txt ${CMAKE_CURRENT_LIST_DIR}/SelfTests/ArenaPerfAB.txt
                      ARGS ?Scene=Boss -MorvekArenaPerf -ArenaPerfAB -ArenaPerfSeconds=1 TIMEOUT 300)
 
-# The arena's screenshot tour: twelve pictures, offscreen at a small size (plain build only). The
-# sea from the rim is nearly black in the side view (a moon glint on the night), so it need only be
-# written; the others must pass the picture rule, and the tour's camera must move between views.
-morvek_pictures(MORVEK_ARENA_SHOTS ArenaShots/ 10_establishing 12_along_terrace 13_toward_moon 14_boss_low 15_lightning_side
-                16_lightning_3d 17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water 20_camera_side_from_inside
-                21_ledges_west)
+# The arena's screenshot tour: twelve pictures, offscreen at a small size (plain build only). Each
+# passes the picture rule and is lit (the free views are taken in 3D); the one toward the moon
+# shows the moon's disc, the one of her low her red dress; the tour's camera moves between views.
+morvek_pictures(MORVEK_ARENA_SHOTS ArenaShots/ 10_establishing 11_sea_from_rim 12_along_terrace 13_toward_moon 14_boss_low
+                15_lightning_side 16_lightning_3d 17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water
+                20_camera_side_from_inside 21_ledges_west)
 morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/21_ledges_west.png OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekArenaShots -FixedFPS=30 RES_X 480 RES_Y 270
-                     EXPECT_FILES ArenaShots/11_sea_from_rim.png PICTURES ${MORVEK_ARENA_SHOTS}
+                     PICTURES ${MORVEK_ARENA_SHOTS} PICTURE_LIT ${MORVEK_ARENA_SHOTS}
+                     PICTURE_HOLDS ArenaShots/13_toward_moon.png 96688e ArenaShots/14_boss_low.png 80181a
                      PICTURE_CHANGES ArenaShots/17_legs_from_far_rim.png ArenaShots/18_claws_from_west_rim.png
                                      ArenaShots/18_claws_from_west_rim.png ArenaShots/19_low_over_water.png
                      TIMEOUT 600)

@@ -210,12 +210,8 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
         // walks back to her lane otherwise).
         if (Str::Contains(Shot.Name, "_boss", true))
             for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
-            {
                 It->SetActorLocationAndRotation(FVector(Shot.LookAt.X, Shot.LookAt.Y, It->GetActorLocation().Z),
                                                 FRotator(0.0, (Shot.At - Shot.LookAt).Rotation().Yaw, 0.0), false);
-                UE_LOG(LogMorvekShowcase, Log, "%s: she stands at %s, hidden %d", Shot.Name, It->GetActorLocation().ToString().c_str(),
-                       It->IsHidden() ? 1 : 0);
-            }
         if (T > 1.6f)
         {
             TakeShot(Shot.Name);

@@ -3,6 +3,7 @@
 #include "SelfTests/MorvekSelfTestRun.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossSupperStage.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -79,6 +80,11 @@ void AMorvekFlipShotsActor::Tick(float DeltaSeconds)
         break;
     }
     FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    // She holds her attacks all through: a row with a stage of its own (her supper) carries both
+    // fighters to its room and back, and a set-up that moved them meanwhile would leave the
+    // stage's view over the arena, a picture no player sees.
+    if (Boss)
+        Boss->bAutoAttack = false;
     if (Now < StartSeconds + 6.0f || !Player || !Boss || !Player->Reality)
     {
         Run.SetWaiting(!Boss ? "waiting for the boss" : !Player ? "waiting for the player" : "waiting 6 s before the first set-up");
@@ -102,6 +108,12 @@ void AMorvekFlipShotsActor::Tick(float DeltaSeconds)
     URealityComponent* Reality = Player->Reality;
     if (CaseStartSeconds < 0.0f)
     {
+        const bool bStaged = TActorRange<AMorvekBossSupperStage>(World).begin() != TActorRange<AMorvekBossSupperStage>(World).end();
+        if (Boss->GetState() != EBossState::Idle || bStaged)
+        {
+            Run.SetWaiting(Printf("set-up %s: waiting for her attack to end", Setup.Name));
+            return;
+        }
         CaseStartSeconds = Now;
         ShotIndex = 0;
         FlipSeconds = -1.0f;

@@ -460,8 +460,10 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             if (bHeld)
             {
                 Stop();
-                ReportCheck(Crab.State == EMorvekCrabState::Lifting || Crab.State == EMorvekCrabState::Carrying,
-                            "walking up to the crab: it grabs the player");
+                // Grabbed before the wake's picture (sub-step 7 comes after it) means the walk ran
+                // into its grab box on the way.
+                ReportCheck((Crab.State == EMorvekCrabState::Lifting || Crab.State == EMorvekCrabState::Carrying) && SubStep == 7,
+                            "walking up to the crab, seen waking first: it grabs the player", Printf("grabbed in sub-step %d", SubStep));
                 Player.Reality->bThirdPerson = true;
                 bOnceFlag = false;
                 SavedCount3 = Pit.ReturnCount;
