@@ -32,7 +32,8 @@ endfunction()
 # EXPECT_WAV files must be that long and sound (Tests/SelfTests/CheckSound.py).
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
 # that must differ from each other; PICTURE_FLAT pictures must be that one colour all over;
-# PICTURE_LIT pictures must not be nearly black, PICTURE_HOLDS ones must show a thing of that colour.
+# PICTURE_LIT pictures must not be nearly black, PICTURE_HOLDS ones must show a thing of that colour
+# (RRGGBB/N: at least N pixels of it).
 # TIMED_CHECKS are checks that measure speed: tests never judge on time, so their FAIL lines are
 # shown and not counted.
 function(morvek_add_self_test)

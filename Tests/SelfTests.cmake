@@ -57,7 +57,7 @@ endif()
 # The effects self-test: every effect of the boss scene played by script (the sanitizer build runs
 # step 0, the run and the perfect parry).
 morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
-                     MIN_PASS_LINES 86 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20)
+                     MIN_PASS_LINES 94 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20)
 
 # The pogo: the down swing over the gray-box room's parry dummy and over the dream's spiked crab.
 foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
@@ -145,7 +145,7 @@ morvek_pictures(MORVEK_ARENA_SHOTS ArenaShots/ 10_establishing 11_sea_from_rim 1
 morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/21_ledges_west.png OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekArenaShots -FixedFPS=30 RES_X 480 RES_Y 270
                      PICTURES ${MORVEK_ARENA_SHOTS} PICTURE_LIT ${MORVEK_ARENA_SHOTS}
-                     PICTURE_HOLDS ArenaShots/13_toward_moon.png 96688e ArenaShots/14_boss_low.png 80181a
+                     PICTURE_HOLDS ArenaShots/13_toward_moon.png 96688e/150 ArenaShots/14_boss_low.png 80181a/300
                      PICTURE_CHANGES ArenaShots/17_legs_from_far_rim.png ArenaShots/18_claws_from_west_rim.png
                                      ArenaShots/18_claws_from_west_rim.png ArenaShots/19_low_over_water.png
                      TIMEOUT 600)

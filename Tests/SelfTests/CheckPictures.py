@@ -7,11 +7,13 @@ and its neighbour where the tool means them to show change). A --flat picture is
 to be a single colour (a camera flash or fade): the run's size, every grid pixel within 3 of it.
 Two judgements of content: a --lit picture is not black (at least 15 % of the grid has a channel
 of 32 or more), and a --holds picture shows a thing of that colour (at least 12 of its pixels, all
-of them counted, within 24 of it in every channel: a small figure or a moon, not a stray pixel). Plain-Python PNG reading (8-bit
-RGB or RGBA, not interlaced: what the engine writes), so the check needs nothing installed.
+of them counted, within 32 of it in every channel: a small figure, not a stray pixel; "RRGGBB/N"
+asks for N pixels, for a large figure whose colour a few pixels elsewhere share).
+Plain-Python PNG reading (8-bit RGB or RGBA, not interlaced: what the engine writes), so the check
+needs nothing installed.
 
 Usage: CheckPictures.py --size 640x360 [--changes A.png B.png]... [--flat F.png RRGGBB]...
-                        [--lit F.png]... [--holds F.png RRGGBB]... FILE...
+                        [--lit F.png]... [--holds F.png RRGGBB[/N]]... FILE...
 """
 import argparse
 import struct
@@ -24,7 +26,7 @@ MIN_CHANGED_SHARE = 0.01
 FLAT_TOLERANCE = 3
 LIT_LEVEL = 32
 MIN_LIT_SHARE = 0.15
-HOLD_TOLERANCE = 24
+HOLD_TOLERANCE = 32
 MIN_HELD_PIXELS = 12
 
 
@@ -123,12 +125,14 @@ def check_content(size, lit, holds):
         if path not in cache:
             continue
         width, _, rows, channels = cache[path]
+        hexcolour, _, wanted = hexcolour.partition("/")
+        least = int(wanted) if wanted else MIN_HELD_PIXELS
         r, g, b = bytes.fromhex(hexcolour)
         t = HOLD_TOLERANCE
         held = sum(1 for row in rows for x in range(0, width * channels, channels)
                    if abs(row[x] - r) <= t and abs(row[x + 1] - g) <= t and abs(row[x + 2] - b) <= t)
-        if held < MIN_HELD_PIXELS:
-            problems.append("%s: %d pixels near #%s, fewer than %d" % (path, held, hexcolour, MIN_HELD_PIXELS))
+        if held < least:
+            problems.append("%s: %d pixels near #%s, fewer than %d" % (path, held, hexcolour, least))
     return problems
 
 

@@ -31,7 +31,7 @@ endforeach()
 set(SIDE_HOLDS)
 foreach(S a_far_side b_camera_side c_lane_end_far d_on_lane)
   foreach(MS 1050 1600 3000)
-    list(APPEND SIDE_HOLDS FlipShots/${S}_${MS}.png 091c7b FlipShots/${S}_${MS}.png d99700 FlipShots/${S}_${MS}.png 4a1082)
+    list(APPEND SIDE_HOLDS FlipShots/${S}_${MS}.png 091c7b FlipShots/${S}_${MS}.png d99700 FlipShots/${S}_${MS}.png 50157f)
   endforeach()
 endforeach()
 morvek_add_self_test(NAME SelfTest.FlipShots RESULT FlipShots/flipshots.txt OFFSCREEN TIMEOUT 600

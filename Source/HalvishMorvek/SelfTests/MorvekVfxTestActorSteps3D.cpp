@@ -484,7 +484,7 @@ void AMorvekVfxTestActor::Step17(AMorvekPlayerCharacter& Player, float InStep)
     if (FRenderer* Drawing = FEngineDevices::GetRenderer())
         Drawing->SetSkipUnreadFrames(bSkippedUnread);
     ReportCheck("The cost of the pixel look is timed on frames that were drawn", UndrawnFrames == 0,
-                Printf("%d of %d frames undrawn", UndrawnFrames, int32(Frames)));
+                Printf("%d of %d frames undrawn", UndrawnFrames, int32(2.0 * Frames)));
     const FIntPoint Size = Renderer ? Renderer->GetViewportSize() : FIntPoint(0, 0);
     AddLine(Printf("PERF window %dx%d, %d frames each, off and on alternating", Size.X, Size.Y, int32(Frames)));
     AddLine(Printf("PERF pixel look off: frame %.3f ms, GPU %.3f ms", FrameOffMs, GpuOffMs));
