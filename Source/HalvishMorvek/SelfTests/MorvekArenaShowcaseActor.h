@@ -57,7 +57,7 @@ public:
     void BeginPlay() override;
     void Tick(float DeltaSeconds) override;
 
-    // <Saved>/ArenaShots/<Name>.png of the next frame, without the UI.
+    // <Saved>/ArenaShots/<Name>.png of this moment, without the UI.
     void TakeShot(const FString& Name);
     [[nodiscard]] static AMorvekArenaDirector* FindArenaDirector(const UWorld* World);
     // The pairs of an ab.txt: each line with a "|", trimmed, whose two commands (split at the

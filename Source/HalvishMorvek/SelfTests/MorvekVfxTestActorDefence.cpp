@@ -112,12 +112,12 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
         if (!bTelegraphShotTaken && Case.TelegraphShare > 0.0f && Share >= Case.TelegraphShare)
         {
             bTelegraphShotTaken = true;
-            QueueShot(Case.TelegraphShot);
+            TakeShot(Case.TelegraphShot);
         }
         if (!bLateShotTaken && !Case.LateShot.empty() && bPending && S <= 0.11f)
         {
             bLateShotTaken = true;
-            QueueShot(Case.LateShot);
+            TakeShot(Case.LateShot);
         }
         if (!bDefencePressed && bPending)
         {
@@ -165,7 +165,7 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
 
     const float T = Time - OutcomeTime;
     while (NextAfterShot < int32(Case.AfterShots.size()) && Case.AfterShots[NextAfterShot].Delay <= T)
-        QueueShot(Case.AfterShots[NextAfterShot++].Name);
+        TakeShot(Case.AfterShots[NextAfterShot++].Name);
     if (Case.CounterDelay > 0.0f)
     {
         if (!bCounterPressed && T >= Case.CounterDelay)
@@ -177,7 +177,7 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
         else if (bCounterPressed && !bCounterLanded && Combat->SwordHitCount > HitsBefore)
         {
             bCounterLanded = true;
-            QueueShot(Case.CounterShot);
+            TakeShot(Case.CounterShot);
         }
     }
     if (T >= Case.Settle)
