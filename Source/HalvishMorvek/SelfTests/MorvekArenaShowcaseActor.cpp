@@ -33,6 +33,7 @@ struct FTourShot
     FVector At;
     FVector LookAt;
     float Fov;
+    bool bOfHer = false;   // she is stood where the view looks, facing it
 };
 
 const FTourShot TourShots[10] = {
@@ -40,7 +41,7 @@ const FTourShot TourShots[10] = {
     {"11_sea_from_rim", FVector(-300, -2950, 300), FVector(-1500, -12000, -1500), 80.0f},
     {"12_along_terrace", FVector(-2700, -500, 230), FVector(1500, -1700, 420), 75.0f},
     {"13_toward_moon", FVector(-500, 1300, 200), FVector(-1700, -9000, 900), 45.0f},
-    {"14_boss_low", FVector(-250, 900, 120), FVector(900, 0, 380), 70.0f},
+    {"14_boss_low", FVector(-250, 900, 120), FVector(900, 0, 380), 70.0f, true},
     {"17_legs_from_far_rim", FVector(300, -3150, 300), FVector(900, -4600, -1500), 85.0f},
     {"18_claws_from_west_rim", FVector(-3150, 200, 300), FVector(-4500, -300, -1600), 85.0f},
     {"19_low_over_water", FVector(-7800, -7200, -450), FVector(-400, -400, -500), 62.0f},
@@ -206,9 +207,8 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
                 Controller->SetViewTargetWithBlend(Camera.Get(), 0.0f);
             }
         }
-        // Where a view is named after her, she stands where it looks, facing it (every frame: she
-        // walks back to her lane otherwise).
-        if (Str::Contains(Shot.Name, "_boss", true))
+        // Every frame: she walks back to her lane otherwise.
+        if (Shot.bOfHer)
             for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
                 It->SetActorLocationAndRotation(FVector(Shot.LookAt.X, Shot.LookAt.Y, It->GetActorLocation().Z),
                                                 FRotator(0.0, (Shot.At - Shot.LookAt).Rotation().Yaw, 0.0), false);
