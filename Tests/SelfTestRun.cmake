@@ -20,7 +20,7 @@ endfunction()
 #   morvek_add_self_test(NAME SelfTest.X RESULT <file under Saved> ARGS <url> <switches>...
 #                        [MIN_PASSED n] [PASSED n] [MIN_PASS_LINES n] [EXPECT_FILES f...] [EXPECT_LINES f n ...]
 #                        [EXPECT_MATCH f regex n] [EXPECT_WAV f seconds ...] [PICTURES f...] [PICTURE_CHANGES a b ...]
-#                        [PICTURE_FLAT f RRGGBB ...]
+#                        [PICTURE_FLAT f RRGGBB ...] [PICTURE_LIT f...] [PICTURE_HOLDS f RRGGBB ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY] [SOUND]
 #                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h]
 #                        [TIMED_CHECKS sentence...])
@@ -31,13 +31,15 @@ endfunction()
 # a recording sounds with no output device (ALSOFT_DRIVERS=null keeps OpenAL off any sound card).
 # EXPECT_WAV files must be that long and sound (Tests/SelfTests/CheckSound.py).
 # PICTURES must pass the picture rule (Tests/SelfTests/CheckPictures.py); PICTURE_CHANGES are pairs
-# that must differ from each other; PICTURE_FLAT pictures must be that one colour all over.
+# that must differ from each other; PICTURE_FLAT pictures must be that one colour all over;
+# PICTURE_LIT pictures must not be nearly black, PICTURE_HOLDS ones must show a thing of that colour
+# (RRGGBB/N: at least N pixels of it).
 # PASSED asks for exactly that many passed (MIN_PASSED: at least), in both builds alike. TIMED_CHECKS are checks that
 # measure speed: tests never judge on time, so their lines are shown and counted neither as passed
 # nor as failed (PASSED, MIN_PASSED and MIN_PASS_LINES count the other checks).
 function(morvek_add_self_test)
   cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
-                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;PICTURE_FLAT;SEED;TIMED_CHECKS" ${ARGN})
+                        "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;PICTURE_FLAT;PICTURE_LIT;PICTURE_HOLDS;SEED;TIMED_CHECKS" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
   endif()
@@ -87,6 +89,10 @@ function(morvek_add_self_test)
   endforeach()
   morvek_judge_pairs(--picture-changes ${ST_PICTURE_CHANGES})
   morvek_judge_pairs(--picture-flat ${ST_PICTURE_FLAT})
+  foreach(F ${ST_PICTURE_LIT})
+    list(APPEND JUDGE --picture-lit ${F})
+  endforeach()
+  morvek_judge_pairs(--picture-holds ${ST_PICTURE_HOLDS})
   morvek_judge_pairs(--expect-lines ${ST_EXPECT_LINES})
   list(LENGTH ST_EXPECT_MATCH N_MATCH)
   if(N_MATCH GREATER 0)

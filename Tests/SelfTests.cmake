@@ -57,14 +57,14 @@ endif()
 # The effects self-test: every effect of the boss scene played by script (the sanitizer build runs
 # step 0, the run and the perfect parry). The shaders' warm-up is timed on the wall clock.
 morvek_add_self_test(NAME SelfTest.Vfx RESULT VfxTest/results.txt ARGS ?Scene=Boss -MorvekVfxTest
-                     MIN_PASS_LINES 85 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20 TIMED_CHECKS "Shaders ready")
+                     MIN_PASS_LINES 93 SHORT_ARGS -VfxTestSteps=1,5 SHORT_MIN_PASS_LINES 20 TIMED_CHECKS "Shaders ready")
 
 # The pogo: the down swing over the gray-box room's parry dummy and over the dream's spiked crab.
 foreach(POGO "Graybox;?Graybox" "Dream;?Scene=Dream")
   list(GET POGO 0 POGO_NAME)
   list(GET POGO 1 POGO_URL)
   morvek_add_self_test(NAME SelfTest.Pogo.${POGO_NAME} RESULT PogoTest/results.txt ARGS ${POGO_URL} -MorvekPogoTest
-                       MIN_PASS_LINES 6 TIMEOUT 300)
+                       MIN_PASS_LINES 7 TIMEOUT 300)
 endforeach()
 
 # The outcome shots, taken while the effects self-test parries, guards and dodges (offscreen).
@@ -136,15 +136,16 @@ morvek_add_self_test(NAME SelfTest.ArenaPerf RESULT ArenaPerf/perf.txt EXPECT_LI
                      SEED ArenaPerf/ab.txt ${CMAKE_CURRENT_LIST_DIR}/SelfTests/ArenaPerfAB.txt
                      ARGS ?Scene=Boss -MorvekArenaPerf -ArenaPerfAB -ArenaPerfSeconds=1 TIMEOUT 300)
 
-# The arena's screenshot tour: twelve pictures, offscreen at a small size (plain build only). The
-# sea from the rim is nearly black in the side view (a moon glint on the night), so it need only be
-# written; the others must pass the picture rule, and the tour's camera must move between views.
-morvek_pictures(MORVEK_ARENA_SHOTS ArenaShots/ 10_establishing 12_along_terrace 13_toward_moon 14_boss_low 15_lightning_side
-                16_lightning_3d 17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water 20_camera_side_from_inside
-                21_ledges_west)
+# The arena's screenshot tour: twelve pictures, offscreen at a small size (plain build only). Each
+# passes the picture rule and is lit (the free views are taken in 3D); the one toward the moon
+# shows the moon's disc, the one of her low her red dress; the tour's camera moves between views.
+morvek_pictures(MORVEK_ARENA_SHOTS ArenaShots/ 10_establishing 11_sea_from_rim 12_along_terrace 13_toward_moon 14_boss_low
+                15_lightning_side 16_lightning_3d 17_legs_from_far_rim 18_claws_from_west_rim 19_low_over_water
+                20_camera_side_from_inside 21_ledges_west)
 morvek_add_self_test(NAME SelfTest.ArenaShots RESULT ArenaShots/21_ledges_west.png OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekArenaShots -FixedFPS=30 RES_X 480 RES_Y 270
-                     EXPECT_FILES ArenaShots/11_sea_from_rim.png PICTURES ${MORVEK_ARENA_SHOTS}
+                     PICTURES ${MORVEK_ARENA_SHOTS} PICTURE_LIT ${MORVEK_ARENA_SHOTS}
+                     PICTURE_HOLDS ArenaShots/13_toward_moon.png 96688e/150 ArenaShots/14_boss_low.png 80181a/300
                      PICTURE_CHANGES ArenaShots/17_legs_from_far_rim.png ArenaShots/18_claws_from_west_rim.png
                                      ArenaShots/18_claws_from_west_rim.png ArenaShots/19_low_over_water.png
                      TIMEOUT 600)
@@ -179,6 +180,8 @@ morvek_add_self_test(NAME SelfTest.WebMove.NoSuchCase RESULT WebMoveTest/results
 morvek_add_self_test(NAME Capture.Showcase RESULT Showcase/shots.txt OFFSCREEN PLAIN_ONLY
                      ARGS ?Scene=Boss -MorvekShowcase -ResX=480 -ResY=270 -FixedFPS=10 RES_X 480 RES_Y 270
                      EXPECT_LINES Showcase/shots.txt 4
+                     EXPECT_MATCH Showcase/shots.txt "^Showcase/03_first_person[.]png arm 0[.]00$" 1
+                                  Showcase/shots.txt "^Showcase/04_over_shoulder[.]png arm 1[.]00$" 1
                      PICTURES Showcase/01_side_view.png Showcase/02_mid_cut.png Showcase/03_first_person.png Showcase/04_over_shoulder.png
                      PICTURE_CHANGES Showcase/01_side_view.png Showcase/03_first_person.png
                                      Showcase/03_first_person.png Showcase/04_over_shoulder.png TIMEOUT 300)

@@ -4,10 +4,16 @@
 A picture passes when it is a PNG of the run's size with at least 16 colours on a 5-pixel grid;
 with --changes, each named pair must also differ in at least 1 % of the grid's pixels (a picture
 and its neighbour where the tool means them to show change). A --flat picture is one the tool means
-to be a single colour (a camera flash or fade): the run's size, every grid pixel within 3 of it. Plain-Python PNG reading (8-bit RGB
-or RGBA, not interlaced: what the engine writes), so the check needs nothing installed.
+to be a single colour (a camera flash or fade): the run's size, every grid pixel within 3 of it.
+Two judgements of content: a --lit picture is not black (at least 15 % of the grid has a channel
+of 32 or more), and a --holds picture shows a thing of that colour (at least 12 of its pixels, all
+of them counted, within 32 of it in every channel: a small figure, not a stray pixel; "RRGGBB/N"
+asks for N pixels, for a large figure whose colour a few pixels elsewhere share).
+Plain-Python PNG reading (8-bit RGB or RGBA, not interlaced: what the engine writes), so the check
+needs nothing installed.
 
-Usage: CheckPictures.py --size 640x360 [--changes A.png B.png]... [--flat F.png RRGGBB]... FILE...
+Usage: CheckPictures.py --size 640x360 [--changes A.png B.png]... [--flat F.png RRGGBB]...
+                        [--lit F.png]... [--holds F.png RRGGBB[/N]]... FILE...
 """
 import argparse
 import struct
@@ -18,6 +24,10 @@ GRID = 5
 MIN_COLOURS = 16
 MIN_CHANGED_SHARE = 0.01
 FLAT_TOLERANCE = 3
+LIT_LEVEL = 32
+MIN_LIT_SHARE = 0.15
+HOLD_TOLERANCE = 32
+MIN_HELD_PIXELS = 12
 
 
 def read_png(path):
@@ -91,6 +101,41 @@ def check_flat(size, flats):
     return problems
 
 
+def check_content(size, lit, holds):
+    """The problems of the pictures meant to be lit (paths) and to hold a colour ((path, "RRGGBB"))."""
+    problems, cache = [], {}
+    for path in sorted(set(list(lit) + [p for p, _ in holds])):
+        try:
+            picture = read_png(path)
+        except (OSError, ValueError, zlib.error) as error:
+            problems.append("%s: %s" % (path, error))
+            continue
+        if (picture[0], picture[1]) != tuple(size):
+            problems.append("%s: %dx%d, not %dx%d" % (path, picture[0], picture[1], size[0], size[1]))
+        cache[path] = picture
+    for path in lit:
+        if path not in cache:
+            continue
+        pixels = grid(cache[path])
+        share = sum(1 for p in pixels if max(p) >= LIT_LEVEL) / max(len(pixels), 1)
+        if share < MIN_LIT_SHARE:
+            problems.append("%s: nearly black, %.0f %% of the grid lit (%d or more), less than %.0f %%"
+                            % (path, 100 * share, LIT_LEVEL, 100 * MIN_LIT_SHARE))
+    for path, hexcolour in holds:
+        if path not in cache:
+            continue
+        width, _, rows, channels = cache[path]
+        hexcolour, _, wanted = hexcolour.partition("/")
+        least = int(wanted) if wanted else MIN_HELD_PIXELS
+        r, g, b = bytes.fromhex(hexcolour)
+        t = HOLD_TOLERANCE
+        held = sum(1 for row in rows for x in range(0, width * channels, channels)
+                   if abs(row[x] - r) <= t and abs(row[x + 1] - g) <= t and abs(row[x + 2] - b) <= t)
+        if held < least:
+            problems.append("%s: %d pixels near #%s, fewer than %d" % (path, held, hexcolour, least))
+    return problems
+
+
 def check(size, files, changes):
     """The problems of the pictures (paths) and their changed pairs at size (width, height)."""
     problems, cache = [], {}
@@ -129,10 +174,12 @@ def main():
     parser.add_argument("--size", required=True, help="WIDTHxHEIGHT every picture must have")
     parser.add_argument("--changes", nargs=2, action="append", default=[], metavar=("A", "B"))
     parser.add_argument("--flat", nargs=2, action="append", default=[], metavar=("F", "RRGGBB"))
+    parser.add_argument("--lit", action="append", default=[], metavar="F")
+    parser.add_argument("--holds", nargs=2, action="append", default=[], metavar=("F", "RRGGBB"))
     parser.add_argument("files", nargs="*")
     opts = parser.parse_args()
     size = [int(v) for v in opts.size.lower().split("x")]
-    problems = check(size, opts.files, opts.changes) + check_flat(size, opts.flat)
+    problems = check(size, opts.files, opts.changes) + check_flat(size, opts.flat) + check_content(size, opts.lit, opts.holds)
     for problem in problems:
         print("PICTURE CHECK FAILED: " + problem)
     return 1 if problems else 0

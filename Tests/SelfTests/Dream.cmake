@@ -26,7 +26,15 @@ foreach(S a_far_side b_camera_side c_lane_end_far d_on_lane)
     list(APPEND SHOT_FILES FlipShots/${S}_${MS}.png)
   endforeach()
 endforeach()
+# Once the cut is over each picture is the side view: its lane's blue water line, his yellow hair
+# and her purple dress.
+set(SIDE_HOLDS)
+foreach(S a_far_side b_camera_side c_lane_end_far d_on_lane)
+  foreach(MS 1050 1600 3000)
+    list(APPEND SIDE_HOLDS FlipShots/${S}_${MS}.png 091c7b FlipShots/${S}_${MS}.png d99700 FlipShots/${S}_${MS}.png 50157f)
+  endforeach()
+endforeach()
 morvek_add_self_test(NAME SelfTest.FlipShots RESULT FlipShots/flipshots.txt OFFSCREEN TIMEOUT 600
-                     PICTURES ${SHOT_FILES} EXPECT_LINES FlipShots/flipshots.txt 24
+                     PICTURES ${SHOT_FILES} PICTURE_HOLDS ${SIDE_HOLDS} EXPECT_LINES FlipShots/flipshots.txt 24
                      EXPECT_MATCH FlipShots/flipshots.txt "_3000[.]png t=[0-9.]+ mode=Side2D cut=0 " 4
                      ARGS "?Scene=Boss" -MorvekFlipShots -ResX=480 -ResY=270)

@@ -48,6 +48,10 @@ def main():
                         help="two pictures (relative to Saved) that must differ in at least 1 %% of the grid")
     parser.add_argument("--picture-flat", nargs=2, action="append", default=[], metavar=("FILE", "RRGGBB"),
                         help="a picture (relative to Saved) meant to be one colour, such as a camera flash")
+    parser.add_argument("--picture-lit", action="append", default=[],
+                        help="a picture (relative to Saved) that must not be nearly black")
+    parser.add_argument("--picture-holds", nargs=2, action="append", default=[], metavar=("FILE", "RRGGBB"),
+                        help="a picture (relative to Saved) that must show a thing of that colour (a figure, the moon)")
     parser.add_argument("--seed", nargs=2, action="append", default=[], metavar=("FILE", "SOURCE"),
                         help="a file (relative to Saved) copied from SOURCE before the run")
     parser.add_argument("args", nargs=argparse.REMAINDER, help="the game's arguments, after --")
@@ -137,7 +141,7 @@ def main():
     for rel, seconds in opts.expect_wav:
         problems += CheckSound.check(os.path.join(opts.saved, rel), seconds, rel)
 
-    if opts.picture or opts.picture_changes or opts.picture_flat:
+    if opts.picture or opts.picture_changes or opts.picture_flat or opts.picture_lit or opts.picture_holds:
         # The first size on the command line is the one the game takes.
         size = [None, None]
         for arg in args:
@@ -149,6 +153,8 @@ def main():
         problems += CheckPictures.check(size, [in_saved(r) for r in opts.picture],
                                         [(in_saved(a), in_saved(b)) for a, b in opts.picture_changes])
         problems += CheckPictures.check_flat(size, [(in_saved(f), c) for f, c in opts.picture_flat])
+        problems += CheckPictures.check_content(size, [in_saved(f) for f in opts.picture_lit],
+                                                [(in_saved(f), c) for f, c in opts.picture_holds])
 
     for p in problems:
         print("SELF-TEST FAILED:", p)

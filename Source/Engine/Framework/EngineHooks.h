@@ -3,6 +3,8 @@
 // depending on them. Each is a multicast delegate called by UGameEngine::Tick in frame order:
 //   PumpEvents → (core tickers, world tick, end-of-frame destruction) → Render → Screenshot
 //   (only on the last frame, when -Screenshot= was given) → UpdateAudio → Present.
+// DrawNow is called by whoever needs the frame drawn as the world stands at that moment, mid-tick
+// (a picture of the very moment a test asks for); it serves the front screenshot request.
 // Startup runs once in UGameEngine::Init, after the command line's fixed step and Saved folder
 // are applied and before the game instance (and so any subsystem) is made. Shutdown runs once
 // after the loop ends, after the world and the game instance are gone.
@@ -21,6 +23,7 @@ struct FEngineHooks
     FFrameHook PumpEvents;
     FWorldFrameHook Render;
     FScreenshotHook Screenshot;
+    FWorldFrameHook DrawNow;
     FWorldFrameHook UpdateAudio;
     FFrameHook Present;
     FLifetimeHook Startup;

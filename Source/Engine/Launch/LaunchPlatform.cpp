@@ -95,6 +95,7 @@ void FLaunchPlatform::Init(const FEngineStartupOptions& Options)
     Hooks.PumpEvents.AddRaw(this, &FLaunchPlatform::PumpEvents);
     Hooks.Render.AddRaw(this, &FLaunchPlatform::RenderWorld);
     Hooks.Screenshot.AddRaw(this, &FLaunchPlatform::WriteScreenshot);
+    Hooks.DrawNow.AddRaw(this, &FLaunchPlatform::DrawNow);
     Hooks.UpdateAudio.AddRaw(this, &FLaunchPlatform::UpdateAudio);
     Hooks.Present.AddRaw(this, &FLaunchPlatform::Present);
     Hooks.Shutdown.AddRaw(this, &FLaunchPlatform::Shutdown);
@@ -109,6 +110,7 @@ void FLaunchPlatform::Shutdown()
     FEngineHooks::Get().PumpEvents.RemoveAll(this);
     FEngineHooks::Get().Render.RemoveAll(this);
     FEngineHooks::Get().Screenshot.RemoveAll(this);
+    FEngineHooks::Get().DrawNow.RemoveAll(this);
     FEngineHooks::Get().UpdateAudio.RemoveAll(this);
     FEngineHooks::Get().Present.RemoveAll(this);
     FEngineHooks::Get().Shutdown.RemoveAll(this);
@@ -224,6 +226,18 @@ void FLaunchPlatform::WriteScreenshot(UWorld* World, const FString& File)
     // Asked for after this frame was drawn: draw the frame again into the file.
     ScreenshotFile = File;
     QueueScreenshot(File);
+    RenderWorld(World, 0.0f);
+}
+
+void FLaunchPlatform::DrawNow(UWorld* World, float DeltaSeconds)
+{
+    (void)DeltaSeconds;
+    if (!Renderer)
+        return;
+    // The cameras as their targets stand now (a zero step moves no blend or fade), then one frame
+    // of no time, so the paint advances nothing.
+    if (World)
+        World->OnUpdateCameras.Broadcast(0.0f);
     RenderWorld(World, 0.0f);
 }
 

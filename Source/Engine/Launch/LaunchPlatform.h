@@ -9,6 +9,7 @@
 //   Render:     the current world's scene through its view; the HUD canvas and the overlay
 //               widgets paint into the overlays first.
 //   Screenshot: the last frame as PNG (-Screenshot=FILE).
+//   DrawNow:    (on demand, mid-frame) the world as it stands, its cameras brought up to date first.
 //   UpdateAudio: pause and listener from the world, then the device's Update.
 //   Present.
 // World clean-up flushes the sounds that do not persist across map loads.
@@ -44,6 +45,7 @@ private:
     void PumpEvents(float DeltaSeconds);
     void RenderWorld(UWorld* World, float DeltaSeconds);
     void WriteScreenshot(UWorld* World, const FString& File);
+    void DrawNow(UWorld* World, float DeltaSeconds);
     void QueueScreenshot(const FString& File);
     void UpdateAudio(UWorld* World, float DeltaSeconds);
     void Present(float DeltaSeconds);

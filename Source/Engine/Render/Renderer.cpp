@@ -132,9 +132,12 @@ int32 FRenderer::GetCustomDepthMode() const
     return CustomDepthMode;
 }
 
-void FRenderer::RequestScreenshot(FScreenshotRequest Request)
+void FRenderer::RequestScreenshot(FScreenshotRequest Request, bool bFirst)
 {
-    Screenshots.push_back(std::move(Request));
+    if (bFirst)
+        Screenshots.push_front(std::move(Request));
+    else
+        Screenshots.push_back(std::move(Request));
 }
 
 void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double TimeSeconds)

@@ -85,7 +85,8 @@ public:
     [[nodiscard]] uint64 GetFrameNumber() const { return FrameNumber; }
 
     // Queued; each request is served by the next finished frame, in order (one per frame).
-    void RequestScreenshot(FScreenshotRequest Request);
+    // bFirst puts it before the queued ones (for a frame drawn at once to serve it).
+    void RequestScreenshot(FScreenshotRequest Request, bool bFirst = false);
     [[nodiscard]] bool IsScreenshotPending() const { return !Screenshots.empty(); }
     [[nodiscard]] int32 GetNumPendingScreenshots() const { return static_cast<int32>(Screenshots.size()); }
 

@@ -88,7 +88,7 @@ public:
 
     // ---- Harness ----
     void ReportCheck(bool bPass, const FString& Sentence, const FString& Detail = FString());
-    // Only with "ArenaTestShots": <Saved>/ArenaTest/<Name>.png of the next frame, UI shown.
+    // Only with "ArenaTestShots": <Saved>/ArenaTest/<Name>.png of this moment, UI shown.
     void TakeShot(const FString& Name);
     void NextStage();
     [[nodiscard]] float StageSeconds() const;

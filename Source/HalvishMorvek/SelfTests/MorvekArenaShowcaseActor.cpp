@@ -33,6 +33,7 @@ struct FTourShot
     FVector At;
     FVector LookAt;
     float Fov;
+    bool bOfHer = false;   // she is stood where the view looks, facing it
 };
 
 const FTourShot TourShots[10] = {
@@ -40,7 +41,7 @@ const FTourShot TourShots[10] = {
     {"11_sea_from_rim", FVector(-300, -2950, 300), FVector(-1500, -12000, -1500), 80.0f},
     {"12_along_terrace", FVector(-2700, -500, 230), FVector(1500, -1700, 420), 75.0f},
     {"13_toward_moon", FVector(-500, 1300, 200), FVector(-1700, -9000, 900), 45.0f},
-    {"14_boss_low", FVector(-250, 900, 120), FVector(900, 0, 380), 70.0f},
+    {"14_boss_low", FVector(-250, 900, 120), FVector(900, 0, 380), 70.0f, true},
     {"17_legs_from_far_rim", FVector(300, -3150, 300), FVector(900, -4600, -1500), 85.0f},
     {"18_claws_from_west_rim", FVector(-3150, 200, 300), FVector(-4500, -300, -1600), 85.0f},
     {"19_low_over_water", FVector(-7800, -7200, -450), FVector(-400, -400, -500), 62.0f},
@@ -171,13 +172,13 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
         {
             if (float X = 0.0f; FParse::Value(FCommandLine::Get(), "ShowcaseX=", X))
                 Player->PlaceAt(FVector(X, 0.0, 95.0), 1.0f);
-            if (FParse::Param(FCommandLine::Get(), "ArenaShots3D"))
-            {
-                if (Player->Reality)
-                    Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
-                for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
-                    It->bForceReality = false;
-            }
+            // The free views look at the arena from everywhere; the side view's flat picture
+            // draws only its lane, so they are taken with the player in 3D (the whole tour
+            // with -ArenaShots3D).
+            if (Player->Reality)
+                Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+            for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
+                It->bForceReality = false;
         }
         if (T > 8.0f)
             NextStep(Now);
@@ -206,6 +207,11 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
                 Controller->SetViewTargetWithBlend(Camera.Get(), 0.0f);
             }
         }
+        // Every frame: she walks back to her lane otherwise.
+        if (Shot.bOfHer)
+            for (TActorIterator<AMorvekBoss> It(GetWorld()); It; ++It)
+                It->SetActorLocationAndRotation(FVector(Shot.LookAt.X, Shot.LookAt.Y, It->GetActorLocation().Z),
+                                                FRotator(0.0, (Shot.At - Shot.LookAt).Rotation().Yaw, 0.0), false);
         if (T > 1.6f)
         {
             TakeShot(Shot.Name);
@@ -217,7 +223,11 @@ void AMorvekArenaShowcaseActor::TickTour(float Now)
     {
     case 11:
         if (FirstFrameOfStep())
+        {
             Controller->SetViewTargetWithBlend(Player.Get(), 0.0f);
+            if (Player->Reality && !FParse::Param(FCommandLine::Get(), "ArenaShots3D"))
+                Player->Reality->SetModeImmediate(ERealityMode::Side2D);
+        }
         if (T > 1.2f)
         {
             if (Director)

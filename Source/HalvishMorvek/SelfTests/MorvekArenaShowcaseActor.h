@@ -1,8 +1,8 @@
 #pragma once
 // AMorvekArenaShowcaseActor: two capture tools on the boss scene that check nothing.
-// - The tour ("-MorvekArenaShots"): a camera flies through ten fixed views of the arena, then two
-//   lightning strikes (side view and first person) are taken; twelve pictures in
-//   <Saved>/ArenaShots, without the UI.
+// - The tour ("-MorvekArenaShots"): a camera flies through ten fixed views of the arena with the
+//   player in 3D, then two lightning strikes (side view and first person) are taken; twelve
+//   pictures in <Saved>/ArenaShots, without the UI ("-ArenaShots3D": the first strike in 3D too).
 // - The frame-rate capture ("-MorvekArenaPerf"): after 12 s of settling, the frame rate in the
 //   side view, in first person facing the boss and facing the sea ("-ArenaPerfSeconds=" each), or
 //   with "-ArenaPerfAB" the pairs of console commands of <Saved>/ArenaPerf/ab.txt compared in
@@ -57,7 +57,7 @@ public:
     void BeginPlay() override;
     void Tick(float DeltaSeconds) override;
 
-    // <Saved>/ArenaShots/<Name>.png of the next frame, without the UI.
+    // <Saved>/ArenaShots/<Name>.png of this moment, without the UI.
     void TakeShot(const FString& Name);
     [[nodiscard]] static AMorvekArenaDirector* FindArenaDirector(const UWorld* World);
     // The pairs of an ab.txt: each line with a "|", trimmed, whose two commands (split at the

@@ -50,7 +50,7 @@ public:
     void Check(bool bOk, const FString& Sentence, const FString& Detail = FString());
     // Step + 1, SubStep 0, the step's clock restarted.
     void NextStep();
-    // A picture of the next frame, UI included, as <Saved>/AutoTest/<Name>.png; nothing without a
+    // A picture of this moment, UI included, as <Saved>/AutoTest/<Name>.png; nothing without a
     // renderer (not reported).
     void TakeShot(const TCHAR* Name);
     // Once: the RESULT line, the file, the run's verdict; the exit follows ExitDelaySeconds later.

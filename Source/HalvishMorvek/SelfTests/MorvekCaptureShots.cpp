@@ -3,12 +3,13 @@
 #include "SelfTests/MorvekSelfTestRun.h"
 #include "SelfTests/MorvekTestReport.h"
 
-void FMorvekCaptureShots::Take(const FString& Relative, bool bWithUI)
+void FMorvekCaptureShots::Take(const FString& Relative, bool bWithUI, const FString& Note)
 {
     const bool bTaken = FMorvekSelfTestRun::RequestShot(FMorvekSelfTestRun::SavedPath(Relative), bWithUI);
     if (!bTaken)
         ++Refused;
-    Lines.push_back(bTaken ? Relative : Relative + " refused");
+    const FString Named = Note.empty() ? Relative : Relative + " " + Note;
+    Lines.push_back(bTaken ? Named : Named + " refused");
 }
 
 void FMorvekCaptureShots::Finish(const FString& ResultRelative)

@@ -13,8 +13,9 @@ struct FMorvekCaptureShots
     std::vector<FString> Lines;
     int32 Refused = 0;
 
-    // Requests the picture at Saved/Relative (its folder made) and notes it.
-    void Take(const FString& Relative, bool bWithUI);
+    // Requests the picture at Saved/Relative (its folder made) and notes it, with Note after the
+    // name when not empty.
+    void Take(const FString& Relative, bool bWithUI, const FString& Note = FString());
     // Writes the list to Saved/ResultRelative, concludes the run and requests the exit; once only.
     void Finish(const FString& ResultRelative);
     bool bFinished = false;

@@ -3,6 +3,7 @@
 #include "SelfTests/MorvekSelfTestRun.h"
 
 #include "Boss/MorvekBoss.h"
+#include "Boss/MorvekBossSupperStage.h"
 #include "Player/GhostHealthComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -12,6 +13,8 @@
 #include "Core/Paths.h"
 #include "Core/Strings.h"
 #include "Framework/ActorIterator.h"
+#include "Framework/PlayerCameraManager.h"
+#include "Framework/PlayerController.h"
 #include "Framework/SceneComponent.h"
 #include "Framework/World.h"
 
@@ -77,6 +80,11 @@ void AMorvekFlipShotsActor::Tick(float DeltaSeconds)
         break;
     }
     FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    // She holds her attacks all through: a row with a stage of its own (her supper) carries both
+    // fighters to its room and back, and a set-up that moved them meanwhile would leave the
+    // stage's view over the arena, a picture no player sees.
+    if (Boss)
+        Boss->bAutoAttack = false;
     if (Now < StartSeconds + 6.0f || !Player || !Boss || !Player->Reality)
     {
         Run.SetWaiting(!Boss ? "waiting for the boss" : !Player ? "waiting for the player" : "waiting 6 s before the first set-up");
@@ -100,6 +108,12 @@ void AMorvekFlipShotsActor::Tick(float DeltaSeconds)
     URealityComponent* Reality = Player->Reality;
     if (CaseStartSeconds < 0.0f)
     {
+        const bool bStaged = TActorRange<AMorvekBossSupperStage>(World).begin() != TActorRange<AMorvekBossSupperStage>(World).end();
+        if (Boss->GetState() != EBossState::Idle || bStaged)
+        {
+            Run.SetWaiting(Printf("set-up %s: waiting for her attack to end", Setup.Name));
+            return;
+        }
         CaseStartSeconds = Now;
         ShotIndex = 0;
         FlipSeconds = -1.0f;
@@ -130,8 +144,12 @@ void AMorvekFlipShotsActor::Tick(float DeltaSeconds)
         FMorvekSelfTestRun::RequestShot(FPaths::Combine(GetFolder(), File), true);
         const FVector P = Player->GetActorLocation();
         const FVector B = Boss->GetActorLocation();
-        Lines.push_back(Printf("%s t=%.2f mode=%s cut=%d playerY=%.0f bossY=%.0f playerX=%.0f bossX=%.0f", File.c_str(), Now - FlipSeconds,
-                               Reality->Mode == ERealityMode::Side2D ? "Side2D" : "3D", Reality->bShifting ? 1 : 0, P.Y, B.Y, P.X, B.X));
+        const APlayerController* Controller = World->GetFirstPlayerController<APlayerController>();
+        const APlayerCameraManager* Camera = Controller ? Controller->GetPlayerCameraManager() : nullptr;
+        const FVector C = Camera ? Camera->GetCameraLocation() : FVector::ZeroVector;
+        Lines.push_back(Printf("%s t=%.2f mode=%s cut=%d playerY=%.0f bossY=%.0f playerX=%.0f bossX=%.0f playerZ=%.0f camera=%.0f,%.0f,%.0f holder=%s",
+                               File.c_str(), Now - FlipSeconds, Reality->Mode == ERealityMode::Side2D ? "Side2D" : "3D", Reality->bShifting ? 1 : 0,
+                               P.Y, B.Y, P.X, B.X, P.Z, C.X, C.Y, C.Z, Player->GetHolder() ? Player->GetHolder()->GetName().c_str() : "none"));
         ++ShotIndex;
     }
     if (ShotIndex >= int32(Times.size()))

@@ -127,11 +127,10 @@ void AMorvekPogoTestActor::Tick(float DeltaSeconds)
         if (const UMorvekPlayerSprite* Sprite = Player->Sprite.Get(); Sprite && Sprite->CurrentAnimName == FName("attack_down"))
         {
             bSpriteClipSeen = true;
-            if (!bSwingShotTaken && Combat->SwordState == ESwordState::Active)
-            {
-                bSwingShotTaken = true;
-                FMorvekSelfTestRun::RequestShot(FMorvekSelfTestRun::SavedPath("PogoTest/swing.png"), false);
-            }
+            // The bounce ends the strike on its first active tick, so the picture is taken on the
+            // frame the down swing starts, not once it is active.
+            if (!bSwingShotTaken && Combat->SwordState != ESwordState::Idle && Combat->bDownAttack)
+                bSwingShotTaken = FMorvekSelfTestRun::RequestShot(FMorvekSelfTestRun::SavedPath("PogoTest/swing.png"), false);
         }
         if (!bBounced)
         {
@@ -194,6 +193,7 @@ void AMorvekPogoTestActor::Finish()
     const float Expected = ExpectedRise(PogoSpeed);
     ReportCheck(bDownSwingSeen, "attack + down in the air is the down swing");
     ReportCheck(bSpriteClipSeen, "the sprite plays attack_down");
+    ReportCheck(bSwingShotTaken, "the picture of the down swing is taken as it starts, the sprite on attack_down");
     ReportCheck(bBounced && Combat && Combat->SwordHitCount > HitCountAtStart, Printf("the down swing strikes %s and bounces him", TargetName.c_str()));
     ReportCheck(std::fabs(UpwardSpeed - PogoSpeed) < 0.15f * PogoSpeed,
                 Printf("upward speed after the bounce %.0f cm/s (web %.0f)", UpwardSpeed, PogoSpeed));

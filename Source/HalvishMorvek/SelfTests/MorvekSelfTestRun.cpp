@@ -9,6 +9,9 @@
 #include "Core/Paths.h"
 #include "Core/PlatformMisc.h"
 #include "Framework/Components/EngineDevices.h"
+#include "Framework/EngineGlobals.h"
+#include "Framework/EngineHooks.h"
+#include "Framework/GameEngine.h"
 #include "Render/Renderer.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogMorvekSelfTest);
@@ -149,7 +152,17 @@ bool FMorvekSelfTestRun::RequestShot(const FString& Path, bool bWithUI)
     FScreenshotRequest Request;
     Request.FileName = Path;
     Request.bWithUI = bWithUI;
-    Renderer->RequestScreenshot(std::move(Request));
+    // Drawn now, not at the end of the frame: whatever the test does next in this frame (a key
+    // press, a move, a menu choice) must not be in the picture of the moment it asked for.
+    Renderer->RequestScreenshot(std::move(Request), true);
+    const int32 Pending = Renderer->GetNumPendingScreenshots();
+    FEngineHooks::Get().DrawNow.Broadcast(GEngine ? GEngine->GetWorld() : nullptr, 0.0f);
+    if (Renderer->GetNumPendingScreenshots() >= Pending)
+    {
+        // It would show the end of the frame, not the moment asked for: the run cannot pass.
+        UE_LOG(LogMorvekSelfTest, Error, "Picture %s was not drawn when asked for; it waits for the end of the frame", Path.c_str());
+        ++Get().LatePictures;
+    }
     return true;
 }
 
@@ -162,6 +175,7 @@ void FMorvekSelfTestRun::Begin(const FMorvekSelfTestFamily& InFamily)
     const double WallLimit = Family.WallLimitSeconds > 0.0 ? Family.WallLimitSeconds : WallPerGame * Family.GameLimitSeconds;
     Watchdog = FMorvekSelfTestWatchdog(Family.GameLimitSeconds, WallLimit);
     Waiting.clear();
+    LatePictures = 0;
     TimeoutHandler = nullptr;
     bRunning = true;
     bConcluded = false;
@@ -180,7 +194,10 @@ void FMorvekSelfTestRun::End()
 int32 FMorvekSelfTestRun::Conclude(bool bWritten, int32 FailedCount)
 {
     bConcluded = true;
-    Status = bWritten && FailedCount == 0 && !Watchdog.HasFired() ? 0 : 1;
+    Status = bWritten && FailedCount == 0 && !Watchdog.HasFired() && LatePictures == 0 ? 0 : 1;
+    if (LatePictures > 0)
+        UE_LOG(LogMorvekSelfTest, Error, "Self-test %s: %d pictures show a later moment than they were asked for", Family.Switch.c_str(),
+               LatePictures);
     FPlatformMisc::SetExitStatus(Status);
     return Status;
 }

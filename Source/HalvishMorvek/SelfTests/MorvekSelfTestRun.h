@@ -39,8 +39,10 @@ public:
     [[nodiscard]] static const FMorvekSelfTestFamily* FindFamily(const FString& CommandLine);
     // <Saved>/Relative.
     [[nodiscard]] static FString SavedPath(const FString& Relative);
-    // Makes Path's folder and asks the renderer for a picture of the next frame written to Path
-    // exactly (no suffix); false without a renderer. The picture comes at the end of the frame.
+    // Makes Path's folder and draws the frame at once, as the world and the UI stand at the call,
+    // into Path exactly (no suffix); false without a renderer. What the caller does after the
+    // call is not in the picture. A picture the renderer could not draw at once is late: the run
+    // then cannot conclude with status 0.
     static bool RequestShot(const FString& Path, bool bWithUI);
 
     // Starts watching Family's run; the exit status is 1 from now on until Conclude.
@@ -60,7 +62,8 @@ public:
     void ClearTimeoutHandler() { TimeoutHandler = nullptr; }
 
     // The family's verdict once it has tried to write its file: status 0 only when bWritten, no
-    // failure was recorded and the watchdog has not fired; else 1. Returns the status.
+    // failure was recorded, no picture was late and the watchdog has not fired; else 1. Returns
+    // the status.
     int32 Conclude(bool bWritten, int32 FailedCount);
     [[nodiscard]] bool IsConcluded() const { return bConcluded; }
     [[nodiscard]] int32 GetStatus() const { return Status; }
@@ -71,6 +74,7 @@ public:
     bool Watch(double GameDeltaSeconds, double WallNowSeconds);
     [[nodiscard]] bool HasTimedOut() const { return Watchdog.HasFired(); }
     [[nodiscard]] const FMorvekSelfTestWatchdog& GetWatchdog() const { return Watchdog; }
+    [[nodiscard]] int32 GetLatePictures() const { return LatePictures; }
 
 private:
     void HandleTimeout();
@@ -79,6 +83,7 @@ private:
     FMorvekSelfTestWatchdog Watchdog;
     FString Waiting;
     std::function<void(const FString&)> TimeoutHandler;
+    int32 LatePictures = 0;
     bool bRunning = false;
     bool bConcluded = false;
     int32 Status = 1;

@@ -6,6 +6,7 @@
 
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
+#include "Core/Strings.h"
 #include "Framework/World.h"
 
 MORVEK_IMPLEMENT_CLASS(AMorvekShowcaseActor, CLASS_None) {}
@@ -15,9 +16,9 @@ AMorvekShowcaseActor::AMorvekShowcaseActor()
     PrimaryActorTick.bCanEverTick = true;
 }
 
-void AMorvekShowcaseActor::TakeShot(const FString& Name)
+void AMorvekShowcaseActor::TakeShot(const FString& Name, const FString& Note)
 {
-    Shots.Take("Showcase/" + Name + ".png", true);
+    Shots.Take("Showcase/" + Name + ".png", true, Note);
 }
 
 void AMorvekShowcaseActor::Tick(float DeltaSeconds)
@@ -61,20 +62,21 @@ void AMorvekShowcaseActor::Tick(float DeltaSeconds)
             TakeShot("02_mid_cut");
         break;
     case 3:
-        if ((bDone = T >= 1.5f && !(Reality && Reality->bShifting)))
-        {
-            if (Reality)
-                Reality->bThirdPerson = false;
-            TakeShot("03_first_person");
-        }
+        if ((bDone = T >= 1.5f && !(Reality && Reality->bShifting)) && Reality)
+            Reality->bThirdPerson = false;
         break;
     case 4:
+        // The camera eases in from over the shoulder: the picture waits until it is at the eyes.
+        if ((bDone = !Reality || Reality->ThirdPersonBlend <= ArrivedBlend || T >= 3.0f))
+            TakeShot("03_first_person", Reality ? Printf("arm %.2f", Reality->ThirdPersonBlend) : FString());
+        break;
+    case 5:
         if ((bDone = T >= 0.8f) && Reality)
             Reality->bThirdPerson = true;
         break;
-    case 5:
+    case 6:
         if ((bDone = T >= 1.2f))
-            TakeShot("04_over_shoulder");
+            TakeShot("04_over_shoulder", Reality ? Printf("arm %.2f", Reality->ThirdPersonBlend) : FString());
         break;
     default:
         if (T >= 1.5f)

@@ -460,8 +460,10 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             if (bHeld)
             {
                 Stop();
-                ReportCheck(Crab.State == EMorvekCrabState::Lifting || Crab.State == EMorvekCrabState::Carrying,
-                            "walking up to the crab: it grabs the player");
+                // Grabbed before the wake's picture (sub-step 7 comes after it) means the walk ran
+                // into its grab box on the way.
+                ReportCheck((Crab.State == EMorvekCrabState::Lifting || Crab.State == EMorvekCrabState::Carrying) && SubStep == 7,
+                            "walking up to the crab, seen waking first: it grabs the player", Printf("grabbed in sub-step %d", SubStep));
                 Player.Reality->bThirdPerson = true;
                 bOnceFlag = false;
                 SavedCount3 = Pit.ReturnCount;
@@ -471,7 +473,15 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             const FVector Approach = Crab.GetActorLocation() - FVector(0.0, 680.0, 0.0);
             if (SubStep == 0)
             {
-                SteerToward(Player, FVector(Approach.X, Approach.Y, Here.Z), 600.0f);
+                // Where the fall left him the straight way to the approach crosses the grab box,
+                // and he would be grabbed before the crab is seen waking: go round its near end.
+                if (!bOnceFlag)
+                    SavedLocation = ComputeCrabDetour(Here, Crab.bAppeared, Crab.SideA, Crab.TriggerRadius);
+                bOnceFlag = true;
+                if (SavedLocation != FVector::ZeroVector && IsNear(Player, SavedLocation, 80.0f))
+                    SavedLocation = FVector::ZeroVector;
+                const FVector Goal = SavedLocation != FVector::ZeroVector ? SavedLocation : Approach;
+                SteerToward(Player, FVector(Goal.X, Goal.Y, Here.Z), 600.0f);
                 TurnViewTowardPoint(Player, Top, 3.0f);
                 if (IsNear(Player, Approach, 60.0f))
                 {

@@ -231,7 +231,7 @@ void AMorvekVfxTestActor::TakeCutShot(AMorvekPlayerCharacter& Player)
         return;
     bCutShotTaken = true;
     const bool bInto3D = Reality->Mode == ERealityMode::Side2D;
-    QueueShot(Printf("%s_cut%d", bInto3D ? "26_swap_into_3d" : "44_swap_into_2d", Reality->ShiftCount));
+    TakeShot(Printf("%s_cut%d", bInto3D ? "26_swap_into_3d" : "44_swap_into_2d", Reality->ShiftCount));
     const float Progress = Reality->CutDurationSeconds > 0.0f ? Reality->ShiftSeconds / Reality->CutDurationSeconds : 1.0f;
     AddLine(Printf("SWAP cut %d %s: sprite share %.2f at blend %.2f", Reality->ShiftCount, bInto3D ? "into 3D" : "into 2D", Share,
                    Smoothstep(Progress)));
@@ -254,25 +254,30 @@ void AMorvekVfxTestActor::EndPlay(const EEndPlayReason::Type Reason)
     Super::EndPlay(Reason);
 }
 
+void AMorvekVfxTestActor::TakeShot(const FString& Name)
+{
+    (void)FMorvekSelfTestRun::RequestShot(FPaths::Combine(OutputDir, Name + ".png"), true);
+}
+
+void AMorvekVfxTestActor::ShotOfHer(const FString& Name)
+{
+    const AMorvekBoss* Her = Boss.Get();
+    const bool bAlive = Her && Her->HP > 0.0f && Her->GetState() != EBossState::Dead && !Her->bFalseVictoryRunning;
+    ReportCheck(Name + ": she is alive in the picture", bAlive,
+                Her ? Printf("HP %.1f, state %s", Her->HP, EnumToString(Her->GetState()).c_str()) : FString("no boss"));
+    TakeShot(Name);
+}
+
 void AMorvekVfxTestActor::Tick(float DeltaSeconds)
 {
     Super::Tick(DeltaSeconds);
     UWorld* World = GetWorld();
     if (!World)
         return;
-    FRenderer* Renderer = FEngineDevices::GetRenderer();
-    const bool bShotPending = Renderer && Renderer->IsScreenshotPending();
-
-    // One shot a frame, each waiting for the engine to serve the one before.
-    if (!ShotQueue.empty() && !bShotPending)
-    {
-        if (Renderer)
-            Renderer->RequestScreenshot(FScreenshotRequest{FPaths::Combine(OutputDir, ShotQueue.front() + ".png"), true, nullptr});
-        ShotQueue.erase(ShotQueue.begin());
-    }
+    const FRenderer* Renderer = FEngineDevices::GetRenderer();
     if (bFinished)
     {
-        if (Now() >= ExitTime && ShotQueue.empty() && !(Renderer && Renderer->IsScreenshotPending()))
+        if (Now() >= ExitTime && !(Renderer && Renderer->IsScreenshotPending()))
             FMorvekSelfTestRun::Get().RequestExit();
         return;
     }

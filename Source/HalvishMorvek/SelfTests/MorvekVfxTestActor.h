@@ -3,7 +3,7 @@
 // fixed script of steps 0 to 17 in the real scene (run, jump, dash, swings, the super move, the
 // defence cases against the boss, the cut into 3D and back, the picture styles, the pixel look's
 // cost) and checks one sentence at a time that each effect plays when its event happens. Shots
-// are queued by name and taken one a frame; the lines go to Saved/VfxTest[/<VfxTestOut>]/results.txt
+// are taken by name the moment they are asked for; the lines go to Saved/VfxTest[/<VfxTestOut>]/results.txt
 // ("PASS  sentence  : detail", last "ALL PASSED: 0 failed" or "FAILED: N failed"), then the game quits.
 //
 // Options: "VfxTestSteps=5,9" runs step 0 and only those steps after it; "VfxTestOut=NAME" writes
@@ -40,7 +40,11 @@ public:
     // ---- The runner ----
     void ReportCheck(const FString& Sentence, bool bPass, const FString& Detail = FString());
     void AddLine(const FString& Line) { Lines.push_back(Line); }
-    void QueueShot(const FString& Name) { ShotQueue.push_back(Name); }
+    // The picture of this moment, drawn at once.
+    void TakeShot(const FString& Name);
+    // The same for a picture that must show her: records whether she is alive (not in the false
+    // victory) as it is taken.
+    void ShotOfHer(const FString& Name);
     void AdvanceStep();
     void WriteResults();
     void StandBeforeBoss(AMorvekPlayerCharacter& Player);
@@ -66,7 +70,6 @@ public:
     TWeakObjectPtr<AMorvekBoss> Boss;
     FString OutputDir;
     FString SceneName;
-    std::vector<FString> ShotQueue;
     std::vector<FString> Lines;
     int32 Failed = 0;
     int32 Step = 0;
@@ -115,6 +118,8 @@ public:
     double GpuOffMs = 0.0;
     double FrameOnMs = 0.0;
     double GpuOnMs = 0.0;
+    int32 UndrawnFrames = 0;
+    bool bSkippedUnread = false;   // the renderer's setting before the step, put back after
 
 private:
     [[nodiscard]] float Now() const;

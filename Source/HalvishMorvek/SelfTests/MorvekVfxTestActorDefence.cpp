@@ -117,12 +117,12 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
             bTelegraphShotTaken = true;
             TelegraphShapes = CountWarningShapes(*Her);
             TelegraphShare = Share;
-            QueueShot(Case.TelegraphShot);
+            TakeShot(Case.TelegraphShot);
         }
         if (!bLateShotTaken && !Case.LateShot.empty() && bPending && S <= 0.11f)
         {
             bLateShotTaken = true;
-            QueueShot(Case.LateShot);
+            TakeShot(Case.LateShot);
         }
         if (!bDefencePressed && bPending)
         {
@@ -170,7 +170,7 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
 
     const float T = Time - OutcomeTime;
     while (NextAfterShot < int32(Case.AfterShots.size()) && Case.AfterShots[NextAfterShot].Delay <= T)
-        QueueShot(Case.AfterShots[NextAfterShot++].Name);
+        TakeShot(Case.AfterShots[NextAfterShot++].Name);
     if (Case.CounterDelay > 0.0f)
     {
         if (!bCounterPressed && T >= Case.CounterDelay)
@@ -182,7 +182,7 @@ bool AMorvekVfxTestActor::RunDefenceCase(AMorvekPlayerCharacter& Player, float T
         else if (bCounterPressed && !bCounterLanded && Combat->SwordHitCount > HitsBefore)
         {
             bCounterLanded = true;
-            QueueShot(Case.CounterShot);
+            TakeShot(Case.CounterShot);
         }
     }
     if (T >= Case.Settle)

@@ -58,7 +58,7 @@ bool AMorvekVfxTestActor::RunCombo(AMorvekPlayerCharacter& Player, const FString
         if (Sword == ESwordState::Active && Progress >= 0.5f)
         {
             const int32 N = (Stage - 10) / 2 + 1;
-            QueueShot(Printf("%s_%d", Name.c_str(), N));
+            TakeShot(Printf("%s_%d", Name.c_str(), N));
             ReportCheck(Printf("%s: swing %d is swing %d of the combo", Name.c_str(), N, N), Combat->ComboIndex == N - 1,
                         Printf("%d", Combat->ComboIndex + 1));
             SetStage(Stage + 1);
@@ -128,7 +128,7 @@ bool AMorvekVfxTestActor::RunSuper(AMorvekPlayerCharacter& Player, const FString
     case 41:
         if (Phase == ESuperPhase::Raise && Progress >= (bBuffers ? 0.4f : 0.7f))
         {
-            QueueShot(Name + "_1_raise");
+            TakeShot(Name + "_1_raise");
             ReportCheck(Name + ": nothing lands on him while he raises", Player.IsInvulnerable());
             SetStage(bBuffers && Cast<APlayerController>(Player.GetController()) ? 47 : 42);
         }
@@ -136,14 +136,14 @@ bool AMorvekVfxTestActor::RunSuper(AMorvekPlayerCharacter& Player, const FString
     case 42:
         if (Phase == ESuperPhase::Strike && Progress >= 0.5f)
         {
-            QueueShot(Name + "_2_strike");
+            TakeShot(Name + "_2_strike");
             SetStage(43);
         }
         break;
     case 43:
         if (Super->ShotCount > ShotsBefore && Farthest >= 420.0f)
         {
-            QueueShot(Name + "_3_shot");
+            TakeShot(Name + "_3_shot");
             ReportCheck(Name + ": the shot leaves the blade", Super->LastShot.IsValid() && EffectCount("SuperShot") > 0);
             if (bSide)
                 ReportCheck(Name + ": the side view draws the pixel-art crescent", SpriteCount(Player, "ranged_proj") > CrescentsBefore);
@@ -153,7 +153,7 @@ bool AMorvekVfxTestActor::RunSuper(AMorvekPlayerCharacter& Player, const FString
     case 44:
         if (bAtHer ? (MostHits > 0 && StageClock() >= 0.04f) : StageClock() >= 0.22f)
         {
-            QueueShot(Printf("%s_4_%s", Name.c_str(), bAtHer ? "impact" : "far"));
+            TakeShot(Printf("%s_4_%s", Name.c_str(), bAtHer ? "impact" : "far"));
             SetStage(45);
         }
         break;
@@ -164,7 +164,7 @@ bool AMorvekVfxTestActor::RunSuper(AMorvekPlayerCharacter& Player, const FString
                 ReportCheck(Name + ": the shot flies a long way", Farthest >= 0.9f * Super->ShotRange, Printf("%.0f cm", Farthest));
             else
             {
-                QueueShot(Name + "_5_after");
+                ShotOfHer(Name + "_5_after");
                 ReportCheck(Name + ": the shot cuts her", MostHits > 0 && EffectCount("SuperImpact") > 0, Printf("%d hit", MostHits));
             }
             Turn(Player, 1.0f, FRotator(0.0, 0.0, 0.0));
@@ -177,7 +177,7 @@ bool AMorvekVfxTestActor::RunSuper(AMorvekPlayerCharacter& Player, const FString
     case 48:
         ConsoleCommand("r.BufferVisualizationTarget BaseColor");
         ConsoleCommand("ShowFlag.VisualizeBuffer 1");
-        QueueShot(Name + "_1_raise_basecolor");
+        TakeShot(Name + "_1_raise_basecolor");
         if (const UMorvekPlayerSprite* Sprite = Player.Sprite.Get())
             for (const FString& Line : Sprite->DescribeEffectCards())
                 AddLine(Printf("RAISE %s ", Name.c_str()) + Line);

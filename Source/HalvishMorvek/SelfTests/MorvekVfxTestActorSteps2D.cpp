@@ -46,7 +46,7 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
         // clock reaches its seconds however long the frames took): ready within 150 s.
         const double Wall = FPlatformTime::WallSeconds() - WaitWallStart;
         ReportCheck("Shaders ready", Wall < 150.0, Printf("%.1f s", Wall));
-        QueueShot("01_side_idle");
+        TakeShot("01_side_idle");
         const UMorvekPixelLook* Look = UMorvekPixelLook::Get(this);
         ReportCheck("Pixel-look material loaded", Look && Look->Material);
         UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this);
@@ -104,7 +104,7 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.3f)
         {
             SetStage(4);
-            QueueShot("01a_swap_pose_sprite");
+            TakeShot("01a_swap_pose_sprite");
         }
         break;
     case 4:
@@ -124,7 +124,7 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.3f)
         {
             SetStage(6);
-            QueueShot("01b_swap_pose_model");
+            TakeShot("01b_swap_pose_model");
         }
         break;
     case 6:
@@ -164,7 +164,7 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
     case 8:
         if (StageClock() >= 0.09f)
         {
-            QueueShot("01c_effect_board");
+            TakeShot("01c_effect_board");
             if (bBuffers)
             {
                 if (Sprite)
@@ -182,7 +182,7 @@ void AMorvekVfxTestActor::Step0(AMorvekPlayerCharacter& Player, float InStep)
             SetStage(21, false);
             ConsoleCommand("r.BufferVisualizationTarget BaseColor");
             ConsoleCommand("ShowFlag.VisualizeBuffer 1");
-            QueueShot("01c_effect_board_basecolor");
+            TakeShot("01c_effect_board_basecolor");
         }
         break;
     case 21:
@@ -210,7 +210,7 @@ void AMorvekVfxTestActor::Step1(AMorvekPlayerCharacter& Player, float InStep)
     if (Stage == 0 && InStep >= 0.55f)
     {
         Stage = 1;
-        QueueShot("02_run_footsteps");
+        TakeShot("02_run_footsteps");
     }
     if (InStep >= 0.8f)
     {
@@ -233,14 +233,14 @@ void AMorvekVfxTestActor::Step2(AMorvekPlayerCharacter& Player, float InStep)
     else if (Stage == 1 && !bGround && StageClock() >= 0.07f)
     {
         SetStage(2);
-        QueueShot("03_jump_dust");
+        TakeShot("03_jump_dust");
     }
     else if (Stage == 2 && bGround)
         SetStage(3);
     else if (Stage == 3 && StageClock() >= 0.06f)
     {
         SetStage(4, false);
-        QueueShot("04_land_dust");
+        TakeShot("04_land_dust");
     }
     else if (Stage == 4 && StageClock() >= 0.5f)
     {
@@ -267,7 +267,7 @@ void AMorvekVfxTestActor::Step3(AMorvekPlayerCharacter& Player, float InStep)
     if (Stage == 1 && InStep >= 0.12f)
     {
         Stage = 2;
-        QueueShot("05_dash_afterimage");
+        TakeShot("05_dash_afterimage");
         const UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this);
         const AMorvekVfxField* Field = Director ? Director->Field.Get() : nullptr;
         const int32 Ghosts = Field ? int32(Field->Ghosts.size()) : 0;
@@ -309,7 +309,7 @@ void AMorvekVfxTestActor::Step4(AMorvekPlayerCharacter& Player, float InStep)
     else if (Stage == 1 && Sword == ESwordState::Active && Progress >= 0.5f)
     {
         Stage = 2;
-        QueueShot("06_sword_trail");
+        TakeShot("06_sword_trail");
         const UMorvekVfxDirector* Director = UMorvekVfxDirector::Get(this);
         const UMorvekPlayerSprite* Sprite = Player.Sprite.Get();
         ReportCheck("Swing draws a trail", Director && Director->bTrailRunning, Sprite && Sprite->bSlashVisible ? "2D slash arc" : "3D ribbon");
@@ -317,7 +317,7 @@ void AMorvekVfxTestActor::Step4(AMorvekPlayerCharacter& Player, float InStep)
     else if (Stage == 2 && Sword == ESwordState::Recovery && Progress >= 0.2f)
     {
         Stage = 3;
-        QueueShot("07_sword_trail_fade");
+        TakeShot("07_sword_trail_fade");
     }
     else if (Stage == 3 && InStep >= 1.0f)
     {

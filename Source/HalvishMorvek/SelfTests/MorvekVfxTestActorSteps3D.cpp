@@ -52,7 +52,7 @@ void AMorvekVfxTestActor::Step9(AMorvekPlayerCharacter& Player, float InStep)
     else if (Stage == 1 && InStep >= 1.0f)
     {
         Stage = 2;
-        QueueShot("20_cut_0");
+        TakeShot("20_cut_0");
     }
     else if (Stage == 2 && InStep >= 1.2f)
     {
@@ -63,17 +63,17 @@ void AMorvekVfxTestActor::Step9(AMorvekPlayerCharacter& Player, float InStep)
     else if (Stage == 30 && StageClock() >= 0.07f)
     {
         SetStage(3, false);
-        QueueShot("20_cut_0_splice");
+        TakeShot("20_cut_0_splice");
     }
     else if (Stage >= 3 && Stage <= 6 && StageClock() >= float(Stage - 2) * 0.2f * Cut)
     {
-        QueueShot(Printf("2%d_cut_%d", Stage - 2, Stage - 2));
+        TakeShot(Printf("2%d_cut_%d", Stage - 2, Stage - 2));
         SetStage(Stage + 1, false);
     }
     else if (Stage == 7 && !bCutting && StageClock() >= Cut + 0.35f)
     {
         SetStage(8, false);
-        QueueShot("25_cut_5");
+        TakeShot("25_cut_5");
         const float Pixel = GetPixelSize();
         ReportCheck("3D view keeps the chunky pixels", Pixel > 1.5f, Printf("pixel size %.2f", Pixel));
         const UMorvekPlayerSprite* Sprite = Player.Sprite.Get();
@@ -112,7 +112,7 @@ void AMorvekVfxTestActor::Step10(AMorvekPlayerCharacter& Player, float InStep)
         if (InStep >= 0.3f)
         {
             Stage = 1;
-            QueueShot("30_first_person");
+            TakeShot("30_first_person");
             const APlayerController* Controller = Cast<APlayerController>(Player.GetController());
             const UCameraComponent* Camera = Player.Camera.Get();
             for (UActorComponent* Component : Player.GetComponents())
@@ -146,7 +146,7 @@ void AMorvekVfxTestActor::Step10(AMorvekPlayerCharacter& Player, float InStep)
         if (Combat && Combat->SwordState == ESwordState::Active && Combat->GetPhaseProgress() >= 0.5f)
         {
             Stage = 3;
-            QueueShot("31_fp_sword_trail");
+            TakeShot("31_fp_sword_trail");
         }
         break;
     case 3:
@@ -161,7 +161,7 @@ void AMorvekVfxTestActor::Step10(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.5f)
         {
             SetStage(31);
-            QueueShot("31_guard_fp");
+            TakeShot("31_guard_fp");
         }
         break;
     case 31:
@@ -212,7 +212,7 @@ void AMorvekVfxTestActor::Step11(AMorvekPlayerCharacter& Player, float InStep)
         if (InStep >= 1.0f)
         {
             Stage = 2;
-            QueueShot("32_over_shoulder");
+            TakeShot("32_over_shoulder");
         }
         break;
     case 2:
@@ -223,14 +223,14 @@ void AMorvekVfxTestActor::Step11(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.05f)
         {
             SetStage(31, false);
-            QueueShot("32_parry_raise_3d");
+            TakeShot("32_parry_raise_3d");
         }
         break;
     case 31:
         if (StageClock() >= 0.6f)
         {
             SetStage(32);
-            QueueShot("32_guard_3d");
+            TakeShot("32_guard_3d");
         }
         break;
     case 32:
@@ -269,7 +269,7 @@ void AMorvekVfxTestActor::Step15(AMorvekPlayerCharacter& Player, float InStep)
     else if (Stage == 2 && StageClock() >= 0.11f)
     {
         SetStage(3, false);
-        QueueShot("42_tp_dash");
+        TakeShot("42_tp_dash");
     }
     else if (Stage == 3 && StageClock() >= 0.9f)
         SetStage(40);
@@ -307,7 +307,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         const int32 K = (Stage - 70) / 2;
         if (Stage % 2 == 0 && StageClock() >= 0.3f)
         {
-            QueueShot(StyleShots[K]);
+            TakeShot(StyleShots[K]);
             ReportCheck(Printf("Look %d of the picture is drawn in 3D", K + 1), Look && Look->bLookActive && UMorvekPixelLook::GetVfxStyle() == K + 1,
                         "the picture's material is off");
             SetStage(Stage + 1);
@@ -324,7 +324,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         const int32 K = (Stage - 80) / 2;
         if (Stage % 2 == 0 && StageClock() >= 0.3f)
         {
-            QueueShot(StyleShots[3 + K]);
+            ShotOfHer(StyleShots[3 + K]);
             SetStage(Stage + 1);
         }
         else if (Stage % 2 == 1 && StageClock() >= 0.12f)
@@ -349,7 +349,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
     case 3:
         if (StageClock() >= float(Stage) * 0.25f * Cut)
         {
-            QueueShot(Printf("43_cutback_%d", Stage - 1));
+            TakeShot(Printf("43_cutback_%d", Stage - 1));
             SetStage(Stage + 1, false);
         }
         break;
@@ -357,7 +357,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         if (!bCutting && StageClock() >= Cut + 0.35f)
         {
             SetStage(5, false);
-            QueueShot("43_cutback_3");
+            TakeShot("43_cutback_3");
             const float Pixel = GetPixelSize();
             ReportCheck("Back in the side view, pixels again", Reality && Reality->Mode == ERealityMode::Side2D && Pixel > 1.5f,
                         Printf("pixel size %.2f", Pixel));
@@ -365,7 +365,13 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         break;
     case 5:
         if (StageClock() >= Cut + 0.8f)
+        {
             SetStage(40);
+            // The counters and the first super left her half dead; this super would end her, and
+            // the pictures after it need her standing.
+            if (AMorvekBoss* Her = Boss.Get())
+                Her->HP = Her->MaxHP;
+        }
         break;
     case 60:
         if (StageClock() >= 1.2f && (IsWhole(GetPixelSize()) || StageClock() >= 6.0f))
@@ -381,7 +387,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.25f)
         {
             SetStage(62);
-            QueueShot("46_her_look_off");
+            ShotOfHer("46_her_look_off");
         }
         break;
     case 62:
@@ -396,7 +402,7 @@ void AMorvekVfxTestActor::Step16(AMorvekPlayerCharacter& Player, float InStep)
         if (StageClock() >= 0.25f)
         {
             SetStage(64);
-            QueueShot("46_her_look_on");
+            ShotOfHer("46_her_look_on");
         }
         break;
     case 64:
@@ -435,6 +441,13 @@ void AMorvekVfxTestActor::Step17(AMorvekPlayerCharacter& Player, float InStep)
         ConsoleCommand("stat unit");
         if (Look)
             Look->LookMode = 0;
+        // A frame the offscreen renderer leaves undrawn costs nothing: time drawn frames only.
+        if (FRenderer* Drawing = FEngineDevices::GetRenderer())
+        {
+            bSkippedUnread = Drawing->GetSkipUnreadFrames();
+            Drawing->SetSkipUnreadFrames(false);
+        }
+        UndrawnFrames = 0;
         FrameCounter = -20;
         FrameOffMs = GpuOffMs = FrameOnMs = GpuOnMs = 0.0;
         LastWallTime = Wall;
@@ -447,6 +460,8 @@ void AMorvekVfxTestActor::Step17(AMorvekPlayerCharacter& Player, float InStep)
         {
             (bOn ? FrameOnMs : FrameOffMs) += (Wall - LastWallTime) * 1000.0;
             (bOn ? GpuOnMs : GpuOffMs) += Gpu;
+            if (Renderer && Renderer->GetLastFrame().bMainViewSkipped)
+                ++UndrawnFrames;
         }
         if (++FrameCounter > 59)
         {
@@ -466,6 +481,10 @@ void AMorvekVfxTestActor::Step17(AMorvekPlayerCharacter& Player, float InStep)
     if (Look)
         Look->LookMode = -1;
     ConsoleCommand("stat unit");
+    if (FRenderer* Drawing = FEngineDevices::GetRenderer())
+        Drawing->SetSkipUnreadFrames(bSkippedUnread);
+    ReportCheck("The cost of the pixel look is timed on frames that were drawn", UndrawnFrames == 0,
+                Printf("%d of %d frames undrawn", UndrawnFrames, int32(2.0 * Frames)));
     const FIntPoint Size = Renderer ? Renderer->GetViewportSize() : FIntPoint(0, 0);
     AddLine(Printf("PERF window %dx%d, %d frames each, off and on alternating", Size.X, Size.Y, int32(Frames)));
     AddLine(Printf("PERF pixel look off: frame %.3f ms, GPU %.3f ms", FrameOffMs, GpuOffMs));

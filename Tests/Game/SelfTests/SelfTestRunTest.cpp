@@ -1,5 +1,6 @@
 // The frame every self-test shares: the line and summary forms, a result file written whole or
-// not at all, the watchdog on a fake clock, the run's exit status and time-out, the timed-step
+// not at all, the watchdog on a fake clock, the run's exit status and time-out, pictures drawn at
+// the moment they are asked for, the timed-step
 // helpers, which switches keep a run off the player's saves and settings, and which names from
 // the command line may become a file or folder name.
 
@@ -12,6 +13,9 @@
 #include "Core/FileHelper.h"
 #include "Core/Paths.h"
 #include "Core/PlatformMisc.h"
+#include "Framework/Components/EngineDevices.h"
+#include "Framework/EngineHooks.h"
+#include "Render/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,46 @@ TEST_F(SelfTestRun, ExitStatusIsZeroOnlyWithTheFileWrittenAndNoFailure)
     Run.RequestExit();
     EXPECT_TRUE(FPlatformMisc::IsExitRequested());
     EXPECT_EQ(FPlatformMisc::GetExitStatus(), 0);
+}
+
+// A picture is drawn when it is asked for, so what the test does next is not in it; one left for
+// the end of the frame (nothing draws it at once) shows a later moment, and the run cannot pass.
+TEST_F(SelfTestRun, PicturesAreDrawnWhenAskedForOrTheRunFails)
+{
+    FRenderer Renderer;
+    FRenderInitParams Params;
+    Params.Mode = ERenderMode::Null;
+    ASSERT_TRUE(Renderer.Init(Params));
+    FEngineDevices::SetRenderer(&Renderer);
+    FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    struct FCase
+    {
+        const char* Name;
+        bool bDrawsAtOnce;
+        int32 Status;
+    };
+    for (const FCase& C : {FCase{"drawn at once", true, 0}, FCase{"left for the end of the frame", false, 1}})
+    {
+        SCOPED_TRACE(C.Name);
+        Run.Begin(Family(240.0));
+        int32 Draws = 0;
+        FDelegateHandle Handle;
+        if (C.bDrawsAtOnce)
+            Handle = FEngineHooks::Get().DrawNow.AddLambda([&](UWorld*, float) {
+                ++Draws;
+                Renderer.RenderFrame(nullptr);
+            });
+        EXPECT_TRUE(FMorvekSelfTestRun::RequestShot(FPaths::Combine(Root, "Shots/a.png"), true));
+        EXPECT_EQ(Draws, C.bDrawsAtOnce ? 1 : 0);
+        EXPECT_EQ(Renderer.IsScreenshotPending(), !C.bDrawsAtOnce);
+        EXPECT_EQ(Run.GetLatePictures(), C.bDrawsAtOnce ? 0 : 1);
+        EXPECT_EQ(Run.Conclude(true, 0), C.Status);
+        FEngineHooks::Get().DrawNow.Remove(Handle);
+        Renderer.RenderFrame(nullptr);
+        Run.End();
+    }
+    FEngineDevices::SetRenderer(nullptr);
+    Renderer.Shutdown();
 }
 
 TEST_F(SelfTestRun, TimeOutWithoutAHandlerWritesTheFamilysFileAndExitsOne)
