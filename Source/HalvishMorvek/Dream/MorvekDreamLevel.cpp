@@ -251,8 +251,12 @@ bool FMorvekDreamLevel::Parse(const FString& Text, FString* OutReason)
         return false;
     };
     FJsonValue Top;
-    if (!FJson::Parse(Text, Top))
-        return Fail("not valid JSON");
+    if (FString Why; !FJson::TryParse(Text, Top, Why))
+    {
+        if (OutReason)
+            *OutReason = Why;
+        return false;
+    }
     if (!Top.is_object())
         return Fail("the top value is not an object");
 
