@@ -253,8 +253,8 @@ bool FMorvekDreamLevel::Parse(const FString& Text, FString* OutReason)
     FJsonValue Top;
     if (FString Why; !FJson::TryParse(Text, Top, Why))
     {
-        if (OutReason)
-            *OutReason = Why;
+        if (OutReason)   // said after "<file>: ", so without the reader's leading "is"
+            *OutReason = Why.rfind("is ", 0) == 0 ? Why.substr(3) : Why;
         return false;
     }
     if (!Top.is_object())

@@ -7,6 +7,7 @@
 #include "Flow/MorvekFlowSlotSave.h"
 
 #include "Core/FileHelper.h"
+#include "Core/FileManager.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/Paths.h"
 
@@ -160,8 +161,20 @@ void UMorvekFlowSubsystem::WriteRepaired(FMorvekSaveFileState& State, const FStr
         State.bDamaged = true;
         return;
     }
-    UE_LOG(LogMorvekFlow, Warning, "%s was repaired in place; the original is kept as %s", Path.c_str(), Aside.c_str());
-    UGameplayStatics::SaveGameToSlot(Repaired, SlotName, UserIndex);
+    if (UGameplayStatics::SaveGameToSlot(Repaired, SlotName, UserIndex))
+    {
+        UE_LOG(LogMorvekFlow, Warning, "%s was repaired in place; the original is kept as %s", Path.c_str(), Aside.c_str());
+        return;
+    }
+    // Nothing could be written: the original goes back, so the next start still finds it, and a
+    // later write moves it aside first.
+    if (IFileManager::Get().MoveNoReplace(Path, Aside))
+    {
+        State.bDamaged = true;
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be repaired in place; it is left as it was", Path.c_str());
+    }
+    else
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be repaired in place; the original is kept as %s", Path.c_str(), Aside.c_str());
 }
 
 void UMorvekFlowSubsystem::SeedFirstRun()
