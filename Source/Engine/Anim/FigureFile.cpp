@@ -42,7 +42,7 @@ namespace FigureFile
 bool ParseSkeletalMesh(const FString& Text, const FString& Context, FSkeletalMeshFile& Out)
 {
     FJsonValue Root;
-    if (!FJson::Parse(Text, Root, Context.c_str()) || !Root.is_object())
+    if (!FJson::Parse(Text, Root, Context.c_str(), FJson::NoListLimit) || !Root.is_object())
         return Fail(Context, "not a JSON object");
     FSkeletalMeshFile Result;
     const FJsonValue* Bones = FJson::TryGetArray(Root, "Bones");
@@ -110,7 +110,7 @@ bool ParseSkeletalMesh(const FString& Text, const FString& Context, FSkeletalMes
 bool ParseAnimation(const FString& Text, const FString& Context, float& OutLength, std::vector<FBoneAnimTrack>& OutTracks)
 {
     FJsonValue Root;
-    if (!FJson::Parse(Text, Root, Context.c_str()) || !Root.is_object())
+    if (!FJson::Parse(Text, Root, Context.c_str(), FJson::NoListLimit) || !Root.is_object())
         return Fail(Context, "not a JSON object");
     float Length = -1.0f;
     const FJsonValue* Tracks = FJson::TryGetArray(Root, "Tracks");

@@ -26,7 +26,13 @@ bool ReadBytes(const FString& Path, FString& Out)
     std::ifstream In(Path, std::ios::binary);
     if (!In)
         return false;
-    Out.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    // One read of the size the file has: a byte-by-byte read takes seconds for a huge file.
+    const auto Size = fs::file_size(Path, Error);
+    if (Error)
+        return false;
+    Out.resize(size_t(Size));
+    In.read(Out.data(), std::streamsize(Size));
+    Out.resize(size_t(In.gcount()));
     return !In.bad();
 }
 

@@ -2,6 +2,8 @@
 
 #include "Core/Strings.h"
 
+#include <cmath>
+
 namespace
 {
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
@@ -105,6 +107,18 @@ bool FParse::Value(std::string_view Stream, std::string_view Key, double& Out)
         return false;
     Out = Str::ToDouble(Text);
     return true;
+}
+
+FParse::ENumber FParse::Number(std::string_view Stream, std::string_view Key, double Min, double Max, bool bWhole, double& Out,
+                              FString& OutGiven)
+{
+    if (!Value(Stream, Key, OutGiven))
+        return ENumber::Absent;
+    double V = 0.0;
+    if (!Str::TryParseDouble(OutGiven, V) || !std::isfinite(V) || V < Min || V > Max || (bWhole && V != std::trunc(V)))
+        return ENumber::Refused;
+    Out = V;
+    return ENumber::Read;
 }
 
 bool FParse::Value(std::string_view Stream, std::string_view Key, bool& Out)

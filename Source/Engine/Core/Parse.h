@@ -30,4 +30,16 @@ public:
     static bool Value(std::string_view Stream, std::string_view Key, double& Out);
     static bool Value(std::string_view Stream, std::string_view Key, bool& Out);
     static bool Bool(std::string_view Stream, std::string_view Key, bool& Out) { return Value(Stream, Key, Out); }
+
+    // A number read strictly, for switches whose value must be usable: the whole value is one
+    // finite number from Min to Max (a whole one with bWhole). Refused leaves Out untouched and
+    // puts the value as given in OutGiven, for the warning that names it.
+    enum class ENumber : uint8
+    {
+        Absent,
+        Read,
+        Refused,
+    };
+    static ENumber Number(std::string_view Stream, std::string_view Key, double Min, double Max, bool bWhole, double& Out,
+                          FString& OutGiven);
 };

@@ -18,6 +18,7 @@
 #include "Render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 MORVEK_IMPLEMENT_CLASS(UGameEngine, CLASS_None) {}
 
@@ -50,19 +51,26 @@ FEngineStartupOptions FEngineStartupOptions::Parse(std::string_view CommandLine)
     O.bWindowed = FParse::Param(CommandLine, "Windowed");
     O.bFullscreen = FParse::Param(CommandLine, "Fullscreen");
     O.bNoSound = FParse::Param(CommandLine, "NoSound");
-    FParse::Value(CommandLine, "FixedFPS=", O.FixedFPS);
-    FParse::Value(CommandLine, "QuitAfter=", O.QuitAfterSeconds);
     FParse::Value(CommandLine, "Screenshot=", O.ScreenshotFile);
-    FParse::Value(CommandLine, "SavedDir=", O.SavedDir);
     FParse::Value(CommandLine, "InputScript=", O.InputScriptFile);
-    FParse::Value(CommandLine, "ResX=", O.ResX);
-    FParse::Value(CommandLine, "ResY=", O.ResY);
-    O.FixedFPS = std::max(O.FixedFPS, 0.0);
-    O.QuitAfterSeconds = std::max(O.QuitAfterSeconds, 0.0);
-    if (O.ResX <= 0)
-        O.ResX = 1920;
-    if (O.ResY <= 0)
-        O.ResY = 1080;
+    // A value that cannot be used is said once and replaced by the setting without the switch.
+    const auto Number = [&](const char* Key, double Min, double Max, bool bWhole, double& Out, const char* Wanted,
+                            const char* Instead) {
+        FString Given;
+        if (FParse::Number(CommandLine, Key, Min, Max, bWhole, Out, Given) == FParse::ENumber::Refused)
+            O.Warnings.push_back(Printf("-%s%s is not %s; %s", Key, Given.c_str(), Wanted, Instead));
+    };
+    Number("FixedFPS=", MinFixedFPS, MaxFixedFPS, false, O.FixedFPS, "a frame rate from 1 to 1000",
+           "frames follow the clock");
+    Number("QuitAfter=", std::nextafter(0.0, 1.0), MaxQuitAfterSeconds, false, O.QuitAfterSeconds,
+           "a time above 0 and at most 1000000 seconds", "the game runs until it is closed");
+    double ResX = O.ResX, ResY = O.ResY;
+    Number("ResX=", 1.0, 2147483647.0, true, ResX, "a whole number of pixels above 0", "the width is 1920");
+    Number("ResY=", 1.0, 2147483647.0, true, ResY, "a whole number of pixels above 0", "the height is 1080");
+    O.ResX = int32(ResX);
+    O.ResY = int32(ResY);
+    if (FParse::Value(CommandLine, "SavedDir=", O.SavedDir) && O.SavedDir.empty())
+        O.StartRefusal = "-SavedDir= names no folder; give one, or leave the switch out to use the project's own Saved folder";
     O.URL = FirstArgument(CommandLine);
     return O;
 }

@@ -19,6 +19,7 @@
 #include "Object/ObjectPtr.h"
 
 #include <string_view>
+#include <vector>
 
 class UGameInstance;
 class UWorld;
@@ -40,6 +41,17 @@ struct FEngineStartupOptions
     int32 ResX = 1920;          // -ResX=
     int32 ResY = 1080;          // -ResY=
     FString URL;                // the map and travel options before the switches
+    // One line for each value the engine could not use, naming the switch, the value and what
+    // was done instead; Main logs them. Parse itself logs nothing (it is read more than once).
+    std::vector<FString> Warnings;
+    // Set when the run must not start (an empty -SavedDir= would write into the project's own
+    // Saved folder): why, for Main's error line.
+    FString StartRefusal;
+
+    // Frame rates -FixedFPS takes, and the longest -QuitAfter (about 11.5 days).
+    static constexpr double MinFixedFPS = 1.0;
+    static constexpr double MaxFixedFPS = 1000.0;
+    static constexpr double MaxQuitAfterSeconds = 1.0e6;
 
     [[nodiscard]] static FEngineStartupOptions Parse(std::string_view CommandLine);
 };

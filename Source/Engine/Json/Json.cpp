@@ -40,27 +40,131 @@ bool IsNestedDeeperThan(std::string_view Text, int32 Limit)
     }
     return false;
 }
+
+// Walks the text without building it (the walk keeps no recursion) and stops at the first list
+// longer than Limit or the first value nested deeper than MaxDepth, so a file of lists repeated
+// to millions of entries costs the reading of a few thousand of them.
+class FLimitScan
+{
+public:
+    explicit FLimitScan(size_t InLimit) : Limit(InLimit) {}
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(FJsonValue::number_integer_t) { return Value(); }
+    bool number_unsigned(FJsonValue::number_unsigned_t) { return Value(); }
+    bool number_float(FJsonValue::number_float_t, const FJsonValue::string_t&) { return Value(); }
+    bool string(FJsonValue::string_t&) { return Value(); }
+    bool binary(FJsonValue::binary_t&) { return Value(); }
+    bool start_object(size_t) { return Open(false); }
+    bool key(FJsonValue::string_t& Key)
+    {
+        Frames.back().Key = Key;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(size_t) { return Open(true); }
+    bool end_array() { return Close(); }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    bool bLongList = false;
+    bool bTooDeep = false;
+    FString Path;   // of the long list: "bands[0].floors"
+
+private:
+    struct FFrame
+    {
+        bool bArray = false;
+        size_t Count = 0;
+        FString Key;
+    };
+
+    bool Value()
+    {
+        if (Frames.empty() || !Frames.back().bArray || ++Frames.back().Count <= Limit)
+            return true;
+        bLongList = true;
+        Frames.pop_back();
+        Path = PathOf(Frames);
+        return false;   // the scan stops here
+    }
+    bool Open(bool bArray)
+    {
+        if (!Value())
+            return false;
+        if (Frames.size() >= size_t(FJson::MaxDepth))
+        {
+            bTooDeep = true;
+            return false;
+        }
+        Frames.push_back({bArray, 0, FString()});
+        return true;
+    }
+    bool Close()
+    {
+        Frames.pop_back();
+        return true;
+    }
+    // The member path down to (and with) the innermost open frame's current entry.
+    FString PathOf(const std::vector<FFrame>& Open) const
+    {
+        FString Out;
+        for (const FFrame& F : Open)
+        {
+            if (F.bArray)
+                Out += Printf("[%zu]", F.Count - 1);
+            else
+                Out += (Out.empty() ? "" : ".") + F.Key;
+        }
+        return Out;
+    }
+
+    size_t Limit;
+    std::vector<FFrame> Frames;
+};
 }
 
 namespace FJson
 {
-bool Parse(const FString& Text, FJsonValue& Out, const char* Context)
+bool TryParse(const FString& Text, FJsonValue& Out, FString& OutWhy, size_t MaxEntries)
 {
-    if (IsNestedDeeperThan(Text, MaxDepth))
+    bool bTooDeep = false;
+    if (MaxEntries != NoListLimit)
     {
-        if (Context)
-            UE_LOG(LogJson, Warning, "%s is nested deeper than %d levels; it is not read", Context, MaxDepth);
+        FLimitScan Scan(MaxEntries);
+        (void)FJsonValue::sax_parse(Text, &Scan);
+        if (Scan.bLongList)
+        {
+            OutWhy = Printf("member \"%s\" lists more than %zu entries", Scan.Path.empty() ? "(top)" : Scan.Path.c_str(), MaxEntries);
+            return false;
+        }
+        bTooDeep = Scan.bTooDeep;
+    }
+    else
+        bTooDeep = IsNestedDeeperThan(Text, MaxDepth);
+    if (bTooDeep)
+    {
+        OutWhy = Printf("is nested deeper than %d levels", MaxDepth);
         return false;
     }
     FJsonValue Parsed = FJsonValue::parse(Text, nullptr, /*allow_exceptions=*/false);
     if (Parsed.is_discarded())
     {
-        if (Context)
-            UE_LOG(LogJson, Warning, "%s is not valid JSON", Context);
+        OutWhy = "is not valid JSON";
         return false;
     }
     Out = std::move(Parsed);
     return true;
+}
+
+bool Parse(const FString& Text, FJsonValue& Out, const char* Context, size_t MaxEntries)
+{
+    FString Why;
+    if (TryParse(Text, Out, Why, MaxEntries))
+        return true;
+    if (Context)
+        UE_LOG(LogJson, Warning, "%s %s; it is not read", Context, Why.c_str());
+    return false;
 }
 
 bool ParseFile(const FString& Path, FJsonValue& Out)

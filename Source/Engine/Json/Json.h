@@ -19,10 +19,19 @@ namespace FJson
 // Arrays and objects nested deeper than this are refused: no real file comes near it, and copying
 // or writing such a value recurses once per level.
 constexpr int32 MaxDepth = 512;
+// Lists (arrays) longer than this are refused: the longest list a data file or save uses holds a
+// few hundred entries, and a reader that builds something for every entry would be kept busy for
+// minutes by a list repeated to 100,000. Generated bulk data (figure meshes) passes NoListLimit.
+constexpr size_t MaxListEntries = 4096;
+constexpr size_t NoListLimit = static_cast<size_t>(-1);
 
-// Parses Text; false (and a warning naming Context) when it is not valid JSON or is nested deeper
-// than MaxDepth.
-bool Parse(const FString& Text, FJsonValue& Out, const char* Context = nullptr);
+// Parses Text; false (and a warning naming Context) when it is not valid JSON, is nested deeper
+// than MaxDepth or holds a list longer than MaxEntries (the warning names that list's member).
+bool Parse(const FString& Text, FJsonValue& Out, const char* Context = nullptr, size_t MaxEntries = MaxListEntries);
+// Parse without a warning: OutWhy says what was wrong ("is not valid JSON", "is nested deeper
+// than 512 levels", "member \"Claws.FarAnglesDegrees\" lists more than 4096 entries"). A long list
+// is found by a scan that stops at it, before anything is built.
+bool TryParse(const FString& Text, FJsonValue& Out, FString& OutWhy, size_t MaxEntries = MaxListEntries);
 // Reads and parses a whole file; false when unreadable or malformed.
 bool ParseFile(const FString& Path, FJsonValue& Out);
 

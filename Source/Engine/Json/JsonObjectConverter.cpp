@@ -279,10 +279,9 @@ bool DataFileTextToUStruct(const FString& Text, const UScriptStruct* Struct, voi
                            const char* Consequence)
 {
     FJsonValue Json;
-    if (!FJson::Parse(Text, Json))
+    if (FString Why; !FJson::TryParse(Text, Json, Why))
     {
-        UE_LOG(LogJsonConverter, Warning, "%s is not valid JSON or is nested deeper than %d levels; %s", SourceName.c_str(),
-               FJson::MaxDepth, Consequence);
+        UE_LOG(LogJsonConverter, Warning, "%s %s; %s", SourceName.c_str(), Why.c_str(), Consequence);
         return false;
     }
     if (!Json.is_object())

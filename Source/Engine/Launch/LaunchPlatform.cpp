@@ -20,6 +20,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace
 {
 FRenderInitParams MakeRenderParams(const FEngineStartupOptions& Options)
@@ -39,6 +41,19 @@ FAudioDeviceSettings MakeAudioSettings(const FEngineStartupOptions& Options)
     // Headless fixed-step runs go faster than real time: mixing follows game time instead.
     Settings.bRenderInGameTime = Options.FixedFPS > 0.0 && (Options.bNullRender || Options.bOffscreen);
     return Settings;
+}
+
+// One line for a viewport asked larger than the renderer makes, naming the switches.
+void WarnOfCutViewport(const FEngineStartupOptions& Options, int32 MaxSide)
+{
+    FString Asked;
+    if (Options.ResX > MaxSide)
+        Asked = Printf("-ResX=%d", Options.ResX);
+    if (Options.ResY > MaxSide)
+        Asked += Printf("%s-ResY=%d", Asked.empty() ? "" : " ", Options.ResY);
+    if (!Asked.empty())
+        UE_LOG(LogEngine, Warning, "%s is larger than the renderer can make: the viewport is %d x %d", Asked.c_str(),
+               std::min(Options.ResX, MaxSide), std::min(Options.ResY, MaxSide));
 }
 
 // Bounds the redraws of the last frame while earlier screenshot requests are served.
@@ -68,6 +83,7 @@ void FLaunchPlatform::Init(const FEngineStartupOptions& Options)
 
     Renderer = std::make_unique<FRenderer>();
     Renderer->Init(MakeRenderParams(Options));
+    WarnOfCutViewport(Options, Renderer->GetMaxViewportSide());
     // Offscreen nobody sees a frame between screenshots.
     Renderer->SetSkipUnreadFrames(Options.bOffscreen && !Options.bDrawEveryFrame);
     FEngineDevices::SetRenderer(Renderer.get());

@@ -1,7 +1,7 @@
 // The program's entry point: reads the command line, makes the platform's devices, starts the
 // engine and runs the frame loop until the platform's exit request. Exit code 0 on a normal
-// exit, 1 when start-up fails (no game content found, an unreadable input script, no game
-// instance).
+// exit, 1 when start-up fails (no game content found, an empty -SavedDir=, an unreadable input
+// script, no game instance).
 
 #include "Core/CommandLine.h"
 #include "Core/Log.h"
@@ -33,6 +33,13 @@ int main(int Argc, char** Argv)
         return 1;
     }
     const FEngineStartupOptions Options = FEngineStartupOptions::Parse(FCommandLine::Get());
+    for (const FString& Warning : Options.Warnings)
+        UE_LOG(LogEngine, Warning, "%s", Warning.c_str());
+    if (!Options.StartRefusal.empty())
+    {
+        UE_LOG(LogEngine, Error, "%s", Options.StartRefusal.c_str());
+        return 1;
+    }
     FLaunchPlatform Platform;
     Platform.Init(Options);
     UGameEngine* Engine = NewObject<UGameEngine>(nullptr, FName("GameEngine"));

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,6 +42,7 @@ struct FRenderWindow::FImpl
     bool bOffscreen = false;
     int32 Width = 0;
     int32 Height = 0;
+    int32 MaxSide = 0;
 
     // SDL path (window, or SDL's offscreen driver)
     SDL_Window* Window = nullptr;
@@ -196,7 +198,20 @@ bool FRenderWindow::Create(bool bOffscreen, int32 Width, int32 Height, bool bFul
     }
     UE_LOG(LogRender, Log, "OpenGL %s on %s (%s)", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), bOffscreen ? "offscreen" : "window");
+    // Render targets past these limits are incomplete and every frame would fail.
+    GLint Renderbuffer = 0, Texture = 0, Viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &Renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &Texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, Viewport);
+    Impl->MaxSide = std::max(1, std::min({Renderbuffer, Texture, Viewport[0], Viewport[1]}));
+    Impl->Width = std::min(Impl->Width, Impl->MaxSide);
+    Impl->Height = std::min(Impl->Height, Impl->MaxSide);
     return true;
+}
+
+int32 FRenderWindow::GetMaxSide() const
+{
+    return Impl->MaxSide;
 }
 
 void FRenderWindow::Destroy()
@@ -241,6 +256,11 @@ void FRenderWindow::SetSize(int32 Width, int32 Height)
 {
     if (Width <= 0 || Height <= 0)
         return;
+    if (Impl->MaxSide > 0)
+    {
+        Width = std::min(Width, Impl->MaxSide);
+        Height = std::min(Height, Impl->MaxSide);
+    }
     Impl->Width = Width;
     Impl->Height = Height;
     if (Impl->Window)

@@ -27,10 +27,14 @@ public:
     // True when there is no default framebuffer to draw into (the back end must supply one).
     [[nodiscard]] bool NeedsOwnFramebuffer() const;
 
-    // Drawable size in pixels; offscreen it is the size asked for (or set by SetSize).
+    // Drawable size in pixels; offscreen it is the size asked for (or set by SetSize), at most
+    // GetMaxSide a side.
     void GetSize(int32& OutWidth, int32& OutHeight) const;
-    // Resizes the window (or the offscreen surface).
+    // Resizes the window (or the offscreen surface); sides past GetMaxSide are cut to it.
     void SetSize(int32 Width, int32 Height);
+    // The longest side the context's render targets and viewport can take (its renderbuffer,
+    // texture and viewport limits); 0 before Create.
+    [[nodiscard]] int32 GetMaxSide() const;
     // SDL window id for matching window events; 0 when offscreen through EGL.
     [[nodiscard]] uint32 GetWindowId() const;
     void SetTitle(const FString& Title);

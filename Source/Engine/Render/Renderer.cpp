@@ -49,9 +49,12 @@ FRenderer::~FRenderer()
     Shutdown();
 }
 
-bool FRenderer::Init(const FRenderInitParams& Params)
+bool FRenderer::Init(const FRenderInitParams& InParams)
 {
     Shutdown();
+    FRenderInitParams Params = InParams;
+    Params.ResX = std::clamp(Params.ResX, 1, MaxViewportSide);
+    Params.ResY = std::clamp(Params.ResY, 1, MaxViewportSide);
     Mode = Params.Mode;
     if (Mode != ERenderMode::Null)
     {
@@ -90,6 +93,13 @@ uint32 FRenderer::GetNativeTexture(FTextureHandle Texture) const
     return Backend ? Backend->GetNativeTexture(Texture) : 0u;
 }
 
+int32 FRenderer::GetMaxViewportSide() const
+{
+    const FRenderWindow* Window = GetWindow();
+    const int32 BackendSide = Window ? Window->GetMaxSide() : 0;
+    return BackendSide > 0 ? std::min(BackendSide, MaxViewportSide) : MaxViewportSide;
+}
+
 FIntPoint FRenderer::GetViewportSize() const
 {
     int32 W = 0, H = 0;
@@ -101,7 +111,7 @@ FIntPoint FRenderer::GetViewportSize() const
 void FRenderer::SetViewportSize(int32 Width, int32 Height)
 {
     if (Backend && Width > 0 && Height > 0)
-        Backend->SetOutputSize(Width, Height);
+        Backend->SetOutputSize(std::min(Width, GetMaxViewportSide()), std::min(Height, GetMaxViewportSide()));
 }
 
 void FRenderer::SetScreenPercentage(float Percentage)

@@ -68,7 +68,13 @@ public:
     // The back end's own name for a texture (a GL texture object); 0 without one (the null back end).
     [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const;
 
-    // Output size in pixels (the window's drawable, or the offscreen surface).
+    // The longest viewport side the renderer makes, whatever is asked for: a bound on the memory
+    // of screen-sized buffers, also for the null back end that draws nothing.
+    static constexpr int32 MaxViewportSide = 8192;
+    // MaxViewportSide, or less when the back end's render targets cannot be that large.
+    [[nodiscard]] int32 GetMaxViewportSide() const;
+    // Output size in pixels (the window's drawable, or the offscreen surface), at most
+    // GetMaxViewportSide a side.
     [[nodiscard]] FIntPoint GetViewportSize() const;
     // The launcher calls this on a window resize; offscreen it resizes the surface.
     void SetViewportSize(int32 Width, int32 Height);

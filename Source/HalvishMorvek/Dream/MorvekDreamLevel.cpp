@@ -251,8 +251,12 @@ bool FMorvekDreamLevel::Parse(const FString& Text, FString* OutReason)
         return false;
     };
     FJsonValue Top;
-    if (!FJson::Parse(Text, Top))
-        return Fail("not valid JSON");
+    if (FString Why; !FJson::TryParse(Text, Top, Why))
+    {
+        if (OutReason)   // said after "<file>: ", so without the reader's leading "is"
+            *OutReason = Why.rfind("is ", 0) == 0 ? Why.substr(3) : Why;
+        return false;
+    }
     if (!Top.is_object())
         return Fail("the top value is not an object");
 

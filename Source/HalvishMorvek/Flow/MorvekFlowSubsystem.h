@@ -26,15 +26,17 @@ class FMorvekUIKit;
 class SWidget;
 class UMorvekFlowProfileSave;
 class UMorvekFlowSlotSave;
+class USaveGame;
 class UTexture2D;
 struct FSlateBrush;
 class UWorld;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogMorvekFlow);
 
-// What loading found in one save file. A damaged file (unreadable, of another class, or with a
-// member of the wrong type) is moved aside before it is first written over, so nothing the game
-// could not read is lost; a file of a newer layout is never written back in this run.
+// What loading found in one save file. A damaged file (unreadable, of another class, too deep)
+// yields no record and is moved aside before it is first written over. A record with members of
+// the wrong type or out of range keeps the rest: its original is moved aside and the repaired
+// record written at load. A file of a newer layout is never written back in this run.
 struct FMorvekSaveFileState
 {
     bool bDamaged = false;
@@ -226,6 +228,9 @@ private:
     bool PrepareWrite(FMorvekSaveFileState& State, const FString& SlotName);
     // Moves a damaged file aside; false when it is damaged and still in place.
     bool MoveAsideIfDamaged(FMorvekSaveFileState& State, const FString& SlotName);
+    // Moves the original of a record read in part aside and writes Repaired in its place (not
+    // for a newer layout; a file that cannot be moved aside is left and marked damaged).
+    void WriteRepaired(FMorvekSaveFileState& State, const FString& SlotName, USaveGame* Repaired);
     [[nodiscard]] FMorvekFlowFadeTimes FadeTimes() const;
     [[nodiscard]] static double Now();
 

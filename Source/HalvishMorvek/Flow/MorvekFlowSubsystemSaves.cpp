@@ -7,6 +7,7 @@
 #include "Flow/MorvekFlowSlotSave.h"
 
 #include "Core/FileHelper.h"
+#include "Core/FileManager.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/Paths.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 namespace
 {
@@ -42,17 +44,16 @@ void UMorvekFlowSubsystem::DeleteSaves()
 
 namespace
 {
-// Loads one file of the expected class; State says what a later write must take care of.
+// Loads one file of the expected class. State.bDamaged when the file yields no record at all;
+// OutRepairs counts the members that keep their defaults because they were of the wrong type.
 template <class T>
-T* LoadChecked(const FString& SlotName, int32 KnownVersion, FMorvekSaveFileState& State)
+T* LoadChecked(const FString& SlotName, int32 KnownVersion, FMorvekSaveFileState& State, int32& OutRepairs)
 {
     FSaveGameLoad Load = UGameplayStatics::LoadGameFromSlotChecked(SlotName, UserIndex, T::StaticClass());
     T* Loaded = Cast<T>(Load.SaveGame);
     State = FMorvekSaveFileState();
-    State.bDamaged = Load.IsDamaged();
-    if (State.bDamaged)
-        UE_LOG(LogMorvekFlow, Warning, "%s could not be read in full; it is kept and moved aside",
-               UGameplayStatics::GetSaveGamePath(SlotName).c_str());
+    State.bDamaged = Load.Status == ESaveGameLoadStatus::Unreadable || (Load.SaveGame && !Loaded);
+    OutRepairs = int32(Load.WrongMembers.size());
     if (Loaded && Loaded->SchemaVersion > KnownVersion)
     {
         State.bNewerLayout = true;
@@ -62,29 +63,43 @@ T* LoadChecked(const FString& SlotName, int32 KnownVersion, FMorvekSaveFileState
     return Loaded;
 }
 
+// A member outside the range the game keeps takes its default, like one of the wrong type.
 template <class T>
-void ClampMember(T& Value, T Min, T Max, const char* Name)
+void DefaultIfOutside(T& Value, T Min, T Max, T Default, const char* Name, const FString& SlotName, int32& Repairs)
 {
-    const T Clamped = FMath::Clamp(Value, Min, Max);
-    if (Clamped == Value)
+    if (Value >= Min && Value <= Max)
         return;
-    UE_LOG(LogMorvekFlow, Warning, "Profile member \"%s\" is out of range and was clamped", Name);
-    Value = Clamped;
+    UE_LOG(LogMorvekFlow, Warning, "%s: member \"%s\" is out of range and keeps its default",
+           UGameplayStatics::GetSaveGamePath(SlotName).c_str(), Name);
+    Value = Default;
+    ++Repairs;
 }
 
 // The ranges the settings' setters keep, applied to what a file says.
-void ClampProfile(UMorvekFlowProfileSave& P)
+void CheckProfileRanges(UMorvekFlowProfileSave& P, const FString& SlotName, int32& Repairs)
 {
-    ClampMember(P.MasterVolume, 0.f, 1.f, "MasterVolume");
-    ClampMember(P.MusicVolume, 0.f, 1.f, "MusicVolume");
-    ClampMember(P.EffectsVolume, 0.f, 1.f, "EffectsVolume");
-    ClampMember(P.VoiceVolume, 0.f, 1.f, "VoiceVolume");
-    ClampMember(P.MouseSensitivity, FMorvekFlowSettings::MinMouseSensitivity, FMorvekFlowSettings::MaxMouseSensitivity,
-                "MouseSensitivity");
-    ClampMember(P.MenuKeys, 0, 2, "MenuKeys");
-    ClampMember(P.BossBarStyle, 0, 2, "BossBarStyle");
-    ClampMember(P.MovementProfile, 0, 2, "MovementProfile");
-    ClampMember(P.LastSlot, 0, SlotCount - 1, "LastSlot");
+    const UMorvekFlowProfileSave& D = *UMorvekFlowProfileSave::StaticClass()->GetDefaultObject<UMorvekFlowProfileSave>();
+    const auto Unit = [&](float& Value, float Default, const char* Name) {
+        DefaultIfOutside(Value, 0.f, 1.f, Default, Name, SlotName, Repairs);
+    };
+    Unit(P.MasterVolume, D.MasterVolume, "MasterVolume");
+    Unit(P.MusicVolume, D.MusicVolume, "MusicVolume");
+    Unit(P.EffectsVolume, D.EffectsVolume, "EffectsVolume");
+    Unit(P.VoiceVolume, D.VoiceVolume, "VoiceVolume");
+    DefaultIfOutside(P.MouseSensitivity, FMorvekFlowSettings::MinMouseSensitivity, FMorvekFlowSettings::MaxMouseSensitivity,
+                     D.MouseSensitivity, "MouseSensitivity", SlotName, Repairs);
+    DefaultIfOutside(P.MenuKeys, 0, 2, D.MenuKeys, "MenuKeys", SlotName, Repairs);
+    DefaultIfOutside(P.BossBarStyle, 0, 2, D.BossBarStyle, "BossBarStyle", SlotName, Repairs);
+    DefaultIfOutside(P.MovementProfile, 0, 2, D.MovementProfile, "MovementProfile", SlotName, Repairs);
+    DefaultIfOutside(P.LastSlot, 0, SlotCount - 1, D.LastSlot, "LastSlot", SlotName, Repairs);
+}
+
+// A count or a time below zero means nothing.
+void CheckSlotRanges(UMorvekFlowSlotSave& R, const FString& SlotName, int32& Repairs)
+{
+    const UMorvekFlowSlotSave& D = *UMorvekFlowSlotSave::StaticClass()->GetDefaultObject<UMorvekFlowSlotSave>();
+    DefaultIfOutside(R.Deaths, 0, std::numeric_limits<int32>::max(), D.Deaths, "Deaths", SlotName, Repairs);
+    DefaultIfOutside(R.PlaySeconds, 0.f, std::numeric_limits<float>::max(), D.PlaySeconds, "PlaySeconds", SlotName, Repairs);
 }
 }
 
@@ -93,41 +108,73 @@ void UMorvekFlowSubsystem::LoadSaves()
     // Writes cut off by a kill leave their temporary files beside the saves and the settings.
     FFileHelper::RemoveLeftoverTemporaryFiles(FPaths::GetPath(UGameplayStatics::GetSaveGamePath(ProfileSlotName())));
     FFileHelper::RemoveLeftoverTemporaryFiles(FPaths::Combine(FPaths::ProjectSavedDir(), "Config"));
-    // A damaged file is moved aside at once, so the next start is clean. Its state stays damaged
-    // until the first write, so a file that appears under the name by then is kept aside too.
+    // A file that yields no record is moved aside at once, so the next start is clean. Its state
+    // stays damaged until the first write, so a file that appears under the name by then is kept
+    // aside too.
     const auto SetAside = [this](FMorvekSaveFileState& State, const FString& SlotName) {
         if (State.bDamaged && MoveAsideIfDamaged(State, SlotName))
             State.bDamaged = true;
     };
-    UMorvekFlowProfileSave* Loaded = LoadChecked<UMorvekFlowProfileSave>(ProfileSlotName(), ProfileSchemaVersion, ProfileFile);
+    int32 Repairs = 0;
+    UMorvekFlowProfileSave* Loaded = LoadChecked<UMorvekFlowProfileSave>(ProfileSlotName(), ProfileSchemaVersion, ProfileFile, Repairs);
     SetAside(ProfileFile, ProfileSlotName());
     if (!Loaded)
         Loaded = NewObject<UMorvekFlowProfileSave>(this);
     Profile = Loaded;
-    ClampProfile(*Profile);
+    CheckProfileRanges(*Profile, ProfileSlotName(), Repairs);
     if (Profile->SchemaVersion < 2)
     {
         // Version 1 profiles predate the subtitle switch and stored it off for everyone.
         Profile->bSubtitleDialogue = true;
         Profile->SchemaVersion = 2;
     }
+    if (Repairs > 0)
+        WriteRepaired(ProfileFile, ProfileSlotName(), Profile);
 
     Slots.assign(SlotCount, nullptr);
     SlotFiles.fill(FMorvekSaveFileState());
     for (int32 I = 0; I < SlotCount; ++I)
     {
-        UMorvekFlowSlotSave* Record = LoadChecked<UMorvekFlowSlotSave>(SlotSaveName(I), SlotSchemaVersion, SlotFiles[size_t(I)]);
-        SetAside(SlotFiles[size_t(I)], SlotSaveName(I));
-        // A count or a time below zero means nothing: read as none.
-        if (Record && (Record->Deaths < 0 || !(Record->PlaySeconds >= 0.f)))
-        {
-            UE_LOG(LogMorvekFlow, Warning, "%s: a negative death count or play time was read as 0",
-                   UGameplayStatics::GetSaveGamePath(SlotSaveName(I)).c_str());
-            Record->Deaths = std::max(Record->Deaths, 0);
-            Record->PlaySeconds = Record->PlaySeconds >= 0.f ? Record->PlaySeconds : 0.f;
-        }
+        FMorvekSaveFileState& State = SlotFiles[size_t(I)];
+        UMorvekFlowSlotSave* Record = LoadChecked<UMorvekFlowSlotSave>(SlotSaveName(I), SlotSchemaVersion, State, Repairs);
+        SetAside(State, SlotSaveName(I));
+        if (Record)
+            CheckSlotRanges(*Record, SlotSaveName(I), Repairs);
         Slots[size_t(I)] = Record;
+        if (Record && Repairs > 0)
+            WriteRepaired(State, SlotSaveName(I), Record);
     }
+}
+
+void UMorvekFlowSubsystem::WriteRepaired(FMorvekSaveFileState& State, const FString& SlotName, USaveGame* Repaired)
+{
+    // A newer layout holds more than this build can write back: it is read, never written.
+    if (State.bNewerLayout)
+        return;
+    // The original goes aside first and is never written over; the repaired file takes its place
+    // now, so the next start reads it clean and keeps no second copy.
+    const FString Path = UGameplayStatics::GetSaveGamePath(SlotName);
+    const FString Aside = UGameplayStatics::MoveSaveGameAside(SlotName, UserIndex);
+    if (Aside.empty())
+    {
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be kept aside, so it is not repaired in place", Path.c_str());
+        State.bDamaged = true;
+        return;
+    }
+    if (UGameplayStatics::SaveGameToSlot(Repaired, SlotName, UserIndex))
+    {
+        UE_LOG(LogMorvekFlow, Warning, "%s was repaired in place; the original is kept as %s", Path.c_str(), Aside.c_str());
+        return;
+    }
+    // Nothing could be written: the original goes back, so the next start still finds it, and a
+    // later write moves it aside first.
+    if (IFileManager::Get().MoveNoReplace(Path, Aside))
+    {
+        State.bDamaged = true;
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be repaired in place; it is left as it was", Path.c_str());
+    }
+    else
+        UE_LOG(LogMorvekFlow, Warning, "%s could not be repaired in place; the original is kept as %s", Path.c_str(), Aside.c_str());
 }
 
 void UMorvekFlowSubsystem::SeedFirstRun()

@@ -263,14 +263,14 @@ std::shared_ptr<FJsonValue> UMorvekScenePreload::ReadJsonFile(const FString& Pat
     if (!FPaths::FileExists(Path) || !FFileHelper::LoadFileToString(Text, Path))
         return nullptr;
     auto Root = std::make_shared<FJsonValue>();
-    if (!FJson::Parse(Text, *Root) || !Root->is_object())
+    FString Why = "is not a JSON object";
+    if (!FJson::TryParse(Text, *Root, Why) || !Root->is_object())
     {
         // The file is read at every scene change: the same broken text is said once.
         static std::size_t LastWarned = 0;
         const std::size_t Hash = std::hash<FString>()(Path + '\n' + Text);
         if (Hash != LastWarned)
-            UE_LOG(LogMorvekScenePreload, Warning, "%s is not a JSON object (or is nested too deep); nothing is preloaded",
-                   Path.c_str());
+            UE_LOG(LogMorvekScenePreload, Warning, "%s %s; nothing is preloaded", Path.c_str(), Why.c_str());
         LastWarned = Hash;
         return nullptr;
     }

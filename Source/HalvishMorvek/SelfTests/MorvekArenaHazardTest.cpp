@@ -92,7 +92,7 @@ void AMorvekArenaHazardTest::ReadCommandLine()
 {
     const FString& CommandLine = FCommandLine::Get();
     FixedFps = 0;
-    FParse::Value(CommandLine, "fps=", FixedFps);
+    FMorvekSelfTestRun::Get().ReadSwitch("fps=", 1, 1000, FixedFps);
     bShots = FParse::Param(CommandLine, "ArenaTestShots");
 }
 

@@ -278,7 +278,7 @@ void AMorvekArenaShowcaseActor::ResetMeasure()
     SumFrameSeconds = WorstFrameSeconds = SecondAccumSeconds = BestSecondFps = 0.0;
     SumGameMs = SumDrawMs = SumGpuMs = 0.0;
     FrameCount = SecondFrames = 0;
-    FParse::Value(FCommandLine::Get(), "ArenaPerfSeconds=", MeasureSeconds);
+    FMorvekSelfTestRun::Get().ReadSwitch("ArenaPerfSeconds=", 0.1, 3600, MeasureSeconds);
 }
 
 void AMorvekArenaShowcaseActor::TickPerf(float Now, double FrameSeconds)

@@ -165,7 +165,8 @@ bool AMorvekBossTest::SetUp()
         Player->Combat->OnOutcomeApplied.AddWeakLambda(this, [this](EDefenseOutcome Outcome, const FAttackTiming& Attack) { OnPlayerDefense(Outcome, &Attack); });
 
     Fps = 0;
-    FParse::Value(FCommandLine::Get(), "fps=", Fps);
+    if (!FMorvekSelfTestRun::Get().ReadSwitch("fps=", 1, 1000, Fps))
+        return false;
     BuildScenarios();
     return true;
 }

@@ -82,7 +82,8 @@ void AMorvekPanCaptureActor::Tick(float DeltaSeconds)
         return;
     const FString& CommandLine = FCommandLine::Get();
     float After = 8.0f;
-    FParse::Value(CommandLine, "PanCaptureAfter=", After);
+    if (!Run.ReadSwitch("PanCaptureAfter=", 0, 3600, After))
+        return;
     if (!Player || World->GetTimeSeconds() < After)
     {
         Run.SetWaiting(Printf("the start: %s and %.1f s of play", Player ? "the player" : "no player character yet", After));

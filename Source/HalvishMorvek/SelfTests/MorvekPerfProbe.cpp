@@ -99,11 +99,11 @@ void AMorvekPerfProbe::BeginPlay()
     if (FRenderer* Renderer = FEngineDevices::GetRenderer())
         Renderer->SetSkipUnreadFrames(false);
     const FString& Cmd = FCommandLine::Get();
-    FParse::Value(Cmd, "PerfWarm=", WarmSeconds);
-    FParse::Value(Cmd, "PerfSeconds=", PartSeconds);
-    FParse::Value(Cmd, "PerfFight=", FightSeconds);
-    FParse::Value(Cmd, "PerfHitch=", HitchMs);
-    FParse::Value(Cmd, "PerfAttackShots=", AttackShotSeconds);
+    FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
+    if (!Run.ReadSwitch("PerfWarm=", 0, 3600, WarmSeconds) || !Run.ReadSwitch("PerfSeconds=", 0.1, 3600, PartSeconds) ||
+        !Run.ReadSwitch("PerfFight=", 0, 3600, FightSeconds) || !Run.ReadSwitch("PerfHitch=", 0.1, 10000, HitchMs) ||
+        !Run.ReadSwitch("PerfAttackShots=", 0, 3600, AttackShotSeconds))
+        return;
     FString Value;
     if (FParse::Value(Cmd, "PerfTag=", Value))
         Tag = PlainOr(Value, "PerfTag=", FString());
@@ -122,7 +122,6 @@ void AMorvekPerfProbe::BeginPlay()
     Lines.push_back(Printf("Frame times in scene %s%s, %s", SceneName.c_str(), Tag.empty() ? "" : (" (" + Tag + ")").c_str(),
                            FDateTime::Now().ToString("%Y.%m.%d-%H.%M.%S").c_str()));
     Lines.push_back("part: frames | mean / median / p95 / p99 / longest ms | over 20 ms / over 33 ms | game / render / GPU ms | draw calls / triangles");
-    FMorvekSelfTestRun& Run = FMorvekSelfTestRun::Get();
     if (Run.IsRunning() && Run.GetFamily().Switch == "MorvekPerfProbe")
         Run.SetTimeoutHandler([this](const FString& Detail) {
             Lines.push_back(Printf("FAIL %s (%s)", FMorvekSelfTestRun::TimeoutSentence, Detail.c_str()));

@@ -178,6 +178,7 @@ void FMorvekSelfTestRun::Begin(const FMorvekSelfTestFamily& InFamily)
     LatePictures = 0;
     TimeoutHandler = nullptr;
     bRunning = true;
+    bRefusedSwitch = false;
     bConcluded = false;
     Status = 1;
     FPlatformMisc::SetExitStatus(Status);
@@ -191,10 +192,31 @@ void FMorvekSelfTestRun::End()
     TimeoutHandler = nullptr;
 }
 
+bool FMorvekSelfTestRun::ReadNumber(const char* Key, double Min, double Max, bool bWhole, double& Value)
+{
+    FString Given;
+    if (FParse::Number(FCommandLine::Get(), Key, Min, Max, bWhole, Value, Given) != FParse::ENumber::Refused)
+        return true;
+    if (bRefusedSwitch)
+        return false;   // said once; the exit is already on its way
+    bRefusedSwitch = true;
+    const FString Detail = Printf("-%s%s is not %s from %g to %g", Key, Given.c_str(), bWhole ? "a whole number" : "a number", Min, Max);
+    UE_LOG(LogMorvekSelfTest, Warning, "%s: the run fails", Detail.c_str());
+    if (bRunning)
+    {
+        FMorvekTestReport Report(Family.Form);
+        Report.Add(false, SwitchSentence, Detail);
+        (void)Report.WriteTo(GetResultPath());
+    }
+    Conclude(false, 1);
+    RequestExit();
+    return false;
+}
+
 int32 FMorvekSelfTestRun::Conclude(bool bWritten, int32 FailedCount)
 {
     bConcluded = true;
-    Status = bWritten && FailedCount == 0 && !Watchdog.HasFired() && LatePictures == 0 ? 0 : 1;
+    Status = bWritten && FailedCount == 0 && !Watchdog.HasFired() && LatePictures == 0 && !bRefusedSwitch ? 0 : 1;
     if (LatePictures > 0)
         UE_LOG(LogMorvekSelfTest, Error, "Self-test %s: %d pictures show a later moment than they were asked for", Family.Switch.c_str(),
                LatePictures);

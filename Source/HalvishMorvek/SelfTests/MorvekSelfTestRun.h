@@ -16,6 +16,7 @@
 #include "SelfTests/MorvekTestLineForm.h"
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 struct FMorvekSelfTestFamily
@@ -49,6 +50,22 @@ public:
     void Begin(const FMorvekSelfTestFamily& Family);
     // Stops watching (the status stays what it is).
     void End();
+
+    static constexpr const char* SwitchSentence = "the run's switches can be read";
+    // A numeric switch of a self-test, read strictly (see FParse::Number; whole numbers for
+    // integer T). A value that is not a number from Min to Max fails the run at once: one warning
+    // naming the switch and the value, FAIL SwitchSentence in the family's result file and the
+    // exit requested with status 1, which no later Conclude lifts. False then, Out untouched.
+    template <class T>
+    bool ReadSwitch(const char* Key, double Min, double Max, T& Out)
+    {
+        double Value = double(Out);
+        if (!ReadNumber(Key, Min, Max, std::is_integral_v<T>, Value))
+            return false;
+        Out = T(Value);
+        return true;
+    }
+    [[nodiscard]] bool HasRefusedSwitch() const { return bRefusedSwitch; }
     [[nodiscard]] bool IsRunning() const { return bRunning; }
     [[nodiscard]] const FMorvekSelfTestFamily& GetFamily() const { return Family; }
     [[nodiscard]] FString GetResultPath() const { return SavedPath(Family.ResultFile); }
@@ -78,6 +95,7 @@ public:
 
 private:
     void HandleTimeout();
+    bool ReadNumber(const char* Key, double Min, double Max, bool bWhole, double& Value);
 
     FMorvekSelfTestFamily Family;
     FMorvekSelfTestWatchdog Watchdog;
@@ -86,5 +104,6 @@ private:
     int32 LatePictures = 0;
     bool bRunning = false;
     bool bConcluded = false;
+    bool bRefusedSwitch = false;
     int32 Status = 1;
 };

@@ -22,7 +22,7 @@ bool FMorvekWebMoveCase::Parse(const FString& InputText, const FString& Referenc
 {
     FJsonValue Input, Reference;
     if (!FJson::Parse(InputText, Input, "web-move case") || !Input.is_object() ||
-        !FJson::Parse(ReferenceText, Reference, "web-move reference") || !Reference.is_object())
+        !FJson::Parse(ReferenceText, Reference, "web-move reference", FJson::NoListLimit) || !Reference.is_object())
         return false;
     FMorvekWebMoveCase Case;
     const FJsonValue* Start = FJson::TryGetObject(Input, "start");

@@ -88,6 +88,40 @@ TEST_F(EngineLoopTest, ParsesTheEngineSwitches)
     EXPECT_EQ(FEngineStartupOptions::Parse("?Scene=Void -NullRender").URL, "?Scene=Void");
 }
 
+// A value the engine cannot use is said once, naming the switch and the value, and the setting
+// without the switch is kept; an empty -SavedDir= refuses the start.
+TEST_F(EngineLoopTest, NumericSwitchesRefuseValuesTheyCannotUse)
+{
+    struct FCase
+    {
+        const char* Line;
+        const char* Said;
+    };
+    const FCase Cases[] = {
+        {"-FixedFPS=1e9", "-FixedFPS=1e9"}, {"-FixedFPS=0", "-FixedFPS=0"},       {"-FixedFPS=-1", "-FixedFPS=-1"},
+        {"-FixedFPS=abc", "-FixedFPS=abc"}, {"-FixedFPS=inf", "-FixedFPS=inf"},   {"-QuitAfter=-5", "-QuitAfter=-5"},
+        {"-QuitAfter=0", "-QuitAfter=0"},   {"-QuitAfter=abc", "-QuitAfter=abc"}, {"-QuitAfter=1e308", "-QuitAfter=1e308"},
+        {"-ResX=abc", "-ResX=abc"},         {"-ResY=0", "-ResY=0"},               {"-ResX=12.5", "-ResX=12.5"},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Line);
+        const FEngineStartupOptions O = FEngineStartupOptions::Parse(C.Line);
+        ASSERT_EQ(O.Warnings.size(), 1u);
+        EXPECT_EQ(O.Warnings[0].rfind(C.Said, 0), 0u) << O.Warnings[0];
+        EXPECT_DOUBLE_EQ(O.FixedFPS, 0.0);
+        EXPECT_DOUBLE_EQ(O.QuitAfterSeconds, 0.0);
+        EXPECT_EQ(O.ResX, 1920);
+        EXPECT_EQ(O.ResY, 1080);
+        EXPECT_TRUE(O.StartRefusal.empty());
+    }
+    const FEngineStartupOptions Edges = FEngineStartupOptions::Parse("-FixedFPS=1000 -QuitAfter=0.001 -ResX=1");
+    EXPECT_TRUE(Edges.Warnings.empty());
+    EXPECT_DOUBLE_EQ(Edges.FixedFPS, 1000.0);
+    EXPECT_FALSE(FEngineStartupOptions::Parse("-NullRender -SavedDir=").StartRefusal.empty());
+    EXPECT_TRUE(FEngineStartupOptions::Parse("-NullRender -SavedDir=/tmp/x").StartRefusal.empty());
+}
+
 TEST_F(EngineLoopTest, FixedStepRunsExactlyTheFramesOfQuitAfter)
 {
     Start("-NullRender -FixedFPS=60 -QuitAfter=2");

@@ -1,5 +1,6 @@
-// Text no file means: nesting past the limit in either shape, and numbers no float or integer
-// holds. Each is refused as a parse or conversion failure, never a crash or an infinity.
+// Text no file means: nesting past the limit in either shape, lists far longer than any file
+// uses, and numbers no float or integer holds. Each is refused as a parse or conversion failure,
+// never a crash, a hang or an infinity.
 #include "../Object/ObjectTestTypes.h"
 
 #include "Core/Log.h"
@@ -15,6 +16,15 @@ namespace
 FString Deep(int32 Levels, char Open = '[', char Close = ']')
 {
     return FString(size_t(Levels), Open) + FString(size_t(Levels), Close);
+}
+
+// "[Entry, Entry, ...]" with Count entries.
+FString List(size_t Count, const FString& Entry)
+{
+    FString Out = "[";
+    for (size_t I = 0; I < Count; ++I)
+        Out += (I ? ", " : "") + Entry;
+    return Out + "]";
 }
 
 // Warnings logged while it lives.
@@ -64,6 +74,36 @@ TEST(JsonLimits, NestingPastTheLimitIsAParseErrorInEveryShape)
     EXPECT_EQ(Out["B"], 1);
 }
 
+TEST(JsonLimits, AListLongerThanTheCapIsRefusedAndItsMemberNamed)
+{
+    struct FCase
+    {
+        FString Text;
+        const char* Member;
+    };
+    const FCase Cases[] = {
+        {"{\"Claws\": {\"FarAnglesDegrees\": " + List(100000, "30") + "}}", "\"Claws.FarAnglesDegrees\""},
+        {"{\"bands\": [{\"floors\": " + List(FJson::MaxListEntries + 1, "{\"x0\": 1}") + "}]}", "\"bands[0].floors\""},
+        {List(100000, "1"), "(top)"},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Member);
+        FWarnings Log;
+        FJsonValue Out = FJsonValue::object({{"kept", true}});
+        EXPECT_FALSE(FJson::Parse(C.Text, Out, "Data/some_file.json"));
+        EXPECT_EQ(Out, FJsonValue::object({{"kept", true}}));
+        ASSERT_EQ(Log.Lines.size(), 1u);
+        EXPECT_NE(Log.Lines[0].find("Data/some_file.json"), FString::npos) << Log.Lines[0];
+        EXPECT_NE(Log.Lines[0].find(C.Member), FString::npos) << Log.Lines[0];
+    }
+    // Up to the cap is read; bulk data may ask for no cap at all.
+    FJsonValue Out;
+    EXPECT_TRUE(FJson::Parse("{\"A\": " + List(FJson::MaxListEntries, "1") + "}", Out));
+    EXPECT_TRUE(FJson::Parse("{\"A\": " + List(100000, "1") + "}", Out, "figure", FJson::NoListLimit));
+    EXPECT_EQ(Out["A"].size(), 100000u);
+}
+
 TEST(JsonLimits, NumbersNoFloatOrIntegerHoldsAreRefused)
 {
     FJsonValue Object;
@@ -108,6 +148,7 @@ TEST(JsonLimits, ADataFileSaysOnceWhatWasWrongAndNamesItself)
         {"{\"A\": " + Deep(100000) + ", \"B\": 1}", "nested deeper"},
         {"[1, 2]", "not a JSON object"},
         {R"({"Id": "B01", "Hits": [{"Damage": 1e308}]})", "\"Damage\""},
+        {"{\"Id\": \"B01\", \"Hits\": " + List(100000, "{\"Damage\": 1}") + "}", "\"Hits\" lists more than 4096 entries"},
     };
     for (const FCase& C : Cases)
     {

@@ -1,5 +1,6 @@
 // Save files the game cannot read in full are never destroyed: each damaged file is either left
 // as it was or moved aside intact before anything is written over it, and the log names it.
+// (A record read in part is repaired in place at once; see MorvekFlowRepairedSavesTest.)
 #include "Support/LogCapture.h"
 #include "Support/MorvekFlowTestFixture.h"
 
@@ -187,9 +188,8 @@ TEST_F(FlowDamagedSaves, EveryDamagedFileIsKeptOrMovedAsideIntact)
             WriteHealthySaves();
             const FString Original = Damage(File, D);
             const bool bReadAnyway = D == EDamage::NoPermission && IsReadable(SlotPath(File));
-            // Counts of -1 are read (clamped), not damage.
-            const bool bDamaged =
-                D != EDamage::Missing && D != EDamage::NewerLayout && D != EDamage::MinusOneCounts && !bReadAnyway;
+            // Counts of -1 are out of range: read as their defaults, the original kept aside.
+            const bool bDamaged = D != EDamage::Missing && D != EDamage::NewerLayout && !bReadAnyway;
 
             FLogCapture Log;
             Start();
@@ -333,7 +333,7 @@ TEST_F(FlowDamagedSaves, UnreadableProfileAndSlotOneKeepTheSlotAndSeed)
     EXPECT_EQ(AsideFiles(0).size(), 2u);
 }
 
-TEST_F(FlowDamagedSaves, NumbersAreClampedUnknownMembersKeptAndFloatsWrittenShort)
+TEST_F(FlowDamagedSaves, NumbersOutOfRangeTakeDefaultsUnknownMembersKeptAndFloatsWrittenShort)
 {
     WriteHealthySaves();
     FJsonValue Json;
@@ -342,17 +342,19 @@ TEST_F(FlowDamagedSaves, NumbersAreClampedUnknownMembersKeptAndFloatsWrittenShor
     Json["Properties"]["MouseSensitivity"] = 0.01;
     Json["Properties"]["BossBarStyle"] = 9;
     Json["Properties"]["HandNote"] = "keep me";
-    ASSERT_TRUE(FFileHelper::SaveStringToFile(FJson::Write(Json, true), SlotPath(0).string()));
+    const FString Original = FJson::Write(Json, true);
+    ASSERT_TRUE(FFileHelper::SaveStringToFile(Original, SlotPath(0).string()));
 
     Start();
-    EXPECT_FLOAT_EQ(Flow->GetMasterVolume(), 1.f);
-    EXPECT_FLOAT_EQ(Flow->GetMouseSensitivity(), 0.2f);
-    EXPECT_EQ(Flow->Profile->BossBarStyle, 2);
+    EXPECT_FLOAT_EQ(Flow->GetMasterVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(Flow->GetMouseSensitivity(), 1.f);
+    EXPECT_EQ(Flow->Profile->BossBarStyle, 0);
     Flow->SetAudioVolume(1, 0.7f);
     Flow->SaveProfile();
     Stop();
 
-    EXPECT_TRUE(AsideFiles(0).empty());
+    ASSERT_EQ(AsideFiles(0).size(), 1u);
+    EXPECT_EQ(ReadBytes(AsideFiles(0)[0]), Original);
     const FString Text = ReadBytes(SlotPath(0));
     EXPECT_NE(Text.find("\"HandNote\": \"keep me\""), FString::npos) << Text;
     EXPECT_NE(Text.find("\"EffectsVolume\": 0.7,"), FString::npos) << Text;
