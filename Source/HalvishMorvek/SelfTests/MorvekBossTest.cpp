@@ -463,7 +463,9 @@ void AMorvekBossTest::RunDefence()
             }
             break;
         case EBossTestDefence::SideDash:
-            if (State == 0 && bIn && Sec > 0.0f && Sec <= 0.42f)
+            // On the last frame that still leaves 0.42 s, so a coarse step never shortens the
+            // side-step the scenario gives the player.
+            if (State == 0 && bIn && Sec > 0.0f && Sec - float(GetWorld()->GetDeltaSeconds()) < 0.42f)
             {
                 Player->SetMoveInput(FVector2D(1.0, 0.0));
                 Player->PressDash();
