@@ -159,26 +159,26 @@ TEST(BossAttackClock, APressJudgedAtTheBlowsOwnTimeAnswersTheSameAtEveryFrameRat
     struct FCase
     {
         const char* Name;
-        float Lead;       // s before the blow: the edge the press is made at
+        bool bGuardEdge;  // the press is made at the guard band's far edge, else at the window's
         bool bInside;     // on the first frame at or inside the edge, else on the last frame before it
         EBossHitResult Expected;
     };
-    const float Window = UCombatComponent().PerfectParryWindowSeconds;
-    const float Guard = Window + UCombatComponent().GuardBandSeconds;
-    const FCase Cases[] = {{"first hot frame", Window, true, EBossHitResult::Perfect},
-                           {"last frame before hot", Window, false, EBossHitResult::Guarded},
-                           {"first frame inside the guard band", Guard, true, EBossHitResult::Guarded},
-                           {"last frame before the guard band", Guard, false, EBossHitResult::Hit}};
+    const FCase Cases[] = {{"first hot frame", false, true, EBossHitResult::Perfect},
+                           {"last frame before hot", false, false, EBossHitResult::Guarded},
+                           {"first frame inside the guard band", true, true, EBossHitResult::Guarded},
+                           {"last frame before the guard band", true, false, EBossHitResult::Hit}};
     for (const FCase& Case : Cases)
         for (const double Fps : {24.0, 30.0, 60.0, 75.0, 144.0})
             for (const float Impact : {0.517f, 1.033f, 2.011f})
             {
                 FBossWorld W(250.0, 1.0 / Fps);
                 W.Boss->StartAttack(OneHit(Impact, 0.6f));
+                const UCombatComponent& Combat = *W.Player->Combat;
+                const float Lead = Combat.PerfectParryWindowSeconds + (Case.bGuardEdge ? Combat.GuardBandSeconds : 0.0f);
                 const float Step = float(1.0 / Fps);
                 W.TickUntil([&] {
                     const float Ahead = Impact - (Case.bInside ? W.Boss->AttackClock : W.Boss->AttackClock + Step);
-                    return Ahead <= Case.Lead || !W.Boss->IsAttacking();
+                    return Ahead <= Lead || !W.Boss->IsAttacking();
                 });
                 ASSERT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Pending) << Case.Name << ", " << Fps << " fps";
                 W.Player->Combat->OnParryPressed();
