@@ -287,8 +287,10 @@ FVector UCharacterMovementComponent::GetLocationAt(double WorldTime) const
     if (!Updated)
         return FVector::ZeroVector;
     const FVector Now = Updated->GetComponentLocation();
-    if (LastMoveWorldTime < 0.0 || LastMoveSeconds <= 0.0f || WorldTime >= LastMoveWorldTime || !Now.Equals(LastMoveEnd, 1e-3))
+    if (LastMoveWorldTime < 0.0 || LastMoveSeconds <= 0.0f || !Now.Equals(LastMoveEnd, 1e-3))
         return Now;
+    if (WorldTime >= LastMoveWorldTime)
+        return Now + Velocity * FMath::Min(WorldTime - LastMoveWorldTime, double(LastMoveSeconds));
     const double Share = 1.0 - (LastMoveWorldTime - WorldTime) / double(LastMoveSeconds);
     return Share <= 0.0 ? LastMoveStart : LastMoveStart + (Now - LastMoveStart) * Share;
 }

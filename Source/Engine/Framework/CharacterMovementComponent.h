@@ -202,8 +202,9 @@ public:
     void PerformMovement(float DeltaTime);
     // Where the updated component stood at WorldTime (s), on a straight line through the last
     // update: its start at the update's world time minus its step, its end at that time. Before
-    // the start, the start; at or after the end, without an update, or when it was moved since the
-    // update (a teleport), where it stands now.
+    // the start, the start; after the end (asked before this frame's update ran), ahead along the
+    // velocity, at most one step; without an update, or when it was moved since the update (a
+    // teleport), where it stands now.
     [[nodiscard]] FVector GetLocationAt(double WorldTime) const;
     void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
     void BeginPlay() override;

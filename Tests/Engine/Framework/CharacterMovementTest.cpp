@@ -304,6 +304,7 @@ TEST(CharacterMovement, LocationAtATimeLiesOnItsLastUpdateAndATeleportEndsIt)
     const double Now = W.World->GetTimeSeconds();
     const double X = W.Location().X;
     EXPECT_NEAR(W.Move->GetLocationAt(Now).X, X, 1e-6);
+    EXPECT_NEAR(W.Move->GetLocationAt(Now + 0.5 * Dt).X, X + 5.0, 1e-6) << "asked ahead of its update: along the velocity";
     EXPECT_NEAR(W.Move->GetLocationAt(Now - 0.25 * Dt).X, X - 2.5, 1e-6);
     EXPECT_NEAR(W.Move->GetLocationAt(Now - 3.0 * Dt).X, X - 10.0, 1e-6) << "before the update: its start";
     W.Character->SetActorLocation(FVector(500.0, 0.0, W.Location().Z));
