@@ -22,10 +22,10 @@ endfunction()
 #                        [EXPECT_MATCH f regex n] [EXPECT_WAV f seconds ...] [PICTURES f...] [PICTURE_CHANGES a b ...]
 #                        [PICTURE_FLAT f RRGGBB ...] [PICTURE_LIT f...] [PICTURE_HOLDS f RRGGBB ...]
 #                        [SHORT_ARGS ...] [SHORT_MIN_PASSED n] [SHORT_MIN_PASS_LINES n] [OFFSCREEN] [PLAIN_ONLY] [SOUND]
-#                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h]
+#                        [TIMEOUT s] [SEED <file under Saved> <source file>] [RES_X w RES_Y h] [FPS n]
 #                        [TIMED_CHECKS sentence...])
 # The game runs -NullRender -FixedFPS=60 -ResX=640 -ResY=360 -NoSound (OFFSCREEN: -Offscreen
-# instead, plain build only; RES_X and RES_Y another viewport size). The sanitizer build adds SHORT_ARGS (its short form) and judges by
+# instead, plain build only; RES_X and RES_Y another viewport size; FPS another fixed step rate). The sanitizer build adds SHORT_ARGS (its short form) and judges by
 # SHORT_MIN_PASSED (SHORT_MIN_PASS_LINES) when given; PLAIN_ONLY entries are left out of it.
 # SOUND leaves -NoSound out: a headless fixed-step run mixes its sound in memory by game time, so
 # a recording sounds with no output device (ALSOFT_DRIVERS=null keeps OpenAL off any sound card).
@@ -38,7 +38,7 @@ endfunction()
 # measure speed: tests never judge on time, so their lines are shown and counted neither as passed
 # nor as failed (PASSED, MIN_PASSED and MIN_PASS_LINES count the other checks).
 function(morvek_add_self_test)
-  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y"
+  cmake_parse_arguments(ST "OFFSCREEN;PLAIN_ONLY;SOUND" "NAME;RESULT;MIN_PASSED;PASSED;MIN_PASS_LINES;SHORT_MIN_PASSED;SHORT_MIN_PASS_LINES;TIMEOUT;RES_X;RES_Y;FPS"
                         "ARGS;SHORT_ARGS;EXPECT_FILES;EXPECT_LINES;EXPECT_MATCH;EXPECT_WAV;PICTURES;PICTURE_CHANGES;PICTURE_FLAT;PICTURE_LIT;PICTURE_HOLDS;SEED;TIMED_CHECKS" ${ARGN})
   if(NOT TARGET HalvishMorvek)
     return()
@@ -55,6 +55,9 @@ function(morvek_add_self_test)
   endif()
   if(NOT ST_RES_Y)
     set(ST_RES_Y 360)
+  endif()
+  if(NOT ST_FPS)
+    set(ST_FPS 60)
   endif()
   set(JUDGE)
   set(MIN ${ST_MIN_PASSED})
@@ -128,7 +131,7 @@ function(morvek_add_self_test)
            COMMAND python3 ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SelfTests/RunSelfTest.py
                    --game $<TARGET_FILE:HalvishMorvek> --saved ${CMAKE_CURRENT_BINARY_DIR}/${DIR}
                    --result ${ST_RESULT} ${JUDGE}
-                   -- ${ARGS} ${RENDER} -FixedFPS=60 -ResX=${ST_RES_X} -ResY=${ST_RES_Y} ${SOUND})
+                   -- ${ARGS} ${RENDER} -FixedFPS=${ST_FPS} -ResX=${ST_RES_X} -ResY=${ST_RES_Y} ${SOUND})
   if(NOT ST_TIMEOUT)
     set(ST_TIMEOUT 600)
   endif()

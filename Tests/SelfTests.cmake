@@ -78,6 +78,11 @@ morvek_add_self_test(NAME Capture.OutcomeShots RESULT VfxTest/results.txt OFFSCR
 morvek_add_self_test(NAME SelfTest.Boss RESULT BossTest/results_Boss_fps60.txt MIN_PASSED 1100
                      ARGS "?Scene=Boss" -MorvekBossTest -fps=60
                      SHORT_ARGS "-MorvekBossTestOnly=B01|B09|B18|Audio|Chase" SHORT_MIN_PASSED 100)
+# The fight must decide the same off 60 steps a second: all of it at 30, the short form at 144.
+morvek_add_self_test(NAME SelfTest.Boss.fps30 RESULT BossTest/results_Boss_fps30.txt MIN_PASSED 1100 PLAIN_ONLY FPS 30
+                     ARGS "?Scene=Boss" -MorvekBossTest -fps=30)
+morvek_add_self_test(NAME SelfTest.Boss.fps144 RESULT BossTest/results_Boss_fps144.txt MIN_PASSED 100 PLAIN_ONLY FPS 144
+                     ARGS "?Scene=Boss" -MorvekBossTest -fps=144 "-MorvekBossTestOnly=B01|B09|B18|Audio|Chase")
 # Its screenshot run, offscreen at a small size; the pictures stay in the test's Saved folder.
 morvek_add_self_test(NAME SelfTest.BossShots RESULT BossTest/results_Boss_fps0.txt MIN_PASSED 50 OFFSCREEN PLAIN_ONLY
                      ARGS "?Scene=Boss" -ResX=480 -ResY=270 -FixedFPS=30 -MorvekBossTest -MorvekBossTestShots
@@ -129,6 +134,11 @@ if(MORVEK_SANITIZE)
 endif()
 morvek_add_self_test(NAME SelfTest.Arena RESULT ArenaTest/results_fps60.txt MIN_PASSED 300 SHORT_MIN_PASSED 8
                      ARGS ?Scene=Boss -MorvekArenaTest -fps=60 ${MORVEK_ARENA_ONLY} TIMEOUT 900)
+# The same cases at a coarse and a fine step.
+foreach(FPS 30 144)
+  morvek_add_self_test(NAME SelfTest.Arena.fps${FPS} RESULT ArenaTest/results_fps${FPS}.txt MIN_PASSED 300 PLAIN_ONLY FPS ${FPS}
+                       ARGS ?Scene=Boss -MorvekArenaTest -fps=${FPS} TIMEOUT 900)
+endforeach()
 
 # The arena's frame-rate capture, one second a view, over an ab.txt whose lines may not run: the
 # report names its three views.

@@ -281,12 +281,29 @@ void UCharacterMovementComponent::TickComponent(float DeltaTime, ELevelTick Tick
     PerformMovement(DeltaTime);
 }
 
+FVector UCharacterMovementComponent::GetLocationAt(double WorldTime) const
+{
+    const USceneComponent* Updated = UpdatedComponent.Get();
+    if (!Updated)
+        return FVector::ZeroVector;
+    const FVector Now = Updated->GetComponentLocation();
+    if (LastMoveWorldTime < 0.0 || LastMoveSeconds <= 0.0f || !Now.Equals(LastMoveEnd, 1e-3))
+        return Now;
+    if (WorldTime >= LastMoveWorldTime)
+        return Now + Velocity * FMath::Min(WorldTime - LastMoveWorldTime, double(LastMoveSeconds));
+    const double Share = 1.0 - (LastMoveWorldTime - WorldTime) / double(LastMoveSeconds);
+    return Share <= 0.0 ? LastMoveStart : LastMoveStart + (Now - LastMoveStart) * Share;
+}
+
 void UCharacterMovementComponent::PerformMovement(float DeltaTime)
 {
     USceneComponent* Updated = UpdatedComponent.Get();
     ACharacter* Character = GetCharacterOwner();
     if (!Updated || DeltaTime < 1e-6f)
         return;
+    LastMoveStart = Updated->GetComponentLocation();
+    LastMoveWorldTime = GetWorld() ? GetWorld()->GetTimeSeconds() : -1.0;
+    LastMoveSeconds = GetWorld() ? GetWorld()->GetDeltaSeconds() : DeltaTime;
     if (Velocity.ContainsNaN())
     {
         UE_LOG(LogFramework, Warning, "%s: velocity was not a number; zeroed", GetName().c_str());
@@ -336,6 +353,7 @@ void UCharacterMovementComponent::PerformMovement(float DeltaTime)
         Character->ClearJumpInput(DeltaTime);
     PhysicsRotation(DeltaTime);
     UpdateMovementBase();
+    LastMoveEnd = Updated->GetComponentLocation();
 }
 
 UPrimitiveComponent* UCharacterMovementComponent::GetMovementBase() const

@@ -200,6 +200,12 @@ public:
 
     // Runs one movement update now (what TickComponent does).
     void PerformMovement(float DeltaTime);
+    // Where the updated component stood at WorldTime (s), on a straight line through the last
+    // update: its start at the update's world time minus its step, its end at that time. Before
+    // the start, the start; after the end (asked before this frame's update ran), ahead along the
+    // velocity, at most one step; without an update, or when it was moved since the update (a
+    // teleport), where it stands now.
+    [[nodiscard]] FVector GetLocationAt(double WorldTime) const;
     void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
     void BeginPlay() override;
 
@@ -264,6 +270,12 @@ protected:
     [[nodiscard]] FVector GetLocation() const;
 
 private:
+    // The last update: where it started and ended, its world time and its world step (s).
+    FVector LastMoveStart = FVector::ZeroVector;
+    FVector LastMoveEnd = FVector::ZeroVector;
+    double LastMoveWorldTime = -1.0;
+    float LastMoveSeconds = 0.0f;
+
     float WalkableFloorAngle = 44.765f;
     float WalkableFloorZ = 0.71f;
     FVector PlaneConstraintNormal = FVector::ZeroVector;

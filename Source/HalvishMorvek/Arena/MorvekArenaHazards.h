@@ -430,8 +430,9 @@ public:
     // ---- Strikes ----
     [[nodiscard]] FAttackTiming MakeStrike(const FMorvekArenaStrikeRow& Row, float Windup) const;
     // One blow through the combat component; returns the outcome reported during the call (None
-    // when there was no blow or no outcome yet).
-    EDefenseOutcome StrikePlayer(const FMorvekArenaStrikeRow& Row, float Windup);
+    // when there was no blow or no outcome yet). ContactTime (world s) is when the blow struck,
+    // inside the frame just stepped; below 0 it struck at this frame.
+    EDefenseOutcome StrikePlayer(const FMorvekArenaStrikeRow& Row, float Windup, float ContactTime = -1.0f);
     void ReportEvade(const FMorvekArenaStrikeRow& Row, float Windup);
 
     // ---- Standing surfaces and footprints ----

@@ -104,7 +104,7 @@ void AMorvekArenaHazards::UpdateClawBarrage(float T)
                 const AMorvekPlayerCharacter* Target = GetPlayer();
                 if (Target && !Target->IsDead()
                     && std::hypot(Target->GetActorLocation().X - Stab.Target.X, Target->GetActorLocation().Y - Stab.Target.Y) <= B.RadiusCm + 17.0f
-                    && StrikePlayer(B.Strike, B.MarkSeconds) == EDefenseOutcome::Perfect)
+                    && StrikePlayer(B.Strike, B.MarkSeconds, BarrageStartSeconds + Stab.MarkSeconds + B.MarkSeconds) == EDefenseOutcome::Perfect)
                     Stab.StrikeSeconds = E - B.StuckSeconds;   // a parried claw pulls out at once
             }
         }

@@ -7,6 +7,8 @@
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/DynamicMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/World.h"
+#include "Framework/CharacterMovementComponent.h"
 
 #include "Boss/MorvekBoss.h"
 #include "Player/MorvekPlayerCharacter.h"
@@ -271,8 +273,11 @@ void AMorvekArenaHazards::ClawSlamImpact(FMorvekSlamClaw& Claw)
             std::vector<FMorvekClawFootprintBox> Boxes;
             GetClawFootprint(Claw.ArmIndex, Claw.TargetPose, Boxes);
             int32 Box;
-            if (FindFootprintBox(Boxes, Player->GetActorLocation(), 20.4f, Box))
-                StrikePlayer(Tuning.ClawSlam.Strike, Claw.ImpactSeconds - Claw.StartSeconds);
+            // Where he stood when the claw came down, which a coarse step may have left behind.
+            const UCharacterMovementComponent* Move = Player->GetCharacterMovement();
+            const FVector At = Move ? Move->GetLocationAt(Claw.ImpactSeconds) : Player->GetActorLocation();
+            if (FindFootprintBox(Boxes, At, 20.4f, Box))
+                StrikePlayer(Tuning.ClawSlam.Strike, Claw.ImpactSeconds - Claw.StartSeconds, Claw.ImpactSeconds);
         }
     }
     RebuildClawSurface(Claw.ArmIndex);

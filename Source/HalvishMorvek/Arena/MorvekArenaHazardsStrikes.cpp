@@ -6,10 +6,12 @@
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/Components/DynamicMeshComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
+#include "Framework/World.h"
 
 #include "Arena/MorvekArenaStriker.h"
 #include "Boss/MorvekAttackShapes.h"
 #include "Player/AttackTiming.h"
+#include "Player/BlowContact.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 
@@ -29,7 +31,7 @@ FAttackTiming AMorvekArenaHazards::MakeStrike(const FMorvekArenaStrikeRow& Row, 
     return Strike;
 }
 
-EDefenseOutcome AMorvekArenaHazards::StrikePlayer(const FMorvekArenaStrikeRow& Row, float Windup)
+EDefenseOutcome AMorvekArenaHazards::StrikePlayer(const FMorvekArenaStrikeRow& Row, float Windup, float ContactTime)
 {
     AMorvekPlayerCharacter* Player = GetPlayer();
     if (!Player || Player->IsDead() || !Striker || bDirectorHidden || !Player->Combat)
@@ -38,7 +40,10 @@ EDefenseOutcome AMorvekArenaHazards::StrikePlayer(const FMorvekArenaStrikeRow& R
     ++StrikesLanded;
     const size_t Before = Outcomes.size();
     const FAttackTiming Strike = MakeStrike(Row, Windup);
-    Player->Combat->ResolveIncomingBlow(&Strike, Striker, Row.DamageHP);
+    const UWorld* World = GetWorld();
+    const float Step = World ? World->GetDeltaSeconds() : 0.0f;
+    const float Ago = ContactTime >= 0.0f ? FBlowContact::SecondsAgo(Now(), Step, ContactTime, Step) : 0.0f;
+    Player->Combat->ResolveIncomingBlow(&Strike, Striker, Row.DamageHP, Ago);
     return Outcomes.size() > Before ? Outcomes.back() : EDefenseOutcome::None;
 }
 

@@ -255,7 +255,10 @@ void AMorvekArenaHazards::UpdateWave(float T, float DeltaSeconds)
         {
             const FVector P = Player->GetActorLocation();
             const double D = (F - P.X) * Dir;
-            if (std::abs(P.Y - S.CentreY) > S.HalfWidth || D < 0.0 || D > W.ThicknessCm)
+            // The front's whole travel this frame counts, so a coarse step cannot carry the water
+            // past the player untouched.
+            const double Travel = double(W.SpeedCmPerSecond) * DeltaSeconds;
+            if (std::abs(P.Y - S.CentreY) > S.HalfWidth || D < 0.0 || D - Travel > W.ThicknessCm)
             {
                 if (D > W.ThicknessCm + 200.0)
                     S.bResolved = true;
@@ -267,7 +270,8 @@ void AMorvekArenaHazards::UpdateWave(float T, float DeltaSeconds)
                     ReportEvade(W.Strike, W.WarnSeconds);
                 else
                 {
-                    if (StrikePlayer(W.Strike, W.WarnSeconds) == EDefenseOutcome::Hit)
+                    const float Reached = T - float(D / std::max(double(W.SpeedCmPerSecond), 1.0));
+                    if (StrikePlayer(W.Strike, W.WarnSeconds, std::max(Reached, S.StartSeconds)) == EDefenseOutcome::Hit)
                         Player->LaunchCharacter(FVector(620.0 * Dir, 0.0, 260.0), true, true);
                     SpawnSpray(FVector(P.X, P.Y, P.Z + 20.0), 1.2f, int32(EMorvekSprayKind::Water));
                 }

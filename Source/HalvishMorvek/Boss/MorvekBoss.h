@@ -572,6 +572,10 @@ public:
 private:
     double AttackClockExact = 0.0;     // the clock's sum in double, without the lead
     float AttackClockWritten = 0.0f;   // what the clock last wrote, so a write from outside shows
+    // This frame's step of the clock: the clock as it read before (hits at or before it started on
+    // an earlier frame) and the exact step.
+    float FrameClockShownBefore = 0.0f;
+    double FrameClockStep = 0.0;
     // The exact clock, first taking up a value written to AttackClock from outside.
     [[nodiscard]] double GetExactAttackClock();
     void WriteAttackClock(double Exact);

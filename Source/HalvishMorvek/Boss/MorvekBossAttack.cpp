@@ -68,7 +68,9 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
         return;
     }
 
-    double T = GetExactAttackClock() + double(DeltaSeconds);
+    FrameClockShownBefore = AttackClock;
+    const double ClockBefore = GetExactAttackClock();
+    double T = ClockBefore + double(DeltaSeconds);
     bool bHoldBegins = false;
     if (Str::EqualsIgnoreCase(Row.Kind, "TimeHold") && !Row.Hits.empty() && !bHoldDone)
     {
@@ -92,6 +94,7 @@ void AMorvekBoss::AdvanceAttack(AMorvekPlayerCharacter* Player, float DeltaSecon
         }
     }
     WriteAttackClock(T);
+    FrameClockStep = T - ClockBefore;
     if (bHoldBegins)
         AttackClock = AttackClockWritten = FMath::Max(0.0f, Row.Hits[0].TimeSeconds - Row.HoldBeforeImpactSeconds);
 

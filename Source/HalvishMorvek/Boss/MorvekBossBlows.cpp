@@ -6,29 +6,43 @@
 #include "Audio/MorvekAudio.h"
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekAttackTarget.h"
+#include "Player/BlowContact.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 
 #include "Framework/Components/CapsuleComponent.h"
 #include "Framework/World.h"
+#include "Framework/CharacterMovementComponent.h"
 
 #include <cmath>
 
 namespace
 {
+// A still hit shape tests the player's path through the frame at this spacing of the clock (s).
+constexpr double PathSampleSeconds = 1.0 / 240.0;
+
 const char* ResultName(EBossHitResult Result)
 {
     static const char* const Names[] = {"Pending", "Missed", "Jumped", "Evaded", "Perfect", "Guarded", "Hit", "Suppressed", "Cancelled"};
     return Names[int32(Result)];
 }
 
-double DistancePointToSegment2D(const FVector& P, const FVector& A, const FVector& B)
+// The first share (0..1) of the way from A to B at which a circle of Radius around the moving point
+// covers P, in the horizontal plane; negative when it never does.
+double FirstTouchAlongSegment2D(const FVector& P, const FVector& A, const FVector& B, double Radius)
 {
     const FVector AB(B.X - A.X, B.Y - A.Y, 0.0);
-    const FVector AP(P.X - A.X, P.Y - A.Y, 0.0);
-    const double Length2 = AB.SizeSquared();
-    const double T = Length2 > 0.0 ? FMath::Clamp(FVector::DotProduct(AP, AB) / Length2, 0.0, 1.0) : 0.0;
-    return (AP - AB * T).Size();
+    const FVector PA(A.X - P.X, A.Y - P.Y, 0.0);
+    const double C = PA.SizeSquared() - Radius * Radius;
+    if (C <= 0.0)
+        return 0.0;
+    const double Aq = AB.SizeSquared();
+    const double Bq = 2.0 * FVector::DotProduct(PA, AB);
+    const double Disc = Bq * Bq - 4.0 * Aq * C;
+    if (Aq <= 0.0 || Disc < 0.0)
+        return -1.0;
+    const double S = (-Bq - std::sqrt(Disc)) / (2.0 * Aq);
+    return S >= 0.0 && S <= 1.0 ? S : -1.0;
 }
 }
 
@@ -38,14 +52,35 @@ void AMorvekBoss::TryHitPlayer(int32 Hit, AMorvekPlayerCharacter* Player)
         return;
     const FAttackHit& Row = CurrentAttack.Hits[Hit];
     FBossHitState& Run = HitStates[Hit];
-    const FVector P = Player->GetActorLocation();
     const FVector M = Run.Center;
 
+    // The clock time of the touch: the hit's own time when it fell inside this frame, a thrown
+    // weapon's moment of reaching the player on its swept path, else this frame. The player is
+    // tested where he stood at that time, not where the frame left him.
+    const UWorld* World = GetWorld();
+    const float WorldStep = World ? World->GetDeltaSeconds() : 0.0f;
+    const double WorldNow = World ? World->GetTimeSeconds() : 0.0;
+    const UCharacterMovementComponent* Move = Player->GetCharacterMovement();
+    auto PlayerAt = [&](double Clock) {
+        const double Ago = FBlowContact::SecondsAgo(AttackClockExact, FrameClockStep, Clock, WorldStep);
+        return Move ? Move->GetLocationAt(WorldNow - Ago) : Player->GetActorLocation();
+    };
+    const double ClockBefore = AttackClockExact - FrameClockStep;
+    const bool bImpactThisFrame = Row.TimeSeconds > FrameClockShownBefore && !Str::EqualsIgnoreCase(Row.Follow, "Umbrella");
+    double ContactClock = bImpactThisFrame ? double(Row.TimeSeconds) : AttackClockExact;
+    FVector P = PlayerAt(ContactClock);
     bool bTouch = false;
     if (Row.TravelCm > 0.0f)
     {
-        // Swept from the last test, so a fast weapon cannot skip over the player between frames.
-        bTouch = DistancePointToSegment2D(P, Run.PreviousCenter, M) <= Row.RadiusCm;
+        // Swept from the last test against the player's own motion over the same time, so a fast
+        // weapon cannot skip over the player between frames, nor catch him where he no longer is.
+        const double From = bImpactThisFrame ? double(Row.TimeSeconds) : ClockBefore;
+        const FVector Start = PlayerAt(From);
+        P = Player->GetActorLocation();
+        const double Share = FirstTouchAlongSegment2D(FVector::ZeroVector, Run.PreviousCenter - Start, M - P, Row.RadiusCm);
+        bTouch = Share >= 0.0;
+        ContactClock = From + FMath::Max(Share, 0.0) * (AttackClockExact - From);
+        P = PlayerAt(ContactClock);
         Run.PreviousCenter = M;
     }
     else if (Str::EqualsIgnoreCase(Row.Shape, "Ring"))
@@ -57,22 +92,40 @@ void AMorvekBoss::TryHitPlayer(int32 Hit, AMorvekPlayerCharacter* Player)
         bTouch = Run.RingRadius - Half <= D && D <= R + Half;
         Run.RingRadius = R;
     }
-    else if (Str::EqualsIgnoreCase(Row.Shape, "Circle"))
-        bTouch = FVector::Dist2D(P, M) <= Row.RadiusCm;
     else
     {
+        // A circle or a fan stands still over the frame; the player's path through it is tested,
+        // so he cannot cross it between two frames, and the touch dates from where he entered.
+        const bool bCircle = Str::EqualsIgnoreCase(Row.Shape, "Circle");
         const double Reach = Row.RangeCm > 0.0f ? Row.RangeCm : AttackRange;
         const FVector At = GetActorLocation();
-        const double D = FVector::Dist2D(At, P);
-        if (D > Reach)
-            return;
-        if (D <= 80.0)
-            bTouch = true;
-        else
+        const FVector Forward = FVector(GetActorForwardVector().X, GetActorForwardVector().Y, 0.0).GetSafeNormal();
+        const double MinDot = std::cos(FMath::DegreesToRadians(FMath::Max(Row.ConeDegrees * 0.5, 15.0)));
+        auto Touches = [&](const FVector& Q) {
+            if (bCircle)
+                return FVector::Dist2D(Q, M) <= Row.RadiusCm;
+            const double D = FVector::Dist2D(At, Q);
+            if (D > Reach)
+                return false;
+            if (D <= 80.0)
+                return true;
+            const FVector To = FVector(Q.X - At.X, Q.Y - At.Y, 0.0).GetSafeNormal();
+            return FVector::DotProduct(Forward, To) >= MinDot;
+        };
+        const double From = bImpactThisFrame ? double(Row.TimeSeconds) : ClockBefore;
+        const double Span = FMath::Max(AttackClockExact - From, 0.0);
+        const int32 Samples = FMath::Clamp(int32(std::ceil(Span / PathSampleSeconds)), 1, 64);
+        // A later frame's path starts where the last frame's test left off.
+        for (int32 I = bImpactThisFrame ? 0 : 1; I <= Samples && !bTouch; ++I)
         {
-            const FVector Forward = FVector(GetActorForwardVector().X, GetActorForwardVector().Y, 0.0).GetSafeNormal();
-            const FVector To = FVector(P.X - At.X, P.Y - At.Y, 0.0).GetSafeNormal();
-            bTouch = FVector::DotProduct(Forward, To) >= std::cos(FMath::DegreesToRadians(FMath::Max(Row.ConeDegrees * 0.5, 15.0)));
+            const double Clock = From + Span * double(I) / double(Samples);
+            const FVector Q = PlayerAt(Clock);
+            if (Touches(Q))
+            {
+                bTouch = true;
+                ContactClock = Clock;
+                P = Q;
+            }
         }
     }
     if (!bTouch)
@@ -95,8 +148,9 @@ void AMorvekBoss::TryHitPlayer(int32 Hit, AMorvekPlayerCharacter* Player)
     const float Damage = bHarmless ? 0.0f : Row.DamageHP * FMath::Max(DamageScale, 0.0f);
     FAttackTiming Strike;
     MakeStrike(Strike, Hit);
+    const float Ago = FBlowContact::SecondsAgo(AttackClockExact, FrameClockStep, ContactClock, WorldStep);
     if (UCombatComponent* Combat = Player->Combat)
-        Combat->ResolveIncomingBlow(&Strike, this, Damage);
+        Combat->ResolveIncomingBlow(&Strike, this, Damage, Ago);
     // The defence may have staggered or defeated her inside that call.
     if (Hit < int32(HitStates.size()) && HitStates[Hit].Result == EBossHitResult::Pending && Player->IsInvulnerable())
         SetHitResult(Hit, EBossHitResult::Suppressed, Player);

@@ -6,6 +6,7 @@
 #include "Effects/MorvekVfxService.h"
 #include "Meshes/MorvekVisuals.h"
 #include "Player/AttackTiming.h"
+#include "Player/BlowContact.h"
 #include "Player/CombatComponent.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
@@ -231,7 +232,11 @@ void AMorvekBroodCrab::Tick(float DeltaSeconds)
                     Strike.Parryable = true;
                     Strike.GhostFraction = 0.5f;
                     Strike.GuardMultiplier = 0.4f;
-                    Player->Combat->ResolveIncomingBlow(&Strike, this, SnapDamageHP);
+                    // The snap struck when its wind-up ran out, inside the frame just stepped.
+                    const UWorld* World = GetWorld();
+                    const float Ago = FBlowContact::SecondsAgo(StateSeconds, DeltaSeconds, FMath::Max(SnapWindupSeconds, 0.0001f),
+                                                               World ? World->GetDeltaSeconds() : 0.0f);
+                    Player->Combat->ResolveIncomingBlow(&Strike, this, SnapDamageHP, Ago);
                 }
             }
             DieQuietly();

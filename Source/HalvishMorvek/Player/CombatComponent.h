@@ -119,6 +119,12 @@ public:
     bool bFreshPress = false;
     float LastParryPressTime = -1000.0f;
     float LastFreshPressTime = -1000.0f;
+    // The press before the last one and the last release: what the parry stood at when a blow made
+    // contact between two frames and the last press came after that instant.
+    float PreviousParryPressTime = -1000.0f;
+    float PreviousFreshPressTime = -1000.0f;
+    bool bPreviousFreshPress = false;
+    float LastParryReleaseTime = -1000.0f;
     bool bLateBlowPending = false;
     FAttackTiming PendingAttack;
     TWeakObjectPtr<AActor> PendingAttacker;
@@ -154,7 +160,10 @@ public:
     void OnParryReleased();
     // The one entry for a blow on the player; Attacker may be null. The outcome is known when this
     // returns (LastOutcomeTime changed) unless the blow was ignored or waits for a late press.
-    void ResolveIncomingBlow(const FAttackTiming* Attack, AActor* Attacker, float Damage);
+    // ContactSecondsAgo (s, >= 0, at most the last frame's step) is how long before this frame's
+    // world time the blow made contact: the parry is judged at that instant, so a blow between
+    // two frames resolves the same at every step size (BlowContact.h computes it).
+    void ResolveIncomingBlow(const FAttackTiming* Attack, AActor* Attacker, float Damage, float ContactSecondsAgo = 0.0f);
     // The blow was avoided by position: Evaded while the player is alive.
     void ReportEvade(const FAttackTiming* Attack, AActor* Attacker);
     // Effects and notifications of an outcome; health damage is applied before.

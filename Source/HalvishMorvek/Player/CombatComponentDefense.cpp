@@ -11,6 +11,18 @@ namespace
 {
 // The late-parry deadline's edge is widened by this much (s) for the rounding of the float grace.
 constexpr double DeadlineSlackSeconds = 1e-6;
+// The parry windows' edges are widened by this much (s): world times are floats, and a press on the
+// warning's first hot frame must not fall a rounding outside the window the warning promised.
+constexpr float WindowSlackSeconds = 1e-4f;
+
+// The parry as it stood at one instant.
+struct FParryAt
+{
+    float PressTime = -1000.0f;
+    float FreshTime = -1000.0f;
+    bool bFresh = false;
+    bool bHeld = false;
+};
 
 double WorldSeconds(const UCombatComponent& Combat)
 {
@@ -44,6 +56,9 @@ void UCombatComponent::OnParryPressed()
     const float Now = GetWorldTime();
     bParryHeld = true;
     const float Previous = LastParryPressTime;
+    PreviousParryPressTime = Previous;
+    PreviousFreshPressTime = LastFreshPressTime;
+    bPreviousFreshPress = bFreshPress;
     LastParryPressTime = Now;
     bFreshPress = Now - Previous >= ParryRepressLockoutSeconds;
     if (bFreshPress)
@@ -58,10 +73,12 @@ void UCombatComponent::OnParryPressed()
 
 void UCombatComponent::OnParryReleased()
 {
+    if (bParryHeld)
+        LastParryReleaseTime = GetWorldTime();
     bParryHeld = false;
 }
 
-void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* Attacker, float Damage)
+void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* Attacker, float Damage, float ContactSecondsAgo)
 {
     const IMorvekCombatOwner* Player = GetOwnerPlayer();
     if (!Player || Player->IsDead() || Player->IsInvulnerable())
@@ -71,6 +88,7 @@ void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* 
     static const FAttackTiming DefaultStrike;
     const FAttackTiming& Strike = Attack ? *Attack : DefaultStrike;
     const float Now = GetWorldTime();
+    const float Contact = Now - FMath::Max(ContactSecondsAgo, 0.0f);
 
     if (Player->IsDashEvading())
     {
@@ -80,17 +98,27 @@ void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* 
 
     if (Strike.Parryable && IsAttackerInFront(Attacker))
     {
-        const float SincePress = Now - LastParryPressTime;
-        const float SinceFresh = Now - LastFreshPressTime;
-        const bool bPerfect = (bFreshPress && SincePress >= 0.0f && SincePress <= PerfectParryWindowSeconds) ||
-                              (Strike.ExtraPerfectWindowSeconds > 0.0f && SinceFresh >= 0.0f &&
-                               SinceFresh <= Strike.ExtraPerfectWindowSeconds);
+        // Judged at the contact instant, not at the frame that noticed it: a press made later in
+        // the same frame is a late press, not one made at the blow.
+        FParryAt At;
+        const bool bPressedSince = LastParryPressTime > Contact;
+        if (!bPressedSince)
+            At = {LastParryPressTime, LastFreshPressTime, bFreshPress, bParryHeld || LastParryReleaseTime > Contact};
+        else
+            At = {PreviousParryPressTime, bFreshPress ? PreviousFreshPressTime : LastFreshPressTime, bPreviousFreshPress,
+                  LastParryReleaseTime > Contact && LastParryReleaseTime <= LastParryPressTime};
+
+        const float SincePress = Contact - At.PressTime;
+        const float SinceFresh = Contact - At.FreshTime;
+        const bool bPerfect = (At.bFresh && SincePress >= -WindowSlackSeconds && SincePress <= PerfectParryWindowSeconds + WindowSlackSeconds) ||
+                              (Strike.ExtraPerfectWindowSeconds > 0.0f && SinceFresh >= -WindowSlackSeconds &&
+                               SinceFresh <= Strike.ExtraPerfectWindowSeconds + WindowSlackSeconds);
         if (bPerfect)
         {
             ApplyDefenseOutcome(EDefenseOutcome::Perfect, Attack, Attacker, 0.0f);
             return;
         }
-        if (bParryHeld || (SincePress >= 0.0f && SincePress <= PerfectParryWindowSeconds + GuardBandSeconds))
+        if (At.bHeld || (SincePress >= -WindowSlackSeconds && SincePress <= PerfectParryWindowSeconds + GuardBandSeconds + WindowSlackSeconds))
         {
             const float Guarded = Damage * Strike.GuardMultiplier;
             ApplyHealthDamage(*this, Guarded, GuardedGhostFraction, false);
@@ -99,12 +127,23 @@ void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* 
         }
         if (LateParryGraceSeconds > 0.0f && !bLateBlowPending)
         {
-            bLateBlowPending = true;
-            PendingAttack = Strike;
-            PendingAttacker = Attacker;
-            PendingDamage = Damage;
-            PendingDeadline = WorldSeconds(*this) + LateParryGraceSeconds;
-            return;
+            // The wait runs from the contact instant; a fresh press already made inside it answers
+            // it now, and one that has run out already lets the blow land.
+            const double Deadline = double(Contact) + LateParryGraceSeconds;
+            if (bPressedSince && bFreshPress && double(LastParryPressTime) < Deadline - DeadlineSlackSeconds)
+            {
+                ApplyDefenseOutcome(EDefenseOutcome::Perfect, Attack, Attacker, 0.0f);
+                return;
+            }
+            if (WorldSeconds(*this) < Deadline - DeadlineSlackSeconds)
+            {
+                bLateBlowPending = true;
+                PendingAttack = Strike;
+                PendingAttacker = Attacker;
+                PendingDamage = Damage;
+                PendingDeadline = Deadline;
+                return;
+            }
         }
     }
 

@@ -212,7 +212,9 @@ FMorvekArenaTestCase AMorvekArenaHazardTest::MakeStairStepOut()
         switch (Stage)
         {
         case 0:
-            SetMove(PlayerLocation().X > ScratchValue - 215.0f ? -1.0 : 0.0, 0.0);
+            // Let go early enough that he slides to rest in the middle of the gap between the two
+            // claws' footprints (about x -672 to -548), whatever frame notices the line.
+            SetMove(PlayerLocation().X > ScratchValue - 170.0f ? -1.0 : 0.0, 0.0);
             if (!AreSlamClawsDown())
                 return false;
             SetMove(0.0, 0.0);

@@ -426,7 +426,9 @@ void AMorvekBossTest::RunDefence()
         case EBossTestDefence::Guard:
         {
             const bool bParry = EBossTestDefence(S->Defences[I]) == EBossTestDefence::Parry;
-            if (State == 0 && bIn && (bParry ? (Sec >= 0.0f && Sec <= 0.07f) : (Sec > 0.25f && Sec <= 0.5f)))
+            // A parry taps on the first frame the warning turns hot, as a player reading it would;
+            // a thrown weapon, whose warning times its throw, when it is about to arrive.
+            if (State == 0 && bIn && (bParry ? (Sec >= 0.0f && Sec <= (bTravel ? 0.07f : Player->Combat->PerfectParryWindowSeconds)) : (Sec > 0.25f && Sec <= 0.5f)))
             {
                 if (Row)
                     AimAtSource(*Row);
@@ -469,7 +471,9 @@ void AMorvekBossTest::RunDefence()
             }
             break;
         case EBossTestDefence::SideDash:
-            if (State == 0 && bIn && Sec > 0.0f && Sec <= 0.42f)
+            // On the last frame that still leaves 0.42 s, so a coarse step never shortens the
+            // side-step the scenario gives the player.
+            if (State == 0 && bIn && Sec > 0.0f && Sec - float(GetWorld()->GetDeltaSeconds()) < 0.42f)
             {
                 Player->SetMoveInput(FVector2D(1.0, 0.0));
                 Player->PressDash();

@@ -291,6 +291,26 @@ TEST(CharacterMovement, MovesAfterTheCharactersTickInTheSameFrame)
     EXPECT_NEAR(W.Location().X - Start.X, 10.0, 1e-6);
 }
 
+TEST(CharacterMovement, LocationAtATimeLiesOnItsLastUpdateAndATeleportEndsIt)
+{
+    FMoveWorld W;
+    W.SpawnCharacter(FVector(0.0, 0.0, 2.15));
+    W.Move->GroundFriction = 0.0f;
+    W.Move->BrakingDecelerationWalking = 0.0f;
+    W.Run(1);
+    W.Character->bSetVelocityInTick = true;
+    W.Character->VelocityToSet = FVector(600.0, 0.0, 0.0);
+    W.Run(1);
+    const double Now = W.World->GetTimeSeconds();
+    const double X = W.Location().X;
+    EXPECT_NEAR(W.Move->GetLocationAt(Now).X, X, 1e-6);
+    EXPECT_NEAR(W.Move->GetLocationAt(Now + 0.5 * Dt).X, X + 5.0, 1e-6) << "asked ahead of its update: along the velocity";
+    EXPECT_NEAR(W.Move->GetLocationAt(Now - 0.25 * Dt).X, X - 2.5, 1e-6);
+    EXPECT_NEAR(W.Move->GetLocationAt(Now - 3.0 * Dt).X, X - 10.0, 1e-6) << "before the update: its start";
+    W.Character->SetActorLocation(FVector(500.0, 0.0, W.Location().Z));
+    EXPECT_NEAR(W.Move->GetLocationAt(Now - 0.5 * Dt).X, 500.0, 1e-6) << "moved since: where it stands";
+}
+
 // ---- Walls --------------------------------------------------------------------------------------
 
 TEST(CharacterMovement, StopsAtAWallAndSlidesAlongIt)

@@ -29,8 +29,15 @@ protected:
     void SetUp() override
     {
         FMorvekFlowTest::SetUp();
+        Open(100.0);
+    }
+
+    // (Re)starts the scene at Fps fixed steps a second, the boss gone and the claws out.
+    void Open(double Fps)
+    {
+        Stop();
         FGameMapsSettings::Get().GlobalDefaultGameMode = AMorvekGameMode::StaticClass();
-        Start("?Scene=Boss", "-Arena2DOff -ArenaClawsOut");
+        Start("?Scene=Boss", "-Arena2DOff -ArenaClawsOut", Fps);
         Step(2);
         for (TActorIterator<AMorvekBoss> It(World()); It; ++It)
             It->Destroy();
@@ -98,6 +105,50 @@ TEST_F(ArenaStrikes, ASlamStrikesOnceUnderItsClawAndLeavesHerOutsideOrOnTop)
     RunOut(EMorvekArenaHazard::ClawSlam, 8.0);
     EXPECT_FALSE(Hazards->bClawSlamRunning);
     EXPECT_EQ(Hazards->CountBuiltClaws(), 0) << "lifted claws leave no steps";
+}
+
+TEST_F(ArenaStrikes, AClawJudgesThePlayerWhereSheStoodWhenItCameDown)
+{
+    // She slides out from under the middle claw at a speed that takes her out of its footprint
+    // 12 ms before or after it lands: only the later one is struck, at every rate, though the
+    // frame that lands the claw comes up to a step after its time.
+    for (const double Fps : {24.0, 30.0, 60.0, 75.0, 144.0})
+        for (const double Lead : {-0.012, 0.012})
+        {
+            Open(Fps);
+            StandAt(-1300.0, int32(Fps / 2.0));
+            ASSERT_TRUE(Hazards->StartHazardByName("ClawSlam", nullptr));
+            ASSERT_EQ(Hazards->SlamClaws.size(), 3u);
+            const int32 Arm = Hazards->SlamClaws[1].ArmIndex;
+            const double Impact = Hazards->SlamClaws[1].ImpactSeconds;
+            std::vector<FMorvekClawFootprintBox> Boxes;
+            Hazards->GetClawFootprint(Arm, Hazards->SlamClaws[1].TargetPose, Boxes);
+            const FVector From = Player->GetActorLocation();
+            int32 Box = -1;
+            ASSERT_TRUE(AMorvekArenaHazards::FindFootprintBox(Boxes, From, 20.4f, Box));
+            double Out = 0.0, Dir = 0.0;
+            for (double D = 1.0; D < 800.0 && Dir == 0.0; D += 0.5)
+                for (const double S : {-1.0, 1.0})
+                    if (Dir == 0.0 && !AMorvekArenaHazards::FindFootprintBox(Boxes, From + FVector(S * D, 0.0, 0.0), 20.4f, Box))
+                    {
+                        Out = D;
+                        Dir = S;
+                    }
+            ASSERT_NE(Dir, 0.0);
+            UCharacterMovementComponent* Move = Player->GetCharacterMovement();
+            Move->MaxAcceleration = 0.0f;
+            Move->GroundFriction = 0.0f;
+            Move->BrakingDecelerationWalking = 0.0f;
+            const FVector Velocity(Dir * Out / (Impact + Lead - World()->GetTimeSeconds()), 0.0, 0.0);
+            const int32 Before = Hazards->StrikesLanded;
+            while (!Hazards->SlamClaws[1].bLanded && World()->GetTimeSeconds() < Impact + 1.0)
+            {
+                Move->Velocity = Velocity;
+                Step();
+            }
+            const bool bStruck = Hazards->StrikesLanded > Before;
+            EXPECT_EQ(bStruck, Lead > 0.0) << Fps << " fps, out " << Lead << " s after the claw's time, at x " << Player->GetActorLocation().X;
+        }
 }
 
 TEST_F(ArenaStrikes, TheBarrageStrikesAStillPlayerEveryStabAndMissesAMovingOne)

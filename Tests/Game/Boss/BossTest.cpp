@@ -12,6 +12,7 @@
 #include "Core/ConsoleManager.h"
 #include "Core/ConsoleVariable.h"
 #include "Flow/MorvekFlowSubsystem.h"
+#include "Framework/CharacterMovementComponent.h"
 #include "Framework/Components/StaticMeshComponent.h"
 
 #include <gtest/gtest.h>
@@ -149,24 +150,42 @@ TEST(BossAttackClock, TheLegsRowFlipsTheViewAtItsFlickerTimes)
     EXPECT_EQ(W.Boss->NextLegsFlicker, 5);
 }
 
-TEST(BossAttackClock, ATapOnTheFirstHotFrameParriesPerfectAtEveryFrameRate)
+TEST(BossAttackClock, APressJudgedAtTheBlowsOwnTimeAnswersTheSameAtEveryFrameRate)
 {
-    // The warning turns hot the first frame the blow is at most the parry window away; the blow
-    // lands the first frame the clock reaches its time, so a tap on that hot frame is in time.
-    // The impacts lie on frame boundaries at every rate, where a clock running a hair slow
-    // would land the blow a frame late.
-    for (const double Fps : {30.0, 60.0, 144.0})
-        for (const float Impact : {0.5f, 1.0f, 2.0f})
-        {
-            FBossWorld W(250.0, 1.0 / Fps);
-            W.Boss->StartAttack(OneHit(Impact, 0.6f));
-            const float Window = W.Player->Combat->PerfectParryWindowSeconds;
-            W.TickUntil([&] { return Impact - W.Boss->AttackClock <= Window || !W.Boss->IsAttacking(); });
-            ASSERT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Pending) << Fps;
-            W.Player->Combat->OnParryPressed();
-            const int32 Frames = W.TickUntil([&] { return W.Boss->GetHitResult(0) != EBossHitResult::Pending || !W.Boss->IsAttacking(); });
-            EXPECT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Perfect) << Fps << " fps, impact " << Impact << " s, " << Frames << " frames after the tap";
-        }
+    // The warning turns hot the first frame the blow is at most the parry window away, and the
+    // guard band reaches window + band before it. Blows fall between frames at most rates here, so
+    // the frame that finds the blow comes up to a step after it: judged at that frame, a tap on the
+    // first hot frame would be older than the window.
+    struct FCase
+    {
+        const char* Name;
+        bool bGuardEdge;  // the press is made at the guard band's far edge, else at the window's
+        bool bInside;     // on the first frame at or inside the edge, else on the last frame before it
+        EBossHitResult Expected;
+    };
+    const FCase Cases[] = {{"first hot frame", false, true, EBossHitResult::Perfect},
+                           {"last frame before hot", false, false, EBossHitResult::Guarded},
+                           {"first frame inside the guard band", true, true, EBossHitResult::Guarded},
+                           {"last frame before the guard band", true, false, EBossHitResult::Hit}};
+    for (const FCase& Case : Cases)
+        for (const double Fps : {24.0, 30.0, 60.0, 75.0, 144.0})
+            for (const float Impact : {0.517f, 1.033f, 2.011f})
+            {
+                FBossWorld W(250.0, 1.0 / Fps);
+                W.Boss->StartAttack(OneHit(Impact, 0.6f));
+                const UCombatComponent& Combat = *W.Player->Combat;
+                const float Lead = Combat.PerfectParryWindowSeconds + (Case.bGuardEdge ? Combat.GuardBandSeconds : 0.0f);
+                const float Step = float(1.0 / Fps);
+                W.TickUntil([&] {
+                    const float Ahead = Impact - (Case.bInside ? W.Boss->AttackClock : W.Boss->AttackClock + Step);
+                    return Ahead <= Lead || !W.Boss->IsAttacking();
+                });
+                ASSERT_EQ(W.Boss->GetHitResult(0), EBossHitResult::Pending) << Case.Name << ", " << Fps << " fps";
+                W.Player->Combat->OnParryPressed();
+                W.Player->Combat->OnParryReleased();
+                W.TickUntil([&] { return W.Boss->GetHitResult(0) != EBossHitResult::Pending || !W.Boss->IsAttacking(); });
+                EXPECT_EQ(W.Boss->GetHitResult(0), Case.Expected) << Case.Name << ", " << Fps << " fps, impact " << Impact << " s";
+            }
 }
 
 TEST(BossAttackClock, ASnapTowardTheSideViewWaitsOutKeepIn3DUntil)
@@ -196,6 +215,41 @@ TEST(BossAttackClock, ASnapTowardTheSideViewWaitsOutKeepIn3DUntil)
         W.Tick(60);   // a shift, when one was asked for, has had time to finish
         EXPECT_EQ(W.Player->Reality->Mode, Case.Expected) << Case.Name;
     }
+}
+
+TEST(BossBlows, AStillShapeTestsThePlayerWhereHeStoodAtTheBlowsOwnTime)
+{
+    // The player walks straight away from her at 400 cm/s from the first frame of the row and
+    // leaves the fan's 310 cm reach at 0.15 s. A blow a little before that catches him, one a
+    // little after finds him gone, at every rate: judged where the frame leaves him, a coarse
+    // step would let the first slip out.
+    struct FCase
+    {
+        const char* Name;
+        float Impact;
+        EBossHitResult Expected;
+    };
+    const FCase Cases[] = {{"still in reach at the blow", 0.138f, EBossHitResult::Hit}, {"out of reach by the blow", 0.162f, EBossHitResult::Missed}};
+    for (const FCase& Case : Cases)
+        for (const double Fps : {24.0, 30.0, 60.0, 75.0, 144.0})
+        {
+            FBossWorld W(250.0, 1.0 / Fps);
+            W.Player->Reality->SetModeImmediate(ERealityMode::Side2D);
+            UCharacterMovementComponent* Move = W.Player->GetCharacterMovement();
+            Move->MaxWalkSpeed = 400.0f;
+            Move->MaxAcceleration = 1.0e7f;   // full speed from the first step
+            FAttackTiming Row = OneHit(Case.Impact, 0.1f);
+            Row.Hits[0].Parryable = false;
+            Row.Hits[0].RangeCm = 310.0f;
+            Row.Hits[0].ConeDegrees = 360.0f;
+            W.Boss->StartAttack(Row);
+            W.Player->SetMoveInput(FVector2D(-1.0, 0.0));
+            W.TickUntil([&] {
+                W.Player->SetMoveInput(FVector2D(-1.0, 0.0));
+                return W.Boss->GetHitResult(0) != EBossHitResult::Pending || !W.Boss->IsAttacking();
+            });
+            EXPECT_EQ(W.Boss->GetHitResult(0), Case.Expected) << Case.Name << ", " << Fps << " fps";
+        }
 }
 
 TEST(BossBlows, ARingTouchesAPlayerItsBandJumpedOverInOneFrame)
