@@ -213,7 +213,7 @@ def rot(x, y, deg):
 
 def pose(**kw):
     p = dict(x=0.0, y=0.0, lean=0.0, squash=1.0, tilt=0.0, front=15.0, back=8.0, front_axe=None, back_axe=None,
-             axes=True, hat=True, step=0.0, head=0.0, anchor=(52, 112))
+             axes=True, axe_f=True, axe_b=True, hat=True, step=0.0, head=0.0, anchor=(52, 112))
     p.update(kw)
     return p
 
@@ -257,7 +257,9 @@ class Frame:
         axe_b = p["back_axe"] if p["back_axe"] is not None else p["back"] + 155.0
         mirror_f = -1.0 if math.cos(math.radians(axe_f)) < 0 else 1.0
         mirror_b = -1.0 if math.cos(math.radians(axe_b)) < 0 else 1.0
-        if p["axes"]:
+        show_f = p["axes"] and p["axe_f"]
+        show_b = p["axes"] and p["axe_b"]
+        if show_b:
             stamp("axe", hand_b[0], hand_b[1], -axe_b, mirror_b, 1.0)
         stamp("arm", shoulder_b[0], shoulder_b[1], -p["back"])
         # shoes show under the hem, one ahead of the other while she walks
@@ -270,7 +272,7 @@ class Frame:
             top = rot(0.0, -12.0, lean + p["head"])
             stamp("hat", neck[0] + top[0], neck[1] + top[1], lean + p["head"])
         stamp("arm", shoulder_f[0], shoulder_f[1], -p["front"])
-        if p["axes"]:
+        if show_f:
             deg = -axe_f
             stamp("axe", hand_f[0], hand_f[1], deg, mirror_f, 1.0)
             # the blade's middle: 22 px down the handle from the grip, 4 px to its side
@@ -278,6 +280,7 @@ class Frame:
             hx, hy = place(*hand_f)
             self.points["AxeF"] = [round(hx + bx - ax, 1), round(hy + by - ay, 1)]
             self.points["HandF"] = [round(hx - ax, 1), round(hy - ay, 1)]
+        if show_b:
             bx2, by2 = rot(4.0 * mirror_b, 22.0, -axe_b + p["tilt"])
             hbx, hby = place(*hand_b)
             self.points["AxeB"] = [round(hbx + bx2 - ax, 1), round(hby + by2 - ay, 1)]
@@ -327,6 +330,74 @@ ANIMS = [
                              pose(front=20, back=10, lean=12, front_axe=20, back_axe=15)], {}),
     ("sweep_recover", 8, False, [pose(front=lerp(20, 15, t), back=lerp(10, 8, t), lean=lerp(12, 0, t), front_axe=lerp(20, 170, t),
                                       back_axe=lerp(15, 163, t)) for t in (0.0, 0.33, 0.66, 1.0)], {}),
+    # The back-hand sweep: the same arc led by her back axe.
+    ("sweep_b1", 12, False, [pose(front=40, back=60, lean=-4, front_axe=130, back_axe=140),
+                             pose(front=90, back=120, lean=-8, front_axe=170, back_axe=190),
+                             pose(front=150, back=165, lean=-12, y=1, front_axe=215, back_axe=230),
+                             pose(front=60, back=85, lean=14, front_axe=85, back_axe=100),
+                             pose(front=25, back=40, lean=18, front_axe=30, back_axe=45),
+                             pose(front=15, back=25, lean=12, front_axe=15, back_axe=25)], {}),
+    # The overhead chop: both axes rise behind her head and the front one comes down before her.
+    ("overhead_a1", 12, False, [pose(front=100, back=80, lean=-4, front_axe=200, back_axe=185),
+                                pose(front=160, back=140, lean=-10, y=-1, front_axe=250, back_axe=235),
+                                pose(front=185, back=165, lean=-14, y=-2, head=-6, front_axe=280, back_axe=262),
+                                pose(front=80, back=60, lean=22, squash=0.92, head=6, front_axe=62, back_axe=150),
+                                pose(front=55, back=40, lean=18, squash=0.94, head=4, front_axe=35, back_axe=140),
+                                pose(front=35, back=25, lean=10, front_axe=25, back_axe=150)], {}),
+    # The thrust: the front axe drawn back, then driven straight out, head first.
+    ("thrust_a1", 12, False, [pose(front=-20, back=20, lean=-6, step=-1, front_axe=80, back_axe=175),
+                              pose(front=-40, back=30, lean=-10, step=-2, head=-4, front_axe=85, back_axe=180),
+                              pose(front=95, back=40, lean=24, step=4, head=6, front_axe=92, back_axe=160),
+                              pose(front=90, back=35, lean=20, step=4, head=4, front_axe=100, back_axe=165),
+                              pose(front=55, back=20, lean=10, step=2, front_axe=130, back_axe=170)], {}),
+    # The throw: the front axe cocked behind her head and let go; it is gone from her hand after.
+    ("throw_a1", 12, False, [pose(front=150, back=20, lean=-8, front_axe=230, back_axe=175),
+                             pose(front=205, back=30, lean=-14, head=-6, front_axe=265, back_axe=180),
+                             pose(front=110, back=10, lean=18, step=3, head=6, front_axe=120, back_axe=170),
+                             pose(front=80, back=0, lean=20, step=3, head=4, axe_f=False, back_axe=165),
+                             pose(front=50, back=8, lean=10, step=2, axe_f=False, back_axe=163)], {}),
+    # The second throw: the back axe, the front one already away.
+    ("throw_b1", 12, False, [pose(front=20, back=150, lean=-8, axe_f=False, back_axe=230),
+                             pose(front=30, back=205, lean=-14, head=-6, axe_f=False, back_axe=265),
+                             pose(front=10, back=110, lean=18, step=3, head=6, axe_f=False, back_axe=120),
+                             pose(front=0, back=80, lean=20, step=3, head=4, axes=False),
+                             pose(front=8, back=50, lean=10, step=2, axes=False)], {}),
+    # The slam: a crouch, a spring with both axes up, and both brought down on the ground.
+    ("slam_a1", 10, False, [pose(squash=0.86, front=-20, back=-30, lean=10, front_axe=60, back_axe=50),
+                            pose(y=-8, front=150, back=160, lean=-6, front_axe=200, back_axe=205),
+                            pose(y=-10, front=178, back=182, lean=-10, head=-6, front_axe=235, back_axe=240),
+                            pose(y=-4, front=120, back=130, lean=10, front_axe=150, back_axe=160),
+                            pose(squash=0.8, front=62, back=72, lean=22, head=6, front_axe=18, back_axe=28),
+                            pose(squash=0.86, front=50, back=60, lean=16, head=4, front_axe=22, back_axe=30)], {}),
+    # The spin: she whirls with both arms out; the ring leaves on the wide frame.
+    ("spin_a1", 16, False, [pose(front=40, back=-40, lean=-2, front_axe=120, back_axe=-120),
+                            pose(front=-40, back=40, lean=2, step=2, front_axe=-60, back_axe=60),
+                            pose(front=-95, back=95, lean=0, step=-2, front_axe=-100, back_axe=100),
+                            pose(front=20, back=-20, lean=-2, step=1, front_axe=60, back_axe=-60),
+                            pose(front=100, back=-100, lean=0, y=-1, head=4, front_axe=100, back_axe=-100),
+                            pose(front=80, back=-80, lean=2, front_axe=110, back_axe=-110)], {}),
+    # Floating and casting: arms raised before her, axes held high, calling the water up.
+    ("cast_a1", 8, True, [pose(front=110, back=120, lean=-6, y=-1, head=-6, front_axe=190, back_axe=200),
+                          pose(front=135, back=145, lean=-8, y=-2, head=-8, front_axe=205, back_axe=215),
+                          pose(front=140, back=150, lean=-8, y=-3, head=-8, front_axe=210, back_axe=220),
+                          pose(front=132, back=142, lean=-8, y=-2, head=-8, front_axe=204, back_axe=214)], {}),
+    # The shield: both axes crossed before her, her head down behind them.
+    ("shield_a1", 8, True, [pose(front=80, back=70, lean=-4, front_axe=140, back_axe=60),
+                            pose(front=105, back=95, lean=-8, head=8, squash=0.96, front_axe=160, back_axe=40),
+                            pose(front=105, back=95, lean=-8, head=8, squash=0.95, y=1, front_axe=160, back_axe=40)], {}),
+    # The fork overhead: both axes together high over her like the tines of a fork, driven down.
+    ("fork_a1", 12, False, [pose(front=120, back=115, lean=-4, front_axe=190, back_axe=186),
+                            pose(front=170, back=165, lean=-12, y=-2, head=-6, front_axe=190, back_axe=186),
+                            pose(front=192, back=188, lean=-16, y=-3, head=-8, front_axe=200, back_axe=196),
+                            pose(front=95, back=90, lean=26, squash=0.9, head=8, front_axe=95, back_axe=91),
+                            pose(front=75, back=70, lean=22, squash=0.92, head=6, front_axe=75, back_axe=71),
+                            pose(front=50, back=45, lean=12, front_axe=60, back_axe=56)], {}),
+    # Out from under the umbrella: crouched, she rises into an upward cut.
+    ("umbrella_a1", 12, False, [pose(squash=0.8, front=-30, back=-40, lean=16, head=6, front_axe=60, back_axe=50),
+                                pose(squash=0.88, front=-50, back=-50, lean=10, front_axe=20, back_axe=30),
+                                pose(squash=0.96, front=20, back=-10, lean=0, front_axe=60, back_axe=40),
+                                pose(front=130, back=60, lean=-8, y=-1, head=-6, front_axe=170, back_axe=140),
+                                pose(front=160, back=80, lean=-10, y=-1, head=-6, front_axe=200, back_axe=160)], {}),
 ]
 
 

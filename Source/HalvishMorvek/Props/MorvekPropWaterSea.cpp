@@ -87,6 +87,20 @@ void SeaSample(vec2 P, float T, out float Height, out vec2 Slope, out vec2 Shift
     float Body = 1.0 - smoothstep(0.5 * P_BodyRadius, max(P_BodyRadius, 1.0), R);
     Height += P_SloshAmp * Body * sin(T * 1.3 - R * 0.002);
 }
+// How hard the chop squeezes the surface together at P (0 flat, 1 folding over): whitecaps break
+// where crests are steep, not where a long swell lifts the water, or a small sea would foam all
+// over for a second every time a swell passes under it.
+float SeaSteepness(vec2 P, float T)
+{
+    float Squeeze = 0.0;
+    for (int I = 0; I < 8; ++I)
+    {
+        float K = 6.2831853 / SeaWave[I].z;
+        float Phase = K * dot(SeaWave[I].xy, P) - sqrt(981.0 * K) * P_Speed * T + 1.7 * float(I);
+        Squeeze += P_Amp * SeaWave[I].w * K * sin(Phase);
+    }
+    return clamp(P_Chop, 0.0, 1.0) * Squeeze;
+}
 )";
 
 const FMaterialRegistration Sea([] {
@@ -151,7 +165,8 @@ void MaterialMain(inout FMaterialInputs M)
     vec3 Glint = P_MoonColor.rgb * (Spark * P_Glitter * (0.3 + 1.7 * Ripple) + Fresnel * 0.25);
     float R = length(P);
     float Ring = P_RingFoam * (1.0 - smoothstep(0.0, 260.0, abs(R - P_BodyRadius))) * (0.6 + 0.4 * Ripple);
-    vec3 Foam = vec3(0.75, 0.82, 0.9) * clamp(Ring + smoothstep(0.75, 1.0, M.VertexColor.z) * 0.5, 0.0, 1.0);
+    float Whitecap = smoothstep(0.5, 0.9, SeaSteepness(P, M.Time)) * smoothstep(0.0, 1.0, M.VertexColor.z);
+    vec3 Foam = vec3(0.75, 0.82, 0.9) * clamp(Ring + Whitecap * 0.5, 0.0, 1.0);
     M.BaseColor = C * 0.5 + Foam;
     M.Emissive = C * max(P_Glow, 0.0) + Glint + Foam * 0.3 + vec3(P_Flash) * 0.4 * C;
     M.Roughness = 0.08;

@@ -27,7 +27,7 @@ namespace
 {
 constexpr int32 ShaftFirstColumn = 143;
 constexpr int32 ShaftLastColumn = 149;
-constexpr double ShaftTopPx = 372.0;   // the shaft's floor jump and kicks below this height
+constexpr double ShaftTopPx = 322.0;   // below its lips (y 320) the shaft: the floor jump, then kicks
 }
 
 FVector2D AMorvekDreamTest::FeetPixelOf(const FVector& Root, float ScaledHalfHeight, const FVector& DreamOrigin)

@@ -1,6 +1,7 @@
 // The shipped boss sprite: every animation her states and attacks name resolves to frames whose
 // cells lie inside pages (generated at build time) that load, with the strike frame and weapon
-// points the fallback blows need, and the prop sheets with the rows the drawing asks for.
+// points the fallback blows need, and the prop sheets with the rows the drawing asks for; every
+// kind of blow in the attack table strikes with a pose of its own.
 
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBossSprite.h"
@@ -13,6 +14,10 @@
 #include "Core/Paths.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -155,5 +160,86 @@ TEST(BossSpriteContent, WhileHerUmbrellaTopIsOutSheStandsBare)
         }
     }
     EXPECT_GE(TopRows, 3);
+    GetBossSpriteCache().bLoadTried = false;
+}
+
+TEST(BossSpriteContent, EveryKindOfBlowStrikesWithItsOwnPose)
+{
+#ifdef MORVEK_GENERATED_CONTENT_DIR
+    FAssetPaths::AddContentRoot(MORVEK_GENERATED_CONTENT_DIR);
+#endif
+    ASSERT_TRUE(LoadBossSpriteDataFromText(ReadData("Data/boss_sprite.json"), ReadData("Data/boss_sprite_frames.json")));
+    UMorvekAttackData* Data = NewObject<UMorvekAttackData>();
+    ASSERT_TRUE(Data->LoadFromText(ReadData("Data/attack_timing.json"), "attack_timing.json"));
+    const UMorvekBossSprite* Sprite = NewObject<UMorvekBossSprite>();
+
+    // Each kind and the poses that show it; a rush or a bell may end in an overhead.
+    struct FKind
+    {
+        std::set<FString> Anims;
+        std::vector<const char*> Rows;
+    };
+    const std::map<FString, FKind> Kinds = {
+        {"sweep", {{"sweep_a1", "sweep_b1"},
+                   {"morvek_shell_sweep", "B01_sheltering_sweep", "B13_axe_in_the_mirror", "B17_household_supper", "B36_axe_waltz",
+                    "B39_half_finished_cut"}}},
+        {"overhead", {{"overhead_a1"}, {"morvek_axe_overhead", "B02_cradle_breaker", "B09_fourth_note", "B16_time_held"}}},
+        {"thrust", {{"thrust_a1", "overhead_a1"}, {"B19_axe_rush", "prologue_axe_rush", "B34_retake", "B35_skitter_chase"}}},
+        {"throw", {{"throw_a1", "throw_b1"}, {"B22_boomerang_axes", "B40_pincer_shot", "B48_axes_in_tide"}}},
+        {"slam", {{"slam_a1"}, {"B18_body_drop", "B23_float_and_slam", "B46_stomp_walk", "B50_tide_dive"}}},
+        {"ring", {{"spin_a1", "overhead_a1"}, {"B41_scallop_shrapnel", "B43_stay_here_bell", "B51_tide_soft_landing"}}},
+        {"cast", {{"cast_a1"},
+                  {"B28_claw_slam", "B29_wave", "B30_claw_barrage", "B32_claws_emerge", "B33_high_tide_stair", "B37_tidal_divide",
+                   "B45_tide_and_claws", "B49_both_waters"}}},
+        {"shield", {{"shield_a1"}, {"B03_missing_plate", "B42_golden_shelter_burst", "B44_shelter_and_claws"}}},
+        {"fork", {{"fork_a1"}, {"B26_fork_overhead"}}},
+        {"umbrella", {{"umbrella_a1", "idle_bare"},
+                      {"B21_umbrella_vanish", "B25_umbrella_top", "B31_umbrella_puck", "B38_brood_carousel", "B47_vanish_chain"}}},
+        {"beat", {{"leap"}, {"B20_legs_out"}}},
+        {"ending", {{"defeated"}, {"B24_false_victory"}}},
+    };
+    std::map<FString, FString> KindOf;
+    for (const auto& [Kind, Entry] : Kinds)
+        for (const char* Id : Entry.Rows)
+            KindOf[Id] = Kind;
+
+    std::set<FString> KindsWithOwn;
+    for (const FAttackTiming& Row : Data->Attacks)
+    {
+        const auto Found = KindOf.find(Row.AttackID);
+        ASSERT_NE(Found, KindOf.end()) << Row.AttackID << " has no kind in this table";
+        if (!FindBossSpriteAttack(Row.AttackID))
+            continue;
+        KindsWithOwn.insert(Found->second);
+        const std::set<FString>& Poses = Kinds.at(Found->second).Anims;
+        const float Total = GetAttackTotalSeconds(Row);
+
+        // Her own list shows a pose of the kind somewhere in the row...
+        bool bShown = false;
+        for (int32 I = 0; I <= 60 && !bShown; ++I)
+        {
+            FMorvekBossSpriteChoice Choice;
+            bShown = Sprite->PickAttackFrame(Row, float(I) * Total / 60.0f, Total, Choice, -1.0f) && Choice.Anim &&
+                     Poses.count(Choice.Anim->Name) > 0;
+        }
+        EXPECT_TRUE(bShown) << Row.AttackID << " never shows a " << Found->second << " pose";
+
+        // ...and every blow lands on the strike frame of one.
+        for (size_t N = 0; N < Row.Hits.size(); ++N)
+        {
+            const FAttackHit& Hit = Row.Hits[N];
+            const bool bBlow = !Hit.Feint && (!Hit.Weapon.empty() || Hit.Shape == "Ring" || Hit.Shape == "Fan");
+            if (!bBlow)
+                continue;
+            FMorvekBossSpriteChoice Choice;
+            ASSERT_TRUE(Sprite->PickAttackFrame(Row, Hit.TimeSeconds + 0.001f, Total, Choice, -1.0f)) << Row.AttackID;
+            ASSERT_NE(Choice.Anim, nullptr) << Row.AttackID;
+            EXPECT_TRUE(Choice.bOnStrikeFrame && std::abs(Choice.StrikeSeconds - Hit.TimeSeconds) < 0.02f)
+                << Row.AttackID << " hit " << N << " shows " << Choice.Anim->Name << " " << Choice.Frame;
+            EXPECT_EQ(Poses.count(Choice.Anim->Name), 1u) << Row.AttackID << " hit " << N << " strikes with " << Choice.Anim->Name;
+        }
+    }
+    for (const auto& [Kind, Entry] : Kinds)
+        EXPECT_EQ(KindsWithOwn.count(Kind), 1u) << "no row of the kind " << Kind << " has steps of its own";
     GetBossSpriteCache().bLoadTried = false;
 }

@@ -36,6 +36,40 @@ T* FindFirst(UWorld* World)
             return Actor;
     return nullptr;
 }
+
+// The wall-jump well: the open columns round the warp on its floor, and the lips either side (px).
+struct FWell
+{
+    float Tile = 16.0f;
+    int32 FloorRow = 0;
+    int32 Left = 0;
+    int32 Right = 0;
+    float LeftLip = 0.0f;
+    float RightLip = 0.0f;
+};
+
+bool FindWell(const AMorvekDreamScene& Scene, FWell& Out)
+{
+    const FVector2D* Warp = Scene.Level.FindWarp(FName("walljump"));
+    if (!Warp)
+        return false;
+    Out.Tile = Scene.Level.TilePx;
+    Out.FloorRow = int32(std::floor((Warp->Y + 1.0) / Out.Tile));
+    Out.Left = Out.Right = int32(std::floor(Warp->X / Out.Tile));
+    while (!Scene.IsSolid(Out.Left - 1, Out.FloorRow - 1))
+        --Out.Left;
+    while (!Scene.IsSolid(Out.Right + 1, Out.FloorRow - 1))
+        ++Out.Right;
+    auto LipY = [&](int32 Col) {
+        int32 Row = Out.FloorRow - 1;
+        while (Row > 0 && Scene.IsSolid(Col, Row - 1))
+            --Row;
+        return float(Row) * Out.Tile;
+    };
+    Out.LeftLip = LipY(Out.Left - 1);
+    Out.RightLip = LipY(Out.Right + 1);
+    return true;
+}
 }
 
 class DreamLevelWalk : public FMorvekFlowTest
@@ -222,23 +256,11 @@ TEST_F(DreamLevelWalk, EveryProfileClimbsOutOfTheWallJumpWell)
         AMorvekPlayerCharacter* P = AMorvekPlayerCharacter::Get(World());
         ASSERT_NE(P, nullptr);
 
-        // The well: the open columns round the warp on its floor, and the lips either side.
-        const FVector2D* Warp = Scene->Level.FindWarp(FName("walljump"));
-        ASSERT_NE(Warp, nullptr);
-        const float Tile = Scene->Level.TilePx;
-        const int32 FloorRow = int32(std::floor((Warp->Y + 1.0) / Tile));
-        int32 Left = int32(std::floor(Warp->X / Tile)), Right = Left;
-        while (!Scene->IsSolid(Left - 1, FloorRow - 1))
-            --Left;
-        while (!Scene->IsSolid(Right + 1, FloorRow - 1))
-            ++Right;
-        auto LipY = [&](int32 Col) {
-            int32 Row = FloorRow - 1;
-            while (Row > 0 && Scene->IsSolid(Col, Row - 1))
-                --Row;
-            return Row * Tile;
-        };
-        const float LeftLip = LipY(Left - 1), RightLip = LipY(Right + 1);
+        FWell Well;
+        ASSERT_TRUE(FindWell(*Scene, Well));
+        const float Tile = Well.Tile;
+        const int32 FloorRow = Well.FloorRow, Left = Well.Left, Right = Well.Right;
+        const float LeftLip = Well.LeftLip, RightLip = Well.RightLip;
         ASSERT_LT(std::max(LeftLip, RightLip), FloorRow * Tile - 32.0f) << "not a well";
 
         P->PlaceAt(Case.bFromFloor ? Scene->GetWarpPoint(FName("walljump"))
@@ -296,5 +318,95 @@ TEST_F(DreamLevelWalk, EveryProfileClimbsOutOfTheWallJumpWell)
         }
         EXPECT_TRUE(bOut) << "highest feet " << Highest << " px, lips " << LeftLip << " / " << RightLip << ", "
                           << P->GetWallJumpCount() << " wall jumps";
+    }
+}
+
+// A player in the well under the default profile holds the way to the wall beside him and keeps
+// pressing jump: off either wall, the right one he lands against when he walks in holding D and
+// the left one, the first kick comes within a second and a half, and kicking from wall to wall
+// (turning after each kick, as the sign teaches) he climbs out onto a lip.
+TEST_F(DreamLevelWalk, UnderTheDefaultProfileEitherWallOfTheWellKicksHimOut)
+{
+    struct FCase
+    {
+        const char* Name;
+        float Dir;                // toward the wall he starts at
+        bool bWalkIn;             // walking off the left lip holding D, or standing on the floor
+    };
+    const FCase Cases[] = {{"the right wall, walked into holding D", 1.0f, true}, {"the left wall", -1.0f, false}};
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Start("?Scene=Dream", "", 60.0);
+        Step();
+        AMorvekDreamScene* Scene = FindFirst<AMorvekDreamScene>(World());
+        ASSERT_NE(Scene, nullptr);
+        ASSERT_TRUE(Scene->bLevelLoaded);
+        AMorvekPlayerCharacter* P = AMorvekPlayerCharacter::Get(World());
+        ASSERT_NE(P, nullptr);
+        FWell Well;
+        ASSERT_TRUE(FindWell(*Scene, Well));
+        P->PlaceAt(Case.bWalkIn ? DreamPixelToWorld(Well.Left * Well.Tile - 24.0f, Well.LeftLip, 0.0f) + FVector(0.0, 0.0, 90.0)
+                                : Scene->GetWarpPoint(FName("walljump")),
+                   1.0f);
+        Step(30);
+        const UCharacterMovementComponent* Move = P->GetCharacterMovement();
+        ASSERT_TRUE(Move->IsMovingOnGround());
+
+        const double Dt = 1.0 / 60.0;
+        const float Top = std::max(Well.LeftLip, Well.RightLip);
+        double Now = 0.0, LastPress = -1.0, HoldSeconds = 0.0, FirstKick = -1.0, InSince = -1.0;
+        bool bHeld = false, bOut = false, bRising = false;
+        float Dir = Case.Dir, FirstKickSpeed = 0.0f;
+        int32 Kicks = P->GetWallJumpCount(), Presses = 0;
+        for (int32 Frame = 0; Frame < 900 && !bOut; ++Frame, Now += Dt)
+        {
+            const FVector2D Px = Scene->GetPlayerPx(P);
+            const int32 Col = int32(std::floor(Px.X / Well.Tile));
+            const bool bGround = Move->IsMovingOnGround();
+            const bool bIn = Col >= Well.Left && Col <= Well.Right && Px.Y > Top + 4.0f;
+            if (bIn && bGround && InSince < 0.0)
+                InSince = Now;
+            if (InSince >= 0.0 && bGround && (Col < Well.Left || Col > Well.Right))
+            {
+                bOut = Px.Y <= (Col < Well.Left ? Well.LeftLip : Well.RightLip) + 0.5f;
+                break;
+            }
+            if (P->GetWallJumpCount() != Kicks)
+            {
+                Kicks = P->GetWallJumpCount();
+                if (FirstKick < 0.0)
+                {
+                    FirstKick = Now - InSince;
+                    FirstKickSpeed = float(P->GetVelocity().X);
+                }
+                Dir = -Dir;
+            }
+            if (bHeld && Now - LastPress >= HoldSeconds)
+            {
+                P->ReleaseJump();
+                bHeld = false;
+            }
+            P->SetMoveInput(FVector2D(Dir, 0.0));
+            // Landed on the floor he jumps; in the air he presses again once a rise, at its top, as
+            // a player does.
+            const bool bFloorJump = bIn && bGround && Now - LastPress > 0.35;
+            const bool bKickPress = InSince >= 0.0 && !bGround && bRising && P->GetVelocity().Z < 60.0;
+            bRising = !bKickPress && (bRising || P->GetVelocity().Z > 200.0);
+            if (bFloorJump || bKickPress)
+            {
+                P->ReleaseJump();
+                P->PressJump();
+                LastPress = Now;
+                HoldSeconds = bKickPress ? 0.2 : 0.4;
+                bHeld = true;
+                Presses += bKickPress ? 1 : 0;
+            }
+            Step();
+        }
+        EXPECT_GE(FirstKick, 0.0) << "no kick in " << Presses << " presses in the air";
+        EXPECT_LT(FirstKick, 1.5);
+        EXPECT_LT(FirstKickSpeed * Case.Dir, 0.0f) << "the first kick is off the wall he started at";
+        EXPECT_TRUE(bOut) << P->GetWallJumpCount() << " wall jumps, lips " << Well.LeftLip << " / " << Well.RightLip;
     }
 }

@@ -535,7 +535,8 @@ TEST(PropWaterSurface, ArenaSeaReplacesTheSlabAndStreaks)
         EXPECT_TRUE(Water->Streaks.empty());
         EXPECT_TRUE(Water->Parts.empty());
         EXPECT_TRUE(Water->FlowDirection.Equals(FVector(0, 0, 1), 0.0)) << "the flow only matters to the slab";
-        EXPECT_TRUE(Water->Sea->GetRelativeLocation().Equals(FVector(0, 0, 100), 1e-9));
+        // A high crest (300 cm at amplitude 1) under the hazard's top, so the swells never flood its banks.
+        EXPECT_TRUE(Water->Sea->GetRelativeLocation().Equals(FVector(0, 0, 100.0 - 300.0 * 0.14f), 1e-4));
         EXPECT_EQ(Water->Sea->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
         EXPECT_FALSE(Water->Sea->CastShadow);
         auto* Material = Cast<UMaterialInstanceDynamic>(Water->Sea->GetMaterial(0));
