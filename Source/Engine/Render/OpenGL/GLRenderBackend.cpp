@@ -341,7 +341,7 @@ void FOpenGLRenderBackend::Shutdown()
             glDeleteProgram(P.Id);
         P = FGLProgram();
     }
-    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &OutputTarget,
+    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &OutputTarget,
                          &BloomTargets[0], &BloomTargets[1], &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
     bExposureHistory = false;
@@ -508,15 +508,18 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
     return &Program;
 }
 
-FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition* Definition)
+FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition* Definition, GLShaderSources::EPostShader Kind,
+                                                       uint32 Switches)
 {
-    auto It = PostPrograms.find(Definition);
+    const auto Key = std::make_tuple(Definition, Kind, Switches);
+    auto It = PostPrograms.find(Key);
     if (It != PostPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
-    FMaterialProgram& Program = PostPrograms[Definition];
-    const FString Name = Definition->Path.ToString();
+    FMaterialProgram& Program = PostPrograms[Key];
+    const char* const Suffix[] = {"", " (cells)", " (from cells)"};
+    const FString Name = Definition->Path.ToString() + Suffix[static_cast<int32>(Kind)];
     Program.Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader,
-                                     GLShaderSources::MakePostProcessFragmentShader(*Definition), Name.c_str());
+                                     GLShaderSources::MakePostProcessFragmentShader(*Definition, Kind, Switches), Name.c_str());
     if (!Program.Program.Id)
     {
         Program.bFailed = true;
