@@ -99,4 +99,9 @@ struct FMaterialDefinition
     {
         return BlendMode == EMaterialBlendMode::Translucent || BlendMode == EMaterialBlendMode::Additive;
     }
+    // Whether a depth pass must run the material's body: it masks or discards fragments.
+    [[nodiscard]] bool DepthNeedsBody() const
+    {
+        return BlendMode == EMaterialBlendMode::Masked || FragmentSource.find("discard") != FString::npos;
+    }
 };

@@ -319,6 +319,10 @@ void FOpenGLRenderBackend::Shutdown()
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
     MeshPrograms.clear();
+    for (auto& [Key, Program] : DepthPrograms)
+        if (Program.Program.Id)
+            glDeleteProgram(Program.Program.Id);
+    DepthPrograms.clear();
     for (auto& [Key, Program] : PostPrograms)
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
@@ -477,6 +481,29 @@ FGLMesh* FOpenGLRenderBackend::GetMesh(const std::shared_ptr<const FMeshData>& M
     UploadMesh(Entry, *Mesh, GL_STATIC_DRAW);
     Entry.Source = Mesh;
     return &Entry;
+}
+
+FMaterialProgram* FOpenGLRenderBackend::GetDepthOnlyProgram(const FMaterialDefinition* Definition, bool bSkinned, bool bColourVertex)
+{
+    if (Definition->IsTranslucent() || Definition->DepthNeedsBody())
+        return nullptr;
+    const auto Key = std::make_tuple(Definition, bSkinned, bColourVertex);
+    auto It = DepthPrograms.find(Key);
+    if (It != DepthPrograms.end())
+        return It->second.bFailed ? nullptr : &It->second;
+    FMaterialProgram& Program = DepthPrograms[Key];
+    const FString Name = Definition->Path.ToString() + " (depth)";
+    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, !bColourVertex, bSkinned),
+                                     GLShaderSources::DepthOnlyFragmentShader, Name.c_str());
+    if (!Program.Program.Id)
+    {
+        Program.bFailed = true;
+        return nullptr;
+    }
+    // The vertex stage may read the material's parameters.
+    for (const FMaterialParameterInfo& Info : Definition->Parameters)
+        Program.ParameterLocations.push_back(glGetUniformLocation(Program.Program.Id, ("P_" + Info.Name.ToString()).c_str()));
+    return &Program;
 }
 
 FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
@@ -844,6 +871,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
+    DrawDepthPrePass(ViewRecord, View);
 
     const FMaterialDefinition* CurrentDefinition = nullptr;
     const FMaterialInstance* CurrentMaterial = nullptr;
@@ -895,6 +923,13 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         }
         if (!Program)
             continue;
+        if (CurrentPass == EMeshDrawPass::Opaque)
+        {
+            // What the pre-pass drew shades only its nearest surface, and leaves the depth as it is.
+            const bool bPrePassed = GetDepthOnlyProgram(Item.Definition, bSkinned, true) != nullptr;
+            glDepthMask(bPrePassed ? GL_FALSE : GL_TRUE);
+            glDepthFunc(bPrePassed ? GL_EQUAL : GL_GREATER);
+        }
         if (Item.Material.get() != CurrentMaterial || Item.Material->GetRevision() != CurrentRevision)
         {
             BindMaterialParameters(*Program, *Item.Material, 0);
@@ -910,6 +945,43 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glDisable(GL_CLIP_DISTANCE0);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+}
+
+void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View)
+{
+    // Depth first, so the colour pass shades each pixel's nearest opaque surface once.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_GREATER);
+    glDisable(GL_BLEND);
+    const FMaterialDefinition* CurrentDefinition = nullptr;
+    bool bCurrentSkinned = false;
+    FMaterialProgram* Program = nullptr;
+    for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
+    {
+        if (Item.Pass != EMeshDrawPass::Opaque)
+            continue;
+        const bool bSkinned = Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
+        if (Item.Definition != CurrentDefinition || bSkinned != bCurrentSkinned)
+        {
+            CurrentDefinition = Item.Definition;
+            bCurrentSkinned = bSkinned;
+            Program = GetDepthOnlyProgram(Item.Definition, bSkinned, true);
+            if (!Program)
+                continue;
+            glUseProgram(Program->Program.Id);
+            SetViewUniforms(Program->Program, View, *View.Scene);
+            if (Item.Definition->bTwoSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        }
+        if (!Program)
+            continue;
+        BindMaterialParameters(*Program, *Item.Material, 0);
+        DrawItem(Item, *Program, View);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode)
@@ -1031,8 +1103,11 @@ void FOpenGLRenderBackend::DrawShadowMap(const FRenderViewRecord& ViewRecord, FV
             Item.Definition = Item.Material->GetDefinition();
             if (Item.Definition->IsTranslucent())
                 continue;
-            FMaterialProgram* Program =
-                GetMeshProgram(Item.Definition, true, View.Options, Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
+            // Casters whose body does not decide coverage draw depth alone.
+            const bool bSkinned = Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
+            FMaterialProgram* Program = GetDepthOnlyProgram(Item.Definition, bSkinned, false);
+            if (!Program)
+                Program = GetMeshProgram(Item.Definition, true, View.Options, bSkinned);
             if (!Program)
                 continue;
             glUseProgram(Program->Program.Id);

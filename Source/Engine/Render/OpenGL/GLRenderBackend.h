@@ -191,6 +191,8 @@ private:
     std::unordered_map<FPrimitiveHandle, FGLPrimitive> PrimitiveBuffers;
     // By material, depth-only flag and the view's shader options.
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
+    // Depth-only programs: by material, skinned, and whether the vertex stage is the colour pass's.
+    std::map<std::tuple<const FMaterialDefinition*, bool, bool>, FMaterialProgram> DepthPrograms;
     // By material, kind and static switches on.
     std::map<std::tuple<const FMaterialDefinition*, GLShaderSources::EPostShader, uint32>, FMaterialProgram> PostPrograms;
     FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram, FadeProgram;
@@ -255,6 +257,11 @@ private:
     void UploadTextures();
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
     FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
+    // Depth without the material's body, for materials whose body does not decide coverage (null
+    // otherwise). bColourVertex: the colour pass's vertex stage, so a pre-pass matches its depths.
+    FMaterialProgram* GetDepthOnlyProgram(const FMaterialDefinition* Definition, bool bSkinned, bool bColourVertex);
+    // The view's opaque draws that need no material body into the depth buffer, before colour.
+    void DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View);
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                      const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition,

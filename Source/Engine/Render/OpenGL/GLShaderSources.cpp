@@ -85,6 +85,8 @@ uniform mat4 uViewProjection;
 uniform vec4 uClipPlane;
 uniform float uTime;
 
+// The depth pre-pass and the colour pass after it must place every fragment at the same depth.
+invariant gl_Position;
 out vec3 vWorldPosition;
 out vec3 vWorldNormal;
 out vec2 vUV;
@@ -438,6 +440,10 @@ void main()
 )";
     return S;
 }
+
+const char* const DepthOnlyFragmentShader = R"(#version 330 core
+void main() {}
+)";
 
 const char* const FullscreenVertexShader = R"(#version 330 core
 out vec2 vUV;

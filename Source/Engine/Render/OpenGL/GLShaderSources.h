@@ -33,6 +33,8 @@ struct FMeshShaderOptions
 // matrices (uBones, three rows each) before the material's vertex stage and the world transform.
 FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned = false);
 FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options);
+// Depth passes of opaque materials whose body does not decide coverage: no material code at all.
+extern const char* const DepthOnlyFragmentShader;
 // A post-process material's programs (see FMaterialDefinition::HasCellPass): the whole material
 // per pixel, its cell pass over the cell grid's target, or the material per pixel reading the cell
 // pass's results (CELL_RESULTS defined), so no pixel runs the per-cell work.
