@@ -218,13 +218,14 @@ void FGLTarget::Ensure(int32 W, int32 H, GLenum ColorFormat, bool bWithDepth)
     {
         glGenTextures(1, &Depth);
         glBindTexture(GL_TEXTURE_2D, Depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        // With stencil: the colour pass after the depth pre-pass marks the pixels it has shaded.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH32F_STENCIL8, W, H, 0, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         UE_LOG(LogRender, Error, "Render target %dx%d is incomplete", W, H);
@@ -836,7 +837,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glDepthMask(GL_TRUE);
     glClearColor(Clear.R, Clear.G, Clear.B, 1.0f);
     glClearDepth(0.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (Sky.bSkyAtmosphere)
     {
@@ -925,11 +928,23 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             continue;
         if (CurrentPass == EMeshDrawPass::Opaque)
         {
-            // What the pre-pass drew shades only its nearest surface, and leaves the depth as it is.
+            // What the pre-pass drew shades only its nearest surface and leaves the depth as it is;
+            // where two surfaces lie at the same depth the stencil lets the first drawn keep the
+            // pixel, as the depth test did without the pre-pass.
             const bool bPrePassed = GetDepthOnlyProgram(Item.Definition, bSkinned, true) != nullptr;
             glDepthMask(bPrePassed ? GL_FALSE : GL_TRUE);
             glDepthFunc(bPrePassed ? GL_EQUAL : GL_GREATER);
+            if (bPrePassed)
+            {
+                glEnable(GL_STENCIL_TEST);
+                glStencilFunc(GL_GREATER, 1, 0xFF);   // passes where nothing was shaded yet (0)
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            }
+            else
+                glDisable(GL_STENCIL_TEST);
         }
+        else
+            glDisable(GL_STENCIL_TEST);
         if (Item.Material.get() != CurrentMaterial || Item.Material->GetRevision() != CurrentRevision)
         {
             BindMaterialParameters(*Program, *Item.Material, 0);
@@ -941,6 +956,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         DrawItem(Item, *Program, View);
     }
     glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_CLIP_DISTANCE0);
     glFrontFace(GL_CCW);
