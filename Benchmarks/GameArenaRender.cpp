@@ -1,4 +1,4 @@
-// The boss arena drawn offscreen at 1920 x 1080 by the engine's renderer and by plain OpenGL
+// The boss arena drawn offscreen by the engine's renderer and by a frozen plain OpenGL copy of its first algorithm
 // programs in the same context (part of GameBenchmarks).
 #include "GameBenchEngine.h"
 
@@ -44,15 +44,20 @@
 namespace
 {
 // ---- The pair -------------------------------------------------------------------------------------
-// The engine's renderer draws the arena scene (after two seconds of play in 3D, claws out) from the
-// player's camera. BM_BossArena_BareGL is a plain OpenGL loop in the same context doing the same
-// work: the same view's visible primitives (meshes, transforms, blending, culling) shaded by the
-// same GLSL the materials are built into, sampling the same textures (the engine's, in this
-// context), lit by the same lights (the ones reaching each draw), and
-// the same passes: the sun's shadow map, the sky, the HDR scene target, the custom depth the pixel
-// look reads, bloom at an eighth of the size, tone mapping and the after-tone-mapping material over
-// a copy of the picture. Everything that can be is set up once (uniforms stay in the programs), so
-// the ratio measures the engine's own per-frame work. Target: the engine within 1.3x.
+// The engine's renderer draws the arena scene (after two seconds of play, claws out) from the
+// player's camera, in first person (Arg side 0) or in the side view the fight opens in (side 1), at
+// Arg width x width * 9 / 16. BM_BossArena_Naive is a frozen plain OpenGL copy of the renderer's
+// first algorithm in the same context: the same view's visible primitives (meshes, transforms,
+// blending, culling) shaded by the same GLSL the materials are built into, with the material's
+// whole body in every depth pass, no depth pre-pass, the first local lights whose reach touches
+// each draw's bounds, the full-size scene and the pixel look's post material run per pixel; the
+// sun's shadow map, the sky, the HDR scene target, the custom depth the pixel look reads, bloom at
+// an eighth of the size, tone mapping and the after-tone-mapping materials over a copy of the
+// picture. It draws after one engine frame, so it samples the textures the engine uploaded into
+// this context, as the engine's own frame does. Everything that can be is set up once (uniforms
+// stay in the programs). Engine / Naive is what the renderer's algorithms save; both report the
+// picture's Mean and, once the other has drawn the same shot, Over16: the share of pixels more
+// than 16 levels apart in any channel.
 // BM_BossArena_BareGLGeometryOnly draws the same triangles with one plain unlit shader and none of
 // the passes: its difference to BareGL is what the shading and the full-screen passes cost (the
 // arena's cards are placed in their materials' vertex stage, so it draws no rain or spray at all).
@@ -95,7 +100,58 @@ struct FArenaView
     FSceneView View;
 };
 
-bool PrepareArena(FBenchEngine& Bench, FArenaView& Out)
+// The arena's states: first person and the side view for the pair, and the shell mirror's.
+enum class EArenaShot : int32
+{
+    FirstPerson = 0,
+    Side = 1,
+    ShellMirror = 2,
+};
+
+int32 ShotHeight(int32 Width)
+{
+    return Width * 9 / 16;
+}
+
+// Top row first, BGRA, as the engine's screenshots.
+using FPicture = std::vector<uint8>;
+
+// Each program's last picture of a shot at a size; the arena is played into the same state for a
+// shot every time it is made, so the other program's picture of the same key is the same frame.
+std::map<std::pair<int32, int32>, FPicture>& Pictures(bool bNaive)
+{
+    static std::map<std::pair<int32, int32>, FPicture> Engine, Naive;
+    return bNaive ? Naive : Engine;
+}
+
+// The share of pixels whose B, G or R differs by more than 16 levels.
+double ShareOver16(const FPicture& A, const FPicture& B)
+{
+    if (A.size() != B.size() || A.empty())
+        return -1.0;
+    size_t Over = 0;
+    for (size_t I = 0; I < A.size(); I += 4)
+        for (size_t C = 0; C < 3; ++C)
+            if (std::abs(int32(A[I + C]) - int32(B[I + C])) > 16)
+            {
+                ++Over;
+                break;
+            }
+    return double(Over) / double(A.size() / 4);
+}
+
+// Mean and lit share of this program's picture, and its distance to the other program's.
+void ReportPicture(benchmark::State& State, bool bNaive, int32 Shot, int32 Width, FPicture Picture)
+{
+    CountLit(State, Picture.data(), Picture.size() / 4);
+    const auto Key = std::make_pair(Shot, Width);
+    const auto Other = Pictures(!bNaive).find(Key);
+    if (Other != Pictures(!bNaive).end())
+        State.counters["Over16"] = ShareOver16(Picture, Other->second);
+    Pictures(bNaive)[Key] = std::move(Picture);
+}
+
+bool PrepareArena(FBenchEngine& Bench, FArenaView& Out, ERealityMode Mode)
 {
     UWorld* World = Bench.World();
     AMorvekPlayerCharacter* Player = World ? AMorvekPlayerCharacter::Get(World) : nullptr;
@@ -104,7 +160,7 @@ bool PrepareArena(FBenchEngine& Bench, FArenaView& Out)
     if (!Player || !Hazards || !Scenes)
         return false;
     if (Player->Reality)
-        Player->Reality->SetModeImmediate(ERealityMode::FirstPerson3D);
+        Player->Reality->SetModeImmediate(Mode);
     Hazards->SetClawsOut(true);
     for (int32 I = 0; I < 200; ++I)
         Bench.Engine->Tick();
@@ -120,6 +176,8 @@ struct FArenaRenderBench
     FBenchEngine Bench{"?Scene=Boss", AMorvekGameMode::StaticClass()};
     FArenaView Arena;
     bool bReady = false;
+    EArenaShot Shot = EArenaShot::FirstPerson;
+    std::unique_ptr<FSceneView> ShellView;   // the shell mirror's view, made by its benchmark
 };
 
 std::unique_ptr<FArenaRenderBench>& ArenaHolder()
@@ -128,10 +186,14 @@ std::unique_ptr<FArenaRenderBench>& ArenaHolder()
     return Holder;
 }
 
-// The arena after its two seconds of play, made on first use and kept for the other programs.
-const FArenaView* GetArena()
+// The arena after its two seconds of play in the shot's view, made on first use and kept while
+// the benchmarks ask for the same shot; another shot plays a new arena into its own state (with
+// interleaved repetitions a world kept across views would draw another frame each time).
+const FArenaView* GetArena(EArenaShot Shot = EArenaShot::FirstPerson)
 {
     std::unique_ptr<FArenaRenderBench>& Holder = ArenaHolder();
+    if (Holder && Holder->Shot != Shot)
+        Holder.reset();
     if (!Holder)
     {
         // Her attacks draw on the process-wide random stream, which the benchmarks run before this one
@@ -139,28 +201,39 @@ const FArenaView* GetArena()
         // end on another attack, and the pair draws another picture from run to run.
         FMath::RandInit(20261227);
         Holder = std::make_unique<FArenaRenderBench>();
-        Holder->bReady = PrepareArena(Holder->Bench, Holder->Arena);
+        Holder->Shot = Shot;
+        Holder->bReady = PrepareArena(Holder->Bench, Holder->Arena, Shot == EArenaShot::Side ? ERealityMode::Side2D : ERealityMode::FirstPerson3D);
     }
     return Holder->bReady ? &Holder->Arena : nullptr;
 }
 
+// The engine's picture of the arena as it stands (shaders compile and textures upload on it).
+FPicture EnginePicture(FRenderer& Renderer, const FArenaView& Arena, int32 W, int32 H)
+{
+    Renderer.SetViewportSize(W, H);
+    Renderer.GetOverlays().Reset();
+    std::vector<FColor> Shot;
+    Renderer.RequestScreenshot({"", false, [&Shot](int32, int32, const std::vector<FColor>& Pixels) { Shot = Pixels; }});
+    Renderer.RenderFrame(*Arena.Scene, &Arena.View, 2.0);
+    glFinish();
+    FPicture Out(Shot.size() * 4);
+    std::memcpy(Out.data(), Shot.data(), Out.size());
+    return Out;
+}
+
 void BM_BossArena_Engine(benchmark::State& State)
 {
+    const EArenaShot Shot = static_cast<EArenaShot>(State.range(0));
+    const int32 W = int32(State.range(1)), H = ShotHeight(W);
     FRenderer* Renderer = ArenaRenderer();
-    const FArenaView* Found = Renderer ? GetArena() : nullptr;
+    const FArenaView* Found = Renderer ? GetArena(Shot) : nullptr;
     if (!Found)
     {
         State.SkipWithError("no OpenGL context or no boss arena");
         return;
     }
     const FArenaView& Arena = *Found;
-    Renderer->GetOverlays().Reset();
-    // Shaders compile on the first frame; its picture is kept for the lit share.
-    std::vector<FColor> Shot;
-    Renderer->RequestScreenshot({"", false, [&Shot](int32, int32, const std::vector<FColor>& Pixels) { Shot = Pixels; }});
-    Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);
-    glFinish();
-    CountLit(State, reinterpret_cast<const uint8*>(Shot.data()), Shot.size());
+    ReportPicture(State, false, int32(Shot), W, EnginePicture(*Renderer, Arena, W, H));
     for (auto _ : State)
     {
         Renderer->RenderFrame(*Arena.Scene, &Arena.View, 2.0);
@@ -169,7 +242,15 @@ void BM_BossArena_Engine(benchmark::State& State)
     State.counters["Draws"] = double(Renderer->GetLastFrame().Stats.DrawCalls);
     State.counters["Triangles"] = double(Renderer->GetLastFrame().Stats.Triangles);
 }
-BENCHMARK(BM_BossArena_Engine)->Unit(benchmark::kMillisecond);
+// First person and the side view at 1920 x 1080 and 640 x 360.
+void ArenaShots(benchmark::internal::Benchmark* B)
+{
+    B->ArgNames({"side", "width"});
+    for (int32 Width : {1920, 640})
+        for (int32 Side : {0, 1})
+            B->Args({Side, Width});
+}
+BENCHMARK(BM_BossArena_Engine)->Apply(ArenaShots)->Unit(benchmark::kMillisecond);
 
 void BM_BossArena_BareGLGeometryOnly(benchmark::State& State)
 {
@@ -182,6 +263,7 @@ void BM_BossArena_BareGLGeometryOnly(benchmark::State& State)
     }
     const FArenaView& Arena = *Found;
     constexpr int32 W = 1920, H = 1080;
+    Renderer->SetViewportSize(W, H);
     const FViewMatrices Matrices = ViewMatrices::Compute(Arena.View, W, H);
     const FViewDrawList List = SceneDrawList::Build(*Arena.Scene, Arena.View, Matrices);
 
@@ -369,17 +451,23 @@ struct FBareLights
     std::array<float, 64> Position{}, Direction{}, Colour{}, Spot{};
 };
 
-void BM_BossArena_BareGL(benchmark::State& State)
+void BM_BossArena_Naive(benchmark::State& State)
 {
+    const EArenaShot Shot = static_cast<EArenaShot>(State.range(0));
+    const int32 W = int32(State.range(1)), H = ShotHeight(W);
     FRenderer* Renderer = ArenaRenderer();
-    const FArenaView* Found = Renderer ? GetArena() : nullptr;
+    const FArenaView* Found = Renderer ? GetArena(Shot) : nullptr;
     if (!Found)
     {
         State.SkipWithError("no OpenGL context or no boss arena");
         return;
     }
     const FArenaView& Arena = *Found;
-    constexpr int32 W = 1920, H = 1080;
+    // One engine frame first: the textures the materials sample are uploaded on it.
+    {
+        FPicture Engine = EnginePicture(*Renderer, Arena, W, H);
+        Pictures(false)[{int32(Shot), W}] = std::move(Engine);
+    }
     const FRenderScene& Scene = *Arena.Scene;
     const FViewMatrices Matrices = ViewMatrices::Compute(Arena.View, W, H);
     const FViewDrawList List = SceneDrawList::Build(Scene, Arena.View, Matrices);
@@ -446,7 +534,7 @@ void BM_BossArena_BareGL(benchmark::State& State)
     }();
     FBareTarget SceneTarget, ShadowTarget, CustomDepth, BloomA, BloomB, Output, Copy;
     SceneTarget.Make(W, H, GL_RGBA16F, true);
-    ShadowTarget.Make(2048, 2048, 0, true);
+    ShadowTarget.Make(2048, 2048, 0, true);   // the engine's size at every width
     CustomDepth.Make(W, H, GL_RG32F, true);
     BloomA.Make(W / 8, H / 8, GL_RGBA16F, false);
     BloomB.Make(W / 8, H / 8, GL_RGBA16F, false);
@@ -947,10 +1035,16 @@ void BM_BossArena_BareGL(benchmark::State& State)
         glFinish();
     };
     Frame();
-    std::vector<uint8> Pixels(size_t(W) * H * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, Output.Fbo);
-    glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
-    CountLit(State, Pixels.data(), size_t(W) * H);
+    {
+        std::vector<uint8> Rows(size_t(W) * H * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Output.Fbo);
+        glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, Rows.data());
+        FPicture Picture(Rows.size());
+        const size_t Pitch = size_t(W) * 4;
+        for (int32 Y = 0; Y < H; ++Y)
+            std::memcpy(&Picture[size_t(Y) * Pitch], &Rows[size_t(H - 1 - Y) * Pitch], Pitch);
+        ReportPicture(State, true, int32(Shot), W, std::move(Picture));
+    }
     for (auto _ : State)
         Frame();
     State.counters["Draws"] = double(Draws.size());
@@ -977,19 +1071,19 @@ void BM_BossArena_BareGL(benchmark::State& State)
     glDeleteVertexArrays(1, &EmptyVao);
     glBindVertexArray(0);
 }
-BENCHMARK(BM_BossArena_BareGL)->Unit(benchmark::kMillisecond);}
+BENCHMARK(BM_BossArena_Naive)->Apply(ArenaShots)->Unit(benchmark::kMillisecond);}
 
 namespace
 {
 // The engine's frame with the boss's all-round shell up, seen from 8 m off its seam so the mirror
 // panel fills part of the view: Arg 1 with the panel's reflection captured at its rate (one frame
 // in CaptureIntervalFrames), Arg 0 without it (the panel as it was before it reflected); its
-// frames run six at a time, two of them with a capture. Runs after the pair: it
-// leaves the shell up in the arena.
+// frames run six at a time, two of them with a capture. The shell stays up in its own arena, which
+// the pair's shots do not share.
 void BM_BossArena_EngineShellMirror(benchmark::State& State)
 {
     FRenderer* Renderer = ArenaRenderer();
-    const FArenaView* Found = Renderer ? GetArena() : nullptr;
+    const FArenaView* Found = Renderer ? GetArena(EArenaShot::ShellMirror) : nullptr;
     FArenaRenderBench* Holder = Found ? ArenaHolder().get() : nullptr;
     UWorld* World = Holder ? Holder->Bench.World() : nullptr;
     AMorvekBoss* Boss = nullptr;
@@ -1004,7 +1098,7 @@ void BM_BossArena_EngineShellMirror(benchmark::State& State)
         return;
     }
     // Set up once, so every repetition and both arguments draw the same view of the same world.
-    static std::unique_ptr<FSceneView> Prepared;
+    std::unique_ptr<FSceneView>& Prepared = Holder->ShellView;
     if (!Prepared)
     {
         Boss->bAutoAttack = false;
@@ -1035,6 +1129,7 @@ void BM_BossArena_EngineShellMirror(benchmark::State& State)
     const bool bReflect = State.range(0) != 0;
     UMorvekReflectionPane* Pane = Boss->ShellMirrorPane;
 
+    Renderer->SetViewportSize(1920, 1080);
     Renderer->GetOverlays().Reset();
     Renderer->RenderFrame(*Found->Scene, &View, 2.0);   // shaders, and the capture the ticks asked for
     glFinish();

@@ -78,6 +78,19 @@ struct FMaterialDefinition
     std::vector<FMaterialParameterInfo> Parameters;   // in declaration order
     FString FragmentSource;                           // defines MaterialMain
     FString VertexSource;                             // optional; defines MaterialVertex
+    // Post-process materials with a cell pass: FragmentSource also defines `vec4 CellMain(vec2 Cell)`,
+    // which runs first at one texel a cell of a grid over the output whose rows number the
+    // CellRowsParameter scalar over the CellSizeParameter scalar (columns in the output's aspect,
+    // margins of three cells). Where CELL_RESULTS is defined, MaterialMain reads a cell's result
+    // with CellValue(Cell) instead of working it out; without it (the pass does not run for cells
+    // under two output pixels) it works everything out per pixel.
+    FName CellRowsParameter;
+    FName CellSizeParameter;
+    // Post-process materials' scalar parameters that leave their code out at 0: the per-pixel
+    // program read from a cell pass is built with STATIC_SWITCHES and SWITCH_<Name> for each
+    // switch whose value is not 0 (at most 16), so code a switch guards costs nothing while off.
+    std::vector<FName> StaticSwitches;
+    [[nodiscard]] bool HasCellPass() const { return !CellRowsParameter.IsNone() && !CellSizeParameter.IsNone(); }
 
     // The asset's short name: the last path segment ("BasicShapeMaterial").
     [[nodiscard]] FString GetName() const;
@@ -85,5 +98,10 @@ struct FMaterialDefinition
     [[nodiscard]] bool IsTranslucent() const
     {
         return BlendMode == EMaterialBlendMode::Translucent || BlendMode == EMaterialBlendMode::Additive;
+    }
+    // Whether a depth pass must run the material's body: it masks or discards fragments.
+    [[nodiscard]] bool DepthNeedsBody() const
+    {
+        return BlendMode == EMaterialBlendMode::Masked || FragmentSource.find("discard") != FString::npos;
     }
 };

@@ -2,6 +2,7 @@
 
 #include "Core/ConsoleManager.h"
 #include "Image/ImageLoader.h"
+#include "Render/MaterialInstance.h"
 #include "Render/RenderBackend.h"
 #include "Render/RenderLog.h"
 #include "Render/RenderWindow.h"
@@ -26,6 +27,29 @@ FRenderViewRecord MakeViewRecord(const FRenderScene& Scene, const FSceneView& Vi
     Record.DrawList = SceneDrawList::Build(Scene, View, Record.Matrices);
     Record.PostProcess = Scene.ResolvePostProcess(View);
     return Record;
+}
+
+// The scene's scale for the main view's post materials with a cell pass: r.PostCellScene pixels
+// a cell where their cells are larger, else 1.
+float CellSceneScale(const FFinalPostProcessSettings& Post, int32 OutputHeight)
+{
+    const IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
+    const float PerCell = Var ? Var->GetFloat() : 0.0f;
+    float Scale = 1.0f;
+    if (!(PerCell > 0.0f) || !std::isfinite(PerCell))
+        return Scale;
+    for (const FWeightedBlendable& Blendable : Post.Blendables)
+    {
+        const FMaterialDefinition* D = Blendable.Material ? Blendable.Material->GetDefinition() : nullptr;
+        float Rows = 0.0f, Size = 0.0f;
+        if (!D || !D->HasCellPass() || Blendable.Weight <= 0.0f || !Blendable.Material->GetScalarParameterValue(D->CellRowsParameter, Rows) ||
+            !Blendable.Material->GetScalarParameterValue(D->CellSizeParameter, Size) || Rows <= 0.0f)
+            continue;
+        const float CellPixels = float(OutputHeight) * std::max(Size, 1.0f) / Rows;
+        if (CellPixels > PerCell)
+            Scale = std::min(Scale, PerCell / CellPixels);
+    }
+    return Scale;
 }
 
 float ClampPercentage(float Percentage)
@@ -176,7 +200,15 @@ void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double 
     {
         FSceneView MainView = *View;
         MainView.bIsSceneCapture = false;
-        Record.Views.push_back(MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight));
+        FRenderViewRecord ViewRecord = MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight);
+        const float CellScale = CellSceneScale(ViewRecord.PostProcess, Record.OutputHeight);
+        if (CellScale < 1.0f)
+        {
+            Record.SceneWidth = std::max(1, static_cast<int32>(std::lround(Record.SceneWidth * CellScale)));
+            Record.SceneHeight = std::max(1, static_cast<int32>(std::lround(Record.SceneHeight * CellScale)));
+            ViewRecord = MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight);
+        }
+        Record.Views.push_back(std::move(ViewRecord));
     }
 
     // One screenshot per frame: the front of the queue.

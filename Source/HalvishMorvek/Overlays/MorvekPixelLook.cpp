@@ -12,6 +12,7 @@
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/MaterialInterface.h"
+#include "Core/ConfigCache.h"
 #include "Core/ConsoleManager.h"
 #include "Core/Math/MathUtility.h"
 #include "Core/PlatformTime.h"
@@ -124,6 +125,11 @@ void UMorvekPixelLook::Initialize(FSubsystemCollectionBase& Collection)
     if (IConsoleVariable* CustomDepth = IConsoleManager::Get().FindConsoleVariable("r.CustomDepth"))
         if (CustomDepth->GetInt() != 3)
             CustomDepth->Set(3, ECVF_SetByCode);   // custom depth with stencil values
+    // The player's setting for the 3D scene's pixels a cell under the look (Game.ini), 0 for full size.
+    int32 SceneCellPixels = 0;
+    if (FConfigCache::Get().GetInt(ConfigSection, "SceneCellPixels", SceneCellPixels, "Game"))
+        if (IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene"))
+            Var->Set(float(std::max(SceneCellPixels, 0)), ECVF_SetByCode);
 }
 
 int32 UMorvekPixelLook::GetVfxStyle()

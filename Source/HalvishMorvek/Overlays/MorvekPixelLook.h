@@ -84,6 +84,9 @@ public:
     // The boss's class: actors of it, and everything attached to them, get stencil 2. The boss
     // lives above the look, so HalvishMorvekModule sets it at start; unset, only tagged actors do.
     static inline const UClass* HerClass = nullptr;
+    // Game.ini section of the look's settings: "SceneCellPixels" sets r.PostCellScene (the 3D
+    // scene's pixels a cell under the look; 0 renders it at full size).
+    static constexpr const char* ConfigSection = "/Script/HalvishMorvek.MorvekPixelLook";
 
     [[nodiscard]] static UMorvekPixelLook* Get(const UObject* WorldContext);
 

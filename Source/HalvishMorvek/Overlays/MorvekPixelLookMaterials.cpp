@@ -14,7 +14,8 @@ namespace
 // of it weighted by Look. Stencil 1 (the player) keeps at least PlayerFloor of the look; stencil
 // 2 (the boss and her things) keeps its colours while HerKeep is on; stencil 8 and the player's
 // sprite while SpriteKeep is up are already pixel art and are shown at their native pixels;
-// stencil 4 (text of one-pixel strokes) is shown as drawn, without the look.
+// stencil 4 (text of one-pixel strokes) is shown as drawn, without the look. What depends only on
+// the cell is worked out once a cell in the cell pass (CellMain) and read back per pixel.
 // On top: the cut's colour split (Chroma) and radial blur toward FocusUV, the tint (Flash in
 // FlashColor), the hit flash (HitFlash in HitColor), the splice wipe at Splice, and the picture
 // style: 1 ink sketch, 2 night blue, 3 tape glitch (StyleTime drives it; StyleCalm 0 stills it).
@@ -43,18 +44,83 @@ vec3 PL_Quantise(vec3 C, vec2 Cell, bool bKeepColours)
     float CL = max(P_ColorLevels, 2.0) - 1.0;
     return clamp(floor(Hue * CL + 0.5 + D) / CL, 0.0, 1.0);
 }
-void MaterialMain(inout FMaterialInputs M)
+// The output's grid: W x H output pixels (y down) in cells of CellPx anchored by GridOffset.
+struct PL_Grid
+{
+    float W, H, CellPx;
+    vec2 Mid;
+};
+PL_Grid PL_GridNow()
 {
     vec2 Size = vec2(textureSize(uSceneColor, 0));
-    float H = max(P_ScreenRows, 1.0);
-    float W = H * Size.x / max(Size.y, 1.0);
+    PL_Grid G;
+    G.H = max(P_ScreenRows, 1.0);
+    G.W = G.H * Size.x / max(Size.y, 1.0);
+    G.Mid = vec2(G.W, G.H) * 0.5;
+    G.CellPx = max(P_PixelSize, 1.0);
+    return G;
+}
+vec2 PL_CellCentrePx(PL_Grid G, vec2 Cell) { return (Cell + 0.5 + P_GridOffset.xy) * G.CellPx + G.Mid; }
+
+// What only the cell decides: its centre's colour, the largest luma step to a neighbouring cell
+// (the ink sketch draws it) and whether it is outlined.
+struct PL_Cell
+{
+    vec3 Centre;
+    float Edge;
+    float OutlineStep;
+};
+PL_Cell PL_CellLook(vec2 Cell)
+{
+    PL_Grid G = PL_GridNow();
+    vec2 CentrePx = PL_CellCentrePx(G, Cell);
+    PL_Cell Out;
+    Out.Centre = SceneColor(vec2(CentrePx.x / G.W, 1.0 - CentrePx.y / G.H));
+
+    // Outlines on the darker side of a step in luma toward any of the four neighbouring cells, so
+    // a bright detail one cell wide (a spark, a ring's edge) keeps its light inside a dark rim
+    // instead of being painted over by it.
+    float Step = G.CellPx * max(P_OutlineWidth, 0.25);
+    float L0 = PL_Luma(Out.Centre);
+    float Brighter = 0.0;
+    Out.Edge = 0.0;
+    for (int N = 0; N < 4; ++N)
+    {
+        vec2 Offset = N == 0 ? vec2(Step, 0.0) : N == 1 ? vec2(-Step, 0.0) : N == 2 ? vec2(0.0, Step) : vec2(0.0, -Step);
+        vec2 NeighbourUV = vec2((CentrePx.x + Offset.x) / G.W, 1.0 - (CentrePx.y + Offset.y) / G.H);
+        float Difference = PL_Luma(SceneColor(NeighbourUV)) - L0;
+        Brighter = max(Brighter, Difference);
+        Out.Edge = max(Out.Edge, abs(Difference));
+    }
+    Out.OutlineStep = step(P_OutlineThreshold, Brighter);
+    return Out;
+}
+// The cell pass's texel: the centre's colour, and the edge, negated and offset where outlined.
+vec4 CellMain(vec2 Cell)
+{
+    PL_Cell C = PL_CellLook(Cell);
+    return vec4(C.Centre, C.OutlineStep > 0.5 ? -(C.Edge + 1.0) : C.Edge);
+}
+PL_Cell PL_CellAt(vec2 Cell)
+{
+#ifdef CELL_RESULTS
+    vec4 T = CellValue(Cell);
+    PL_Cell C;
+    C.Centre = T.rgb;
+    C.OutlineStep = T.a < 0.0 ? 1.0 : 0.0;
+    C.Edge = T.a < 0.0 ? -T.a - 1.0 : T.a;
+    return C;
+#else
+    return PL_CellLook(Cell);
+#endif
+}
+
+void MaterialMain(inout FMaterialInputs M)
+{
+    PL_Grid Grid = PL_GridNow();
+    float W = Grid.W, H = Grid.H;
     vec2 Px = vec2(M.UV.x * W, (1.0 - M.UV.y) * H);   // output pixels, y down
-    vec2 Mid = vec2(W, H) * 0.5;
-    float CellPx = max(P_PixelSize, 1.0);
-    vec2 CellCoord = (Px - Mid) / CellPx - P_GridOffset.xy;
-    vec2 Cell = floor(CellCoord);
-    vec2 CentrePx = (Cell + 0.5 + P_GridOffset.xy) * CellPx + Mid;
-    vec2 CentreUV = vec2(CentrePx.x / W, 1.0 - CentrePx.y / H);
+    vec2 Cell = floor((Px - Grid.Mid) / Grid.CellPx - P_GridOffset.xy);
 
     float Stencil = CustomStencil(M.UV);
     bool bPlayer = abs(Stencil - 1.0) < 0.5;
@@ -63,36 +129,23 @@ void MaterialMain(inout FMaterialInputs M)
     bool bText = abs(Stencil - 4.0) < 0.5;
     float LookHere = bText ? 0.0 : (bPlayer ? max(P_Look, P_PlayerFloor) : P_Look);
 
+    // The stencil's choices (native pixels, her colours, the sprite's light) stay per pixel.
     vec3 Native = SceneColor(M.UV);
-    vec3 Cellular = SceneColor(CentreUV);
+    PL_Cell CellLook = PL_CellAt(Cell);
     float KeepNative = bSprite ? max(P_SpriteKeep, P_SpriteNative) : (bPlayer ? P_SpriteKeep * P_WebArtScene : 0.0);
-    vec3 Source = mix(Cellular, Native, clamp(KeepNative, 0.0, 1.0));
+    vec3 Source = mix(CellLook.Centre, Native, clamp(KeepNative, 0.0, 1.0));
     vec3 Pixel = PL_Quantise(Source, Cell, bHer);
     Pixel *= 1.0 + P_SpriteLight * (bSprite ? 0.25 : 0.0);
-
-    // Outlines on the darker side of a step in luma toward any of the four neighbouring cells, so
-    // a bright detail one cell wide (a spark, a ring's edge) keeps its light inside a dark rim
-    // instead of being painted over by it.
-    float Step = CellPx * max(P_OutlineWidth, 0.25);
-    float L0 = PL_Luma(Cellular);
-    float Brighter = 0.0;
-    float Edge = 0.0;   // the largest step either way (the ink sketch draws it)
-    for (int N = 0; N < 4; ++N)
-    {
-        vec2 Offset = N == 0 ? vec2(Step, 0.0) : N == 1 ? vec2(-Step, 0.0) : N == 2 ? vec2(0.0, Step) : vec2(0.0, -Step);
-        vec2 NeighbourUV = vec2((CentrePx.x + Offset.x) / W, 1.0 - (CentrePx.y + Offset.y) / H);
-        float Difference = PL_Luma(SceneColor(NeighbourUV)) - L0;
-        Brighter = max(Brighter, Difference);
-        Edge = max(Edge, abs(Difference));
-    }
-    float Outline = step(P_OutlineThreshold, Brighter) * clamp(P_OutlineStrength, 0.0, 1.0);
+    float Outline = CellLook.OutlineStep * clamp(P_OutlineStrength, 0.0, 1.0);
     Pixel = mix(Pixel, P_OutlineColor.rgb, Outline);
+    float Edge = CellLook.Edge;
 
     vec3 C = mix(Native, Pixel, clamp(LookHere, 0.0, 1.0));
 
     // The cut: colour split and blur toward the player's focus.
     vec2 Focus = vec2(P_FocusUV.x, 1.0 - P_FocusUV.y);
     vec2 Away = M.UV - Focus;
+#if !defined(STATIC_SWITCHES) || defined(SWITCH_Chroma)
     if (P_Chroma > 1e-5)
     {
         // The split moves what differs between the shifted samples and this one, so the picture
@@ -101,6 +154,8 @@ void MaterialMain(inout FMaterialInputs M)
         C.r = clamp(C.r + 0.85 * (SceneColor(M.UV + Split).r - Native.r), 0.0, 1.0);
         C.b = clamp(C.b + 0.85 * (SceneColor(M.UV - Split).b - Native.b), 0.0, 1.0);
     }
+#endif
+#if !defined(STATIC_SWITCHES) || defined(SWITCH_RadialBlur)
     if (P_RadialBlur > 1e-5)
     {
         vec3 Sum = C;
@@ -108,9 +163,11 @@ void MaterialMain(inout FMaterialInputs M)
             Sum += SceneColor(M.UV - Away * P_RadialBlur * float(I) / 6.0);
         C = Sum / 7.0;
     }
+#endif
 
     C = mix(C, P_FlashColor.rgb, clamp(P_Flash, 0.0, 1.0));
     C = mix(C, P_HitColor.rgb, clamp(P_HitFlash, 0.0, 1.0));
+#if !defined(STATIC_SWITCHES) || defined(SWITCH_SpliceAmount)
     if (P_SpliceAmount > 0.001)
     {
         float X = M.UV.x;
@@ -118,7 +175,9 @@ void MaterialMain(inout FMaterialInputs M)
         C = mix(C, vec3(1.0, 0.97, 0.92), Band * clamp(P_SpliceAmount, 0.0, 1.0));
         C = mix(C, C * 0.85, step(X, P_Splice) * 0.25 * P_SpliceAmount);
     }
+#endif
 
+#if !defined(STATIC_SWITCHES) || defined(SWITCH_Style)
     int Style = int(P_Style + 0.5);
     float Calm = clamp(P_StyleCalm, 0.0, 1.0);
     if (Style == 1)
@@ -151,6 +210,7 @@ void MaterialMain(inout FMaterialInputs M)
         G *= 0.9 + 0.1 * step(0.5, fract(Px.y * 0.5));
         C = mix(G, G * 0.6 + vec3(0.08), Roll);
     }
+#endif
     M.Emissive = C;
 }
 )";
@@ -191,6 +251,9 @@ const FMaterialRegistration PixelPost([] {
         P::Vector("FocusUV", FLinearColor(0.5f, 0.5f, 0.0f, 0.0f)),
     };
     D.FragmentSource = WithParameterUniforms(D, PixelPostSource);
+    D.CellRowsParameter = FName("ScreenRows");
+    D.CellSizeParameter = FName("PixelSize");
+    D.StaticSwitches = {FName("Chroma"), FName("RadialBlur"), FName("SpliceAmount"), FName("Style")};
     return D;
 });
 

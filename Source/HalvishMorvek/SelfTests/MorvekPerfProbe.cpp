@@ -224,8 +224,12 @@ void AMorvekPerfProbe::Tick(float DeltaSeconds)
             PhaseStart = Now;
             break;
         }
-        if (T < 0.1)
+        if (!bPartStarted)
+        {
+            // On the phase's first tick, not in a wall-clock window: at large sizes one frame outlasts any window.
+            bPartStarted = true;
             Boss->bAutoAttack = true;
+        }
         {
             const URealityComponent* Reality = Player->Reality.Get();
             const int32 View = Reality && Reality->bShifting ? 2 : (Reality && Reality->Mode == ERealityMode::FirstPerson3D ? 1 : 0);
@@ -267,19 +271,24 @@ void AMorvekPerfProbe::TickModes(AMorvekPlayerCharacter& Player, AMorvekBoss* Bo
         Player.SetMoveInput(FVector2D(0.0, 0.0));
         Phase = 2;
         PhaseStart = Now;
+        bPartStarted = false;
         return;
     }
     const FString& M = Modes[size_t(ModeIndex)];
     const bool b3D = Str::EqualsIgnoreCase(M, "3D");
     if (!bRecording)
     {
-        if (T < 0.1)
+        // The part's first tick switches the view, however long that frame takes, and the settle time
+        // counts from it; a shift something else starts while settling is undone the same way.
+        const ERealityMode Want = b3D ? ERealityMode::FirstPerson3D : ERealityMode::Side2D;
+        if (!bPartStarted && Boss)
+            Boss->bAutoAttack = false;
+        if (URealityComponent* Reality = Player.Reality.Get(); Reality && (Reality->Mode != Want || Reality->bShifting))
+            Reality->SetModeImmediate(Want);
+        if (!bPartStarted)
         {
-            if (Boss)
-                Boss->bAutoAttack = false;
-            const ERealityMode Want = b3D ? ERealityMode::FirstPerson3D : ERealityMode::Side2D;
-            if (URealityComponent* Reality = Player.Reality.Get(); Reality && (Reality->Mode != Want || Reality->bShifting))
-                Reality->SetModeImmediate(Want);
+            bPartStarted = true;
+            PhaseStart = Now;
             return;
         }
         if (T < 2.0)
@@ -313,7 +322,7 @@ void AMorvekPerfProbe::TickModes(AMorvekPlayerCharacter& Player, AMorvekBoss* Bo
         bRecording = false;
         AddStatsLine(PartLabel, Samples);
         ++ModeIndex;
-        bGpuAsked = bModeShotTaken = false;
+        bGpuAsked = bModeShotTaken = bPartStarted = false;
         WalkShots = 0;
         PhaseStart = Now;
     }

@@ -72,6 +72,7 @@ public:
     int32 LastParriedHit = -1;
     double LastParryTime = 0.0;
     bool bRecording = false;
+    bool bPartStarted = false;   // the current part (or the fight) has made its first tick's changes
     int32 Phase = 0;   // 0 warm-up, 1 modes, 2 fight, 3 attacks, 4 writing
     int32 ModeIndex = 0;
     int32 AttackIndex = 0;

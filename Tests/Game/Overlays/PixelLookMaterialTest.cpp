@@ -1,6 +1,7 @@
 // The pixel look's packaged materials drawn offscreen (Mesa's software rasteriser in CI): the
 // post-process picture is blocky in whole cells and each style changes it; the broken glass and
 // the actor fade draw what their parameters ask. Skipped when no GL context can be made.
+#include "Core/ConsoleManager.h"
 #include "Core/Math/Transform.h"
 #include "Support/OffscreenShot.h"
 #include "Image/Image.h"
@@ -238,4 +239,74 @@ TEST_F(PixelLookMaterialTest, FadeMaterialLetsTheBackgroundThrough)
     Fade->SetScalarParameterValue("Fade", 0.0f);
     const FImagePixel Gone = Shoot({}).GetPixel(Width / 2, Height / 2);
     EXPECT_GT(int32(Opaque.R) + Opaque.G + Opaque.B, int32(Gone.R) + Gone.G + Gone.B + 60);
+}
+
+// The cell pass works out once a cell what the per-pixel program works out at every pixel: the
+// same material without its cell pass draws the very same picture, in every style, with the
+// cut's split, the splice, and stencil-tagged text on screen.
+TEST_F(PixelLookMaterialTest, TheCellPassDrawsThePerPixelPicture)
+{
+    Renderer.SetCustomDepthMode(3);
+    for (const int32 Stencil : {4, 8})   // text, and a sprite at its own pixels
+    {
+        const FPrimitiveHandle Handle = AddCube(FVector(380, Stencil == 4 ? 40 : -60, 30), FVector(0.2, 0.6, 0.2), {1, 1, 1, 1});
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Handle)->Desc;
+        Desc.bRenderCustomDepth = true;
+        Desc.CustomDepthStencilValue = Stencil;
+        Renderer.GetScene().UpdatePrimitive(Handle, Desc);
+    }
+    const FMaterialDefinition* WithCells = FMaterialRegistry::Get().Find("/Game/MorvekDemo/Art/VFX/M_MorvekPixel_Post");
+    ASSERT_TRUE(WithCells && WithCells->HasCellPass());
+    static FMaterialDefinition PerPixel = *WithCells;   // instances keep a pointer to their definition
+    PerPixel.Path = FName("/Game/Tests/M_MorvekPixel_PerPixel");
+    PerPixel.CellRowsParameter = FName();
+    PerPixel.StaticSwitches.clear();
+    struct FCase
+    {
+        const char* Name;
+        int32 Style;
+        float Chroma, Splice;
+    };
+    const FCase Cases[] = {{"plain", 0, 0.0f, 0.0f}, {"ink", 1, 0.0f, 0.0f}, {"night", 2, 0.0f, 0.0f},
+                           {"tape", 3, 0.0f, 0.0f},  {"split", 0, 0.01f, 0.0f}, {"splice", 0, 0.0f, 0.8f}};
+    for (const FCase& Case : Cases)
+    {
+        auto Make = [&](const FMaterialDefinition* D) {
+            auto M = FMaterialInstance::Create(D);
+            M->SetScalarParameterValue("PixelSize", 6.0f);
+            M->SetScalarParameterValue("ScreenRows", float(Height));
+            M->SetScalarParameterValue("Look", 1.0f);
+            M->SetScalarParameterValue("OutlineStrength", 0.85f);
+            M->SetScalarParameterValue("Style", float(Case.Style));
+            M->SetScalarParameterValue("StyleTime", 1.3f);
+            M->SetScalarParameterValue("Chroma", Case.Chroma);
+            M->SetScalarParameterValue("SpliceAmount", Case.Splice);
+            M->SetVectorParameterValue("GridOffset", FLinearColor(0.3f, 0.6f, 0.0f, 0.0f));
+            return M;
+        };
+        const FImage Cells = Shoot({{Make(WithCells), 1.0f}});
+        const FImage Pixels = Shoot({{Make(&PerPixel), 1.0f}});
+        ASSERT_EQ(Cells.Pixels.size(), Pixels.Pixels.size());
+        size_t Apart = 0;
+        for (size_t I = 0; I < Cells.Pixels.size(); ++I)
+            Apart += std::abs(int32(Cells.Pixels[I]) - int32(Pixels.Pixels[I])) > 1 ? 1 : 0;
+        EXPECT_EQ(Apart, 0u) << Case.Name;
+    }
+}
+
+// r.PostCellScene renders the scene at that many pixels a cell under a cell-pass material whose
+// cells are larger, and at full size once the material is off.
+TEST_F(PixelLookMaterialTest, TheSceneFollowsTheCellsOnlyWhileTheLookIsOn)
+{
+    IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
+    ASSERT_TRUE(Var);
+    const float Saved = Var->GetFloat();
+    Var->Set(3.0f, ECVF_SetByCode);
+    (void)Shoot({{PixelLook(8.0f, 0), 1.0f}});
+    EXPECT_EQ(Renderer.GetLastFrame().SceneWidth, 120);   // 320 * 3 / 8
+    (void)Shoot({{PixelLook(8.0f, 0), 0.0f}});
+    EXPECT_EQ(Renderer.GetLastFrame().SceneWidth, Width);
+    (void)Shoot({{PixelLook(2.0f, 0), 1.0f}});
+    EXPECT_EQ(Renderer.GetLastFrame().SceneWidth, Width) << "cells under three pixels keep the scene's size";
+    Var->Set(Saved, ECVF_SetByCode);
 }

@@ -218,13 +218,14 @@ void FGLTarget::Ensure(int32 W, int32 H, GLenum ColorFormat, bool bWithDepth)
     {
         glGenTextures(1, &Depth);
         glBindTexture(GL_TEXTURE_2D, Depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, W, H, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        // With stencil: the colour pass after the depth pre-pass marks the pixels it has shaded.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH32F_STENCIL8, W, H, 0, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         UE_LOG(LogRender, Error, "Render target %dx%d is incomplete", W, H);
@@ -319,6 +320,10 @@ void FOpenGLRenderBackend::Shutdown()
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
     MeshPrograms.clear();
+    for (auto& [Key, Program] : DepthPrograms)
+        if (Program.Program.Id)
+            glDeleteProgram(Program.Program.Id);
+    DepthPrograms.clear();
     for (auto& [Key, Program] : PostPrograms)
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
@@ -341,7 +346,7 @@ void FOpenGLRenderBackend::Shutdown()
             glDeleteProgram(P.Id);
         P = FGLProgram();
     }
-    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &OutputTarget,
+    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &OutputTarget,
                          &BloomTargets[0], &BloomTargets[1], &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
     bExposureHistory = false;
@@ -479,6 +484,29 @@ FGLMesh* FOpenGLRenderBackend::GetMesh(const std::shared_ptr<const FMeshData>& M
     return &Entry;
 }
 
+FMaterialProgram* FOpenGLRenderBackend::GetDepthOnlyProgram(const FMaterialDefinition* Definition, bool bSkinned, bool bColourVertex)
+{
+    if (Definition->IsTranslucent() || Definition->DepthNeedsBody())
+        return nullptr;
+    const auto Key = std::make_tuple(Definition, bSkinned, bColourVertex);
+    auto It = DepthPrograms.find(Key);
+    if (It != DepthPrograms.end())
+        return It->second.bFailed ? nullptr : &It->second;
+    FMaterialProgram& Program = DepthPrograms[Key];
+    const FString Name = Definition->Path.ToString() + " (depth)";
+    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, !bColourVertex, bSkinned),
+                                     GLShaderSources::DepthOnlyFragmentShader, Name.c_str());
+    if (!Program.Program.Id)
+    {
+        Program.bFailed = true;
+        return nullptr;
+    }
+    // The vertex stage may read the material's parameters.
+    for (const FMaterialParameterInfo& Info : Definition->Parameters)
+        Program.ParameterLocations.push_back(glGetUniformLocation(Program.Program.Id, ("P_" + Info.Name.ToString()).c_str()));
+    return &Program;
+}
+
 FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                                        const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned)
 {
@@ -508,15 +536,18 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
     return &Program;
 }
 
-FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition* Definition)
+FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition* Definition, GLShaderSources::EPostShader Kind,
+                                                       uint32 Switches)
 {
-    auto It = PostPrograms.find(Definition);
+    const auto Key = std::make_tuple(Definition, Kind, Switches);
+    auto It = PostPrograms.find(Key);
     if (It != PostPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
-    FMaterialProgram& Program = PostPrograms[Definition];
-    const FString Name = Definition->Path.ToString();
+    FMaterialProgram& Program = PostPrograms[Key];
+    const char* const Suffix[] = {"", " (cells)", " (from cells)"};
+    const FString Name = Definition->Path.ToString() + Suffix[static_cast<int32>(Kind)];
     Program.Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader,
-                                     GLShaderSources::MakePostProcessFragmentShader(*Definition), Name.c_str());
+                                     GLShaderSources::MakePostProcessFragmentShader(*Definition, Kind, Switches), Name.c_str());
     if (!Program.Program.Id)
     {
         Program.bFailed = true;
@@ -806,7 +837,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glDepthMask(GL_TRUE);
     glClearColor(Clear.R, Clear.G, Clear.B, 1.0f);
     glClearDepth(0.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (Sky.bSkyAtmosphere)
     {
@@ -841,6 +874,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
+    DrawDepthPrePass(ViewRecord, View);
 
     const FMaterialDefinition* CurrentDefinition = nullptr;
     const FMaterialInstance* CurrentMaterial = nullptr;
@@ -892,6 +926,25 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         }
         if (!Program)
             continue;
+        if (CurrentPass == EMeshDrawPass::Opaque)
+        {
+            // What the pre-pass drew shades only its nearest surface and leaves the depth as it is;
+            // where two surfaces lie at the same depth the stencil lets the first drawn keep the
+            // pixel, as the depth test did without the pre-pass.
+            const bool bPrePassed = GetDepthOnlyProgram(Item.Definition, bSkinned, true) != nullptr;
+            glDepthMask(bPrePassed ? GL_FALSE : GL_TRUE);
+            glDepthFunc(bPrePassed ? GL_EQUAL : GL_GREATER);
+            if (bPrePassed)
+            {
+                glEnable(GL_STENCIL_TEST);
+                glStencilFunc(GL_GREATER, 1, 0xFF);   // passes where nothing was shaded yet (0)
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            }
+            else
+                glDisable(GL_STENCIL_TEST);
+        }
+        else
+            glDisable(GL_STENCIL_TEST);
         if (Item.Material.get() != CurrentMaterial || Item.Material->GetRevision() != CurrentRevision)
         {
             BindMaterialParameters(*Program, *Item.Material, 0);
@@ -903,10 +956,48 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         DrawItem(Item, *Program, View);
     }
     glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_CLIP_DISTANCE0);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+}
+
+void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View)
+{
+    // Depth first, so the colour pass shades each pixel's nearest opaque surface once.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_GREATER);
+    glDisable(GL_BLEND);
+    const FMaterialDefinition* CurrentDefinition = nullptr;
+    bool bCurrentSkinned = false;
+    FMaterialProgram* Program = nullptr;
+    for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
+    {
+        if (Item.Pass != EMeshDrawPass::Opaque)
+            continue;
+        const bool bSkinned = Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
+        if (Item.Definition != CurrentDefinition || bSkinned != bCurrentSkinned)
+        {
+            CurrentDefinition = Item.Definition;
+            bCurrentSkinned = bSkinned;
+            Program = GetDepthOnlyProgram(Item.Definition, bSkinned, true);
+            if (!Program)
+                continue;
+            glUseProgram(Program->Program.Id);
+            SetViewUniforms(Program->Program, View, *View.Scene);
+            if (Item.Definition->bTwoSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        }
+        if (!Program)
+            continue;
+        BindMaterialParameters(*Program, *Item.Material, 0);
+        DrawItem(Item, *Program, View);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode)
@@ -1028,8 +1119,11 @@ void FOpenGLRenderBackend::DrawShadowMap(const FRenderViewRecord& ViewRecord, FV
             Item.Definition = Item.Material->GetDefinition();
             if (Item.Definition->IsTranslucent())
                 continue;
-            FMaterialProgram* Program =
-                GetMeshProgram(Item.Definition, true, View.Options, Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
+            // Casters whose body does not decide coverage draw depth alone.
+            const bool bSkinned = Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
+            FMaterialProgram* Program = GetDepthOnlyProgram(Item.Definition, bSkinned, false);
+            if (!Program)
+                Program = GetMeshProgram(Item.Definition, true, View.Options, bSkinned);
             if (!Program)
                 continue;
             glUseProgram(Program->Program.Id);

@@ -191,12 +191,16 @@ private:
     std::unordered_map<FPrimitiveHandle, FGLPrimitive> PrimitiveBuffers;
     // By material, depth-only flag and the view's shader options.
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
-    std::unordered_map<const FMaterialDefinition*, FMaterialProgram> PostPrograms;
+    // Depth-only programs: by material, skinned, and whether the vertex stage is the colour pass's.
+    std::map<std::tuple<const FMaterialDefinition*, bool, bool>, FMaterialProgram> DepthPrograms;
+    // By material, kind and static switches on.
+    std::map<std::tuple<const FMaterialDefinition*, GLShaderSources::EPostShader, uint32>, FMaterialProgram> PostPrograms;
     FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram, FadeProgram;
     // By variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain, auto exposure.
     FGLProgram TonemapPrograms[256];
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
+    FGLTarget CellTarget;   // a post material's cell pass, one texel a cell
     // Eye adaptation: two 1 x 1 targets in turn (the adapted log2 luminance in red), the one last
     // written, whether it holds a value of the previous frame, and the previous frame's time.
     FGLTarget ExposureTargets[2];
@@ -253,9 +257,15 @@ private:
     void UploadTextures();
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
     FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
+    // Depth without the material's body, for materials whose body does not decide coverage (null
+    // otherwise). bColourVertex: the colour pass's vertex stage, so a pre-pass matches its depths.
+    FMaterialProgram* GetDepthOnlyProgram(const FMaterialDefinition* Definition, bool bSkinned, bool bColourVertex);
+    // The view's opaque draws that need no material body into the depth buffer, before colour.
+    void DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View);
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                      const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
-    FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition);
+    FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition,
+                                     GLShaderSources::EPostShader Kind = GLShaderSources::EPostShader::Plain, uint32 Switches = 0);
     void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
@@ -269,8 +279,11 @@ private:
     void PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post, int32 OutW, int32 OutH,
                      double Time);
     // One post-process material over the full target bound for drawing, reading SceneColor.
+    // Into the bound target, after the material's cell pass when it has one (which keeps that target).
     void DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
                           const FRenderViewRecord& ViewRecord, double Time);
+    void SetPostUniforms(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                         const FRenderViewRecord& ViewRecord, double Time);
     void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
     // The view's camera fade over everything in the output target (nothing at amount 0).
     void DrawFade(const FSceneView& View, int32 Width, int32 Height);

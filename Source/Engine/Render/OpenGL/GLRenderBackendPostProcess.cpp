@@ -7,8 +7,40 @@
 #include <algorithm>
 #include <cmath>
 
-void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
-                                            const FRenderViewRecord& ViewRecord, double Time)
+namespace
+{
+// The cell grid of a post material with a cell pass over a W x H output: its size in cells and
+// the cell at its first texel, or nothing when the cells are too small to be worth a pass.
+struct FCellGrid
+{
+    int32 Width = 0, Height = 0;
+    float OriginX = 0.0f, OriginY = 0.0f;
+};
+
+bool MakeCellGrid(const FMaterialInstance& Material, int32 W, int32 H, FCellGrid& Out)
+{
+    const FMaterialDefinition& D = *Material.GetDefinition();
+    float Rows = 0.0f, Size = 0.0f;
+    if (!D.HasCellPass() || !Material.GetScalarParameterValue(D.CellRowsParameter, Rows) ||
+        !Material.GetScalarParameterValue(D.CellSizeParameter, Size) || Rows <= 0.0f || H <= 0)
+        return false;
+    Size = std::max(Size, 1.0f);   // as the materials clamp it
+    const double CellRows = double(Rows) / Size, CellColumns = CellRows * W / H;
+    // Cells of under two output pixels save too little for the pass; a grid that large is refused.
+    if (double(H) / CellRows < 2.0 || CellRows > 8192.0 || CellColumns > 8192.0)
+        return false;
+    // The grid is centred on the picture and the anchor moves it by under a cell: three cells of
+    // margin each way cover every pixel's cell.
+    Out.Width = int32(std::ceil(CellColumns)) + 6;
+    Out.Height = int32(std::ceil(CellRows)) + 6;
+    Out.OriginX = float(-std::floor(CellColumns * 0.5) - 3.0);
+    Out.OriginY = float(-std::floor(CellRows * 0.5) - 3.0);
+    return true;
+}
+}
+
+void FOpenGLRenderBackend::SetPostUniforms(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                                           const FRenderViewRecord& ViewRecord, double Time)
 {
     glUseProgram(Program.Program.Id);
     FGLProgram& P = Program.Program;
@@ -26,7 +58,60 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
             float(ViewRecord.View.Location.Z));
     P.Set1f("uTime", float(Time));
     P.Set1f("uBlendWeight", std::min(Blendable.Weight, 1.0f));
-    BindMaterialParameters(Program, *Blendable.Material, 3);
+    BindMaterialParameters(Program, *Blendable.Material, 4);
+}
+
+void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                                            const FRenderViewRecord& ViewRecord, double Time)
+{
+    // With a cell pass: the cells into their own target, back to the caller's, then the pixels
+    // from the cells' results.
+    using GLShaderSources::EPostShader;
+    const FMaterialDefinition* Definition = Blendable.Material->GetDefinition();
+    FCellGrid Grid;
+    FMaterialProgram* Cells = nullptr;
+    FMaterialProgram* Pixels = &Program;
+    GLint Viewport[4] = {0, 0, 0, 0};
+    if (Definition->HasCellPass())
+    {
+        glGetIntegerv(GL_VIEWPORT, Viewport);
+        if (MakeCellGrid(*Blendable.Material, Viewport[2], Viewport[3], Grid))
+        {
+            Cells = GetPostProgram(Definition, EPostShader::Cells);
+            uint32 Switches = 0;
+            for (size_t I = 0; I < Definition->StaticSwitches.size() && I < 16; ++I)
+            {
+                float Value = 0.0f;
+                if (Blendable.Material->GetScalarParameterValue(Definition->StaticSwitches[I], Value) && Value != 0.0f)
+                    Switches |= 1u << I;
+            }
+            FMaterialProgram* FromCells = Cells ? GetPostProgram(Definition, EPostShader::FromCells, Switches) : nullptr;
+            Cells = FromCells ? Cells : nullptr;
+            Pixels = FromCells ? FromCells : &Program;
+        }
+    }
+    if (Cells)
+    {
+        GLint Fbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &Fbo);
+        CellTarget.Ensure(Grid.Width, Grid.Height, GL_RGBA32F, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, CellTarget.Fbo);
+        glViewport(0, 0, Grid.Width, Grid.Height);
+        SetPostUniforms(*Cells, Blendable, SceneColor, ViewRecord, Time);
+        Cells->Program.Set2f("uCellOrigin", Grid.OriginX, Grid.OriginY);
+        DrawFullscreen();
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(Fbo));
+        glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
+    }
+    SetPostUniforms(*Pixels, Blendable, SceneColor, ViewRecord, Time);
+    if (Cells)
+    {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, CellTarget.Color);
+        glActiveTexture(GL_TEXTURE0);
+        Pixels->Program.Set1i("uCells", 3);
+        Pixels->Program.Set2f("uCellOrigin", Grid.OriginX, Grid.OriginY);
+    }
     DrawFullscreen();
 }
 

@@ -85,6 +85,8 @@ uniform mat4 uViewProjection;
 uniform vec4 uClipPlane;
 uniform float uTime;
 
+// The depth pre-pass and the colour pass after it must place every fragment at the same depth.
+invariant gl_Position;
 out vec3 vWorldPosition;
 out vec3 vWorldNormal;
 out vec2 vUV;
@@ -367,9 +369,16 @@ void main()
     return S;
 }
 
-FString MakePostProcessFragmentShader(const FMaterialDefinition& Material)
+FString MakePostProcessFragmentShader(const FMaterialDefinition& Material, EPostShader Kind, uint32 Switches)
 {
     FString S = "#version 330 core\n";
+    if (Kind == EPostShader::FromCells)
+    {
+        S += "#define CELL_RESULTS 1\n#define STATIC_SWITCHES 1\n";
+        for (size_t I = 0; I < Material.StaticSwitches.size() && I < 16; ++I)
+            if (Switches & (1u << I))
+                S += "#define SWITCH_" + Material.StaticSwitches[I].ToString() + " 1\n";
+    }
     S += R"(
 in vec2 vUV;
 out vec4 oColor;
@@ -393,9 +402,20 @@ vec3 WorldPositionAt(vec2 UV) { return WorldPositionAt(UV, SceneDeviceDepth(UV))
 float SceneDepth(vec2 UV) { return length(WorldPositionAt(UV) - uCameraPosition); }
 float CustomStencil(vec2 UV) { return texture(uCustomDepth, UV).g; }
 float CustomDeviceDepth(vec2 UV) { return texture(uCustomDepth, UV).r; }
+// The cell pass's results: one texel a cell, texel = cell - uCellOrigin (the grid covers the picture).
+uniform sampler2D uCells;
+uniform vec2 uCellOrigin;
+vec4 CellValue(vec2 Cell) { return texelFetch(uCells, clamp(ivec2(Cell - uCellOrigin), ivec2(0), textureSize(uCells, 0) - 1), 0); }
 )";
     S += MaterialInputsStruct;
     S += Material.FragmentSource;
+    if (Kind == EPostShader::Cells)
+    {
+        S += R"(
+void main() { oColor = CellMain(uCellOrigin + floor(gl_FragCoord.xy)); }
+)";
+        return S;
+    }
     S += R"(
 void main()
 {
@@ -420,6 +440,10 @@ void main()
 )";
     return S;
 }
+
+const char* const DepthOnlyFragmentShader = R"(#version 330 core
+void main() {}
+)";
 
 const char* const FullscreenVertexShader = R"(#version 330 core
 out vec2 vUV;

@@ -33,8 +33,19 @@ struct FMeshShaderOptions
 // matrices (uBones, three rows each) before the material's vertex stage and the world transform.
 FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned = false);
 FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options);
-// A post-process material drawn over the whole target.
-FString MakePostProcessFragmentShader(const FMaterialDefinition& Material);
+// Depth passes of opaque materials whose body does not decide coverage: no material code at all.
+extern const char* const DepthOnlyFragmentShader;
+// A post-process material's programs (see FMaterialDefinition::HasCellPass): the whole material
+// per pixel, its cell pass over the cell grid's target, or the material per pixel reading the cell
+// pass's results (CELL_RESULTS defined), so no pixel runs the per-cell work.
+enum class EPostShader : uint8
+{
+    Plain,
+    Cells,
+    FromCells,
+};
+// Switches: bit I set for StaticSwitches[I] on (FromCells only).
+FString MakePostProcessFragmentShader(const FMaterialDefinition& Material, EPostShader Kind = EPostShader::Plain, uint32 Switches = 0);
 
 extern const char* const FullscreenVertexShader;
 extern const char* const SkyFragmentShader;
