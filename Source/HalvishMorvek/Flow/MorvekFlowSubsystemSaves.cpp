@@ -63,28 +63,28 @@ T* LoadChecked(const FString& SlotName, int32 KnownVersion, FMorvekSaveFileState
 }
 
 template <class T>
-void ClampMember(T& Value, T Min, T Max, const char* Name)
+void ClampMember(T& Value, T Min, T Max, const char* Name, const FString& File)
 {
     const T Clamped = FMath::Clamp(Value, Min, Max);
     if (Clamped == Value)
         return;
-    UE_LOG(LogMorvekFlow, Warning, "Profile member \"%s\" is out of range and was clamped", Name);
+    UE_LOG(LogMorvekFlow, Warning, "Profile member \"%s\" of %s is out of range and was clamped", Name, File.c_str());
     Value = Clamped;
 }
 
 // The ranges the settings' setters keep, applied to what a file says.
-void ClampProfile(UMorvekFlowProfileSave& P)
+void ClampProfile(UMorvekFlowProfileSave& P, const FString& File)
 {
-    ClampMember(P.MasterVolume, 0.f, 1.f, "MasterVolume");
-    ClampMember(P.MusicVolume, 0.f, 1.f, "MusicVolume");
-    ClampMember(P.EffectsVolume, 0.f, 1.f, "EffectsVolume");
-    ClampMember(P.VoiceVolume, 0.f, 1.f, "VoiceVolume");
+    ClampMember(P.MasterVolume, 0.f, 1.f, "MasterVolume", File);
+    ClampMember(P.MusicVolume, 0.f, 1.f, "MusicVolume", File);
+    ClampMember(P.EffectsVolume, 0.f, 1.f, "EffectsVolume", File);
+    ClampMember(P.VoiceVolume, 0.f, 1.f, "VoiceVolume", File);
     ClampMember(P.MouseSensitivity, FMorvekFlowSettings::MinMouseSensitivity, FMorvekFlowSettings::MaxMouseSensitivity,
-                "MouseSensitivity");
-    ClampMember(P.MenuKeys, 0, 2, "MenuKeys");
-    ClampMember(P.BossBarStyle, 0, 2, "BossBarStyle");
-    ClampMember(P.MovementProfile, 0, 2, "MovementProfile");
-    ClampMember(P.LastSlot, 0, SlotCount - 1, "LastSlot");
+                "MouseSensitivity", File);
+    ClampMember(P.MenuKeys, 0, 2, "MenuKeys", File);
+    ClampMember(P.BossBarStyle, 0, 2, "BossBarStyle", File);
+    ClampMember(P.MovementProfile, 0, 2, "MovementProfile", File);
+    ClampMember(P.LastSlot, 0, SlotCount - 1, "LastSlot", File);
 }
 }
 
@@ -104,7 +104,7 @@ void UMorvekFlowSubsystem::LoadSaves()
     if (!Loaded)
         Loaded = NewObject<UMorvekFlowProfileSave>(this);
     Profile = Loaded;
-    ClampProfile(*Profile);
+    ClampProfile(*Profile, UGameplayStatics::GetSaveGamePath(ProfileSlotName()));
     if (Profile->SchemaVersion < 2)
     {
         // Version 1 profiles predate the subtitle switch and stored it off for everyone.
