@@ -4,10 +4,12 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUISettings.h"
+#include "UIKit/MorvekUIKit.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Core/Strings.h"
+#include "Framework/GameplayStatics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,18 @@ FString SMorvekUISaveSlotsScreen::GetSceneBlurb(const FString& Scene)
 {
     const FSceneText* T = FindScene(Scene);
     return T ? T->Blurb : "The curtain has not risen.";
+}
+
+SMorvekUISaveSlotsScreen::SMorvekUISaveSlotsScreen(UMorvekFlowSubsystem* InFlow, AMorvekUIDirector* InOwner)
+    : SMorvekUIMenuScreen(InFlow, InOwner)
+{
+    if (!InFlow)
+        return;
+    for (int32 I = 0; I < 3; ++I)
+        if (const UMorvekFlowSlotSave* R = InFlow->GetSlot(I))
+            if (const int32 Letters = Str::CodePointCount(R->RecordName); Letters > FMorvekUIPainter::MostLettersMeasured)
+                UE_LOG(LogMorvekUI, Warning, "%s: the record's name has %d letters; its card shows the beginning",
+                       UGameplayStatics::GetSaveGamePath(InFlow->SlotSaveName(I)).c_str(), Letters);
 }
 
 FString SMorvekUISaveSlotsScreen::GetRecordHeading(const UMorvekFlowSlotSave& Record)
