@@ -311,7 +311,7 @@ const FMorvekSheetFrames& FMorvekUIKit::GetSheetFrames(FName Sheet)
     FMorvekSheetFrames& Entry = Tables[Sheet];
     std::vector<FString> Lines;
     const FString Path = FindUIFile("kit/hud/web_boss_bar/" + Sheet.ToString() + "_frames.csv");
-    if (!Path.empty() && FFileHelper::LoadFileToStringArray(Lines, Path))
+    if (!Path.empty() && ReadTextLines(Path, TextTableMostLines, TextTableMostLineBytes, Lines))
         Entry = ParseSheetFrames(Lines);
     return Entry;
 }
@@ -321,7 +321,7 @@ const FMorvekControlsCard& FMorvekUIKit::GetControlsCard()
     static const FMorvekControlsCard Card = [] {
         std::vector<FString> Lines;
         const FString Path = FindUIFile("controls.txt");
-        if (Path.empty() || !FFileHelper::LoadFileToStringArray(Lines, Path))
+        if (Path.empty() || !ReadTextLines(Path, TextTableMostLines, TextTableMostLineBytes, Lines))
         {
             UE_LOG(LogMorvekUI, Warning, "UI kit: controls.txt cannot be read; showing the built-in controls");
             Lines.assign(std::begin(ControlsDefaults), std::end(ControlsDefaults));

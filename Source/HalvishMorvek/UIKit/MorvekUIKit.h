@@ -124,6 +124,10 @@ public:
     // words in the scene and a row on the card, so more would only stall them.
     static constexpr int32 CreditsMostLines = 64;
     static constexpr int32 CreditsMostLineBytes = 240;
+    // What of controls.txt and of a frame table is read: the card shows a dozen rows, a sheet has
+    // a few dozen frames.
+    static constexpr int32 TextTableMostLines = 256;
+    static constexpr int32 TextTableMostLineBytes = 240;
 
     // The cached picture, loading it on the first request. On the call that really loads it, and
     // only then, OutAlpha (when given) receives one alpha byte per pixel, row by row. Null for a

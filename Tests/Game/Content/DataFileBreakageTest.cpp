@@ -459,6 +459,32 @@ TEST_F(DataFileBreakage, TextTablesTheFontAndFigureFilesBrokenLoadSafelyAndNameT
                        },
                        TextBreakages});
 
+    // The controls card and the boss bar's frame tables, as the kit reads them.
+    Entries.push_back({"controls.txt", fs::path(FPaths::ProjectContentDir()) / "UI/controls.txt",
+                       [](const FString&, const FString& P) {
+                           std::vector<FString> Lines;
+                           const bool bRead = FMorvekUIKit::ReadTextLines(P, FMorvekUIKit::TextTableMostLines,
+                                                                          FMorvekUIKit::TextTableMostLineBytes, Lines);
+                           const FMorvekControlsCard Card = FMorvekUIKit::ParseControlsCard(Lines);
+                           FString Out = Said(bRead) + Card.Note + "|" + Card.WideRow.Action;
+                           for (const FMorvekControlsRow& Row : Card.Rows)
+                               Out += "|" + Row.Action + "=" + Row.Text;
+                           return Out;
+                       },
+                       TextBreakages});
+    Entries.push_back({"sparkle_frames.csv", fs::path(FPaths::ProjectContentDir()) / "UI/kit/hud/web_boss_bar/sparkle_frames.csv",
+                       [](const FString&, const FString& P) {
+                           std::vector<FString> Lines;
+                           const bool bRead = FMorvekUIKit::ReadTextLines(P, FMorvekUIKit::TextTableMostLines,
+                                                                          FMorvekUIKit::TextTableMostLineBytes, Lines);
+                           const FMorvekSheetFrames Table = FMorvekUIKit::ParseSheetFrames(Lines);
+                           FString Out = Said(bRead) + Printf("%g s:", Table.TotalSeconds);
+                           for (const FIntRect& R : Table.Frames)
+                               Out += Printf(" %d,%d,%d,%d", R.Min.X, R.Min.Y, R.Max.X, R.Max.Y);
+                           return Out;
+                       },
+                       TextBreakages});
+
     // The game font, measured and rasterised by a font service of its own (the process's one
     // keeps what it read first).
     fs::path GameFont;
