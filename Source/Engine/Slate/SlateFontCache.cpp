@@ -90,6 +90,134 @@ struct FResolvedGlyph
     const FFontFace* Face = nullptr;
     int32 GlyphIndex = 0;
 };
+
+// stb_truetype trusts every offset in the file, so a cut-short or damaged font is caught here,
+// before it is handed over: the table directory, every table it lists and the inner counts and
+// offsets of the tables the rasteriser reads must lie inside the file. Returns what is wrong, or
+// an empty string for a font that is safe to read.
+class FFontFileCheck
+{
+public:
+    explicit FFontFileCheck(const std::vector<uint8>& InData) : Data(InData) {}
+
+    FString Problem() const
+    {
+        if (Data.size() < 12)
+            return Printf("it has %d bytes, too few for a font", int32(Data.size()));
+        uint64 Start = 0;
+        if (Tag(0) == "ttcf")
+        {
+            if (Data.size() < 16)
+                return "its collection header is cut short";
+            Start = U32(12);
+        }
+        if (Start + 12 > Data.size())
+            return "its table directory lies past the end of the file";
+        const uint32 NumTables = U16(Start + 4);
+        if (Start + 12 + 16ull * NumTables > Data.size())
+            return "its table directory is cut short";
+        for (uint32 I = 0; I < NumTables; ++I)
+        {
+            const uint64 Entry = Start + 12 + 16ull * I;
+            const uint64 Offset = U32(Entry + 8);
+            const uint64 Length = U32(Entry + 12);
+            if (Offset + Length > Data.size())
+                return Printf("its table '%s' ends at byte %llu of a %llu-byte file", Tag(Entry).c_str(),
+                              static_cast<unsigned long long>(Offset + Length), static_cast<unsigned long long>(Data.size()));
+            Tables[Tag(Entry)] = {Offset, Length};
+        }
+        for (const char* Required : {"cmap", "head", "hhea", "hmtx"})
+            if (!Tables.contains(Required))
+                return Printf("it has no '%s' table", Required);
+        if (!Tables.contains("glyf") && !Tables.contains("CFF "))
+            return "it has no outlines ('glyf' or 'CFF ')";
+        return InnerProblem();
+    }
+
+private:
+    struct FTable
+    {
+        uint64 Offset = 0;
+        uint64 Length = 0;
+    };
+    const std::vector<uint8>& Data;
+    mutable std::unordered_map<FString, FTable> Tables;
+
+    uint32 U16(uint64 At) const { return At + 2 <= Data.size() ? (uint32(Data[At]) << 8) | Data[At + 1] : 0; }
+    uint32 U32(uint64 At) const { return At + 4 <= Data.size() ? (U16(At) << 16) | U16(At + 2) : 0; }
+    FString Tag(uint64 At) const
+    {
+        FString T(4, ' ');
+        for (uint64 I = 0; I < 4 && At + I < Data.size(); ++I)
+            T[I] = char(Data[At + I]);
+        return T;
+    }
+
+    FString InnerProblem() const
+    {
+        const FTable Head = Tables.at("head");
+        if (Head.Length < 54 || U16(Head.Offset + 18) == 0)
+            return "its 'head' table is cut short or gives no em size";
+        uint32 NumGlyphs = 0xFFFF;
+        if (auto Maxp = Tables.find("maxp"); Maxp != Tables.end())
+        {
+            if (Maxp->second.Length < 6)
+                return "its 'maxp' table is cut short";
+            NumGlyphs = U16(Maxp->second.Offset + 4);
+        }
+        const FTable Hhea = Tables.at("hhea");
+        const FTable Hmtx = Tables.at("hmtx");
+        const uint32 LongMetrics = Hhea.Length >= 36 ? U16(Hhea.Offset + 34) : 0;
+        if (LongMetrics == 0 || 4ull * LongMetrics > Hmtx.Length ||
+            (NumGlyphs > LongMetrics && 4ull * LongMetrics + 2ull * (NumGlyphs - LongMetrics) > Hmtx.Length))
+            return "its horizontal metrics do not cover its glyphs";
+        if (auto Glyf = Tables.find("glyf"); Glyf != Tables.end())
+        {
+            const auto Loca = Tables.find("loca");
+            const bool bLong = U16(Head.Offset + 50) == 1;
+            const uint64 Step = bLong ? 4 : 2;
+            if (Loca == Tables.end() || U16(Head.Offset + 50) > 1 || (uint64(NumGlyphs) + 1) * Step > Loca->second.Length)
+                return "its glyph index ('loca') is missing or cut short";
+            uint64 Previous = 0;
+            for (uint64 G = 0; G <= NumGlyphs; ++G)
+            {
+                const uint64 At = Loca->second.Offset + G * Step;
+                const uint64 GlyphOffset = bLong ? U32(At) : uint64(U16(At)) * 2;
+                if (GlyphOffset < Previous || GlyphOffset > Glyf->second.Length)
+                    return "its glyph index points outside its outlines";
+                Previous = GlyphOffset;
+            }
+        }
+        if (auto Kern = Tables.find("kern"); Kern != Tables.end() && Kern->second.Length >= 12 &&
+                                             18 + 6ull * U16(Kern->second.Offset + 10) > Kern->second.Length)
+            return "its kerning pairs are cut short";
+        return CmapProblem();
+    }
+
+    // Every encoding record and the subtable it points to inside 'cmap'.
+    FString CmapProblem() const
+    {
+        const FTable Cmap = Tables.at("cmap");
+        const uint32 Records = Cmap.Length >= 4 ? U16(Cmap.Offset + 2) : 0;
+        if (Records == 0 || 4 + 8ull * Records > Cmap.Length)
+            return "its character map is cut short";
+        for (uint32 I = 0; I < Records; ++I)
+        {
+            const uint64 Sub = U32(Cmap.Offset + 4 + 8ull * I + 4);
+            if (Sub + 8 > Cmap.Length)
+                return "its character map points outside itself";
+            const uint32 Format = U16(Cmap.Offset + Sub);
+            const uint64 SubLength = Format >= 8 ? U32(Cmap.Offset + Sub + 4) : U16(Cmap.Offset + Sub + 2);
+            if (Sub + SubLength > Cmap.Length)
+                return "its character map points outside itself";
+            if (Format == 4 && 16 + 8ull * (U16(Cmap.Offset + Sub + 6) / 2) > SubLength)
+                return "its character map is cut short";
+            if ((Format == 12 || Format == 13) && 16 + 12ull * U32(Cmap.Offset + Sub + 12) > SubLength)
+                return "its character map is cut short";
+        }
+        return FString();
+    }
+};
 }
 
 struct FSlateFontCache::FImpl
@@ -115,7 +243,12 @@ struct FSlateFontCache::FImpl
         Face->Path = Path;
         if (!FFileHelper::LoadFileToArray(Face->Data, Path) || Face->Data.empty())
         {
-            UE_LOG(LogSlate, Warning, "Font %s: cannot read the file; its text measures and draws as nothing", Path.c_str());
+            UE_LOG(LogSlate, Warning, "Font %s: cannot read the file; it is not used", Path.c_str());
+            return Face;
+        }
+        if (const FString Problem = FFontFileCheck(Face->Data).Problem(); !Problem.empty())
+        {
+            UE_LOG(LogSlate, Warning, "Font %s is cut short or damaged (%s); it is not used", Path.c_str(), Problem.c_str());
             return Face;
         }
         const int32 Offset = stbtt_GetFontOffsetForIndex(Face->Data.data(), 0);
@@ -135,13 +268,21 @@ struct FSlateFontCache::FImpl
         return FindFace(Path);
     }
 
+    // A glyph the character map names past the font's glyph count is taken as missing: the
+    // metrics and outline readers would read past their tables for it.
+    static int32 FindGlyph(const FFontFace* Face, char32_t CodePoint)
+    {
+        const int32 Index = stbtt_FindGlyphIndex(&Face->Info, int32(CodePoint));
+        return Index > 0 && Index < Face->Info.numGlyphs ? Index : 0;
+    }
+
     FResolvedGlyph Resolve(const FFontFace* Primary, char32_t CodePoint)
     {
-        const int32 Index = stbtt_FindGlyphIndex(&Primary->Info, int32(CodePoint));
+        const int32 Index = FindGlyph(Primary, CodePoint);
         if (Index != 0)
             return {Primary, Index};
         if (const FFontFace* Fallback = FallbackFace(); Fallback && Fallback != Primary)
-            if (const int32 FallbackIndex = stbtt_FindGlyphIndex(&Fallback->Info, int32(CodePoint)); FallbackIndex != 0)
+            if (const int32 FallbackIndex = FindGlyph(Fallback, CodePoint); FallbackIndex != 0)
                 return {Fallback, FallbackIndex};
         return {Primary, 0};
     }
@@ -303,6 +444,11 @@ FSlateFontCache& FSlateFontCache::Get()
 FSlateFontCache::FSlateFontCache() : Impl(std::make_unique<FImpl>()) {}
 
 FSlateFontCache::~FSlateFontCache() = default;
+
+bool FSlateFontCache::CanRead(const FSlateFontInfo& Font)
+{
+    return Impl->FindFace(Font.GetFontFile()) != nullptr;
+}
 
 FVector2f FSlateFontCache::Measure(std::u32string_view Text, const FSlateFontInfo& Font, float FontScale)
 {

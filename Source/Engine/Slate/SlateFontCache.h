@@ -9,7 +9,8 @@
 // font's letter spacing (not after a line's last glyph). A code point the font lacks is taken
 // from the default font's Regular typeface when that has it, else the font's missing-glyph box.
 // Units are local units (the em is FSlateFontInfo::GetEmSize() * FontScale) unless named pixels.
-// A font file that cannot be read logs once and measures as (0, 0).
+// A font file that cannot be read, or is cut short or damaged (its tables are checked against the
+// file's length before the rasteriser sees them), logs once naming the file and measures as (0, 0).
 // Game thread only.
 
 #include "Core/CoreTypes.h"
@@ -41,6 +42,8 @@ public:
     FSlateFontCache(const FSlateFontCache&) = delete;
     FSlateFontCache& operator=(const FSlateFontCache&) = delete;
 
+    // False for a font file that is missing, cut short or damaged (read once; its one warning then).
+    [[nodiscard]] bool CanRead(const FSlateFontInfo& Font);
     // Size of the text's box: the widest line by the number of lines times the line height.
     [[nodiscard]] FVector2f Measure(std::u32string_view Text, const FSlateFontInfo& Font, float FontScale = 1.f);
     // Distance between baselines of consecutive lines (ascent - descent + line gap).

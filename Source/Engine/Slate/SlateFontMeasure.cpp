@@ -10,6 +10,11 @@ const std::shared_ptr<FSlateFontMeasure>& FSlateFontMeasure::Get()
     return Service;
 }
 
+bool FSlateFontMeasure::CanRead(const FSlateFontInfo& Font) const
+{
+    return FSlateFontCache::Get().CanRead(Font);
+}
+
 FVector2f FSlateFontMeasure::Measure(std::string_view Text, const FSlateFontInfo& Font, float FontScale) const
 {
     return FSlateFontCache::Get().Measure(Str::DecodeUtf8(Text), Font, FontScale);

@@ -17,6 +17,8 @@ public:
     // The process's service (always available, whether or not the application is up).
     static const std::shared_ptr<FSlateFontMeasure>& Get();
 
+    // False for a font file that is missing, cut short or damaged (it logs once, naming the file).
+    [[nodiscard]] bool CanRead(const FSlateFontInfo& Font) const;
     // Width of the widest line and height of all lines ('\n' breaks lines).
     [[nodiscard]] FVector2f Measure(std::string_view Text, const FSlateFontInfo& Font, float FontScale = 1.f) const;
     // Height of one line of the font.

@@ -1,7 +1,10 @@
 #include "Arena/MorvekArenaHazardTuning.h"
 
+#include "Json/DataFileRefusals.h"
 #include "Json/Json.h"
 #include "Json/JsonObjectConverter.h"
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekArenaHazards);
 
 MORVEK_IMPLEMENT_STRUCT(FMorvekArenaStrikeRow)
 {
@@ -144,6 +147,11 @@ bool FMorvekArenaHazardTuning::ParseOver(const FString& Text, const FMorvekArena
         Copy.ClawSlam.TopHeightsCm = DefaultTopHeights;
     if (Copy.Wave.StripDelaysSeconds.size() < 3)
         Copy.Wave.StripDelaysSeconds = DefaultStripDelays;
+    // A barrage without strikes or a divide without rounds would start and end at once.
+    FDataFileRefusals Refusals(SourceName);
+    Refusals.AtLeast(Copy.ClawBarrage.Strikes, 1, Base.ClawBarrage.Strikes, "ClawBarrage.Strikes");
+    Refusals.AtLeast(Copy.TidalDivide.Rounds, 1, Base.TidalDivide.Rounds, "TidalDivide.Rounds");
+    Refusals.Report(LogMorvekArenaHazards, "the code defaults stand in");
     Out = std::move(Copy);
     return true;
 }

@@ -21,6 +21,7 @@
 #include "Framework/GameplayStatics.h"
 #include "Framework/World.h"
 #include "Framework/WorldDelegates.h"
+#include "Json/DataFileRefusals.h"
 #include "Json/JsonObjectConverter.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogMorvekAudio);
@@ -122,6 +123,7 @@ bool UMorvekAudio::ParseCueTable(const FString& Text, const FString& SourceName)
         return false;
     }
     FJsonConversionProblems Problems;
+    FDataFileRefusals Refusals(SourceName);
     int32 Dropped = 0, FirstDropped = 0;
     if (const FJsonValue* Rows = FJson::TryGetArray(Root, "cues"))
         for (size_t I = 0; I < Rows->size(); ++I)
@@ -132,6 +134,8 @@ bool UMorvekAudio::ParseCueTable(const FString& Text, const FString& SourceName)
             FMorvekAudioCue Row;
             if (!FJsonObjectConverter::JsonObjectToUStruct(Element, &Row) && Dropped++ == 0)
                 FirstDropped = int32(I + 1);
+            // A fixed pick before the first file would pick nothing.
+            Refusals.AtLeast(Row.PickIndex, 0, 0, Row.CueID + ".PickIndex");
             if (!Row.CueID.empty())
                 Cues.push_back(std::move(Row));
         }
@@ -144,6 +148,7 @@ bool UMorvekAudio::ParseCueTable(const FString& Text, const FString& SourceName)
         if (!FJsonObjectConverter::JsonObjectToUStruct(*Director, &DirectorSettings))
             UE_LOG(LogMorvekAudio, Warning, "%s: \"director\" has a value of the wrong type or out of range; its defaults are kept",
                    SourceName.c_str());
+    Refusals.Report(LogMorvekAudio, "the first file is picked");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Core/Paths.h"
 #include "Core/PlatformTime.h"
 #include "Json/Json.h"
+#include "Json/DataFileRefusals.h"
 #include "Json/JsonObjectConverter.h"
 
 #include <algorithm>
@@ -211,6 +212,19 @@ bool UMorvekAttackData::LoadFromText(const FString& Text, const FString& SourceN
         }
 
     ReportDropped();
+    // Counts and sizes below 0 are refused; the hits' -1 values mean "the row's" and stay.
+    FDataFileRefusals Refusals(SourceName);
+    for (FAttackTiming& Row : Rows)
+    {
+        Refusals.AtLeast(Row.Brood.Count, 0, 0, Row.AttackID + ".Brood.Count");
+        Refusals.Within(Row.Top.Size, 0.f, 1000.f, FUmbrellaTop().Size, Row.AttackID + ".Top.Size");
+    }
+    for (auto& [Name, Pose] : NewPoses)
+        Refusals.Within(Pose.Size, 0.f, 1000.f, FUmbrellaPose().Size, "umbrella." + Name + ".Size");
+    for (auto [Value, Member] : {std::pair{&NewFight.BossMaxHP, "fight.BossMaxHP"}, std::pair{&NewFight.ArenaRadius, "fight.ArenaRadius"},
+                                 std::pair{&NewFight.IdleSeconds, "fight.IdleSeconds"}})
+        Refusals.Within(*Value, 0.f, 1.0e9f, 0.f, Member);
+    Refusals.Report(LogMorvekBoss, "the boss's own values stand in");
     Attacks = std::move(Rows);
     UmbrellaPoses = std::move(NewPoses);
     Phases = std::move(NewPhases);

@@ -2,6 +2,7 @@
 
 #include "Core/FileHelper.h"
 #include "Core/Paths.h"
+#include "Json/DataFileRefusals.h"
 #include "Json/JsonObjectConverter.h"
 
 #include <algorithm>
@@ -145,6 +146,36 @@ bool FillCache(FMorvekBossSpriteCache& Cache, const FString& DataText, const FSt
     {
         Cache.Frames = FMorvekBossSpriteFrames();
         return false;
+    }
+    // Sizes and frame counts below their least are refused, once for each file.
+    {
+        FDataFileRefusals Refusals(DataName);
+        const FMorvekBossSpriteData Defaults;
+        const auto CheckProp = [&Refusals](FMorvekBossSpriteProp& Prop, const FString& Name) {
+            for (auto [Value, Member] : {std::pair{&Prop.SheetWidth, "SheetWidth"}, std::pair{&Prop.SheetHeight, "SheetHeight"},
+                                         std::pair{&Prop.CellWidth, "CellWidth"}, std::pair{&Prop.CellHeight, "CellHeight"}})
+                Refusals.AtLeast(*Value, 0, 0, Name + "." + Member);
+            for (auto& [Row, Frames] : Prop.Frames)
+                Refusals.AtLeast(Frames, 1, 1, Name + ".Frames." + Row);
+            for (auto& [Row, Index] : Prop.Rows)
+                Refusals.AtLeast(Index, 0, 0, Name + ".Rows." + Row);
+        };
+        CheckProp(Cache.Data.Axe, "Axe");
+        CheckProp(Cache.Data.Umbrella, "Umbrella");
+        CheckProp(Cache.Data.Leg, "Leg");
+        Refusals.AtLeast(Cache.Data.LegsPerSide, 1, Defaults.LegsPerSide, "LegsPerSide");
+        for (auto& [Anim, Frame] : Cache.Data.StrikeFrames)
+            Refusals.AtLeast(Frame, 0, 0, "StrikeFrames." + Anim);
+        Refusals.Report(LogMorvekBossSprite);
+    }
+    {
+        FDataFileRefusals Refusals(FramesName);
+        const FMorvekBossSpriteFrames Defaults;
+        Refusals.AtLeast(Cache.Frames.FrameW, 1, Defaults.FrameW, "FrameW");
+        Refusals.AtLeast(Cache.Frames.FrameH, 1, Defaults.FrameH, "FrameH");
+        for (FMorvekBossSpriteAnim& Anim : Cache.Frames.Animations)
+            Refusals.AtLeast(Anim.Frames, 1, 1, Anim.Name + ".Frames");
+        Refusals.Report(LogMorvekBossSprite);
     }
     // A picture rectangle below zero in size or place means nothing; such a cell is not drawn.
     int32 Negative = 0;

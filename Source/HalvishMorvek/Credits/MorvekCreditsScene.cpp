@@ -15,6 +15,7 @@
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropActor.h"
 #include "UI/MorvekUIDirector.h"
+#include "UIKit/MorvekUIKit.h"
 
 #include "Assets/StaticMesh.h"
 #include "Core/FileHelper.h"
@@ -132,7 +133,8 @@ FTransform AMorvekCreditsScene::BuildScene()
 
     std::vector<FString> FileLines;
     FMorvekCreditsText Credits;
-    if (FFileHelper::LoadFileToStringArray(FileLines, FPaths::Combine(FPaths::ProjectContentDir(), "UI/credits.txt")))
+    if (FMorvekUIKit::ReadTextLines(FPaths::Combine(FPaths::ProjectContentDir(), "UI/credits.txt"), FMorvekUIKit::CreditsMostLines,
+                                    FMorvekUIKit::CreditsMostLineBytes, FileLines))
         Credits = ParseCredits(FileLines);
     if (Credits.Lines.empty())
         Credits.Lines = GetBuiltInLines();

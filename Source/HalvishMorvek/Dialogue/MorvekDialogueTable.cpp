@@ -1,5 +1,6 @@
 #include "Dialogue/MorvekDialogueTable.h"
 
+#include "Json/DataFileRefusals.h"
 #include "Json/Json.h"
 
 #include "Core/Log.h"
@@ -36,13 +37,15 @@ std::vector<FVector2D> ReadSchedule(const FJsonValue& Element)
     return Points;
 }
 
-std::vector<float> ReadNumbers(const FJsonValue& Object, std::string_view Key)
+std::vector<float> ReadNumbers(const FJsonValue& Object, std::string_view Key, const FString& Id, FDataFileRefusals& Refusals)
 {
     std::vector<float> Out;
     if (const FJsonValue* Array = FJson::TryGetArray(Object, Key))
         for (const FJsonValue& V : *Array)
         {
             float F = 0.f;
+            if (!FJson::AsFloat(V, F))
+                Refusals.Note(Id + "." + FString(Key), "a value that is no number", "0");
             Out.push_back(FJson::AsFloat(V, F) ? F : 0.f);
         }
     return Out;
@@ -62,13 +65,16 @@ bool FMorvekDialogueTable::Parse(const FString& Text)
             UE_LOG(LogMorvekDialogueTable, Warning, "dialogue.json: \"lines\" is not an array; there are no dialogue lines");
         return true;
     }
-    for (const FJsonValue& Object : *Array)
+    FDataFileRefusals Refusals("dialogue.json");
+    for (size_t I = 0; I < Array->size(); ++I)
     {
-        if (!Object.is_object())
-            continue;
+        const FJsonValue& Object = (*Array)[I];
         FString Id;
-        if (!FJson::TryGetString(Object, "Id", Id) || Id.empty())
+        if (!Object.is_object() || !FJson::TryGetString(Object, "Id", Id) || Id.empty())
+        {
+            Refusals.Note(Printf("lines[%d]", int32(I)), "without an Id", "left out");
             continue;
+        }
 
         FMorvekDialogueEntry Entry;
         FJson::TryGetString(Object, "Speaker", Entry.Speaker);
@@ -77,15 +83,18 @@ bool FMorvekDialogueTable::Parse(const FString& Text)
                 if (Option.is_string())
                     Entry.Options.push_back(Option.get<FString>());
         float Seconds = 0.f;
-        if (FJson::TryGetNumber(Object, "Seconds", Seconds) && Seconds > 0.f)
+        if (FJson::TryGetNumber(Object, "Seconds", Seconds) && Seconds > 0.f && std::isfinite(Seconds))
             Entry.Seconds = Seconds;
-        Entry.OptionSeconds = ReadNumbers(Object, "OptionSeconds");
-        Entry.Cue = ReadNumbers(Object, "Cue");
+        else if (FJson::Find(Object, "Seconds"))
+            Refusals.Note(Id + ".Seconds", "not a length above 0", Printf("%g", double(Entry.Seconds)));
+        Entry.OptionSeconds = ReadNumbers(Object, "OptionSeconds", Id, Refusals);
+        Entry.Cue = ReadNumbers(Object, "Cue", Id, Refusals);
         if (const FJsonValue* Reveal = FJson::TryGetArray(Object, "Reveal"))
             for (const FJsonValue& Element : *Reveal)
                 Entry.Reveal.push_back(ReadSchedule(Element));
         Lines[FName(Id)] = std::move(Entry);
     }
+    Refusals.Report(LogMorvekDialogueTable);
     return true;
 }
 

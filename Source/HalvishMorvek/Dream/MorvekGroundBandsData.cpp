@@ -6,12 +6,15 @@
 #include "Core/Strings.h"
 #include "Image/Image.h"
 #include "Image/ImageLoader.h"
+#include "Json/DataFileRefusals.h"
 #include "Json/Json.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+DEFINE_LOG_CATEGORY_STATIC(LogMorvekGroundBands);
 
 namespace
 {
@@ -284,18 +287,26 @@ bool FMorvekGroundBandsData::LoadText(const FString& Text, FString* OutReason)
             Walls.push_back(W);
         }
 
+    // Counts and sizes below their least are refused, once for the file.
+    FDataFileRefusals Refusals(BandsFile);
+    const auto AtLeast = [&Refusals](int32 Value, int32 Min, int32 Instead, const FString& Member) {
+        Refusals.AtLeast(Value, Min, Instead, Member);
+        return Value;
+    };
     if (const FJsonValue* List = Field(Root, "bands"); List && List->is_array())
-        for (const FJsonValue& E : *List)
+        for (size_t BandIndex = 0; BandIndex < List->size(); ++BandIndex)
         {
+            const FJsonValue& E = (*List)[BandIndex];
+            const FString Name = Printf("bands[%d].", int32(BandIndex));
             FMorvekGroundBand B;
             B.F = GetNumber(E, "f", 1.0);
             B.Top = GetNumber(E, "top", 0.0);
             B.Up = std::max(GetNumber(E, "up", 1.0), 0.001);
             B.Down = std::max(GetNumber(E, "down", 1.0), 0.001);
-            B.P = std::max(GetRoundedIntField(E, "P", 128), 1);
-            B.Cw = std::max(GetRoundedIntField(E, "cw", 0), 0);
+            B.P = AtLeast(GetRoundedIntField(E, "P", 128), 1, 1, Name + "P");
+            B.Cw = AtLeast(GetRoundedIntField(E, "cw", 0), 0, 0, Name + "cw");
             B.Bump = GetRoundedIntField(E, "bump", 0);
-            B.Rows = std::max(GetRoundedIntField(E, "rows", 0), 0);
+            B.Rows = AtLeast(GetRoundedIntField(E, "rows", 0), 0, 0, Name + "rows");
             B.Inset = GetRoundedIntField(E, "inset", 0);
             B.Ext = GetRoundedIntField(E, "ext", 0);
             B.OvB = GetRoundedIntField(E, "ovB", 0);
@@ -307,7 +318,10 @@ bool FMorvekGroundBandsData::LoadText(const FString& Text, FString* OutReason)
                 {
                     const int32 Index = Truncate(V);
                     if (Index < 0 || Index >= WallCount)
+                    {
+                        Refusals.Note(Name + "walls", Printf("%d", Index), "no wall");
                         continue;
+                    }
                     B.Walls.push_back(Index);
                     FMorvekGroundWall& W = Walls[size_t(Index)];
                     if (W.EndT == EMorvekGroundEnd::Outer && !IsLinkValid(W.HT, B))
@@ -370,6 +384,7 @@ bool FMorvekGroundBandsData::LoadText(const FString& Text, FString* OutReason)
         return Fail("a \"mat\", \"order\" or \"rects\" entry names no sheet");
     if (Sheets.empty() || Bands.empty())
         return Fail("no sheet or no band");
+    Refusals.Report(LogMorvekGroundBands);
     bLoaded = true;
     return true;
 }

@@ -10,6 +10,9 @@
 #include "Json/Json.h"
 #include "Json/JsonObjectConverter.h"
 
+#include <algorithm>
+#include <cmath>
+
 MORVEK_IMPLEMENT_CLASS(UMorvekVisuals, CLASS_None)
 {
     MORVEK_PROPERTY(Slots);
@@ -35,6 +38,25 @@ void UMorvekVisuals::LoadTable()
         UE_LOG(LogMorvekVisuals, Warning, "%s cannot be read; no visual slot is replaced", Path.c_str());
 }
 
+bool UMorvekVisuals::HasSaneTransform(const FMorvekVisualSlot& Entry)
+{
+    // Doubles take 1e308, and a mesh placed there is not finite once its parent's transform is
+    // applied: the limits lie far past any scene yet well inside what transforms survive. A scale
+    // of 0 or below hides or turns the mesh inside out.
+    constexpr double MostOffsetCm = 1.0e6;
+    constexpr double MostRotationDegrees = 36000.0;
+    constexpr float MostScale = 10000.f;
+    auto Within = [](double V, double Limit) { return std::isfinite(V) && std::abs(V) <= Limit; };
+    if (!Within(Entry.Offset.X, MostOffsetCm) || !Within(Entry.Offset.Y, MostOffsetCm) || !Within(Entry.Offset.Z, MostOffsetCm) ||
+        !Within(Entry.Rotation.Pitch, MostRotationDegrees) || !Within(Entry.Rotation.Yaw, MostRotationDegrees) ||
+        !Within(Entry.Rotation.Roll, MostRotationDegrees) || !Within(Entry.Scale, MostScale) || !(Entry.Scale > 0.f))
+        return false;
+    for (const float T : {Entry.Start, Entry.Time, Entry.End})
+        if (!std::isfinite(T))
+            return false;
+    return std::all_of(Entry.StrikeTimes.begin(), Entry.StrikeTimes.end(), [](float T) { return std::isfinite(T); });
+}
+
 bool UMorvekVisuals::ParseTable(const FString& Text, const FString& SourceName)
 {
     bLoaded = true;
@@ -56,13 +78,14 @@ bool UMorvekVisuals::ParseTable(const FString& Text, const FString& SourceName)
         if (!Row.is_object())
             continue;
         FMorvekVisualSlot Entry;
-        if (FJsonObjectConverter::JsonObjectToUStruct(Row, &Entry) && !Entry.Slot.empty() && !Entry.Asset.empty())
+        if (FJsonObjectConverter::JsonObjectToUStruct(Row, &Entry) && !Entry.Slot.empty() && !Entry.Asset.empty() && HasSaneTransform(Entry))
             Slots.push_back(std::move(Entry));
         else if (Skipped++ == 0)
             FirstSkipped = int32(I + 1);
     }
     if (Skipped > 0)
-        UE_LOG(LogMorvekVisuals, Warning, "%s: %d rows without a slot, an asset or with a value of the wrong type are skipped (the first is row %d)",
+        UE_LOG(LogMorvekVisuals, Warning,
+               "%s: %d rows without a slot, an asset, with a value of the wrong type or a transform past any scene are skipped (the first is row %d)",
                SourceName.c_str(), Skipped, FirstSkipped);
     return true;
 }

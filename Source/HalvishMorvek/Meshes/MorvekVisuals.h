@@ -27,6 +27,10 @@ public:
     // Text is not an object with an array "slots" (the table is then empty).
     // A rejected text or row is said once, naming SourceName.
     bool ParseTable(const FString& Text, const FString& SourceName = "Data/visual_slots.json");
+    // False for a row whose offset, rotation, scale or key times are not finite or lie past any
+    // scene (offsets beyond 10 km, rotations beyond 100 turns, scales not in (0, 10,000]); such a row
+    // is skipped with the others.
+    [[nodiscard]] static bool HasSaneTransform(const FMorvekVisualSlot& Entry);
 
     // True with every field of the first row named Slot (ignoring case); Out untouched otherwise.
     bool FindSlot(FName Slot, FMorvekVisualSlot& Out);

@@ -4,6 +4,7 @@
 #include "Core/FileManager.h"
 #include "Core/Log.h"
 #include "Core/Paths.h"
+#include "Json/DataFileRefusals.h"
 #include "Json/Json.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ bool FMorvekMovementProfileTable::ReadFromText(const FString& Text, const FStrin
                 Scaled.insert(Key.get<FString>());
 
     int32 Ignored = 0;
+    FDataFileRefusals Refusals(SourceName);
     const FJsonValue* ProfileObjects = FJson::TryGetObject(Root, "profiles");
     if (!ProfileObjects)
     {
@@ -63,12 +65,19 @@ bool FMorvekMovementProfileTable::ReadFromText(const FString& Text, const FStrin
                 ++Ignored;
                 continue;
             }
+            // Every member is a speed, an acceleration, a time, a share or a switch: none below 0.
+            if (Value < 0.0)
+            {
+                Refusals.Note(It.key() + "." + Member.key(), Printf("%g", Value), "the code's value");
+                continue;
+            }
             Values[Member.key()] = float(Value);
         }
     }
     if (Ignored > 0)
         UE_LOG(LogMorvekMovementProfiles, Warning, "%s: %d values are not finite or beyond 1e9; those profiles use the code's values",
                SourceName.c_str(), Ignored);
+    Refusals.Report(LogMorvekMovementProfiles, "the code's values stand in");
     return true;
 }
 

@@ -8,7 +8,8 @@
 //
 // One process-wide table (Get) is read from the file only when the file's time stamp changed
 // since the last attempt, or while the table is empty; a file that cannot be read or parsed
-// leaves the table as it was. Nothing is logged. Game thread only.
+// leaves the table as it was. A negative member is left out (the code's value stands in), said once
+// with the others. Game thread only.
 
 #include "CoreMinimal.h"
 #include "Core/DateTime.h"

@@ -274,6 +274,17 @@ std::shared_ptr<FJsonValue> UMorvekScenePreload::ReadJsonFile(const FString& Pat
         LastWarned = Hash;
         return nullptr;
     }
+    // A scene's list that is no object preloads nothing for that scene: said once for the same text.
+    std::vector<FString> NotLists;
+    for (auto It = Root->begin(); It != Root->end(); ++It)
+        if (!It.value().is_object())
+            NotLists.push_back("\"" + It.key() + "\"");
+    static std::size_t LastListsWarned = 0;
+    const std::size_t ListsHash = std::hash<FString>()(Path + '\n' + Text);
+    if (!NotLists.empty() && ListsHash != LastListsWarned)
+        UE_LOG(LogMorvekScenePreload, Warning, "%s: %d scene lists are not objects (%s); nothing is preloaded for them", Path.c_str(),
+               int32(NotLists.size()), Str::Join(NotLists, ", ").c_str());
+    LastListsWarned = ListsHash;
     return Root;
 }
 

@@ -51,7 +51,7 @@ SMorvekUICreditsScreen::SMorvekUICreditsScreen(UMorvekFlowSubsystem* InFlow, AMo
     std::vector<FString> FileLines;
     const FString Path = FMorvekUIKit::FindUIFile("credits.txt");
     if (!Path.empty())
-        FFileHelper::LoadFileToStringArray(FileLines, Path);
+        FMorvekUIKit::ReadTextLines(Path, FMorvekUIKit::CreditsMostLines, FMorvekUIKit::CreditsMostLineBytes, FileLines);
     ParseCredits(FileLines, TeamNames, Lines);
 }
 

@@ -14,6 +14,7 @@
 #include "UI/MorvekUIDirectorHud.h"
 #include "UI/MorvekUIScreen.h"
 #include "UI/MorvekUIWorldSubsystem.h"
+#include "UIKit/MorvekUIPainter.h"
 
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
@@ -112,6 +113,8 @@ void AMorvekUIDirector::BeginPlay()
     {
         SecretCodeInput = std::make_shared<FMorvekSecretCodeInput>(this);
         FSlateApplication::Get().RegisterInputPreProcessor(SecretCodeInput);
+        // The game font is read now, so a damaged file is named at the start whichever screen shows.
+        (void)FMorvekUIPainter::GameFontFace();
     }
     SMorvekUIScreen::bIgnoreMouse = FParse::Param(FCommandLine::Get(), "MorvekUITest");
     MorvekMakeHud(*this);

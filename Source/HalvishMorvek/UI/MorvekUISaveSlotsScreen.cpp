@@ -4,10 +4,12 @@
 #include "Flow/MorvekFlowSubsystem.h"
 #include "UI/MorvekUIMenuPage.h"
 #include "UI/MorvekUISettings.h"
+#include "UIKit/MorvekUIKit.h"
 #include "UIKit/MorvekUIPainter.h"
 
 #include "Core/PlatformTime.h"
 #include "Core/Strings.h"
+#include "Framework/GameplayStatics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +70,18 @@ FString SMorvekUISaveSlotsScreen::GetSceneBlurb(const FString& Scene)
     return T ? T->Blurb : "The curtain has not risen.";
 }
 
+SMorvekUISaveSlotsScreen::SMorvekUISaveSlotsScreen(UMorvekFlowSubsystem* InFlow, AMorvekUIDirector* InOwner)
+    : SMorvekUIMenuScreen(InFlow, InOwner)
+{
+    if (!InFlow)
+        return;
+    for (int32 I = 0; I < 3; ++I)
+        if (const UMorvekFlowSlotSave* R = InFlow->GetSlot(I))
+            if (const int32 Letters = Str::CodePointCount(R->RecordName); Letters > FMorvekUIPainter::MostLettersMeasured)
+                UE_LOG(LogMorvekUI, Warning, "%s: the record's name has %d letters; its card shows the beginning",
+                       UGameplayStatics::GetSaveGamePath(InFlow->SlotSaveName(I)).c_str(), Letters);
+}
+
 FString SMorvekUISaveSlotsScreen::GetRecordHeading(const UMorvekFlowSlotSave& Record)
 {
     // The seeded record is the one the player "left" on Orvala IV.
@@ -87,8 +101,12 @@ FString SMorvekUISaveSlotsScreen::GetRecordDescription(const UMorvekFlowSlotSave
 
 FString SMorvekUISaveSlotsScreen::GetRecordClock(const UMorvekFlowSlotSave& Record, float Age)
 {
-    const int32 S = std::max(0, int32(std::floor(Record.PlaySeconds + (Record.bPreexisting ? Age : 0.f))));
-    return Printf("%02d:%02d:%02d", S / 3600, (S / 60) % 60, S % 60);
+    // In 64 bits and clamped: a record's float can hold far more seconds than an int32, or none.
+    constexpr double MostSeconds = 9007199254740992.0;   // 2^53, every whole second still exact
+    const double Seconds = std::floor(double(Record.PlaySeconds) + (Record.bPreexisting ? double(Age) : 0.0));
+    const int64 S = Seconds > 0.0 ? int64(std::min(Seconds, MostSeconds)) : 0;
+    return Printf("%02lld:%02lld:%02lld", static_cast<long long>(S / 3600), static_cast<long long>((S / 60) % 60),
+                  static_cast<long long>(S % 60));
 }
 
 void SMorvekUISaveSlotsScreen::SelectItem(int32 Index)
@@ -234,11 +252,16 @@ void SMorvekUISaveSlotsScreen::PaintScreen(FMorvekUIPainter& Painter, const FVec
         Painter.DrawTintedText(Numerals[I], FMorvekUIPainter::GameFont(25.f, 40), Medal, bSel ? Hex(0xF6E2A8) : Hex(0xD8B161, 0.8f), 0.5f, 0.5f);
         if (R)
         {
-            Painter.DrawTintedText(GetRecordHeading(*R), FMorvekUIPainter::GameFont(30.f, 70), FVector2f(L.Left + 176.f, M + 36.f), Hex(0xECEEF6));
+            // The heading stops short of the clock, so a record name of any length is cut, not drawn whole.
+            const FString Clock = GetRecordClock(*R, A);
+            const FSlateFontInfo ClockFont = FMorvekUIPainter::EngineFont(25.f, FName("Light"), 80);
+            const float HeadingRoom = L.CardW - 176.f - 44.f - 24.f - FMorvekUIPainter::MeasureText(Clock, ClockFont).X;
+            const FSlateFontInfo HeadingFont = FMorvekUIPainter::GameFont(30.f, 70);
+            Painter.DrawTintedText(FMorvekUIPainter::CutToWidth(GetRecordHeading(*R), HeadingFont, HeadingRoom), HeadingFont,
+                                   FVector2f(L.Left + 176.f, M + 36.f), Hex(0xECEEF6));
             Painter.DrawTintedText(GetRecordDescription(*R), FMorvekUIPainter::EngineFont(19.f, FName("Light"), 40),
                                    FVector2f(L.Left + 178.f, M + 96.f), Hex(0xA29FB8));
-            Painter.DrawTintedText(GetRecordClock(*R, A), FMorvekUIPainter::EngineFont(25.f, FName("Light"), 80),
-                                   FVector2f(L.Left + L.CardW - 44.f, M + 34.f), Hex(0xECEEF6, 0.92f), 1.f, 0.f);
+            Painter.DrawTintedText(Clock, ClockFont, FVector2f(L.Left + L.CardW - 44.f, M + 34.f), Hex(0xECEEF6, 0.92f), 1.f, 0.f);
             Painter.DrawTintedText(Printf("FALLEN  %d", R->Deaths), FMorvekUIPainter::EngineFont(13.f, FName("Medium"), 420),
                                    FVector2f(L.Left + L.CardW - 44.f, M + 78.f), Hex(0xA29FB8, 0.75f), 1.f, 0.f);
             if (R->bPreexisting)

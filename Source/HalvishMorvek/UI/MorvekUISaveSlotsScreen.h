@@ -10,7 +10,9 @@ class UMorvekFlowSlotSave;
 class SMorvekUISaveSlotsScreen : public SMorvekUIMenuScreen
 {
 public:
-    using SMorvekUIMenuScreen::SMorvekUIMenuScreen;
+    // A record whose name is longer than a card can show is said once here, naming its file; its
+    // card shows the heading cut to fit, and the record keeps the whole name.
+    SMorvekUISaveSlotsScreen(UMorvekFlowSubsystem* InFlow, AMorvekUIDirector* InOwner);
 
     static constexpr int32 BackItem = 3;
     int32 Selected = 0;          // 0..2 the cards, 3 BACK

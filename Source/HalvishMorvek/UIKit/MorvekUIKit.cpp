@@ -3,6 +3,7 @@
 #include "Assets/AssetPaths.h"
 #include "Assets/Texture2D.h"
 #include "Core/FileHelper.h"
+#include "Core/FileManager.h"
 #include "Core/Paths.h"
 #include "Core/Strings.h"
 #include "Image/Image.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 DEFINE_LOG_CATEGORY(LogMorvekUI);
 
@@ -118,6 +120,32 @@ FString FMorvekUIKit::GetUIDir()
 FString FMorvekUIKit::GetKitDir()
 {
     return GetUIDir() + "kit/";
+}
+
+bool FMorvekUIKit::ReadTextLines(const FString& Path, int32 MaxLines, int32 MaxLineBytes, std::vector<FString>& OutLines)
+{
+    OutLines.clear();
+    if (!FFileHelper::LoadFileToStringArray(OutLines, Path))
+        return false;
+    bool bCut = OutLines.size() > size_t(std::max(MaxLines, 0));
+    if (bCut)
+        OutLines.resize(size_t(std::max(MaxLines, 0)));
+    for (FString& Line : OutLines)
+    {
+        if (Line.size() <= size_t(std::max(MaxLineBytes, 0)))
+            continue;
+        size_t End = size_t(std::max(MaxLineBytes, 0));
+        while (End > 0 && (uint8(Line[End]) & 0xC0) == 0x80)
+            --End;
+        Line.resize(End);
+        bCut = true;
+    }
+    // Once for each size of the file: the credits scene and the credits card read the same file.
+    static std::set<FString> Warned;
+    if (bCut && Warned.insert(Printf("%s\n%lld", Path.c_str(), static_cast<long long>(IFileManager::Get().FileSize(Path)))).second)
+        UE_LOG(LogMorvekUI, Warning, "%s: only its first %d lines of at most %d bytes are read; the rest is left out", Path.c_str(),
+               MaxLines, MaxLineBytes);
+    return true;
 }
 
 FString FMorvekUIKit::FindUIFile(std::string_view Relative)
@@ -283,7 +311,7 @@ const FMorvekSheetFrames& FMorvekUIKit::GetSheetFrames(FName Sheet)
     FMorvekSheetFrames& Entry = Tables[Sheet];
     std::vector<FString> Lines;
     const FString Path = FindUIFile("kit/hud/web_boss_bar/" + Sheet.ToString() + "_frames.csv");
-    if (!Path.empty() && FFileHelper::LoadFileToStringArray(Lines, Path))
+    if (!Path.empty() && ReadTextLines(Path, TextTableMostLines, TextTableMostLineBytes, Lines))
         Entry = ParseSheetFrames(Lines);
     return Entry;
 }
@@ -293,7 +321,7 @@ const FMorvekControlsCard& FMorvekUIKit::GetControlsCard()
     static const FMorvekControlsCard Card = [] {
         std::vector<FString> Lines;
         const FString Path = FindUIFile("controls.txt");
-        if (Path.empty() || !FFileHelper::LoadFileToStringArray(Lines, Path))
+        if (Path.empty() || !ReadTextLines(Path, TextTableMostLines, TextTableMostLineBytes, Lines))
         {
             UE_LOG(LogMorvekUI, Warning, "UI kit: controls.txt cannot be read; showing the built-in controls");
             Lines.assign(std::begin(ControlsDefaults), std::end(ControlsDefaults));

@@ -116,6 +116,19 @@ public:
     // none exists or Relative would leave UI/.
     [[nodiscard]] static FString FindUIFile(std::string_view Relative);
 
+    // The lines of a UI text file (as FFileHelper::LoadFileToStringArray gives them), at most
+    // MaxLines of at most MaxLineBytes each (cut at a letter): a file past either limit logs one
+    // warning naming it (once for each size of the file) and keeps what fits. False when the file cannot be read.
+    static bool ReadTextLines(const FString& Path, int32 MaxLines, int32 MaxLineBytes, std::vector<FString>& OutLines);
+    // What of credits.txt the credits scene and the credits card read: every line is a block of
+    // words in the scene and a row on the card, so more would only stall them.
+    static constexpr int32 CreditsMostLines = 64;
+    static constexpr int32 CreditsMostLineBytes = 240;
+    // What of controls.txt and of a frame table is read: the card shows a dozen rows, a sheet has
+    // a few dozen frames.
+    static constexpr int32 TextTableMostLines = 256;
+    static constexpr int32 TextTableMostLineBytes = 240;
+
     // The cached picture, loading it on the first request. On the call that really loads it, and
     // only then, OutAlpha (when given) receives one alpha byte per pixel, row by row. Null for a
     // missing or undecodable picture (remembered: never tried again).

@@ -85,7 +85,12 @@ const std::shared_ptr<const FCompositeFont>& FMorvekUIPainter::GameFontFace()
             UE_LOG(LogMorvekUI, Warning, "UI: no game font in UI/Fonts; using the engine font");
             return nullptr;
         }
-        return std::make_shared<const FCompositeFont>(FName("Regular"), File);
+        auto Font = std::make_shared<const FCompositeFont>(FName("Regular"), File);
+        // A cut-short or damaged file is named once by the font service; its text is then set in
+        // the engine font, as without a game font.
+        if (!FSlateFontMeasure::Get()->CanRead(FSlateFontInfo(Font, 10.f)))
+            return nullptr;
+        return Font;
     }();
     return Face;
 }
@@ -293,6 +298,29 @@ FVector2f FMorvekUIPainter::DrawShadowedLabel(std::string_view Text, const FSlat
     DrawMeasuredText(Text, Font, FVector2f(P.X + 1.5f, P.Y + 0.5f), Size, Shadow, AlignX, AlignY);
     DrawMeasuredText(Text, Font, P, Size, Colour, AlignX, AlignY);
     return Size;
+}
+
+FString FMorvekUIPainter::CutToWidth(std::string_view Text, const FSlateFontInfo& Font, float MaxWidth)
+{
+    std::u32string Letters = Str::DecodeUtf8(Text.substr(0, size_t(MostLettersMeasured) * 4));
+    const bool bLonger = Letters.size() > size_t(MostLettersMeasured) || Text.size() > size_t(MostLettersMeasured) * 4;
+    Letters.resize(std::min(Letters.size(), size_t(MostLettersMeasured)));
+    if (!bLonger && MeasureText(Text, Font).X <= MaxWidth)
+        return FString(Text);
+    // The longest beginning that fits with its ellipsis, found by halving.
+    auto Fits = [&](size_t Count) { return MeasureText(Str::EncodeUtf8(Letters.substr(0, Count)) + "…", Font).X <= MaxWidth; };
+    if (!Fits(0))
+        return FString();
+    size_t Low = 0, High = Letters.size();
+    while (Low < High)
+    {
+        const size_t Mid = (Low + High + 1) / 2;
+        if (Fits(Mid))
+            Low = Mid;
+        else
+            High = Mid - 1;
+    }
+    return Str::EncodeUtf8(Letters.substr(0, Low)) + "…";
 }
 
 std::vector<FString> FMorvekUIPainter::WrapText(std::string_view Text, const FSlateFontInfo& Font, float MaxWidth)

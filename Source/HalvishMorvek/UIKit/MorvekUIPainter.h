@@ -52,9 +52,9 @@ public:
     // The engine's default font in a typeface ("Regular", "Bold", "Light", ...).
     [[nodiscard]] static FSlateFontInfo EngineFont(float Size, FName Typeface = FName("Regular"), int32 LetterSpacing = 0);
     // The game's own font (the first TTF, else OTF, by name of UI/Fonts), found once per process;
-    // null when there is none.
+    // null when there is none or the file is cut short or damaged.
     [[nodiscard]] static const std::shared_ptr<const FCompositeFont>& GameFontFace();
-    // The game font at Size, or the engine font's Light typeface without one.
+    // The game font at Size, or the engine font's Light typeface without a usable one.
     [[nodiscard]] static FSlateFontInfo GameFont(float Size, int32 LetterSpacing = 0);
     // The one solid brush every fill uses (no texture, white).
     [[nodiscard]] static const FSlateBrush& GetWhiteBrush();
@@ -92,6 +92,11 @@ public:
     // The text over two soft dark shadows.
     FVector2f DrawShadowedLabel(std::string_view Text, const FSlateFontInfo& Font, const FVector2f& Position,
                                 const FLinearColor& Colour, float AlignX = 0.f, float AlignY = 0.f);
+    // The text, or its longest beginning followed by "…", no wider than MaxWidth on one line; only
+    // the first MostLettersMeasured code points are ever measured, so a text of any length costs
+    // the same. Empty when not even "…" fits.
+    [[nodiscard]] static FString CutToWidth(std::string_view Text, const FSlateFontInfo& Font, float MaxWidth);
+    static constexpr int32 MostLettersMeasured = 256;
     // Lines of whole words no wider than MaxWidth (a longer word stands alone).
     [[nodiscard]] static std::vector<FString> WrapText(std::string_view Text, const FSlateFontInfo& Font, float MaxWidth);
 

@@ -1,3 +1,5 @@
+#include "Core/FileHelper.h"
+#include "Core/Log.h"
 #include "Render/OverlayDrawList.h"
 #include "Render/TextureRegistry.h"
 #include "Slate/Geometry.h"
@@ -86,6 +88,50 @@ TEST_F(FontTest, TypefacesAreDifferentFiles)
     EXPECT_GT(Bold, Regular);
     // An unknown typeface falls back to the family's first (Regular).
     EXPECT_NEAR(Measure.Measure("Morvek", FSlateFontInfo::GetDefaultFont("NoSuchFace", 24.f)).X, Regular, 1e-4f);
+}
+
+TEST_F(FontTest, AFontCutShortOrWithTablesPastItsEndIsRefusedWithOneWarningNamingIt)
+{
+    std::vector<uint8> Whole;
+    ASSERT_TRUE(FFileHelper::LoadFileToArray(Whole, Font.GetFontFile()));
+    const FString Dir = testing::TempDir();
+    // The table directory's first entry: its length pushed past the end of an untouched file.
+    std::vector<uint8> LongTable = Whole;
+    LongTable[12 + 12] = 0x7F;
+    struct FCase
+    {
+        const char* Name;
+        std::vector<uint8> Bytes;
+    };
+    std::vector<FCase> Cases = {{"font_empty.ttf", {}}, {"font_header.ttf", std::vector<uint8>(Whole.begin(), Whole.begin() + 11)},
+                                {"font_long_table.ttf", LongTable}};
+    for (const int32 Percent : {2, 10, 50, 75, 99})
+        Cases.push_back({"font_cut.ttf", std::vector<uint8>(Whole.begin(), Whole.begin() + std::ptrdiff_t(Whole.size() * Percent / 100))});
+    for (size_t I = 0; I < Cases.size(); ++I)
+    {
+        // Each its own file, since the service reads a file once.
+        const FString Path = Dir + "/" + std::to_string(I) + "_" + Cases[I].Name;
+        ASSERT_TRUE(FFileHelper::SaveArrayToFile(Cases[I].Bytes, Path));
+        std::vector<FString> Warnings;
+        MorvekLog::SetSink([&](const FLogCategory&, ELogVerbosity V, const FString& M) {
+            if (V <= ELogVerbosity::Warning)
+                Warnings.push_back(M);
+        });
+        const FSlateFontInfo Broken(Path, 24.f);
+        FSlateFontCache Cache;
+        std::vector<FShapedGlyph> Glyphs;
+        Cache.ShapeText(U"Settings", Broken, 1.f, 1.f, Glyphs);
+        EXPECT_FALSE(Cache.CanRead(Broken)) << Path;
+        EXPECT_EQ(Cache.Measure(U"Settings", Broken), FVector2f(0.f, 0.f)) << Path;
+        EXPECT_TRUE(Glyphs.empty()) << Path;
+        MorvekLog::SetSink({});
+        ASSERT_EQ(Warnings.size(), 1u) << Path;
+        EXPECT_NE(Warnings[0].find(Path), FString::npos) << Warnings[0];
+    }
+    // The whole file still reads.
+    FSlateFontCache Cache;
+    EXPECT_TRUE(Cache.CanRead(Font));
+    EXPECT_GT(Cache.Measure(U"Settings", Font).X, 0.f);
 }
 
 TEST(FontFailureTest, UnreadableFontMeasuresNothing)

@@ -3,6 +3,8 @@
 
 #include "Meshes/MorvekVisuals.h"
 
+#include "Support/LogCapture.h"
+
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInterface.h"
 #include "Assets/StaticMesh.h"
@@ -73,6 +75,28 @@ TEST(VisualSlotsTable, MalformedTextGivesAnEmptyTable)
         FMorvekVisualSlot Out;
         EXPECT_FALSE(V->FindSlot("A", Out)) << Text;
     }
+}
+
+TEST(VisualSlotsTable, RowsPlacedPastAnySceneAreRefusedWithOneWarning)
+{
+    // 1e308 fits the file's doubles but no transform; each such row is dropped, the rest kept.
+    const char* Text = R"({"slots": [
+        {"Slot": "Kept", "Asset": "/Engine/BasicShapes/Cube.Cube", "Offset": {"X": 0, "Y": 0, "Z": -1920}, "Scale": 25},
+        {"Slot": "Far", "Asset": "/Engine/BasicShapes/Cube.Cube", "Offset": {"X": 1e308, "Y": 0, "Z": 0}},
+        {"Slot": "Spun", "Asset": "/Engine/BasicShapes/Cube.Cube", "Rotation": {"Pitch": 0, "Yaw": 1e308, "Roll": 0}},
+        {"Slot": "Huge", "Asset": "/Engine/BasicShapes/Cube.Cube", "Scale": 1e308},
+        {"Slot": "Inside out", "Asset": "/Engine/BasicShapes/Cube.Cube", "Scale": -1},
+        {"Slot": "Late", "Asset": "/Engine/BasicShapes/Cube.Cube", "StrikeTimes": [0.5, 1e308]},
+        {"Slot": "Turned", "Asset": "/Engine/BasicShapes/Cube.Cube", "Rotation": {"Pitch": -90, "Yaw": 720, "Roll": 0}}]})";
+    FLogCapture Log;
+    UMorvekVisuals* V = TableOf(Text);
+    std::vector<FString> Kept;
+    for (const FMorvekVisualSlot& Row : V->Slots)
+        Kept.push_back(Row.Slot);
+    EXPECT_EQ(Kept, (std::vector<FString>{"Kept", "Turned"}));
+    ASSERT_EQ(Log.Warnings.size(), 1u);
+    EXPECT_NE(Log.Warnings[0].find("visual_slots.json"), FString::npos) << Log.Warnings[0];
+    EXPECT_NE(Log.Warnings[0].find("5 rows"), FString::npos) << Log.Warnings[0];
 }
 
 TEST(VisualSlotsTable, AssetsLoadByObjectPathOnly)

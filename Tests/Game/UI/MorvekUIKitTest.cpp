@@ -1,3 +1,4 @@
+#include "Support/LogCapture.h"
 #include "Support/UIKitTestSupport.h"
 
 #include "UI/MorvekUIPixelCanvas.h"
@@ -7,6 +8,7 @@
 #include "Slate/Geometry.h"
 #include "Slate/SlateBrush.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -233,6 +235,46 @@ TEST_F(MorvekUIKit, TheShippedControlsCardFitsItsColumns)
             Keys += (Key == "+" ? Canvas.MeasureText(EMorvekUIFont::SerifWhite, "+") : Canvas.DrawKeyName(Key, 0, 0, false)) + 2;
         // Label, a gap for the leader, then the keys, inside one column 115 pixels wide.
         EXPECT_LE(Canvas.MeasureText(EMorvekUIFont::SerifWhite, Row.Action) + 8 + Keys, 181 - 66) << Row.Action;
+    }
+}
+
+TEST_F(MorvekUIKit, TextFilesAreReadOnlyAsFarAsTheScreensShowWithOneWarning)
+{
+    FString Many, Wide = "Short\n" + FString(1 << 20, 'M') + "\n";
+    for (int32 I = 0; I < 100000; ++I)
+        Many += "A line\n";
+    // A line cut inside a two-byte letter is cut before it, never through it.
+    const FString Letters = "x" + [] { FString L; for (int32 I = 0; I < 200; ++I) L += "Ж"; return L; }();
+    struct FCase
+    {
+        const char* File;
+        FString Text;
+        size_t Lines;
+        size_t LongestBytes;
+        bool bWarned;
+    };
+    for (const FCase& C : {FCase{"many.txt", Many, 64, 6, true}, FCase{"wide.txt", Wide, 2, 240, true},
+                           FCase{"letters.txt", Letters, 1, 239, true}, FCase{"fits.txt", "One\nTwo\n", 2, 3, false}})
+    {
+        WriteText(C.File, C.Text);
+        const FString Path = FMorvekUIKit::FindUIFile(C.File);
+        FLogCapture Log;
+        std::vector<FString> Lines;
+        ASSERT_TRUE(FMorvekUIKit::ReadTextLines(Path, FMorvekUIKit::CreditsMostLines, FMorvekUIKit::CreditsMostLineBytes, Lines)) << C.File;
+        EXPECT_EQ(Lines.size(), C.Lines) << C.File;
+        size_t Longest = 0;
+        for (const FString& Line : Lines)
+            Longest = std::max(Longest, Line.size());
+        EXPECT_EQ(Longest, C.LongestBytes) << C.File;
+        ASSERT_EQ(Log.Warnings.size(), C.bWarned ? 1u : 0u) << C.File;
+        if (C.bWarned)
+        {
+            EXPECT_NE(Log.Warnings[0].find(C.File), FString::npos) << Log.Warnings[0];
+        }
+        // Said once a process: the credits scene and the card read the same file.
+        Log.Warnings.clear();
+        ASSERT_TRUE(FMorvekUIKit::ReadTextLines(Path, FMorvekUIKit::CreditsMostLines, FMorvekUIKit::CreditsMostLineBytes, Lines));
+        EXPECT_TRUE(Log.Warnings.empty()) << C.File;
     }
 }
 

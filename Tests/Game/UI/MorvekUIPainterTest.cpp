@@ -2,6 +2,8 @@
 
 #include "UIKit/MorvekUIPainter.h"
 
+#include "Core/Strings.h"
+
 #include "Slate/Geometry.h"
 #include "Slate/SlateApplication.h"
 #include "Slate/SlateBrush.h"
@@ -134,6 +136,29 @@ TEST(MorvekUIPainter, TextIsPlacedByItsAlignmentAndWrappedByWords)
     List.Reset();
     Painter.DrawShadowedLabel("Hi", Font, FVector2f(10.f, 10.f), FLinearColor::White);
     EXPECT_EQ(List.Num(), 3);
+}
+
+TEST(MorvekUIPainter, TextCutToAWidthFitsWithItsEllipsisWhateverItsLength)
+{
+    const FSlateUp Slate;
+    const FSlateFontInfo Font = FMorvekUIPainter::EngineFont(30.f, FName("Light"), 70);
+    const float Room = 300.f;
+    EXPECT_EQ(FMorvekUIPainter::CutToWidth("ASH", Font, Room), "ASH");
+    EXPECT_EQ(FMorvekUIPainter::CutToWidth("ASH", Font, 1.f), "");
+    // A name of 100,000 letters, in one and in two bytes a letter: cut at a letter, with room to spare
+    // for no further letter.
+    for (const FString& Letter : {FString("W"), FString("Ж")})
+    {
+        FString Long;
+        for (int32 I = 0; I < 100000; ++I)
+            Long += Letter;
+        const FString Cut = FMorvekUIPainter::CutToWidth(Long, Font, Room);
+        ASSERT_TRUE(Str::EndsWith(Cut, "…")) << Letter;
+        EXPECT_LE(FMorvekUIPainter::MeasureText(Cut, Font).X, Room);
+        const FString Body = Cut.substr(0, Cut.size() - FString("…").size());
+        EXPECT_EQ(Body.size() % Letter.size(), 0u);
+        EXPECT_GT(FMorvekUIPainter::MeasureText(Body + Letter + "…", Font).X, Room) << "one letter more would not fit";
+    }
 }
 
 TEST(MorvekUIPainter, WithoutSlateTextMeasuresNothingAndWrapsToOneLine)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using MorvekUIScreens = FUIDirectorTest;
 
@@ -164,6 +165,15 @@ TEST_F(MorvekUIScreens, SaveSlotTexts)
     Record->FurthestScene = "void";
     EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordHeading(*Record), "ASH  ·  THE VOID");
     EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordClock(*Record, 3.5f), "06:41:17");
+    // Past what an int32 holds the hours still count on, and what no clock can show is held.
+    for (const auto& [Seconds, Clock] : {std::pair{3e9f, "833333:20:00"}, std::pair{-5.f, "00:00:00"},
+                                         std::pair{std::numeric_limits<float>::quiet_NaN(), "00:00:00"},
+                                         std::pair{std::numeric_limits<float>::infinity(), "2501999792983:36:32"}})
+    {
+        Record->PlaySeconds = Seconds;
+        EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordClock(*Record, 0.f), Clock) << Seconds;
+    }
+    Record->PlaySeconds = 24077.f;
     Record->bCleared = true;
     EXPECT_EQ(SMorvekUISaveSlotsScreen::GetRecordDescription(*Record), "The cut is complete.");
     auto Slots = std::make_shared<SMorvekUISaveSlotsScreen>(Flow, Director);
