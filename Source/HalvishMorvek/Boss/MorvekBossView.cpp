@@ -5,6 +5,7 @@
 
 #include "Boss/MorvekAttackShapes.h"
 #include "Boss/MorvekAttackTarget.h"
+#include "Boss/MorvekBossGiant.h"
 #include "Boss/MorvekBossSprite.h"
 #include "Effects/MorvekVfxField.h"
 #include "Overlays/MorvekDreamShift.h"
@@ -321,7 +322,14 @@ void AMorvekBoss::ApplyViewOverride(FVector& Location, FRotator& Rotation, float
     const double Feet = Player->GetActorLocation().Z - Half;
     FVector Camera = Player->GetActorLocation() - Dir * ShoulderBackCm + FVector(-Dir.Y, Dir.X, 0.0) * ShoulderSideCm;
     Camera.Z = Feet + ShoulderHeightCm;
-    const FVector Look(GetActorLocation().X, GetActorLocation().Y, Feet + ShoulderLookHeightCm);
+    // The giant towers far over the boss's spot: aiming between the player's head and her chest
+    // keeps both in the view while the blow falls, where a point high over the boss looks at the ceiling.
+    FVector Look(GetActorLocation().X, GetActorLocation().Y, Feet + ShoulderLookHeightCm);
+    if (Giant && Giant->IsShown())
+    {
+        const FVector Head(Player->GetActorLocation().X, Player->GetActorLocation().Y, Feet + 2.0 * Half);
+        Look = FMath::Lerp(Head, Giant->GetSpineLocation(), double(ShoulderGiantShare));
+    }
     Location = FMath::Lerp(Location, Camera, double(O));
     const FQuat Goal = (Look - Camera).Rotation().Quaternion();
     Rotation = FQuat::Slerp(Rotation.Quaternion(), Goal, O).Rotator();

@@ -798,10 +798,10 @@ std::shared_ptr<FMeshData> MakeTabletop()
     B.Box(F3(TableHalfX - 0.6f, -TableHalfY + 0.6f, TableTopZ - Drop), F3(TableHalfX, TableHalfY - 0.6f, TableTopZ - Thickness));
 
     // Everything stands behind y = 20, leaving the lane along the near edge clear. The giant's
-    // fight runs across the table over the middle plate (y about -45..-20) and is watched along
-    // x, so nothing taller than a plate stands in that band: the cups sit up the table, toward
-    // its middle.
-    for (float X : {-80.0f, 0.0f, 80.0f})
+    // fight runs across the table from her place in the middle (y about -45..-10), so that place
+    // is bare: at the room's scale a plate's rim stands higher than the shoulder camera, and the
+    // player would stand sunk in its well. The cups sit up the table, toward its middle.
+    for (float X : {-80.0f, 80.0f})
         BuildSetting(B, X, -30.0f, 0.0f, 1.0f, X > 0.0f ? 24.0f : -24.0f);
     BuildSetting(B, -116.0f, -4.0f, 1.0f, 0.0f, 0.0f);
     BuildSetting(B, 116.0f, -4.0f, -1.0f, 0.0f, 0.0f);

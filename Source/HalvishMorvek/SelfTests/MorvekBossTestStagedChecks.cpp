@@ -21,6 +21,7 @@
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/CameraComponent.h"
 #include "Framework/Components/PrimitiveComponent.h"
+#include "Framework/Components/SkeletalMeshComponent.h"
 #include "Framework/PlayerController.h"
 #include "Framework/World.h"
 
@@ -703,6 +704,28 @@ bool AMorvekBossTest::CheckForkOverhead()
             if (ToFirst > 0.0f && ToFirst <= 0.1f)
             {
                 Fork.bFallingShot = true;
+                // As her blow falls the view holds her head in its upper middle and the fork's point in it.
+                FVector2D HeadShares(-1.0, -1.0), PointShares(-1.0, -1.0);
+                bool bHead = false, bPoint = false;
+                const auto* Controller = GetWorld()->GetFirstPlayerController<APlayerController>();
+                const FIntPoint Size = FMorvekGameViewport::GetSize();
+                if (Controller && Giant && Giant->Body && Size.X > 0 && Size.Y > 0 && Giant->Body->GetBoneIndex(FName("Head")) != INDEX_NONE)
+                {
+                    FVector2D Pixel;
+                    if (Controller->ProjectWorldLocationToScreen(Giant->Body->GetBoneLocation(FName("Head")), Size, Pixel))
+                    {
+                        HeadShares = FVector2D(Pixel.X / Size.X, Pixel.Y / Size.Y);
+                        bHead = HeadShares.X > 0.25 && HeadShares.X < 0.75 && HeadShares.Y > 0.03 && HeadShares.Y < 0.5;
+                    }
+                    if (Controller->ProjectWorldLocationToScreen(Giant->WeaponTip, Size, Pixel))
+                    {
+                        PointShares = FVector2D(Pixel.X / Size.X, Pixel.Y / Size.Y);
+                        bPoint = PointShares.X > 0.02 && PointShares.X < 0.98 && PointShares.Y > 0.02 && PointShares.Y < 0.98;
+                    }
+                }
+                const double Pitch = Camera ? Camera->GetComponentRotation().Pitch : 0.0;
+                Record(bHead && bPoint, Printf("%s: as the fork falls her head and its point are in the view", Name),
+                       Printf("head %.2f across, %.2f down; fork point %.2f, %.2f; pitch %.0f", HeadShares.X, HeadShares.Y, PointShares.X, PointShares.Y, Pitch));
                 Shot("_falling");
             }
         }

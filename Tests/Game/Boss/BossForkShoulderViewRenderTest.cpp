@@ -1,11 +1,13 @@
-// The giant fork blow photographed offscreen in the side view, in the dining room that grows
-// around the boss: both fighters stay in sight through the blow's telegraph, whatever the table
-// carries. Set MORVEK_FX_SHOTS to a folder to keep the pictures.
+// The giant fork blow photographed offscreen over the player's shoulder, in the dining room that
+// stands round the fight once the world has cut to 3D (the cut comes before the blow's telegraph):
+// both fighters stay in sight through the telegraph, whatever the table carries. Set
+// MORVEK_FX_SHOTS to a folder to keep the pictures.
 #include "Boss/MorvekAttackData.h"
 #include "Boss/MorvekBoss.h"
 #include "Boss/MorvekBossGiant.h"
 #include "Boss/MorvekDiningRoom.h"
 #include "Player/MorvekPlayerCharacter.h"
+#include "Player/RealityComponent.h"
 #include "Support/MorvekBossRenderTest.h"
 
 #include "Framework/ActorIterator.h"
@@ -15,10 +17,10 @@
 
 namespace
 {
-class BossForkSideViewRender : public FMorvekBossRenderTest
+class BossForkShoulderViewRender : public FMorvekBossRenderTest
 {
 protected:
-    BossForkSideViewRender() : FMorvekBossRenderTest(640, 360) {}
+    BossForkShoulderViewRender() : FMorvekBossRenderTest(640, 360) {}
 
     // Pixels the two fighters add to the picture as it stands: a shot with them, one without.
     int64 FightersShown(AMorvekBoss& Boss, AMorvekPlayerCharacter& Player, const std::string& Name)
@@ -34,7 +36,7 @@ protected:
 };
 }
 
-TEST_F(BossForkSideViewRender, BothFightersShowThroughTheForksTelegraph)
+TEST_F(BossForkShoulderViewRender, BothFightersShowThroughTheForksTelegraph)
 {
     AMorvekBoss* Boss = StartBossScene();
     ASSERT_NE(Boss, nullptr);
@@ -50,6 +52,8 @@ TEST_F(BossForkSideViewRender, BothFightersShowThroughTheForksTelegraph)
     for (int32 I = 0; I < 300 && Boss->AttackClock < TelegraphStart + 0.05f; ++I)
         Step(1);
     ASSERT_TRUE(Boss->Giant && Boss->Giant->Room);
+    ASSERT_TRUE(Player->Reality && Player->Reality->Mode == ERealityMode::FirstPerson3D && Player->Reality->bThirdPerson)
+        << "the telegraph is watched over the player's shoulder";
 
     // Early, midway and late in the telegraph: what the fighters show with the table laid, against
     // what they show with the tabletop taken away.
@@ -60,7 +64,7 @@ TEST_F(BossForkSideViewRender, BothFightersShowThroughTheForksTelegraph)
     ASSERT_NE(Tabletop, nullptr);
     for (int32 Shot = 0; Shot < 3; ++Shot)
     {
-        const std::string Name = "boss_fork_side_" + std::to_string(Shot);
+        const std::string Name = "boss_fork_shoulder_" + std::to_string(Shot);
         const int64 Laid = FightersShown(*Boss, *Player, Name);
         Tabletop->SetHiddenInGame(true);
         const int64 Bare = FightersShown(*Boss, *Player, Name + "_bare");
