@@ -48,7 +48,6 @@ FString ResultName(uint8 Result)
 
 AMorvekBossTest::AMorvekBossTest()
 {
-    PrimaryActorTick.bCanEverTick = true;
     SetRootComponent(CreateDefaultSubobject<USceneComponent>("Root"));
 }
 
@@ -63,9 +62,10 @@ const FMorvekBossTestScenario* AMorvekBossTest::GetScenario() const
     return ScenarioIndex >= 0 && ScenarioIndex < int32(Scenarios.size()) ? &Scenarios[ScenarioIndex] : nullptr;
 }
 
-void AMorvekBossTest::Tick(float DeltaSeconds)
+void AMorvekBossTest::RunFrame(float DeltaSeconds)
 {
-    Super::Tick(DeltaSeconds);
+    if (const UWorld* World = GetWorld(); !World || World->IsPaused())
+        return;
     if (bFinished)
     {
         if (Now() > FinishSeconds + 1.5f)
@@ -659,6 +659,8 @@ void AMorvekBossTest::WriteResults()
 void AMorvekBossTest::BeginPlay()
 {
     Super::BeginPlay();
+    if (UWorld* World = GetWorld())
+        World->OnProcessPlayerInput.AddUObject(this, &AMorvekBossTest::RunFrame);
     FMorvekSelfTestRun::Get().SetWaiting("setup");
     ArmTimeout();
 }
@@ -673,6 +675,8 @@ void AMorvekBossTest::ArmTimeout()
 
 void AMorvekBossTest::EndPlay(const EEndPlayReason::Type Reason)
 {
+    if (UWorld* World = GetWorld())
+        World->OnProcessPlayerInput.RemoveAll(this);
     RestoreHazardHandlers();
     FMorvekSelfTestRun::Get().ClearTimeoutHandler();
     Super::EndPlay(Reason);

@@ -182,7 +182,9 @@ public:
 
     void BeginPlay() override;
     void EndPlay(const EEndPlayReason::Type Reason) override;
-    void Tick(float DeltaSeconds) override;
+    // The test's frame, run in the world's input phase as a device's input is: it reads what the
+    // last frame left, and its presses act on the player in this frame's movement.
+    void RunFrame(float DeltaSeconds);
 
     // False while the player or the test boss cannot be had yet (or before 2 s of world time).
     bool SetUp();

@@ -498,6 +498,8 @@ TEST(FrameRate, AirDashCoversItsDistance)
         ASSERT_FALSE(R.Move->IsMovingOnGround());
         const FVector Start = R.At();
         R.Frame([&] { R.Player->PressDash(); });
+        // A press in the input phase moves the player in its own frame, at the dash's start speed.
+        EXPECT_NEAR(R.At().X - Start.X, R.Value("dashStartShare") * R.Value("dashSpeed") * R.Dt, 0.05);
         ASSERT_GT(R.FramesUntil([&] { return R.Player->DashDistanceLeftCm <= 0.0001f; }), 0);
         EXPECT_NEAR(R.At().X - Start.X, R.Value("dashSpeed") * R.Value("dashTime"), 0.05);
         EXPECT_NEAR(R.At().Z, Start.Z, 0.05);
