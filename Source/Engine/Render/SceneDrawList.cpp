@@ -38,7 +38,9 @@ double MaxAxisScale(const FMatrix& M)
 }
 
 // World bounding sphere of a primitive (all its instances for instanced meshes).
-bool ComputeWorldSphere(const FPrimitiveSceneInfo& Info, FVector& OutCentre, double& OutRadius, int32& OutInstances)
+// OutUnscaledRadius: the same sphere without BoundsScale.
+bool ComputeWorldSphere(const FPrimitiveSceneInfo& Info, FVector& OutCentre, double& OutRadius, double& OutUnscaledRadius,
+                        int32& OutInstances)
 {
     const FMeshData& Mesh = *Info.Desc.Mesh;
     const FVector LocalCentre = Mesh.Bounds.Origin;
@@ -48,11 +50,13 @@ bool ComputeWorldSphere(const FPrimitiveSceneInfo& Info, FVector& OutCentre, dou
     {
         OutCentre = L2W.TransformPosition(LocalCentre);
         OutRadius = LocalRadius * MaxAxisScale(L2W);
+        OutUnscaledRadius = Mesh.Bounds.SphereRadius * MaxAxisScale(L2W);
         OutInstances = 1;
         return true;
     }
     FVector Min(1e300, 1e300, 1e300), Max(-1e300, -1e300, -1e300);
     double MaxInstanceRadius = 0.0;
+    double MaxInstanceScale = 0.0;
     OutInstances = 0;
     for (const FMeshInstance& I : Info.Instances)
     {
@@ -64,11 +68,13 @@ bool ComputeWorldSphere(const FPrimitiveSceneInfo& Info, FVector& OutCentre, dou
         Min = FVector(std::min(Min.X, C.X), std::min(Min.Y, C.Y), std::min(Min.Z, C.Z));
         Max = FVector(std::max(Max.X, C.X), std::max(Max.Y, C.Y), std::max(Max.Z, C.Z));
         MaxInstanceRadius = std::max(MaxInstanceRadius, LocalRadius * MaxAxisScale(World));
+        MaxInstanceScale = std::max(MaxInstanceScale, MaxAxisScale(World));
     }
     if (OutInstances == 0)
         return false;
     OutCentre = (Min + Max) * 0.5;
     OutRadius = (Max - Min).Size() * 0.5 + MaxInstanceRadius;
+    OutUnscaledRadius = (Max - Min).Size() * 0.5 + Mesh.Bounds.SphereRadius * MaxInstanceScale;
     return true;
 }
 }
@@ -117,8 +123,12 @@ FViewDrawList Build(const FRenderScene& Scene, const FSceneView& View, const FVi
         FVector Centre;
         double Radius = 0.0;
         int32 NumInstances = 0;
-        if (!ComputeWorldSphere(Info, Centre, Radius, NumInstances))
+        double UnscaledRadius = 0.0;
+        if (!ComputeWorldSphere(Info, Centre, Radius, UnscaledRadius, NumInstances))
             return;
+        // Skinned and dynamic meshes move past their mesh bounds: BoundsScale is what covers them.
+        const bool bRigid = Desc.Kind == EPrimitiveKind::StaticMesh || Desc.Kind == EPrimitiveKind::InstancedMesh;
+        const double GeometryRadius = bRigid ? std::min(UnscaledRadius, Radius) : Radius;
         if (!Matrices.IntersectsSphere(Centre, Radius))
         {
             ++List.NumCulled;
@@ -148,6 +158,7 @@ FViewDrawList Build(const FRenderScene& Scene, const FSceneView& View, const FVi
             Item.bReverseWinding = bMirrored;
             Item.BoundsCentre = Centre;
             Item.BoundsRadius = Radius;
+            Item.GeometryRadius = GeometryRadius;
             Item.Pass = Item.Definition->IsTranslucent() ? EMeshDrawPass::Translucent : EMeshDrawPass::Opaque;
             (Item.Pass == EMeshDrawPass::Opaque ? Opaque : Translucent).push_back(Item);
             if (Desc.OverlayMaterial)

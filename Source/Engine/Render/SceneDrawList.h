@@ -35,6 +35,9 @@ struct FMeshDrawItem
     bool bReverseWinding = false;   // mirrored transform
     FVector BoundsCentre = FVector::ZeroVector;   // world bounding sphere (lights are picked by it)
     double BoundsRadius = 0.0;
+    // The same sphere without BoundsScale where the mesh's own bounds hold every drawn vertex
+    // (static and instanced meshes): what a light must touch to add anything to the draw.
+    double GeometryRadius = 0.0;
 };
 
 struct FViewDrawList

@@ -171,6 +171,61 @@ TEST_F(NullRendererTest, RemovedPrimitiveHandleGoesStale)
     EXPECT_NE(Scene().FindPrimitive(Next), nullptr);
 }
 
+// Lights are picked by a draw's culling sphere but uploaded only when they touch its geometry:
+// that sphere must hold every drawn vertex however large BoundsScale makes the culling one.
+TEST_F(NullRendererTest, GeometrySphereHoldsEveryInstanceWithoutTheBoundsScale)
+{
+    struct FCase
+    {
+        const char* Name;
+        EPrimitiveKind Kind;
+        float BoundsScale;
+        std::vector<FMatrix> Instances;   // InstancedMesh only
+    };
+    const FCase Cases[] = {
+        {"static, unscaled", EPrimitiveKind::StaticMesh, 1.0f, {}},
+        {"static, culling bounds x400", EPrimitiveKind::StaticMesh, 400.0f, {}},
+        {"instanced, spread and scaled, x400", EPrimitiveKind::InstancedMesh, 400.0f,
+         {FMatrix::MakeTranslation(FVector(0, -400, 0)),
+          FTransform(FQuat::Identity, FVector(0, 400, 100), FVector(2, 2, 2)).ToMatrixWithScale()}},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        Scene().Clear();
+        FPrimitiveDesc Desc = CubeAt(FVector(800, 0, 0));
+        Desc.Kind = C.Kind;
+        Desc.BoundsScale = C.BoundsScale;
+        const FPrimitiveHandle H = Scene().AddPrimitive(Desc);
+        std::vector<FMeshInstance> Instances(C.Instances.size());
+        for (size_t I = 0; I < Instances.size(); ++I)
+            Instances[I].Transform = C.Instances[I];
+        if (!Instances.empty())
+        {
+            ASSERT_TRUE(Scene().SetInstances(H, Instances));
+        }
+        const FMeshDrawItem* Item = Frame().FindFirst(H, EMeshDrawPass::Opaque);
+        ASSERT_NE(Item, nullptr);
+        const FMeshBounds& Mesh = Desc.Mesh->Bounds;
+        // Every corner of every drawn copy's box lies inside the geometry sphere.
+        const std::vector<FMatrix> Copies = C.Instances.empty() ? std::vector<FMatrix>{FMatrix::Identity} : C.Instances;
+        for (const FMatrix& Copy : Copies)
+            for (int32 Corner = 0; Corner < 8; ++Corner)
+            {
+                const FVector Local = Mesh.Origin + FVector(Corner & 1 ? Mesh.BoxExtent.X : -Mesh.BoxExtent.X,
+                                                            Corner & 2 ? Mesh.BoxExtent.Y : -Mesh.BoxExtent.Y,
+                                                            Corner & 4 ? Mesh.BoxExtent.Z : -Mesh.BoxExtent.Z);
+                const FVector World = (Copy * Desc.LocalToWorld).TransformPosition(Local);
+                EXPECT_LE((World - Item->BoundsCentre).Size(), Item->GeometryRadius + 1e-6);
+            }
+        EXPECT_LE(Item->GeometryRadius, Item->BoundsRadius);
+        if (C.BoundsScale > 1.0f)
+        {
+            EXPECT_LT(Item->GeometryRadius * 10.0, Item->BoundsRadius) << "the culling scale is left out";
+        }
+    }
+}
+
 TEST_F(NullRendererTest, InstancedMeshSkipsParkedInstances)
 {
     FPrimitiveDesc Desc = CubeAt(FVector(0, 0, 0));

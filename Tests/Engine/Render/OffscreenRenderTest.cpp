@@ -434,6 +434,68 @@ TEST_F(OffscreenRenderTest, EachDrawIsLitByItsOwnNearestLightsWhenAViewHasMoreTh
     EXPECT_LT(Dark, 30) << "no lamp reaches the other cube";
 }
 
+// A draw leaves out the lights that cannot reach its geometry; each case keeps one that barely
+// does, so a cull that is too eager (wrong cone side, the culling scale mistaken for the mesh's
+// size) shows as a dark cube.
+TEST_F(OffscreenRenderTest, LightsThatBarelyReachAGeometryStillLightIt)
+{
+    struct FCase
+    {
+        const char* Name;
+        FLightDesc Light;
+        float BoundsScale;
+        bool bLit;
+    };
+    FLightDesc Spot;
+    Spot.Type = ELightType::Spot;
+    Spot.Location = FVector(0.0, 0.0, 0.0);
+    Spot.Direction = FVector(1.0, 0.0, 0.0);
+    Spot.Intensity = 400.0f;
+    Spot.AttenuationRadius = 1000.0f;
+    Spot.OuterConeAngle = 10.0f;   // reaches a strip of the cube's near side only
+    Spot.InnerConeAngle = 9.5f;
+    FLightDesc Away = Spot;
+    Away.Direction = FVector(1.0, -0.6, 0.0).GetSafeNormal();
+    FLightDesc Lamp;
+    Lamp.Type = ELightType::Point;
+    Lamp.Location = FVector(300.0, 80.0, -110.0);   // below the cube, reaching its underside
+    Lamp.Intensity = 400.0f;
+    Lamp.AttenuationRadius = 75.0f;
+    FLightDesc Short = Lamp;
+    Short.AttenuationRadius = 50.0f;   // stops short of the cube, inside its culling bounds
+    const FCase Cases[] = {
+        {"spot cone's edge", Spot, 1.0f, true},
+        {"spot aimed away", Away, 1.0f, false},
+        {"lamp beside a cube with culling bounds x400", Lamp, 400.0f, true},
+        {"lamp short of a cube with culling bounds x400", Short, 400.0f, false},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        Renderer.GetScene().Clear();
+        const FPrimitiveHandle Cube = AddCube(FVector(300.0, 80.0, 0.0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+        Desc.BoundsScale = C.BoundsScale;
+        Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+        Renderer.GetScene().AddLight(C.Light);
+        FSceneView View;
+        View.Location = FVector(0.0, 0.0, -60.0);   // a little below, to see the underside too
+        const FImage Shot = Shoot(View, false);
+        int32 Brightest = 0;
+        for (int32 Y = 0; Y < Height; ++Y)
+            for (int32 X = 0; X < Width; ++X)
+                Brightest = std::max<int32>(Brightest, Shot.GetPixel(X, Y).R);
+        if (C.bLit)
+        {
+            EXPECT_GT(Brightest, 40);
+        }
+        else
+        {
+            EXPECT_LT(Brightest, 10);
+        }
+    }
+}
+
 namespace
 {
 // The byte the tone map writes for linear scene value C (no bloom, vignette or grading).

@@ -250,6 +250,8 @@ private:
     void PickLights(FViewState& View) const;
     // One light's four uniform vectors.
     static void FillLightSlot(float* Position, float* Direction, float* Colour, float* Spot, const FLightDesc& Light);
+    // Whether the light can add anything to the item's pixels (reach, spot cone, lighting channels).
+    static bool CanLight(const FLightDesc& Light, const FMeshDrawItem& Item);
     // Fills the local slots with the lights reaching the item's bounds and uploads them (and their
     // count) when they differ from what the program holds.
     void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;

@@ -89,6 +89,30 @@ void FOpenGLRenderBackend::FillLightSlot(float* Pos, float* Dir, float* Col, flo
     }
 }
 
+bool FOpenGLRenderBackend::CanLight(const FLightDesc& L, const FMeshDrawItem& Item)
+{
+    // Conservative: true unless the light adds exactly zero everywhere on the item's sphere.
+    if ((L.LightingChannels & Item.Info->Desc.LightingChannels) == 0)
+        return false;
+    const double Margin = 1.0;   // cm, for the shader's single-precision maths
+    const double Radius = Item.GeometryRadius + Margin;
+    const FVector V = Item.BoundsCentre - L.Location;
+    const double Reach = Radius + std::max<double>(L.AttenuationRadius, 1.0);
+    const double DistSq = V.SizeSquared();
+    if (DistSq >= Reach * Reach)
+        return false;
+    if (L.Type != ELightType::Spot)
+        return true;
+    // Outside the outer cone the spot factor is zero. Distance from the centre to the cone's
+    // side line is at most the distance to the cone, so culling by it never drops a lit point.
+    const double Outer = std::clamp(double(L.OuterConeAngle), 0.0, 89.0) * 3.14159265358979 / 180.0;
+    const double Along = V | L.Direction.GetSafeNormal();
+    if (Along < -Radius)
+        return false;
+    const double Across = std::sqrt(std::max(DistSq - Along * Along, 0.0));
+    return std::cos(Outer) * Across - std::sin(Outer) * Along <= Radius;
+}
+
 void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const
 {
     // The local lights whose reach touches the item's bounding sphere, in the view's order
@@ -104,6 +128,11 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
         if ((L->Location - Item.BoundsCentre).SizeSquared() < Reach * Reach)
             Reaching[size_t(Count++)] = L;
     }
+    // Of those, upload only the ones that can add light to the item's geometry; the slots are
+    // still taken by the reach above, so a draw at its limit keeps the same lights as before.
+    Count = int32(std::remove_if(Reaching.begin(), Reaching.begin() + Count,
+                                 [&](const FLightDesc* L) { return !CanLight(*L, Item); }) -
+                  Reaching.begin());
     if (Count == Program.UploadedLocalCount &&
         std::equal(Reaching.begin(), Reaching.begin() + Count, Program.UploadedLights.begin()))
         return;
