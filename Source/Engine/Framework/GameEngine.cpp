@@ -3,6 +3,7 @@
 #include "Core/App.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
+#include "Core/PlatformMemory.h"
 #include "Core/PlatformMisc.h"
 #include "Core/PlatformTime.h"
 #include "Core/Ticker.h"
@@ -118,6 +119,10 @@ bool UGameEngine::LoadMap(const FURL& URL)
     {
         Old->DestroyWorld(EEndPlayReason::LevelTransition);
         World = nullptr;
+        // Free the old scene (its objects, textures and meshes) before the next one loads, so the
+        // two never sit in memory together, and hand the freed heap back to the system.
+        CollectGarbage();
+        FPlatformMemory::TrimHeap();
     }
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());
     UWorld* NewWorld = UWorld::CreateWorld(EWorldType::Game, GameInstance, Target);
