@@ -12,7 +12,10 @@
 #include "Framework/World.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <sstream>
 
 DEFINE_LOG_CATEGORY_STATIC(LogMorvekTravelLapTest);
 
@@ -39,6 +42,8 @@ void UMorvekTravelLapTest::Initialize(FSubsystemCollectionBase& Collection)
     Run.ReadSwitch("TravelLapSeconds=", 0.5, 120.0, HoldSeconds);
     bDirect = FParse::Param(FCommandLine::Get(), "TravelLapDirect");
     Order = FMorvekSceneOrder::MakeDefault();
+    if (!bDirect)
+        MeasureDirectStarts();
     Run.SetTimeoutHandler([this](const FString& Detail) {
         UE_LOG(LogMorvekTravelLapTest, Error, "TravelLapTest: timed out (%s)", Detail.c_str());
         Finish();
@@ -130,6 +135,66 @@ bool UMorvekTravelLapTest::TickTest(float DeltaSeconds)
     return true;
 }
 
+FString UMorvekTravelLapTest::MakeDirectCommand(const FString& Executable, const FString& CommandLine, FName Scene,
+                                                const FString& SavedDir)
+{
+    // The parent's switches (render mode, size, step) without its map and Saved folder.
+    std::istringstream Tokens(CommandLine);
+    FString Command = "'" + Executable + "' '?Scene=" + Scene.ToString() + "'";
+    for (FString Token; Tokens >> Token;)
+    {
+        if (Token.starts_with("?") || Token.starts_with("-SavedDir=") || Token.find('\'') != FString::npos)
+            continue;
+        Command += " '" + Token + "'";
+    }
+    return Command + " -TravelLapDirect '-SavedDir=" + SavedDir + "' >/dev/null 2>&1";
+}
+
+void UMorvekTravelLapTest::MeasureDirectStarts()
+{
+    // Each scene started on its own in a fresh process: what a lap's scene is held against.
+    std::error_code Error;
+    const FString Executable = std::filesystem::read_symlink("/proc/self/exe", Error).string();
+    if (Error)
+    {
+        UE_LOG(LogMorvekTravelLapTest, Error, "TravelLapTest: cannot find the game's executable to start scenes directly");
+        return;
+    }
+    for (const FName Scene : Order)
+    {
+        const FString Saved = FPaths::Combine(GetFolder(), "direct_" + Scene.ToString());
+        const int Status = std::system(MakeDirectCommand(Executable, FCommandLine::Get(), Scene, Saved).c_str());
+        std::vector<FString> Lines;
+        FFileHelper::LoadFileToStringArray(Lines, FPaths::Combine(Saved, "TravelLapTest", "results.txt"));
+        const FString Prefix = Printf("PEAK lap=0 scene=%s kib=", Scene.ToString().c_str());
+        for (const FString& Line : Lines)
+            if (Line.starts_with(Prefix))
+                Direct.push_back({0, Scene, std::atoll(Line.c_str() + Prefix.size())});
+        UE_LOG(LogMorvekTravelLapTest, Display, "%s started directly: status %d, %s", Scene.ToString().c_str(), Status,
+               Direct.empty() || Direct.back().Scene != Scene ? "no peak" : FormatPeak(Direct.back()).c_str());
+    }
+}
+
+std::vector<FString> UMorvekTravelLapTest::CompareWithDirect(const std::vector<FScenePeak>& Peaks,
+                                                          const std::vector<FScenePeak>& Direct, int32& OutFailed)
+{
+    std::vector<FString> Lines;
+    std::map<FString, int64> Started;
+    for (const FScenePeak& Peak : Direct)
+        Started[Peak.Scene.ToString()] = Peak.PeakKiB;
+    for (const FScenePeak& Peak : Peaks)
+    {
+        const auto Own = Started.find(Peak.Scene.ToString());
+        const bool bPass = Own != Started.end() && double(Peak.PeakKiB) <= double(Own->second) * DirectSlack;
+        OutFailed += bPass ? 0 : 1;
+        Lines.push_back(Printf("%s: %s in lap %d peaks within 10 %% of the scene started directly  [%lld KiB, directly %lld KiB]",
+                               bPass ? "PASS" : "FAIL", Peak.Scene.ToString().c_str(), Peak.Lap,
+                               static_cast<long long>(Peak.PeakKiB),
+                               static_cast<long long>(Own != Started.end() ? Own->second : -1)));
+    }
+    return Lines;
+}
+
 void UMorvekTravelLapTest::Finish()
 {
     if (bFinished)
@@ -145,7 +210,14 @@ void UMorvekTravelLapTest::Finish()
     Lines.push_back(Printf("%s: every scene was reached and measured  [%zu of %zu]", bAll ? "PASS" : "FAIL", Peaks.size(), Expected));
     for (FString& Line : CompareLaps(Peaks, Failed))
         Lines.push_back(std::move(Line));
-    const int32 Passed = int32(Lines.size() - Peaks.size()) - Failed;
+    if (!bDirect)
+    {
+        for (const FScenePeak& Peak : Direct)
+            Lines.push_back(FormatPeak(Peak));
+        for (FString& Line : CompareWithDirect(Peaks, Direct, Failed))
+            Lines.push_back(std::move(Line));
+    }
+    const int32 Passed = int32(Lines.size() - Peaks.size() - (bDirect ? 0 : Direct.size())) - Failed;
     Lines.push_back(Printf("TRAVEL LAP TEST: %d passed, %d failed", Passed, Failed));
     const bool bWritten = FFileHelper::SaveStringArrayToFile(Lines, FPaths::Combine(GetFolder(), "results.txt"));
     UE_LOG(LogMorvekTravelLapTest, Display, "TravelLapTest: %s", Lines.back().c_str());
