@@ -1,5 +1,6 @@
 #include "Framework/GameEngine.h"
 
+#include "Assets/AssetLoader.h"
 #include "Core/App.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
@@ -125,6 +126,7 @@ bool UGameEngine::LoadMap(const FURL& URL)
         FPlatformMemory::TrimHeap();
     }
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());
+    FAssetLoader::Get().BeginUsePeriod();
     UWorld* NewWorld = UWorld::CreateWorld(EWorldType::Game, GameInstance, Target);
     if (!NewWorld)
         return false;
@@ -132,6 +134,13 @@ bool UGameEngine::LoadMap(const FURL& URL)
     GameInstance->SetWorld(NewWorld);
     NewWorld->InitializeActorsForPlay(FGameMapsSettings::Get().GlobalDefaultGameMode);
     NewWorld->BeginPlay();
+    // What the new scene did not ask for while it began is the old scene's alone.
+    if (const int32 Released = FAssetLoader::Get().ReleaseUnusedFileAssets(); Released > 0)
+    {
+        CollectGarbage();
+        FPlatformMemory::TrimHeap();
+        UE_LOG(LogFramework, Log, "Released %d assets the new scene does not use", Released);
+    }
     return true;
 }
 
