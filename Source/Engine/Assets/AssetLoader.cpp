@@ -69,7 +69,10 @@ UObject* FAssetLoader::LoadAsset(std::string_view Path, bool bWarnIfMissing)
     if (auto It = Loaded.find(Key); It != Loaded.end())
     {
         if (UObject* Object = It->second.Object.Get())
+        {
+            It->second.LastUsePeriod = UsePeriod;
             return Object;
+        }
         Loaded.erase(It);   // destroyed by someone: load it again
     }
     UObject* Asset = CreateAsset(ObjectPath);
@@ -79,7 +82,7 @@ UObject* FAssetLoader::LoadAsset(std::string_view Path, bool bWarnIfMissing)
             WarnOnce(ObjectPath, "no such asset");
         return nullptr;
     }
-    Loaded[Key] = FLoaded{ObjectPath, Asset};
+    Loaded[Key] = FLoaded{ObjectPath, Asset, UsePeriod};
     return Asset;
 }
 
@@ -89,7 +92,39 @@ UObject* FAssetLoader::FindLoadedAsset(std::string_view Path) const
     if (ObjectPath.empty())
         return nullptr;
     const auto It = Loaded.find(FAssetPaths::MakeKey(ObjectPath));
-    return It == Loaded.end() ? nullptr : It->second.Object.Get();
+    if (It == Loaded.end())
+        return nullptr;
+    It->second.LastUsePeriod = UsePeriod;
+    return It->second.Object.Get();
+}
+
+void FAssetLoader::BeginUsePeriod()
+{
+    ++UsePeriod;
+}
+
+int32 FAssetLoader::ReleaseUnusedFileAssets()
+{
+    int32 Released = 0;
+    for (auto It = Loaded.begin(); It != Loaded.end();)
+    {
+        UObject* Object = It->second.Object.Get();
+        // Only what a file holds in memory; materials and meshes built in code stay (callers keep
+        // them for the process).
+        const bool bFileAsset = Object && (Object->IsA<UTexture2D>() || Object->IsA<USkeletalMesh>());
+        if (!Object || (bFileAsset && It->second.LastUsePeriod != UsePeriod))
+        {
+            if (Object)
+            {
+                (Object->GetOuter() ? Object->GetOuter() : Object)->MarkAsGarbage();
+                ++Released;
+            }
+            It = Loaded.erase(It);
+            continue;
+        }
+        ++It;
+    }
+    return Released;
 }
 
 bool FAssetLoader::DoesAssetExist(std::string_view Path) const

@@ -48,6 +48,13 @@ public:
 
     void RegisterMapPackage(std::string_view PackageName);
 
+    // Starts a new use period (a map load); every later load or find of an asset marks it used.
+    void BeginUsePeriod();
+    // Destroys the pictures and figures loaded from files that nothing asked for since
+    // BeginUsePeriod (their packages with them); the next request loads them again. Returns how
+    // many were released.
+    int32 ReleaseUnusedFileAssets();
+
     // Logs the warning of a failed load of Path once; true when it was logged now.
     bool WarnOnce(std::string_view Path, const char* Reason);
 
@@ -56,8 +63,10 @@ private:
     {
         FString ObjectPath;
         TWeakObjectPtr<UObject> Object;
+        uint32 LastUsePeriod = 0;
     };
-    std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey
+    uint32 UsePeriod = 0;
+    mutable std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey; finds mark use
     std::unordered_set<FString> Warned;
     std::unordered_set<FString> MapPackages;
 

@@ -1,8 +1,10 @@
 #include "Framework/GameEngine.h"
 
+#include "Assets/AssetLoader.h"
 #include "Core/App.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
+#include "Core/PlatformMemory.h"
 #include "Core/PlatformMisc.h"
 #include "Core/PlatformTime.h"
 #include "Core/Ticker.h"
@@ -118,8 +120,13 @@ bool UGameEngine::LoadMap(const FURL& URL)
     {
         Old->DestroyWorld(EEndPlayReason::LevelTransition);
         World = nullptr;
+        // Free the old scene (its objects, textures and meshes) before the next one loads, so the
+        // two never sit in memory together, and hand the freed heap back to the system.
+        CollectGarbage();
+        FPlatformMemory::TrimHeap();
     }
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());
+    FAssetLoader::Get().BeginUsePeriod();
     UWorld* NewWorld = UWorld::CreateWorld(EWorldType::Game, GameInstance, Target);
     if (!NewWorld)
         return false;
@@ -127,6 +134,13 @@ bool UGameEngine::LoadMap(const FURL& URL)
     GameInstance->SetWorld(NewWorld);
     NewWorld->InitializeActorsForPlay(FGameMapsSettings::Get().GlobalDefaultGameMode);
     NewWorld->BeginPlay();
+    // What the new scene did not ask for while it began is the old scene's alone.
+    if (const int32 Released = FAssetLoader::Get().ReleaseUnusedFileAssets(); Released > 0)
+    {
+        CollectGarbage();
+        FPlatformMemory::TrimHeap();
+        UE_LOG(LogFramework, Log, "Released %d assets the new scene does not use", Released);
+    }
     return true;
 }
 

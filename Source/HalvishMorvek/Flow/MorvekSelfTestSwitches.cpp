@@ -18,7 +18,7 @@ const std::vector<const char*>& FMorvekSelfTestSwitches::GetSwitches()
         "MorvekClimbShots", "MorvekDreamActorsTest", "MorvekDreamActorsShots", "MorvekCreditsProbe", "MorvekDreamTest",
         "MorvekDreamShots", "MorvekFlipShots", "MorvekLookCheck", "MorvekOpeningTest", "MorvekWebMoveTest",
         "MorvekPanCapture", "MorvekPogoTest", "MorvekPerfProbe", "MorvekShowcase", "MorvekTurnaround",
-        "MorvekArenaWide", "MorvekDemoReel", "MorvekOutcomeShots", "MorvekDreamBandsTest",
+        "MorvekArenaWide", "MorvekDemoReel", "MorvekOutcomeShots", "MorvekDreamBandsTest", "MorvekTravelLapTest",
     };
     return Switches;
 }

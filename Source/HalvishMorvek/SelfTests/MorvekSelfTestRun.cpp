@@ -88,6 +88,8 @@ const std::vector<FMorvekSelfTestFamily>& FMorvekSelfTestRun::GetFamilies()
         MakeFamily("MorvekDreamShots", "DreamShots/tour_timed_out.txt", FMorvekTestLineForm::Columns(), 120.0),
         // Its own limit (120 s of clamped frame time) comes first.
         MakeFamily("MorvekOpeningTest", "OpeningTest/results.txt", FMorvekTestLineForm::Bracketed("OPENING TEST"), 180.0),
+        // Ten scenes a lap, each held a few seconds of real time after its load.
+        MakeFamily("MorvekTravelLapTest", "TravelLapTest/results.txt", FMorvekTestLineForm::Bracketed("TRAVEL LAP TEST"), 900.0),
         MakeFamily("MorvekDreamBandsTest", "DreamBands/results.txt", FMorvekTestLineForm::Columns(), 120.0),
         // The presentation captures list the pictures they asked for; the arena-wide one's own file is
         // its sizes, the list goes beside it.

@@ -292,3 +292,34 @@ TEST_F(AssetLoaderTest, LoadedAssetsAreListedWithTheirClass)
     }));
 }
 }
+
+namespace
+{
+// A map load's release: pictures asked for in the new period stay, the others and their textures
+// go and load again on request; materials built in code stay whatever was asked.
+TEST_F(AssetLoaderTest, ReleaseKeepsWhatTheNewPeriodAskedForAndReloadsTheRest)
+{
+    Root.WritePng("LoaderTest/Release/kept.png", 4, 4);
+    Root.WritePng("LoaderTest/Release/dropped.png", 4, 4);
+    const char* KeptPath = "/Game/MorvekDemo/LoaderTest/Release/kept";
+    const char* DroppedPath = "/Game/MorvekDemo/LoaderTest/Release/dropped";
+    FAssetLoader& Loader = FAssetLoader::Get();
+    auto* Kept = LoadObject<UTexture2D>(nullptr, KeptPath);
+    auto* Dropped = LoadObject<UTexture2D>(nullptr, DroppedPath);
+    auto* Material = Loader.LoadAsset("/Engine/EngineMaterials/DefaultMaterial");
+    ASSERT_TRUE(Kept && Dropped && Material);
+    const FTextureHandle DroppedTexture = Dropped->GetTextureHandle();
+
+    Loader.BeginUsePeriod();
+    ASSERT_EQ(Loader.FindLoadedAsset(KeptPath), Kept);
+    EXPECT_GE(Loader.ReleaseUnusedFileAssets(), 1);
+    CollectGarbage();
+    EXPECT_EQ(Loader.FindLoadedAsset(KeptPath), Kept);
+    EXPECT_EQ(Loader.FindLoadedAsset(DroppedPath), nullptr);
+    EXPECT_FALSE(FTextureRegistry::Get().IsValid(DroppedTexture));
+    EXPECT_EQ(Loader.FindLoadedAsset("/Engine/EngineMaterials/DefaultMaterial"), Material);
+    auto* Again = LoadObject<UTexture2D>(nullptr, DroppedPath);
+    ASSERT_NE(Again, nullptr);
+    EXPECT_TRUE(FTextureRegistry::Get().IsValid(Again->GetTextureHandle()));
+}
+}

@@ -235,7 +235,11 @@ TEST_F(EngineLoopTest, MapLoadsRebuildWorldSubsystemsAndKeepGameInstanceOnes)
     EXPECT_EQ(Cleanups, 1);
     UWorld* Second = Engine->GetWorld();
     ASSERT_NE(Second, nullptr);
-    EXPECT_NE(Second, First);
+    // The old world is freed before the new one is made, so its address may come back: the new
+    // world is told apart by its weak pointer, which the old one's is not.
+    EXPECT_FALSE(OldWorld.IsValid());
+    EXPECT_TRUE(TWeakObjectPtr<UWorld>(Second).IsValid());
+    EXPECT_TRUE(Second->HasBegunPlay());
     EXPECT_EQ(Second->URL.Options, "?Scene=Title");
     EXPECT_EQ(Second->GetAuthGameMode<ATestGameMode>()->SeenOptions, "?Scene=Title");
     EXPECT_EQ(GameInstance->GetSubsystem<UTestGameInstanceSubsystemA>(), A) << "game-instance subsystems survive";

@@ -320,9 +320,11 @@ void FOpenGLRenderBackend::Shutdown()
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
     MeshPrograms.clear();
-    for (auto& [Key, Program] : DepthPrograms)
-        if (Program.Program.Id)
-            glDeleteProgram(Program.Program.Id);
+    // Depth programs share their GL program by vertex source: delete each once.
+    for (auto& [Source, Id] : DepthProgramsBySource)
+        if (Id)
+            glDeleteProgram(Id);
+    DepthProgramsBySource.clear();
     DepthPrograms.clear();
     for (auto& [Key, Program] : PostPrograms)
         if (Program.Program.Id)
@@ -493,9 +495,17 @@ FMaterialProgram* FOpenGLRenderBackend::GetDepthOnlyProgram(const FMaterialDefin
     if (It != DepthPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
     FMaterialProgram& Program = DepthPrograms[Key];
-    const FString Name = Definition->Path.ToString() + " (depth)";
-    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, !bColourVertex, bSkinned),
-                                     GLShaderSources::DepthOnlyFragmentShader, Name.c_str());
+    // Most materials leave the vertex stage alone, so their depth programs are one and the same:
+    // link each distinct vertex stage once (every linked program costs the driver its variants).
+    const FString Vertex = GLShaderSources::MakeMeshVertexShader(*Definition, !bColourVertex, bSkinned);
+    if (const auto Shared = DepthProgramsBySource.find(Vertex); Shared != DepthProgramsBySource.end())
+        Program.Program.Id = Shared->second;
+    else
+    {
+        const FString Name = Definition->Path.ToString() + " (depth)";
+        Program.Program.Id = LinkProgram(Vertex, GLShaderSources::DepthOnlyFragmentShader, Name.c_str());
+        DepthProgramsBySource.emplace(Vertex, Program.Program.Id);
+    }
     if (!Program.Program.Id)
     {
         Program.bFailed = true;

@@ -193,6 +193,7 @@ private:
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
     // Depth-only programs: by material, skinned, and whether the vertex stage is the colour pass's.
     std::map<std::tuple<const FMaterialDefinition*, bool, bool>, FMaterialProgram> DepthPrograms;
+    std::unordered_map<FString, GLuint> DepthProgramsBySource;     // linked once per vertex stage
     // By material, kind and static switches on.
     std::map<std::tuple<const FMaterialDefinition*, GLShaderSources::EPostShader, uint32>, FMaterialProgram> PostPrograms;
     FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram, FadeProgram;
