@@ -21,6 +21,20 @@ namespace
 {
 // ---- Shaders ----------------------------------------------------------------------------------
 
+// Marks a program that failed to link, or looks up its material parameters' uniforms; the program
+// to use, or null.
+FMaterialProgram* FinishMaterialProgram(FMaterialProgram& Program, const FMaterialDefinition& Definition)
+{
+    if (!Program.Program.Id)
+    {
+        Program.bFailed = true;
+        return nullptr;
+    }
+    for (const FMaterialParameterInfo& Info : Definition.Parameters)
+        Program.ParameterLocations.push_back(glGetUniformLocation(Program.Program.Id, ("P_" + Info.Name.ToString()).c_str()));
+    return &Program;
+}
+
 GLuint CompileShader(GLenum Type, const FString& Source, const char* DebugName)
 {
     const GLuint Shader = glCreateShader(Type);
@@ -506,15 +520,8 @@ FMaterialProgram* FOpenGLRenderBackend::GetDepthOnlyProgram(const FMaterialDefin
         Program.Program.Id = LinkProgram(Vertex, GLShaderSources::DepthOnlyFragmentShader, Name.c_str());
         DepthProgramsBySource.emplace(Vertex, Program.Program.Id);
     }
-    if (!Program.Program.Id)
-    {
-        Program.bFailed = true;
-        return nullptr;
-    }
     // The vertex stage may read the material's parameters.
-    for (const FMaterialParameterInfo& Info : Definition->Parameters)
-        Program.ParameterLocations.push_back(glGetUniformLocation(Program.Program.Id, ("P_" + Info.Name.ToString()).c_str()));
-    return &Program;
+    return FinishMaterialProgram(Program, *Definition);
 }
 
 FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
@@ -536,14 +543,7 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
     const FString Name = Definition->Path.ToString();
     Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth, bSkinned),
                                      GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth, Used), Name.c_str());
-    if (!Program.Program.Id)
-    {
-        Program.bFailed = true;
-        return nullptr;
-    }
-    for (const FMaterialParameterInfo& Info : Definition->Parameters)
-        Program.ParameterLocations.push_back(glGetUniformLocation(Program.Program.Id, ("P_" + Info.Name.ToString()).c_str()));
-    return &Program;
+    return FinishMaterialProgram(Program, *Definition);
 }
 
 FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition* Definition, GLShaderSources::EPostShader Kind,
@@ -558,14 +558,7 @@ FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition
     const FString Name = Definition->Path.ToString() + Suffix[static_cast<int32>(Kind)];
     Program.Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader,
                                      GLShaderSources::MakePostProcessFragmentShader(*Definition, Kind, Switches), Name.c_str());
-    if (!Program.Program.Id)
-    {
-        Program.bFailed = true;
-        return nullptr;
-    }
-    for (const FMaterialParameterInfo& Info : Definition->Parameters)
-        Program.ParameterLocations.push_back(glGetUniformLocation(Program.Program.Id, ("P_" + Info.Name.ToString()).c_str()));
-    return &Program;
+    return FinishMaterialProgram(Program, *Definition);
 }
 
 void FOpenGLRenderBackend::BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit)
