@@ -16,11 +16,13 @@
 #include "Core/Strings.h"
 #include "Image/ImageLoader.h"
 #include "Object/Class.h"
+#include "Object/ObjectArray.h"
 #include "Render/BasicShapes.h"
 #include "Render/MaterialRegistry.h"
 #include "Render/MeshRegistry.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -105,14 +107,50 @@ void FAssetLoader::BeginUsePeriod()
 
 int32 FAssetLoader::ReleaseUnusedFileAssets()
 {
+    // Only what a file holds in memory; materials and meshes built in code stay (callers keep
+    // them for the process).
+    const auto IsFileAsset = [](const UObject* Object) {
+        return Object->IsA<UTexture2D>() || Object->IsA<USkeletalMesh>();
+    };
+    std::unordered_set<const UObject*> Unasked;
+    for (const auto& [Key, Entry] : Loaded)
+        if (const UObject* Object = Entry.Object.Get(); Object && IsFileAsset(Object) && Entry.LastUsePeriod != UsePeriod)
+            Unasked.insert(Object);
+    // A picture that a material still standing shows stays, even when nothing asked for it by
+    // path: a kept mesh's material found again in the next scene would come up blank otherwise.
+    // Materials inside a figure released here don't count.
+    if (!Unasked.empty())
+    {
+        std::unordered_set<const UObject*> FigureRoots;
+        for (const UObject* Object : Unasked)
+            if (Object->IsA<USkeletalMesh>())
+                FigureRoots.insert(Object->GetOuter() ? Object->GetOuter() : Object);
+        const auto InReleasedFigure = [&FigureRoots](const UObject* Object) {
+            for (; Object; Object = Object->GetOuter())
+                if (FigureRoots.contains(Object))
+                    return true;
+            return false;
+        };
+        const FUObjectArray& Objects = FUObjectArray::Get();
+        std::vector<UTexture*> Used;
+        for (int32 I = 0; I < Objects.Num(); ++I)
+        {
+            const UObject* Object = Objects.GetObject(I);
+            if (!Object || Object->IsGarbage() || !Object->IsA<UMaterialInterface>())
+                continue;
+            if (InReleasedFigure(Object))
+                continue;
+            Used.clear();
+            static_cast<const UMaterialInterface*>(Object)->GetUsedTextures(Used);
+            for (const UTexture* Texture : Used)
+                Unasked.erase(Texture);
+        }
+    }
     int32 Released = 0;
     for (auto It = Loaded.begin(); It != Loaded.end();)
     {
         UObject* Object = It->second.Object.Get();
-        // Only what a file holds in memory; materials and meshes built in code stay (callers keep
-        // them for the process).
-        const bool bFileAsset = Object && (Object->IsA<UTexture2D>() || Object->IsA<USkeletalMesh>());
-        if (!Object || (bFileAsset && It->second.LastUsePeriod != UsePeriod))
+        if (!Object || Unasked.contains(Object))
         {
             if (Object)
             {

@@ -322,4 +322,45 @@ TEST_F(AssetLoaderTest, ReleaseKeepsWhatTheNewPeriodAskedForAndReloadsTheRest)
     ASSERT_NE(Again, nullptr);
     EXPECT_TRUE(FTextureRegistry::Get().IsValid(Again->GetTextureHandle()));
 }
+
+// A code-built mesh stays for the process and wears a picture loaded from a file; the next scene
+// finds the mesh again without asking for the picture by path. The picture stays while the mesh's
+// material shows it, and goes once nothing shows it.
+TEST_F(AssetLoaderTest, ReleaseKeepsAPictureAStandingMaterialShows)
+{
+    static FMaterialRegistration Registration([] {
+        FMaterialDefinition D;
+        D.Path = FName("/Game/MorvekDemo/LoaderTest/M_KeptLook");
+        D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture")};
+        return D;
+    });
+    Root.WritePng("LoaderTest/Release/shown.png", 4, 4);
+    const FString ShownPath = "/Game/MorvekDemo/LoaderTest/Release/shown.shown";
+    auto Box = std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    Box->MaterialPath = "/Game/MorvekDemo/LoaderTest/M_KeptLook.M_KeptLook";
+    Box->TexturePath = ShownPath;
+    ASSERT_TRUE(FMeshRegistry::Get().Register("/Game/LoaderTest/SM_Kept", Box));
+    FAssetLoader& Loader = FAssetLoader::Get();
+    auto* Mesh = LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_Kept");
+    ASSERT_NE(Mesh, nullptr);
+    UTexture* Shown = nullptr;
+    ASSERT_TRUE(Mesh->GetMaterial(0)->GetTextureParameterValue(FName("BaseTexture"), Shown) && Shown);
+
+    Loader.BeginUsePeriod();
+    ASSERT_EQ(LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_Kept"), Mesh);
+    Loader.ReleaseUnusedFileAssets();
+    CollectGarbage();
+    UTexture* Still = nullptr;
+    Mesh->GetMaterial(0)->GetTextureParameterValue(FName("BaseTexture"), Still);
+    EXPECT_EQ(Still, Shown) << "the kept mesh lost its picture";
+    EXPECT_EQ(Loader.FindLoadedAsset(ShownPath), Shown);
+
+    Root.WritePng("LoaderTest/Release/alone.png", 4, 4);
+    ASSERT_NE(LoadObject<UTexture2D>(nullptr, "/Game/MorvekDemo/LoaderTest/Release/alone"), nullptr);
+    Loader.BeginUsePeriod();
+    EXPECT_EQ(Loader.ReleaseUnusedFileAssets(), 1) << "only the picture nothing shows goes";
+    CollectGarbage();
+    EXPECT_EQ(Loader.FindLoadedAsset("/Game/MorvekDemo/LoaderTest/Release/alone"), nullptr);
+    EXPECT_EQ(Loader.FindLoadedAsset(ShownPath), Shown);
+}
 }
