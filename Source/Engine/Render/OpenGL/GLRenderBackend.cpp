@@ -9,6 +9,7 @@
 
 #include "Render/OpenGL/GLRenderBackend.h"
 
+#include "Render/DepthPrePass.h"
 #include "Render/MaterialInstance.h"
 #include "Render/OverlayDrawList.h"
 #include "Render/RenderLog.h"
@@ -877,7 +878,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
-    DrawDepthPrePass(ViewRecord, View);
+    const std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
+    if (std::find(PrePassDraws.begin(), PrePassDraws.end(), true) != PrePassDraws.end())
+        DrawDepthPrePass(ViewRecord, View, PrePassDraws);
 
     const FMaterialDefinition* CurrentDefinition = nullptr;
     const FMaterialInstance* CurrentMaterial = nullptr;
@@ -886,8 +889,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     EMeshDrawPass CurrentPass = EMeshDrawPass::Opaque;
     bool bFirst = true;
     bool bCurrentSkinned = false;
-    for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
+    for (size_t ItemIndex = 0; ItemIndex < ViewRecord.DrawList.Items.size(); ++ItemIndex)
     {
+        const FMeshDrawItem& Item = ViewRecord.DrawList.Items[ItemIndex];
         if (bFirst || Item.Pass != CurrentPass)
         {
             CurrentPass = Item.Pass;
@@ -934,7 +938,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             // What the pre-pass drew shades only its nearest surface and leaves the depth as it is;
             // where two surfaces lie at the same depth the stencil lets the first drawn keep the
             // pixel, as the depth test did without the pre-pass.
-            const bool bPrePassed = GetDepthOnlyProgram(Item.Definition, bSkinned, true) != nullptr;
+            const bool bPrePassed = PrePassDraws[ItemIndex] && GetDepthOnlyProgram(Item.Definition, bSkinned, true) != nullptr;
             glDepthMask(bPrePassed ? GL_FALSE : GL_TRUE);
             glDepthFunc(bPrePassed ? GL_EQUAL : GL_GREATER);
             if (bPrePassed)
@@ -966,7 +970,8 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glBindVertexArray(0);
 }
 
-void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View)
+void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View,
+                                            const std::vector<bool>& Picked)
 {
     // Depth first, so the colour pass shades each pixel's nearest opaque surface once.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -976,9 +981,10 @@ void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord,
     const FMaterialDefinition* CurrentDefinition = nullptr;
     bool bCurrentSkinned = false;
     FMaterialProgram* Program = nullptr;
-    for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
+    for (size_t ItemIndex = 0; ItemIndex < ViewRecord.DrawList.Items.size(); ++ItemIndex)
     {
-        if (Item.Pass != EMeshDrawPass::Opaque)
+        const FMeshDrawItem& Item = ViewRecord.DrawList.Items[ItemIndex];
+        if (!Picked[ItemIndex])
             continue;
         const bool bSkinned = Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
         if (Item.Definition != CurrentDefinition || bSkinned != bCurrentSkinned)

@@ -239,8 +239,8 @@ float DirectionalShadow(vec3 P, vec3 N, vec3 L)
 {
     // Offset along the normal by about a texel so surfaces do not shadow themselves.
     vec3 Offset = N * (uShadowTexel * 1.5) + L * (uShadowTexel * 0.5);
-    vec4 S = uShadowMatrix * vec4(P + Offset, 1.0);
-    S.xyz /= S.w;
+    // The light's projection is orthographic (w is 1): no divide.
+    vec3 S = (uShadowMatrix * vec4(P + Offset, 1.0)).xyz;
     // Outside the map (clamped to its border) counts as lit.
     vec3 Inside = step(vec3(0.0), S.xyz) * step(S.xyz, vec3(1.0));
     vec2 T = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
@@ -355,6 +355,7 @@ void main()
 #endif
     Color += ShadeLights(N, V, vWorldPosition, Diffuse, Specular, clamp(M.Roughness, 0.04, 1.0));
 #endif
+#ifdef FOG
     float Fog = FogFactor(vWorldPosition);
 #ifdef BLEND_ADDITIVE
     oColor = vec4(Color * (1.0 - Fog) * clamp(M.Opacity, 0.0, 1.0), 0.0);
@@ -362,6 +363,16 @@ void main()
     oColor = vec4(mix(Color, FogColorToward(vWorldPosition), Fog), clamp(M.Opacity, 0.0, 1.0));
 #else
     oColor = vec4(mix(Color, FogColorToward(vWorldPosition), Fog), 1.0);
+#endif
+#else
+    // Without fog nothing is mixed in (the fog colour is not worked out for a zero share).
+#ifdef BLEND_ADDITIVE
+    oColor = vec4(Color * clamp(M.Opacity, 0.0, 1.0), 0.0);
+#elif defined(BLEND_TRANSLUCENT)
+    oColor = vec4(Color, clamp(M.Opacity, 0.0, 1.0));
+#else
+    oColor = vec4(Color, 1.0);
+#endif
 #endif
 #endif
 }
