@@ -805,6 +805,13 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
     const bool bMirrored = Desc.Kind == EPrimitiveKind::InstancedMesh ? false : Det3(Desc.LocalToWorld) < 0.0;
     glFrontFace((bMirrored != View.bFlipY) ? GL_CW : GL_CCW);
     glUniform1i(Program.Program.Loc("uPrimitiveChannels"), Desc.LightingChannels);
+    if (const GLint Location = Program.Program.Loc("uDirectionalChannels"); Location >= 0)
+    {
+        float Channels[GLShaderSources::MaxLights] = {};
+        for (int32 I = 0; I < View.Options.NumDirectionalLights; ++I)
+            Channels[I] = (static_cast<int32>(View.LightSpot[I * 4 + 2]) & Desc.LightingChannels) != 0 ? 1.0f : 0.0f;
+        glUniform1fv(Location, View.Options.NumDirectionalLights, Channels);
+    }
     glBindVertexArray(Vao);
     const void* Offset = reinterpret_cast<const void*>(uintptr_t(Section.FirstIndex) * sizeof(uint32));
     if (Desc.Kind == EPrimitiveKind::InstancedMesh)

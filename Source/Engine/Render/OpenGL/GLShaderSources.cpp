@@ -192,6 +192,7 @@ uniform vec4 uLightDirection[MAX_LIGHTS];   // xyz where it shines, w attenuatio
 uniform vec4 uLightColor[MAX_LIGHTS];       // rgb colour * intensity, w falloff exponent (< 0: inverse square)
 uniform vec4 uLightSpot[MAX_LIGHTS];        // cos outer, cos inner, channel mask, source radius
 uniform int uPrimitiveChannels;
+uniform float uDirectionalChannels[MAX_LIGHTS];   // directional slots: 1 where the draw shares a channel with the light, else 0
 uniform int uNumLocalLights;   // local slots in use for this draw, at most NUM_LOCAL_LIGHTS
 uniform vec3 uAmbientUpper;
 uniform vec3 uAmbientLower;
@@ -276,7 +277,8 @@ vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roug
     for (int I = 0; I < NUM_DIR_LIGHTS; ++I)
     {
         vec3 L = -uLightDirection[I].xyz;
-        float Atten = ChannelMask(I);
+        // Worked out per draw: the channel test costs every fragment a good share of the sun's light.
+        float Atten = uDirectionalChannels[I];
 #ifdef SHADOW
         if (I == 0)
             Atten *= DirectionalShadow(P, N, L);
