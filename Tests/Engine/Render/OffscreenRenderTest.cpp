@@ -375,21 +375,31 @@ TEST_F(OffscreenRenderTest, TextMaterialCutsGlyphCoverageAndShowsTheVertexColour
 TEST_F(OffscreenRenderTest, LightingChannelsAndHeightFog)
 {
     const FPrimitiveHandle Cube = AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
-    FLightDesc Lamp;
-    Lamp.Type = ELightType::Point;
-    Lamp.Location = FVector(150, 0, 0);
-    Lamp.Intensity = 20.0f;
-    Lamp.AttenuationRadius = 1000.0f;
-    Lamp.LightingChannels = 0x2;   // channel 1 only
-    Renderer.GetScene().AddLight(Lamp);
     FSceneView View;
-    const int32 Unlit = Shoot(View).GetPixel(Width / 2, Height / 2).R;   // the cube is on channel 0
-    FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
-    Desc.LightingChannels = 0x3;
-    Renderer.GetScene().UpdatePrimitive(Cube, Desc);
-    const int32 Lit = Shoot(View).GetPixel(Width / 2, Height / 2).R;
-    EXPECT_LT(Unlit, 10);
-    EXPECT_GT(Lit, 150);
+    // A lamp, then a sun shining along the view, each on channel 1 only and each alone.
+    for (const ELightType Type : {ELightType::Point, ELightType::Directional})
+    {
+        const char* const Name = Type == ELightType::Point ? "lamp" : "sun";
+        FLightDesc Lamp;
+        Lamp.Type = Type;
+        Lamp.Location = FVector(150, 0, 0);
+        Lamp.Direction = FVector(1, 0, 0);
+        Lamp.Intensity = Type == ELightType::Point ? 20.0f : 4.0f;
+        Lamp.AttenuationRadius = 1000.0f;
+        Lamp.LightingChannels = 0x2;
+        const FLightHandle Light = Renderer.GetScene().AddLight(Lamp);
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+        Desc.LightingChannels = 0x1;
+        Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+        const int32 Unlit = Shoot(View).GetPixel(Width / 2, Height / 2).R;   // the cube is on channel 0
+        Desc.LightingChannels = 0x3;
+        Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+        const int32 Lit = Shoot(View).GetPixel(Width / 2, Height / 2).R;
+        EXPECT_LT(Unlit, 10) << Name;
+        EXPECT_GT(Lit, 150) << Name;
+        if (Type == ELightType::Point)
+            Renderer.GetScene().RemoveLight(Light);   // the sun stays to light the cube below
+    }
 
     // Dense blue fog swallows the cube; the colour tends to the inscattering colour.
     FHeightFogDesc Fog;

@@ -9,6 +9,7 @@
 
 #include "Render/OpenGL/GLRenderBackend.h"
 
+#include "Render/DepthPrePass.h"
 #include "Render/MaterialInstance.h"
 #include "Render/OverlayDrawList.h"
 #include "Render/RenderLog.h"
@@ -804,6 +805,13 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
     const bool bMirrored = Desc.Kind == EPrimitiveKind::InstancedMesh ? false : Det3(Desc.LocalToWorld) < 0.0;
     glFrontFace((bMirrored != View.bFlipY) ? GL_CW : GL_CCW);
     glUniform1i(Program.Program.Loc("uPrimitiveChannels"), Desc.LightingChannels);
+    if (const GLint Location = Program.Program.Loc("uDirectionalChannels"); Location >= 0)
+    {
+        float Channels[GLShaderSources::MaxLights] = {};
+        for (int32 I = 0; I < View.Options.NumDirectionalLights; ++I)
+            Channels[I] = (static_cast<int32>(View.LightSpot[I * 4 + 2]) & Desc.LightingChannels) != 0 ? 1.0f : 0.0f;
+        glUniform1fv(Location, View.Options.NumDirectionalLights, Channels);
+    }
     glBindVertexArray(Vao);
     const void* Offset = reinterpret_cast<const void*>(uintptr_t(Section.FirstIndex) * sizeof(uint32));
     if (Desc.Kind == EPrimitiveKind::InstancedMesh)
@@ -877,7 +885,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
-    DrawDepthPrePass(ViewRecord, View);
+    const std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
+    if (std::find(PrePassDraws.begin(), PrePassDraws.end(), true) != PrePassDraws.end())
+        DrawDepthPrePass(ViewRecord, View, PrePassDraws);
 
     const FMaterialDefinition* CurrentDefinition = nullptr;
     const FMaterialInstance* CurrentMaterial = nullptr;
@@ -886,8 +896,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     EMeshDrawPass CurrentPass = EMeshDrawPass::Opaque;
     bool bFirst = true;
     bool bCurrentSkinned = false;
-    for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
+    for (size_t ItemIndex = 0; ItemIndex < ViewRecord.DrawList.Items.size(); ++ItemIndex)
     {
+        const FMeshDrawItem& Item = ViewRecord.DrawList.Items[ItemIndex];
         if (bFirst || Item.Pass != CurrentPass)
         {
             CurrentPass = Item.Pass;
@@ -934,7 +945,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             // What the pre-pass drew shades only its nearest surface and leaves the depth as it is;
             // where two surfaces lie at the same depth the stencil lets the first drawn keep the
             // pixel, as the depth test did without the pre-pass.
-            const bool bPrePassed = GetDepthOnlyProgram(Item.Definition, bSkinned, true) != nullptr;
+            const bool bPrePassed = PrePassDraws[ItemIndex] && GetDepthOnlyProgram(Item.Definition, bSkinned, true) != nullptr;
             glDepthMask(bPrePassed ? GL_FALSE : GL_TRUE);
             glDepthFunc(bPrePassed ? GL_EQUAL : GL_GREATER);
             if (bPrePassed)
@@ -966,7 +977,8 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glBindVertexArray(0);
 }
 
-void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View)
+void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View,
+                                            const std::vector<bool>& Picked)
 {
     // Depth first, so the colour pass shades each pixel's nearest opaque surface once.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -976,9 +988,10 @@ void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord,
     const FMaterialDefinition* CurrentDefinition = nullptr;
     bool bCurrentSkinned = false;
     FMaterialProgram* Program = nullptr;
-    for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
+    for (size_t ItemIndex = 0; ItemIndex < ViewRecord.DrawList.Items.size(); ++ItemIndex)
     {
-        if (Item.Pass != EMeshDrawPass::Opaque)
+        const FMeshDrawItem& Item = ViewRecord.DrawList.Items[ItemIndex];
+        if (!Picked[ItemIndex])
             continue;
         const bool bSkinned = Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh;
         if (Item.Definition != CurrentDefinition || bSkinned != bCurrentSkinned)

@@ -263,8 +263,9 @@ private:
     // Depth without the material's body, for materials whose body does not decide coverage (null
     // otherwise). bColourVertex: the colour pass's vertex stage, so a pre-pass matches its depths.
     FMaterialProgram* GetDepthOnlyProgram(const FMaterialDefinition* Definition, bool bSkinned, bool bColourVertex);
-    // The view's opaque draws that need no material body into the depth buffer, before colour.
-    void DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View);
+    // The view's opaque draws DepthPrePass picked (Picked is parallel to the draw list) into the
+    // depth buffer, before colour.
+    void DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View, const std::vector<bool>& Picked);
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                      const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition,

@@ -192,6 +192,7 @@ uniform vec4 uLightDirection[MAX_LIGHTS];   // xyz where it shines, w attenuatio
 uniform vec4 uLightColor[MAX_LIGHTS];       // rgb colour * intensity, w falloff exponent (< 0: inverse square)
 uniform vec4 uLightSpot[MAX_LIGHTS];        // cos outer, cos inner, channel mask, source radius
 uniform int uPrimitiveChannels;
+uniform float uDirectionalChannels[MAX_LIGHTS];   // directional slots: 1 where the draw shares a channel with the light, else 0
 uniform int uNumLocalLights;   // local slots in use for this draw, at most NUM_LOCAL_LIGHTS
 uniform vec3 uAmbientUpper;
 uniform vec3 uAmbientLower;
@@ -239,8 +240,8 @@ float DirectionalShadow(vec3 P, vec3 N, vec3 L)
 {
     // Offset along the normal by about a texel so surfaces do not shadow themselves.
     vec3 Offset = N * (uShadowTexel * 1.5) + L * (uShadowTexel * 0.5);
-    vec4 S = uShadowMatrix * vec4(P + Offset, 1.0);
-    S.xyz /= S.w;
+    // The light's projection is orthographic (w is 1): no divide.
+    vec3 S = (uShadowMatrix * vec4(P + Offset, 1.0)).xyz;
     // Outside the map (clamped to its border) counts as lit.
     vec3 Inside = step(vec3(0.0), S.xyz) * step(S.xyz, vec3(1.0));
     vec2 T = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
@@ -276,7 +277,8 @@ vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roug
     for (int I = 0; I < NUM_DIR_LIGHTS; ++I)
     {
         vec3 L = -uLightDirection[I].xyz;
-        float Atten = ChannelMask(I);
+        // Worked out per draw: the channel test costs every fragment a good share of the sun's light.
+        float Atten = uDirectionalChannels[I];
 #ifdef SHADOW
         if (I == 0)
             Atten *= DirectionalShadow(P, N, L);
@@ -355,6 +357,7 @@ void main()
 #endif
     Color += ShadeLights(N, V, vWorldPosition, Diffuse, Specular, clamp(M.Roughness, 0.04, 1.0));
 #endif
+#ifdef FOG
     float Fog = FogFactor(vWorldPosition);
 #ifdef BLEND_ADDITIVE
     oColor = vec4(Color * (1.0 - Fog) * clamp(M.Opacity, 0.0, 1.0), 0.0);
@@ -362,6 +365,16 @@ void main()
     oColor = vec4(mix(Color, FogColorToward(vWorldPosition), Fog), clamp(M.Opacity, 0.0, 1.0));
 #else
     oColor = vec4(mix(Color, FogColorToward(vWorldPosition), Fog), 1.0);
+#endif
+#else
+    // Without fog nothing is mixed in (the fog colour is not worked out for a zero share).
+#ifdef BLEND_ADDITIVE
+    oColor = vec4(Color * clamp(M.Opacity, 0.0, 1.0), 0.0);
+#elif defined(BLEND_TRANSLUCENT)
+    oColor = vec4(Color, clamp(M.Opacity, 0.0, 1.0));
+#else
+    oColor = vec4(Color, 1.0);
+#endif
 #endif
 #endif
 }
