@@ -10,7 +10,10 @@ rm -rf "$Work"
 mkdir -p "$Work"
 Away=$(mktemp -d)
 trap 'rm -rf "$Away"' EXIT
-cp "$Game" "$Away/HalvishMorvek"
+# A hard link costs no space; across file systems, a copy without its debug sections (the
+# sanitizer build's executable is most of a gigabyte).
+ln "$Game" "$Away/HalvishMorvek" 2>/dev/null || objcopy --strip-debug "$Game" "$Away/HalvishMorvek" ||
+    { echo "FAILED: could not place the executable in $Away"; exit 1; }
 
 cd /
 env -u MORVEK_PROJECT_DIR "$Away/HalvishMorvek" "?Scene=Dining" -Offscreen -ResX=640 -ResY=360 -NoSound -FixedFPS=30 \
