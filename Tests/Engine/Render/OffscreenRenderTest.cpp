@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <malloc.h>
 
 namespace
 {
@@ -185,6 +186,43 @@ TEST_F(OffscreenRenderTest, TexturedOverlaySamplesTheTexture)
     const FImage After = Shoot(View);
     EXPECT_GT(After.GetPixel(20, 20).G, 250);
     EXPECT_LT(After.GetPixel(20, 20).R, 5);
+    FTextureRegistry::Get().DestroyTexture(Texture);
+}
+
+// The software rasteriser's textures live in this process's heap, so what an upload costs shows
+// there: the CPU copy is freed and the driver holds the chain once. Told the chain's length only
+// after mip 0, the driver kept a lone copy of mip 0 beside the full chain (four MiB here).
+TEST_F(OffscreenRenderTest, AMipmappedTextureIsHeldOnceAfterItsUpload)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    FSceneView View;
+    Renderer.GetOverlays().Reset();
+    Shoot(View);   // targets and programs made first, so the frame below adds only the upload
+
+    constexpr int32 Side = 1024;
+    FTextureDesc Desc;
+    Desc.Name = "T_UploadedOnce";
+    Desc.Width = Desc.Height = Side;
+    Desc.Filter = ETextureFilter::Trilinear;
+    std::vector<FTextureMip> Mips;
+    for (int32 S = Side; S >= 1; S /= 2)
+    {
+        FTextureMip& Mip = Mips.emplace_back();
+        Mip.Width = Mip.Height = S;
+        Mip.Pixels.assign(size_t(S) * size_t(S) * 4, uint8(S % 251));
+    }
+    const int64 Before = HeapInUse();
+    const FTextureHandle Texture = FTextureRegistry::Get().CreateTexture(Desc, std::move(Mips));
+    ASSERT_TRUE(Texture.IsValid());
+    Renderer.RenderFrame(&View);
+    ASSERT_NE(Renderer.GetNativeTexture(Texture), 0u);
+    FTextureMip Kept;
+    EXPECT_FALSE(FTextureRegistry::Get().CopyMipPixels(Texture, 0, Kept)) << "the CPU copy outlived the upload";
+    const int64 Mip0Bytes = int64(Side) * Side * 4;
+    EXPECT_LT(HeapInUse() - Before, Mip0Bytes / 4) << "heap grew by " << (HeapInUse() - Before) << " bytes";
     FTextureRegistry::Get().DestroyTexture(Texture);
 }
 

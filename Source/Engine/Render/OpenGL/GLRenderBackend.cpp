@@ -313,10 +313,31 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     return true;
 }
 
+void FOpenGLRenderBackend::Present()
+{
+    Window.Present();
+    if (!Window.IsCreated() || !Window.IsOffscreen())
+        return;
+    // One frame may stay in flight, as behind a double-buffered swap.
+    if (PresentedFrame)
+    {
+        constexpr GLuint64 TenSeconds = 10000000000ull;
+        if (glClientWaitSync(PresentedFrame, GL_SYNC_FLUSH_COMMANDS_BIT, TenSeconds) == GL_TIMEOUT_EXPIRED)
+            UE_LOG(LogRender, Warning, "The previous offscreen frame took over ten seconds; not waiting longer");
+        glDeleteSync(PresentedFrame);
+    }
+    PresentedFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void FOpenGLRenderBackend::Shutdown()
 {
     if (!Window.IsCreated())
         return;
+    if (PresentedFrame)
+    {
+        glDeleteSync(PresentedFrame);
+        PresentedFrame = nullptr;
+    }
     for (auto& [Handle, Texture] : Textures)
     {
         if (Texture.Desc.bRenderTarget)
@@ -419,13 +440,16 @@ void FOpenGLRenderBackend::UploadTextures()
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 const GLenum Internal = Desc.bSRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8;
                 const int32 NumMips = static_cast<int32>(Pending.Mips->size());
+                // The chain's length first: told of one level only, the driver stores mip 0 on its
+                // own and keeps that copy beside the full chain the next level makes it allocate.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(NumMips - 1, 0));
                 for (int32 Mip = 0; Mip < NumMips; ++Mip)
                 {
                     const FTextureMip& Level = (*Pending.Mips)[Mip];
                     glTexImage2D(GL_TEXTURE_2D, Mip, Internal, Level.Width, Level.Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                                  Level.Pixels.data());
                 }
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(NumMips - 1, 0));
                 const bool bMips = NumMips > 1;
                 GLint MinFilter = GL_LINEAR, MagFilter = GL_LINEAR;
                 switch (Desc.Filter)

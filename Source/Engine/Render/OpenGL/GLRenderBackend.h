@@ -177,7 +177,8 @@ public:
     void GetOutputSize(int32& OutWidth, int32& OutHeight) const override { Window.GetSize(OutWidth, OutHeight); }
     void SetOutputSize(int32 Width, int32 Height) override { Window.SetSize(Width, Height); }
     void RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record) override;
-    void Present() override { Window.Present(); }
+    // A window's swap paces the frames; offscreen, this waits until the frame before is drawn.
+    void Present() override;
     FRenderWindow* GetWindow() override { return &Window; }
     [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const override;
 
@@ -210,6 +211,10 @@ private:
     double ExposureTime = 0.0;
     GLuint OverlayVao = 0, OverlayVbo = 0, OverlayIbo = 0;
     GLuint ShadowFbo = 0, ShadowMap = 0, ShadowPlaceholder = 0;
+    // Offscreen, the end of the last presented frame: nothing else makes the CPU wait for the
+    // driver, which would queue frame after frame (a software rasteriser holds each one's binned
+    // draws in memory until it is drawn).
+    GLsync PresentedFrame = nullptr;
     // GPU time per frame, read a couple of frames late so the CPU never waits on it.
     GLuint TimerQueries[3] = {0, 0, 0};
     bool bTimerIssued[3] = {false, false, false};
