@@ -50,6 +50,11 @@ namespace
 {
 constexpr const TCHAR* LayerMaterialPath = TEXT("/Game/MorvekDemo/Dream/M_Dream_Layer.M_Dream_Layer");
 constexpr int32 FlatCardStencil = 7;
+// Cards at or behind this depth (the sky, the lightning, the far sea) stay out of custom depth:
+// nothing the pixel look tags stands behind them, and where they are nearest their stencil would
+// only replace "none" with the cards' untagged value. Each is a full-width layer the custom
+// depth pass would otherwise shade again.
+constexpr float BackdropDepthCm = -1000.0f;
 }
 
 AMorvekArenaFlat::AMorvekArenaFlat()
@@ -189,7 +194,7 @@ FMorvekFlatCard AMorvekArenaFlat::AddCard(float DepthCm)
     Quad->SetCastShadow(false);
     Quad->SetCollisionEnabled(ECollisionEnabled::NoCollision);
     Quad->SetLightingChannels(false, false, true);
-    Quad->SetRenderCustomDepth(true);
+    Quad->SetRenderCustomDepth(DepthCm > BackdropDepthCm);
     Quad->SetCustomDepthStencilValue(FlatCardStencil);
     Quad->SetVisibility(false);
     Quad->RegisterComponent();

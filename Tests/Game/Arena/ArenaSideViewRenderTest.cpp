@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -156,4 +157,25 @@ TEST_F(ArenaSideViewRender, TheDividesWaterWallsArePaintedWhole)
         Card.Material->SetVectorParameterValue("Tint", FLinearColor(1.0f, 1.0f, 1.0f, 1.0f));
     }
     EXPECT_GE(Walls, 1) << "no wall on screen";
+}
+
+// The backdrop layers stay out of custom depth; with every card in it, as before, the picture is
+// the same (the look reads only the tags of what is nearest, and nothing tagged lies behind them).
+TEST_F(ArenaSideViewRender, TheBackdropLayersLeaveCustomDepthWithoutChangingThePicture)
+{
+    const FImage Shipped = Offscreen->ShootWorld(*World(), "side_view_backdrop_out");
+    int32 Left = 0;
+    for (UStaticMeshComponent* Quad : Flat->Quads)
+        if (Quad && !Quad->bRenderCustomDepth)
+        {
+            Quad->SetRenderCustomDepth(true);
+            ++Left;
+        }
+    EXPECT_GE(Left, 3) << "the sky, the lightning and the far sea";
+    const FImage AllCards = Offscreen->ShootWorld(*World(), "side_view_backdrop_in");
+    ASSERT_EQ(Shipped.Pixels.size(), AllCards.Pixels.size());
+    int32 Differ = 0;
+    for (size_t I = 0; I < Shipped.Pixels.size(); I += 4)
+        Differ += std::memcmp(&Shipped.Pixels[I], &AllCards.Pixels[I], 3) != 0 ? 1 : 0;
+    EXPECT_EQ(Differ, 0);
 }
