@@ -372,6 +372,48 @@ void MaterialMain(inout FMaterialInputs M)
     EXPECT_LT(Shot.GetPixel(2, 2).R, 10);    // weight 0: off
 }
 
+// Custom depth is drawn nearest first; whichever order the draws come in, each pixel keeps the
+// stencil of its nearest custom-depth surface.
+TEST_F(OffscreenRenderTest, CustomDepthKeepsTheNearestStencilInEitherDrawOrder)
+{
+    const FMaterialDefinition* Tags = RegisterPostMaterial("/Game/Test/PP_StencilTags", EPostProcessStage::BeforeTonemapping, R"(
+void MaterialMain(inout FMaterialInputs M)
+{
+    float S = CustomStencil(M.UV);
+    if (abs(S - 7.0) < 0.5)
+        M.Emissive = vec3(0.0, 0.0, 4.0);
+    else if (abs(S - 3.0) < 0.5)
+        M.Emissive = vec3(0.0, 4.0, 0.0);
+}
+)");
+    for (const bool bNearFirst : {true, false})
+    {
+        SCOPED_TRACE(bNearFirst ? "near cube added first" : "far cube added first");
+        Renderer.GetScene().Clear();
+        auto Add = [&](const FVector& At, double Scale, uint8 Stencil) {
+            const FPrimitiveHandle Cube = AddCube(At, FVector(Scale, Scale, Scale), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+            FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+            Desc.bRenderCustomDepth = true;
+            Desc.CustomDepthStencilValue = Stencil;
+            Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+        };
+        const FVector Near(250, 0, 0), Far(600, 0, 0);
+        if (bNearFirst)
+            Add(Near, 0.5, 7);
+        Add(Far, 3.0, 3);
+        if (!bNearFirst)
+            Add(Near, 0.5, 7);
+        FSceneView View;
+        View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(Tags), 1.0f}};
+        Renderer.SetCustomDepthMode(3);
+        const FImage Shot = Shoot(View);
+        const FImagePixel Centre = Shot.GetPixel(Width / 2, Height / 2);   // both cubes: the near one's tag
+        EXPECT_GT(int32(Centre.B), int32(Centre.G) + 100);
+        const FImagePixel Side = Shot.GetPixel(Width / 2 + 30, Height / 2);   // the far cube alone
+        EXPECT_GT(int32(Side.G), int32(Side.B) + 100);
+    }
+}
+
 TEST_F(OffscreenRenderTest, TextMaterialCutsGlyphCoverageAndShowsTheVertexColour)
 {
     // One glyph quad facing the camera: the atlas is opaque on its left half only.

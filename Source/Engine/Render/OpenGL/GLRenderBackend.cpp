@@ -1054,10 +1054,17 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_GREATER);
     glDisable(GL_BLEND);
+    // Nearest first: the depth test then turns away the hidden fragments of what lies behind
+    // before their material runs (the nearest surface wins either way).
+    std::vector<const FMeshDrawItem*> Ordered;
     for (const FMeshDrawItem& Item : ViewRecord.DrawList.Items)
+        if (Item.Pass != EMeshDrawPass::MeshOverlay && Item.Info->Desc.bRenderCustomDepth)
+            Ordered.push_back(&Item);
+    std::stable_sort(Ordered.begin(), Ordered.end(),
+                     [](const FMeshDrawItem* A, const FMeshDrawItem* B) { return A->SortDistance < B->SortDistance; });
+    for (const FMeshDrawItem* Next : Ordered)
     {
-        if (Item.Pass == EMeshDrawPass::MeshOverlay || !Item.Info->Desc.bRenderCustomDepth)
-            continue;
+        const FMeshDrawItem& Item = *Next;
         FMaterialProgram* Program =
             GetMeshProgram(Item.Definition, true, View.Options, Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
         if (!Program)
