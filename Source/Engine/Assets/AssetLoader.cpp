@@ -109,22 +109,44 @@ int32 FAssetLoader::ReleaseUnusedFileAssets()
     for (auto It = Loaded.begin(); It != Loaded.end();)
     {
         UObject* Object = It->second.Object.Get();
-        // Only what a file holds in memory; materials and meshes built in code stay (callers keep
-        // them for the process).
-        const bool bFileAsset = Object && (Object->IsA<UTexture2D>() || Object->IsA<USkeletalMesh>());
-        if (!Object || (bFileAsset && It->second.LastUsePeriod != UsePeriod))
+        if (Object && ShouldRelease(*Object, It->second))
         {
-            if (Object)
-            {
-                (Object->GetOuter() ? Object->GetOuter() : Object)->MarkAsGarbage();
-                ++Released;
-            }
+            (Object->GetOuter() ? Object->GetOuter() : Object)->MarkAsGarbage();
+            ++Released;
+            Object = nullptr;
+        }
+        if (!Object)
+        {
             It = Loaded.erase(It);
             continue;
         }
         ++It;
     }
     return Released;
+}
+
+bool FAssetLoader::ShouldRelease(const UObject& Object, const FLoaded& Entry) const
+{
+    if (Entry.LastUsePeriod == UsePeriod || Entry.bKeep)
+        return false;
+    // Only what a file holds in memory; materials and meshes built in code stay (callers keep
+    // them for the process).
+    if (Object.IsA<UTexture2D>() || Object.IsA<USkeletalMesh>())
+        return true;
+    // A sound that plays on across the travel keeps its wave, so a component that holds it can
+    // still start it again.
+    const auto* Sound = Cast<const USoundWave>(&Object);
+    return Sound && !Sound->IsSoundDataShared();
+}
+
+bool FAssetLoader::KeepLoaded(std::string_view Path)
+{
+    const FString ObjectPath = FAssetPaths::NormalizeAssetPath(Path);
+    const auto It = ObjectPath.empty() ? Loaded.end() : Loaded.find(FAssetPaths::MakeKey(ObjectPath));
+    if (It == Loaded.end() || !It->second.Object.IsValid())
+        return false;
+    It->second.bKeep = true;
+    return true;
 }
 
 bool FAssetLoader::DoesAssetExist(std::string_view Path) const

@@ -50,10 +50,14 @@ public:
 
     // Starts a new use period (a map load); every later load or find of an asset marks it used.
     void BeginUsePeriod();
-    // Destroys the pictures and figures loaded from files that nothing asked for since
-    // BeginUsePeriod (their packages with them); the next request loads them again. Returns how
-    // many were released.
+    // Destroys the pictures, figures and sounds loaded from files that nothing asked for since
+    // BeginUsePeriod (their packages with them); the next request loads them again. A sound still
+    // playing (its samples held by a voice) and an asset marked KeepLoaded stay. Returns how many
+    // were released.
     int32 ReleaseUnusedFileAssets();
+    // Keeps the loaded asset at Path through every release (a preloaded sound the game wants at
+    // hand in any scene); false when Path is not loaded.
+    bool KeepLoaded(std::string_view Path);
 
     // Logs the warning of a failed load of Path once; true when it was logged now.
     bool WarnOnce(std::string_view Path, const char* Reason);
@@ -64,6 +68,7 @@ private:
         FString ObjectPath;
         TWeakObjectPtr<UObject> Object;
         uint32 LastUsePeriod = 0;
+        bool bKeep = false;
     };
     uint32 UsePeriod = 0;
     mutable std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey; finds mark use
@@ -71,4 +76,5 @@ private:
     std::unordered_set<FString> MapPackages;
 
     UObject* CreateAsset(const FString& ObjectPath);
+    [[nodiscard]] bool ShouldRelease(const UObject& Object, const FLoaded& Entry) const;
 };

@@ -9,6 +9,7 @@
 #include "Assets/StaticMesh.h"
 #include "Assets/Texture2D.h"
 #include "AssetsTestUtils.h"
+#include "Audio/AudioDevice.h"
 #include "Audio/SoundData.h"
 #include "Render/BasicShapes.h"
 #include "Render/MaterialDefinition.h"
@@ -321,5 +322,50 @@ TEST_F(AssetLoaderTest, ReleaseKeepsWhatTheNewPeriodAskedForAndReloadsTheRest)
     auto* Again = LoadObject<UTexture2D>(nullptr, DroppedPath);
     ASSERT_NE(Again, nullptr);
     EXPECT_TRUE(FTextureRegistry::Get().IsValid(Again->GetTextureHandle()));
+}
+
+// Sounds in a release: one still playing keeps its wave (a component can start it again), one
+// kept loaded stays, the rest go and load again on request; a playing sound goes once it ends.
+TEST_F(AssetLoaderTest, ReleaseKeepsPlayingAndKeptSoundsAndReloadsTheRest)
+{
+    Root.WriteWav("LoaderTest/ReleaseSound/playing.wav", 800);
+    Root.WriteWav("LoaderTest/ReleaseSound/kept.wav", 800);
+    Root.WriteWav("LoaderTest/ReleaseSound/idle.wav", 800);
+    const char* PlayingPath = "/Game/MorvekDemo/LoaderTest/ReleaseSound/playing";
+    const char* KeptPath = "/Game/MorvekDemo/LoaderTest/ReleaseSound/kept";
+    const char* IdlePath = "/Game/MorvekDemo/LoaderTest/ReleaseSound/idle";
+    FAssetLoader& Loader = FAssetLoader::Get();
+    auto* Playing = LoadObject<USoundWave>(nullptr, PlayingPath);
+    auto* Kept = LoadObject<USoundWave>(nullptr, KeptPath);
+    auto* Idle = LoadObject<USoundWave>(nullptr, IdlePath);
+    ASSERT_TRUE(Playing && Kept && Idle);
+    EXPECT_TRUE(Loader.KeepLoaded(KeptPath));
+    EXPECT_FALSE(Loader.KeepLoaded("/Game/MorvekDemo/LoaderTest/ReleaseSound/never_loaded"));
+    FAudioDevice Device{CreateNullAudioBackend()};
+    FAudioPlayParams Loop;
+    Loop.bLooping = true;
+    const FAudioVoiceHandle Voice = Device.Play(Playing->GetSoundData(), Loop);
+    ASSERT_TRUE(Device.IsPlaying(Voice));
+
+    Loader.BeginUsePeriod();
+    EXPECT_GE(Loader.ReleaseUnusedFileAssets(), 1);
+    CollectGarbage();
+    EXPECT_EQ(Loader.FindLoadedAsset(PlayingPath), Playing);
+    EXPECT_EQ(Loader.FindLoadedAsset(KeptPath), Kept);
+    EXPECT_EQ(Loader.FindLoadedAsset(IdlePath), nullptr);
+    Device.Update(0.1);
+    EXPECT_TRUE(Device.IsPlaying(Voice));
+    auto* Again = LoadObject<USoundWave>(nullptr, IdlePath);
+    ASSERT_NE(Again, nullptr);
+    ASSERT_NE(Again->GetSoundData(), nullptr);
+    EXPECT_EQ(Again->GetSoundData()->GetNumFrames(), 800);
+
+    Device.Stop(Voice);
+    Device.Update(0.1);
+    Loader.BeginUsePeriod();
+    EXPECT_GE(Loader.ReleaseUnusedFileAssets(), 2);   // the ended sound and the reloaded one
+    CollectGarbage();
+    EXPECT_EQ(Loader.FindLoadedAsset(PlayingPath), nullptr);
+    EXPECT_EQ(Loader.FindLoadedAsset(KeptPath), Kept);
 }
 }
