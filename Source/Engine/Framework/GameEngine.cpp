@@ -120,9 +120,12 @@ bool UGameEngine::LoadMap(const FURL& URL)
     {
         Old->DestroyWorld(EEndPlayReason::LevelTransition);
         World = nullptr;
-        // Free the old scene (its objects, textures and meshes) before the next one loads, so the
-        // two never sit in memory together, and hand the freed heap back to the system.
+        // Free the old scene (its objects, textures, meshes and the programs it drew with) before
+        // the next one loads, so the two never sit in memory together, and hand the freed heap
+        // back to the system.
         CollectGarbage();
+        if (FRenderer* Renderer = FEngineDevices::GetRenderer())
+            Renderer->ReleaseSceneResources();
         FPlatformMemory::TrimHeap();
     }
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());

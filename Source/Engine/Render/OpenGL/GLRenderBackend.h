@@ -180,8 +180,11 @@ public:
     void Present() override { Window.Present(); }
     FRenderWindow* GetWindow() override { return &Window; }
     [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const override;
+    int32 ReleaseSceneResources() override;
 
 private:
+    void ReleaseMaterialPrograms();
+
     FRenderWindow Window;
     bool bClipControl = false;
     GLuint EmptyVao = 0;
