@@ -10,6 +10,7 @@
 #include "Core/Ticker.h"
 #include "Core/TravelOptions.h"
 #include "Framework/Components/EngineDevices.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/EngineGlobals.h"
 #include "Framework/EngineHooks.h"
 #include "Framework/FrameworkLog.h"
@@ -124,6 +125,7 @@ bool UGameEngine::LoadMap(const FURL& URL)
         // the next one loads, so the two never sit in memory together, and hand the freed heap
         // back to the system.
         CollectGarbage();
+        UStaticMeshComponent::ReleaseUnusedCollisionMeshes();
         if (FRenderer* Renderer = FEngineDevices::GetRenderer())
             Renderer->ReleaseSceneResources();
         FPlatformMemory::TrimHeap();
