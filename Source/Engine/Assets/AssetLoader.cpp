@@ -66,24 +66,40 @@ UObject* FAssetLoader::LoadAsset(std::string_view Path, bool bWarnIfMissing)
         return nullptr;
     }
     const FString Key = FAssetPaths::MakeKey(ObjectPath);
+    if (!Making.empty())
+        Making.back().second.push_back(Key);
     if (auto It = Loaded.find(Key); It != Loaded.end())
     {
         if (UObject* Object = It->second.Object.Get())
         {
-            It->second.LastUsePeriod = UsePeriod;
+            MarkUsed(It->second);
             return Object;
         }
         Loaded.erase(It);   // destroyed by someone: load it again
     }
+    Making.emplace_back(Key, std::vector<FString>());
     UObject* Asset = CreateAsset(ObjectPath);
+    std::vector<FString> Uses = std::move(Making.back().second);
+    Making.pop_back();
     if (!Asset)
     {
         if (bWarnIfMissing)
             WarnOnce(ObjectPath, "no such asset");
         return nullptr;
     }
-    Loaded[Key] = FLoaded{ObjectPath, Asset, UsePeriod};
+    Loaded[Key] = FLoaded{ObjectPath, Asset, UsePeriod, false, std::move(Uses)};
     return Asset;
+}
+
+void FAssetLoader::MarkUsed(FLoaded& Entry) const
+{
+    if (Entry.LastUsePeriod == UsePeriod)
+        return;
+    Entry.LastUsePeriod = UsePeriod;
+    // What the asset holds from its making (a mesh's material and picture) is used with it.
+    for (const FString& Use : Entry.Uses)
+        if (const auto It = Loaded.find(Use); It != Loaded.end())
+            MarkUsed(It->second);
 }
 
 UObject* FAssetLoader::FindLoadedAsset(std::string_view Path) const
@@ -94,7 +110,7 @@ UObject* FAssetLoader::FindLoadedAsset(std::string_view Path) const
     const auto It = Loaded.find(FAssetPaths::MakeKey(ObjectPath));
     if (It == Loaded.end())
         return nullptr;
-    It->second.LastUsePeriod = UsePeriod;
+    MarkUsed(It->second);
     return It->second.Object.Get();
 }
 

@@ -69,12 +69,17 @@ private:
         TWeakObjectPtr<UObject> Object;
         uint32 LastUsePeriod = 0;
         bool bKeep = false;
+        std::vector<FString> Uses;   // keys of what it loaded as it was made: used whenever it is
     };
     uint32 UsePeriod = 0;
     mutable std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey; finds mark use
     std::unordered_set<FString> Warned;
     std::unordered_set<FString> MapPackages;
 
+    // Assets being made, innermost last, with the keys each has loaded so far.
+    std::vector<std::pair<FString, std::vector<FString>>> Making;
+
     UObject* CreateAsset(const FString& ObjectPath);
+    void MarkUsed(FLoaded& Entry) const;
     [[nodiscard]] bool ShouldRelease(const UObject& Object, const FLoaded& Entry) const;
 };

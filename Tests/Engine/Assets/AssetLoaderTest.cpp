@@ -142,6 +142,40 @@ TEST_F(AssetLoaderTest, CodeMeshesWearTheMaterialAndPictureTheyName)
     }
 }
 
+// A code mesh stays through a release, and so does the picture its material wears: asking for the
+// mesh in the new period asks for what it was made with.
+TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedFor)
+{
+    static FMaterialRegistration Registration([] {
+        FMaterialDefinition D;
+        D.Path = FName("/Game/MorvekDemo/LoaderTest/M_KeptLook");
+        D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture")};
+        return D;
+    });
+    Root.WritePng("LoaderTest/Textures/kept/kept_diff.png", 8, 8);
+    auto Box = std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    Box->MaterialPath = "/Game/MorvekDemo/LoaderTest/M_KeptLook.M_KeptLook";
+    Box->TexturePath = "/Game/MorvekDemo/LoaderTest/Textures/kept/kept_diff.kept_diff";
+    ASSERT_TRUE(FMeshRegistry::Get().Register("/Game/LoaderTest/SM_KeptDressed", Box));
+    auto* Mesh = LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_KeptDressed");
+    ASSERT_NE(Mesh, nullptr);
+    auto Picture = [Mesh] {
+        UTexture* Texture = nullptr;
+        Mesh->GetMaterial(0)->GetTextureParameterValue(FName("BaseTexture"), Texture);
+        return Texture;
+    };
+    UTexture* Before = Picture();
+    ASSERT_NE(Before, nullptr);
+
+    FAssetLoader& Loader = FAssetLoader::Get();
+    Loader.BeginUsePeriod();
+    ASSERT_EQ(LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_KeptDressed"), Mesh);
+    Loader.ReleaseUnusedFileAssets();
+    CollectGarbage();
+    EXPECT_EQ(Picture(), Before);
+    EXPECT_EQ(Loader.FindLoadedAsset(Box->TexturePath), Before);
+}
+
 TEST_F(AssetLoaderTest, PictureLoadsAsTextureOfItsSize)
 {
     Root.WritePng("LoaderTest/Textures/wood/wood_diff.png", 16, 8);
