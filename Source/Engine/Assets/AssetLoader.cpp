@@ -138,6 +138,8 @@ int32 FAssetLoader::ReleaseUnusedFileAssets()
         }
         ++It;
     }
+    for (const FReleaseHook& Hook : ReleaseHooks)
+        Released += Hook(UsePeriod);
     return Released;
 }
 

@@ -18,6 +18,7 @@
 #include "Core/CoreTypes.h"
 #include "Object/WeakObjectPtr.h"
 
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,6 +56,11 @@ public:
     // playing (its samples held by a voice) and an asset marked KeepLoaded stay. Returns how many
     // were released.
     int32 ReleaseUnusedFileAssets();
+    // Caches of pictures made outside the loader release with it: each hook frees what was not
+    // asked for in the current use period (GetUsePeriod) and returns how many it freed.
+    using FReleaseHook = std::function<int32(uint32 CurrentPeriod)>;
+    void AddReleaseHook(FReleaseHook Hook) { ReleaseHooks.push_back(std::move(Hook)); }
+    [[nodiscard]] uint32 GetUsePeriod() const { return UsePeriod; }
     // Keeps the loaded asset at Path through every release (a preloaded sound the game wants at
     // hand in any scene); false when Path is not loaded.
     bool KeepLoaded(std::string_view Path);
@@ -75,6 +81,7 @@ private:
     mutable std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey; finds mark use
     std::unordered_set<FString> Warned;
     std::unordered_set<FString> MapPackages;
+    std::vector<FReleaseHook> ReleaseHooks;
 
     // Assets being made, innermost last, with the keys each has loaded so far.
     std::vector<std::pair<FString, std::vector<FString>>> Making;
