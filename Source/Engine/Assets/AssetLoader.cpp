@@ -121,11 +121,29 @@ void FAssetLoader::BeginUsePeriod()
 
 int32 FAssetLoader::ReleaseUnusedFileAssets()
 {
+    // What a staying asset was made with stays with it: a code-built mesh kept for the process
+    // keeps its material's picture even in a period that never asked for the mesh.
+    std::unordered_set<FString> Held;
+    std::vector<const FString*> Pending;
+    for (const auto& [Key, Entry] : Loaded)
+        if (const UObject* Object = Entry.Object.Get(); Object && !ShouldRelease(*Object, Entry))
+            for (const FString& Use : Entry.Uses)
+                Pending.push_back(&Use);
+    while (!Pending.empty())
+    {
+        const FString& Use = *Pending.back();
+        Pending.pop_back();
+        if (!Held.insert(Use).second)
+            continue;
+        if (const auto It = Loaded.find(Use); It != Loaded.end())
+            for (const FString& Inner : It->second.Uses)
+                Pending.push_back(&Inner);
+    }
     int32 Released = 0;
     for (auto It = Loaded.begin(); It != Loaded.end();)
     {
         UObject* Object = It->second.Object.Get();
-        if (Object && ShouldRelease(*Object, It->second))
+        if (Object && !Held.contains(It->first) && ShouldRelease(*Object, It->second))
         {
             (Object->GetOuter() ? Object->GetOuter() : Object)->MarkAsGarbage();
             ++Released;

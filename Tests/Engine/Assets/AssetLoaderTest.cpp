@@ -142,8 +142,8 @@ TEST_F(AssetLoaderTest, CodeMeshesWearTheMaterialAndPictureTheyName)
     }
 }
 
-// A code mesh stays through a release, and so does the picture its material wears: asking for the
-// mesh in the new period asks for what it was made with.
+// A code mesh stays through every release, and so does the picture its material wears, whether
+// the new period asked for the mesh or not.
 TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedFor)
 {
     static FMaterialRegistration Registration([] {
@@ -167,12 +167,17 @@ TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedFor)
     UTexture* Before = Picture();
     ASSERT_NE(Before, nullptr);
 
+    // A period that asks for the mesh, then one that does not (the mesh stays either way).
     FAssetLoader& Loader = FAssetLoader::Get();
-    Loader.BeginUsePeriod();
-    ASSERT_EQ(LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_KeptDressed"), Mesh);
-    Loader.ReleaseUnusedFileAssets();
-    CollectGarbage();
-    EXPECT_EQ(Picture(), Before);
+    for (const bool bAsk : {true, false})
+    {
+        Loader.BeginUsePeriod();
+        if (bAsk)
+            ASSERT_EQ(LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_KeptDressed"), Mesh);
+        Loader.ReleaseUnusedFileAssets();
+        CollectGarbage();
+        EXPECT_EQ(Picture(), Before) << (bAsk ? "asked" : "not asked");
+    }
     EXPECT_EQ(Loader.FindLoadedAsset(Box->TexturePath), Before);
 }
 
