@@ -16,13 +16,11 @@
 #include "Core/Strings.h"
 #include "Image/ImageLoader.h"
 #include "Object/Class.h"
-#include "Object/ObjectArray.h"
 #include "Render/BasicShapes.h"
 #include "Render/MaterialRegistry.h"
 #include "Render/MeshRegistry.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace
 {
@@ -68,24 +66,40 @@ UObject* FAssetLoader::LoadAsset(std::string_view Path, bool bWarnIfMissing)
         return nullptr;
     }
     const FString Key = FAssetPaths::MakeKey(ObjectPath);
+    if (!Making.empty())
+        Making.back().second.push_back(Key);
     if (auto It = Loaded.find(Key); It != Loaded.end())
     {
         if (UObject* Object = It->second.Object.Get())
         {
-            It->second.LastUsePeriod = UsePeriod;
+            MarkUsed(It->second);
             return Object;
         }
         Loaded.erase(It);   // destroyed by someone: load it again
     }
+    Making.emplace_back(Key, std::vector<FString>());
     UObject* Asset = CreateAsset(ObjectPath);
+    std::vector<FString> Uses = std::move(Making.back().second);
+    Making.pop_back();
     if (!Asset)
     {
         if (bWarnIfMissing)
             WarnOnce(ObjectPath, "no such asset");
         return nullptr;
     }
-    Loaded[Key] = FLoaded{ObjectPath, Asset, UsePeriod};
+    Loaded[Key] = FLoaded{ObjectPath, Asset, UsePeriod, false, std::move(Uses)};
     return Asset;
+}
+
+void FAssetLoader::MarkUsed(FLoaded& Entry) const
+{
+    if (Entry.LastUsePeriod == UsePeriod)
+        return;
+    Entry.LastUsePeriod = UsePeriod;
+    // What the asset holds from its making (a mesh's material and picture) is used with it.
+    for (const FString& Use : Entry.Uses)
+        if (const auto It = Loaded.find(Use); It != Loaded.end())
+            MarkUsed(It->second);
 }
 
 UObject* FAssetLoader::FindLoadedAsset(std::string_view Path) const
@@ -96,7 +110,7 @@ UObject* FAssetLoader::FindLoadedAsset(std::string_view Path) const
     const auto It = Loaded.find(FAssetPaths::MakeKey(ObjectPath));
     if (It == Loaded.end())
         return nullptr;
-    It->second.LastUsePeriod = UsePeriod;
+    MarkUsed(It->second);
     return It->second.Object.Get();
 }
 
@@ -107,62 +121,68 @@ void FAssetLoader::BeginUsePeriod()
 
 int32 FAssetLoader::ReleaseUnusedFileAssets()
 {
-    // Only what a file holds in memory; materials and meshes built in code stay (callers keep
-    // them for the process).
-    const auto IsFileAsset = [](const UObject* Object) {
-        return Object->IsA<UTexture2D>() || Object->IsA<USkeletalMesh>();
-    };
-    std::unordered_set<const UObject*> Unasked;
+    // What a staying asset was made with stays with it: a code-built mesh kept for the process
+    // keeps its material's picture even in a period that never asked for the mesh.
+    std::unordered_set<FString> Held;
+    std::vector<const FString*> Pending;
     for (const auto& [Key, Entry] : Loaded)
-        if (const UObject* Object = Entry.Object.Get(); Object && IsFileAsset(Object) && Entry.LastUsePeriod != UsePeriod)
-            Unasked.insert(Object);
-    // A picture that a material still standing shows stays, even when nothing asked for it by
-    // path: a kept mesh's material found again in the next scene would come up blank otherwise.
-    // Materials inside a figure released here don't count.
-    if (!Unasked.empty())
+        if (const UObject* Object = Entry.Object.Get(); Object && !ShouldRelease(*Object, Entry))
+            for (const FString& Use : Entry.Uses)
+                Pending.push_back(&Use);
+    while (!Pending.empty())
     {
-        std::unordered_set<const UObject*> FigureRoots;
-        for (const UObject* Object : Unasked)
-            if (Object->IsA<USkeletalMesh>())
-                FigureRoots.insert(Object->GetOuter() ? Object->GetOuter() : Object);
-        const auto InReleasedFigure = [&FigureRoots](const UObject* Object) {
-            for (; Object; Object = Object->GetOuter())
-                if (FigureRoots.contains(Object))
-                    return true;
-            return false;
-        };
-        const FUObjectArray& Objects = FUObjectArray::Get();
-        std::vector<UTexture*> Used;
-        for (int32 I = 0; I < Objects.Num(); ++I)
-        {
-            const UObject* Object = Objects.GetObject(I);
-            if (!Object || Object->IsGarbage() || !Object->IsA<UMaterialInterface>())
-                continue;
-            if (InReleasedFigure(Object))
-                continue;
-            Used.clear();
-            static_cast<const UMaterialInterface*>(Object)->GetUsedTextures(Used);
-            for (const UTexture* Texture : Used)
-                Unasked.erase(Texture);
-        }
+        const FString& Use = *Pending.back();
+        Pending.pop_back();
+        if (!Held.insert(Use).second)
+            continue;
+        if (const auto It = Loaded.find(Use); It != Loaded.end())
+            for (const FString& Inner : It->second.Uses)
+                Pending.push_back(&Inner);
     }
     int32 Released = 0;
     for (auto It = Loaded.begin(); It != Loaded.end();)
     {
         UObject* Object = It->second.Object.Get();
-        if (!Object || Unasked.contains(Object))
+        if (Object && !Held.contains(It->first) && ShouldRelease(*Object, It->second))
         {
-            if (Object)
-            {
-                (Object->GetOuter() ? Object->GetOuter() : Object)->MarkAsGarbage();
-                ++Released;
-            }
+            (Object->GetOuter() ? Object->GetOuter() : Object)->MarkAsGarbage();
+            ++Released;
+            Object = nullptr;
+        }
+        if (!Object)
+        {
             It = Loaded.erase(It);
             continue;
         }
         ++It;
     }
+    for (const FReleaseHook& Hook : ReleaseHooks)
+        Released += Hook(UsePeriod);
     return Released;
+}
+
+bool FAssetLoader::ShouldRelease(const UObject& Object, const FLoaded& Entry) const
+{
+    if (Entry.LastUsePeriod == UsePeriod || Entry.bKeep)
+        return false;
+    // Only what a file holds in memory; materials and meshes built in code stay (callers keep
+    // them for the process).
+    if (Object.IsA<UTexture2D>() || Object.IsA<USkeletalMesh>())
+        return true;
+    // A sound that plays on across the travel keeps its wave, so a component that holds it can
+    // still start it again.
+    const auto* Sound = Cast<const USoundWave>(&Object);
+    return Sound && !Sound->IsSoundDataShared();
+}
+
+bool FAssetLoader::KeepLoaded(std::string_view Path)
+{
+    const FString ObjectPath = FAssetPaths::NormalizeAssetPath(Path);
+    const auto It = ObjectPath.empty() ? Loaded.end() : Loaded.find(FAssetPaths::MakeKey(ObjectPath));
+    if (It == Loaded.end() || !It->second.Object.IsValid())
+        return false;
+    It->second.bKeep = true;
+    return true;
 }
 
 bool FAssetLoader::DoesAssetExist(std::string_view Path) const

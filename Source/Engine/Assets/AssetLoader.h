@@ -18,6 +18,7 @@
 #include "Core/CoreTypes.h"
 #include "Object/WeakObjectPtr.h"
 
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,10 +51,19 @@ public:
 
     // Starts a new use period (a map load); every later load or find of an asset marks it used.
     void BeginUsePeriod();
-    // Destroys the pictures and figures loaded from files that nothing asked for since
-    // BeginUsePeriod (their packages with them); the next request loads them again. Returns how
-    // many were released.
+    // Destroys the pictures, figures and sounds loaded from files that nothing asked for since
+    // BeginUsePeriod (their packages with them); the next request loads them again. A sound still
+    // playing (its samples held by a voice) and an asset marked KeepLoaded stay. Returns how many
+    // were released.
     int32 ReleaseUnusedFileAssets();
+    // Caches of pictures made outside the loader release with it: each hook frees what was not
+    // asked for in the current use period (GetUsePeriod) and returns how many it freed.
+    using FReleaseHook = std::function<int32(uint32 CurrentPeriod)>;
+    void AddReleaseHook(FReleaseHook Hook) { ReleaseHooks.push_back(std::move(Hook)); }
+    [[nodiscard]] uint32 GetUsePeriod() const { return UsePeriod; }
+    // Keeps the loaded asset at Path through every release (a preloaded sound the game wants at
+    // hand in any scene); false when Path is not loaded.
+    bool KeepLoaded(std::string_view Path);
 
     // Logs the warning of a failed load of Path once; true when it was logged now.
     bool WarnOnce(std::string_view Path, const char* Reason);
@@ -64,11 +74,19 @@ private:
         FString ObjectPath;
         TWeakObjectPtr<UObject> Object;
         uint32 LastUsePeriod = 0;
+        bool bKeep = false;
+        std::vector<FString> Uses;   // keys of what it loaded as it was made: used whenever it is
     };
     uint32 UsePeriod = 0;
     mutable std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey; finds mark use
     std::unordered_set<FString> Warned;
     std::unordered_set<FString> MapPackages;
+    std::vector<FReleaseHook> ReleaseHooks;
+
+    // Assets being made, innermost last, with the keys each has loaded so far.
+    std::vector<std::pair<FString, std::vector<FString>>> Making;
 
     UObject* CreateAsset(const FString& ObjectPath);
+    void MarkUsed(FLoaded& Entry) const;
+    [[nodiscard]] bool ShouldRelease(const UObject& Object, const FLoaded& Entry) const;
 };

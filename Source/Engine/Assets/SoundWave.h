@@ -11,6 +11,9 @@ public:
     std::shared_ptr<const FSoundData> GetSoundData() const override { return Data; }
 
     void SetSoundData(std::shared_ptr<const FSoundData> InData) { Data = std::move(InData); }
+    // True while anything besides this wave holds the decoded samples: a voice playing them
+    // (voices keep their sound's data alive, so the count is the voices' reference).
+    [[nodiscard]] bool IsSoundDataShared() const { return Data.use_count() > 1; }
 
 private:
     std::shared_ptr<const FSoundData> Data;

@@ -4,7 +4,8 @@
 //   loading  -> completed (HasLoadCompleted; the callback ran; assets available)
 //   loading  -> canceled  (CancelHandle; the callback never runs)
 // ReleaseHandle says the requester no longer needs the assets; a handle released while loading
-// still completes. Assets loaded by path live for the process whatever happens to the handle.
+// still completes. Assets loaded by path stay whatever happens to the handle, until a travel's
+// release frees the pictures, figures and sounds the next scene does not ask for (FAssetLoader).
 
 #include "Assets/SoftObjectPath.h"
 #include "Core/Delegate.h"

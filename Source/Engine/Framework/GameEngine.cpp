@@ -10,6 +10,7 @@
 #include "Core/Ticker.h"
 #include "Core/TravelOptions.h"
 #include "Framework/Components/EngineDevices.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Framework/EngineGlobals.h"
 #include "Framework/EngineHooks.h"
 #include "Framework/FrameworkLog.h"
@@ -120,9 +121,13 @@ bool UGameEngine::LoadMap(const FURL& URL)
     {
         Old->DestroyWorld(EEndPlayReason::LevelTransition);
         World = nullptr;
-        // Free the old scene (its objects, textures and meshes) before the next one loads, so the
-        // two never sit in memory together, and hand the freed heap back to the system.
+        // Free the old scene (its objects, textures, meshes and the programs it drew with) before
+        // the next one loads, so the two never sit in memory together, and hand the freed heap
+        // back to the system.
         CollectGarbage();
+        UStaticMeshComponent::ReleaseUnusedCollisionMeshes();
+        if (FRenderer* Renderer = FEngineDevices::GetRenderer())
+            Renderer->ReleaseSceneResources();
         FPlatformMemory::TrimHeap();
     }
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());

@@ -45,6 +45,10 @@ public:
     // The back end's own name for a texture (a GL texture object), 0 when it has none; for
     // programs that draw in the same context.
     [[nodiscard]] virtual uint32 GetNativeTexture(FTextureHandle /*Texture*/) const { return 0; }
+    // Frees what the back end made for the scenes drawn so far and makes again on demand when a
+    // draw needs it (material programs); called at a travel, once the old scene is gone. Returns
+    // how many objects were freed.
+    virtual int32 ReleaseSceneResources() { return 0; }
 };
 
 // The null back end: no window, no pixels (screenshots come back opaque black); it keeps the

@@ -117,6 +117,11 @@ uint32 FRenderer::GetNativeTexture(FTextureHandle Texture) const
     return Backend ? Backend->GetNativeTexture(Texture) : 0u;
 }
 
+int32 FRenderer::ReleaseSceneResources()
+{
+    return Backend ? Backend->ReleaseSceneResources() : 0;
+}
+
 int32 FRenderer::GetMaxViewportSide() const
 {
     const FRenderWindow* Window = GetWindow();

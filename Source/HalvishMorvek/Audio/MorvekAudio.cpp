@@ -217,12 +217,17 @@ USoundBase* UMorvekAudio::PickCueSound(const FMorvekAudioCue& Cue, const UObject
 USoundBase* UMorvekAudio::LoadSoundFile(const FString& File, bool bCheckPackage)
 {
     const FString Key = Str::ToLower(File);
-    if (const auto It = LoadedSounds.find(Key); It != LoadedSounds.end())
+    if (const auto It = LoadedSounds.find(Key); It != LoadedSounds.end() && It->second)
         return It->second;
+    if (FailedSounds.contains(Key))
+        return nullptr;
     USoundBase* Sound = nullptr;
     if (!bCheckPackage || FPackageName::DoesPackageExist(File))
         Sound = Cast<USoundBase>(StaticLoadObject(USoundBase::StaticClass(), nullptr, (File + "." + BaseName(File)).c_str()));
-    LoadedSounds[Key] = Sound;
+    if (Sound)
+        LoadedSounds[Key] = Sound;
+    else
+        FailedSounds.insert(Key);
     return Sound;
 }
 

@@ -22,6 +22,7 @@
 #include "Audio/MorvekAudioCue.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class FStreamableManager;
@@ -117,8 +118,11 @@ public:
     float MasterVolume = 1.0f;
     float VoiceVolume = 1.0f;
     std::vector<FMorvekAudioCue> Cues;
-    // Keyed by lower-case file path; a file that failed stays, null, and is never tried again.
+    // Keyed by lower-case file path. An entry reads null once the loader released its sound at a
+    // travel, and the sound loads again when next asked for; a file that failed is in FailedSounds
+    // and is never tried again. Preloaded sounds are kept loaded through travels.
     std::unordered_map<FString, TObjectPtr<USoundBase>> LoadedSounds;
+    std::unordered_set<FString> FailedSounds;
     std::vector<FString> PreloadPaths;
     int32 PreloadNextIndex = 0;
     std::vector<FMorvekVoicePreloadRequest> PreloadRequests;

@@ -6,6 +6,7 @@
 
 #include "Dialogue/MorvekDialogueLine.h"
 
+#include "Assets/AssetLoader.h"
 #include "Assets/AssetRegistry.h"
 #include "Assets/PackageName.h"
 #include "Assets/SoundBase.h"
@@ -347,14 +348,22 @@ void UMorvekAudio::TickPreload()
         if (!Request.Handle->HasLoadCompleted())
             continue;
         const FString Key = Str::ToLower(Request.Path);
-        if (LoadedSounds.find(Key) == LoadedSounds.end())
-            LoadedSounds[Key] = Cast<USoundBase>(Request.Handle->GetLoadedAsset());
+        if (auto* Sound = Cast<USoundBase>(Request.Handle->GetLoadedAsset()))
+        {
+            LoadedSounds[Key] = Sound;
+            // Preloaded so no line waits on its file: it stays through travels.
+            FAssetLoader::Get().KeepLoaded(ObjectPathOf(Request.Path));
+        }
+        else
+            FailedSounds.insert(Key);
         PreloadRequests.erase(PreloadRequests.begin() + std::ptrdiff_t(I));
     }
     while (int32(PreloadRequests.size()) < MaxPreloadsInFlight && PreloadNextIndex < int32(PreloadPaths.size()))
     {
         const FString& Path = PreloadPaths[size_t(PreloadNextIndex++)];
-        if (LoadedSounds.find(Str::ToLower(Path)) != LoadedSounds.end() || !FPackageName::DoesPackageExist(Path))
+        const FString Key = Str::ToLower(Path);
+        if (const auto It = LoadedSounds.find(Key); (It != LoadedSounds.end() && It->second) || FailedSounds.contains(Key) ||
+                                                     !FPackageName::DoesPackageExist(Path))
             continue;
         if (std::shared_ptr<FStreamableHandle> Handle = PreloadManager->RequestAsyncLoad(FSoftObjectPath(ObjectPathOf(Path))))
             PreloadRequests.push_back({Path, std::move(Handle)});

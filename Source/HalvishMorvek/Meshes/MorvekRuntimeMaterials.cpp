@@ -1,5 +1,6 @@
 #include "Meshes/MorvekRuntimeMaterials.h"
 
+#include "Assets/AssetLoader.h"
 #include "Assets/AssetPaths.h"
 #include "Assets/ImageUtils.h"
 #include "Assets/LoadObject.h"
@@ -19,10 +20,38 @@ bool IsPowerOfTwo(int32 V)
     return V > 0 && (V & (V - 1)) == 0;
 }
 
-// Pictures by lower-case relative path. Weak: the cache never keeps a texture alive.
-std::unordered_map<FString, TWeakObjectPtr<UTexture2D>>& PictureCache()
+struct FCachedPicture
 {
-    static std::unordered_map<FString, TWeakObjectPtr<UTexture2D>> Cache;
+    TWeakObjectPtr<UTexture2D> Texture;
+    uint32 UsePeriod = 0;   // the asset loader's period it was last asked for in
+};
+
+// Pictures by lower-case relative path. Their users are a scene's actors, so at a travel the
+// loader's release frees the ones the next scene did not ask for (they load again on request).
+std::unordered_map<FString, FCachedPicture>& PictureCache()
+{
+    static std::unordered_map<FString, FCachedPicture> Cache = [] {
+        FAssetLoader::Get().AddReleaseHook([](uint32 Period) {
+            int32 Released = 0;
+            auto& Pictures = PictureCache();
+            for (auto It = Pictures.begin(); It != Pictures.end();)
+            {
+                if (It->second.UsePeriod == Period && It->second.Texture.IsValid())
+                {
+                    ++It;
+                    continue;
+                }
+                if (UTexture2D* Texture = It->second.Texture.Get())
+                {
+                    Texture->MarkAsGarbage();
+                    ++Released;
+                }
+                It = Pictures.erase(It);
+            }
+            return Released;
+        });
+        return std::unordered_map<FString, FCachedPicture>();
+    }();
     return Cache;
 }
 
@@ -93,8 +122,11 @@ UTexture2D* LoadFileTexture(const FString& RelativePath)
     const FString Key = Str::ToLower(RelativePath);
     if (const auto It = PictureCache().find(Key); It != PictureCache().end())
     {
-        if (UTexture2D* Cached = It->second.Get())
+        if (UTexture2D* Cached = It->second.Texture.Get())
+        {
+            It->second.UsePeriod = FAssetLoader::Get().GetUsePeriod();
             return Cached;
+        }
     }
     const FString File = FindPictureFile(RelativePath);
     if (File.empty())
@@ -103,7 +135,7 @@ UTexture2D* LoadFileTexture(const FString& RelativePath)
     if (!Texture)
         return nullptr;
     BuildTextureMips(Texture);
-    PictureCache()[Key] = Texture;
+    PictureCache()[Key] = FCachedPicture{Texture, FAssetLoader::Get().GetUsePeriod()};
     return Texture;
 }
 

@@ -223,6 +223,8 @@ bool UMorvekDissolve::TickDissolve(float DeltaTime)
         {
             bRunning = false;
             std::vector<FColor>().swap(FramePixels);
+            if (const std::shared_ptr<SMorvekDissolveOverlay> Overlay = GetOverlay())
+                Overlay->ReleasePicture();
         }
     }
     return true;

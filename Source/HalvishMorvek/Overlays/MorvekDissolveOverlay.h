@@ -30,6 +30,9 @@ public:
     [[nodiscard]] const FMorvekShardField& GetGridClustered() const { return GridClustered; }
     [[nodiscard]] const FMorvekShardField& GetRadial() const { return Radial; }
     [[nodiscard]] const FMorvekOverlayImage& GetPicture() const { return Picture; }
+    // Frees the frozen frame's texture once the dissolve is over: it is never shown again (the
+    // next frozen frame comes with a new serial and makes its own).
+    void ReleasePicture() { Picture.SetTexture(nullptr, FVector2f::ZeroVector); }
 
     struct FFront;   // the break's geometry of one paint (centre, direction, aspect)
 

@@ -9,6 +9,7 @@
 #include "Assets/StaticMesh.h"
 #include "Assets/Texture2D.h"
 #include "AssetsTestUtils.h"
+#include "Audio/AudioDevice.h"
 #include "Audio/SoundData.h"
 #include "Render/BasicShapes.h"
 #include "Render/MaterialDefinition.h"
@@ -139,6 +140,45 @@ TEST_F(AssetLoaderTest, CodeMeshesWearTheMaterialAndPictureTheyName)
         Material->GetTextureParameterValue(FName("BaseTexture"), Picture);
         EXPECT_EQ(Picture != nullptr, C.bPicture) << C.Path;
     }
+}
+
+// A code mesh stays through every release, and so does the picture its material wears, whether
+// the new period asked for the mesh or not.
+TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedFor)
+{
+    static FMaterialRegistration Registration([] {
+        FMaterialDefinition D;
+        D.Path = FName("/Game/MorvekDemo/LoaderTest/M_KeptLook");
+        D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture")};
+        return D;
+    });
+    Root.WritePng("LoaderTest/Textures/kept/kept_diff.png", 8, 8);
+    auto Box = std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    Box->MaterialPath = "/Game/MorvekDemo/LoaderTest/M_KeptLook.M_KeptLook";
+    Box->TexturePath = "/Game/MorvekDemo/LoaderTest/Textures/kept/kept_diff.kept_diff";
+    ASSERT_TRUE(FMeshRegistry::Get().Register("/Game/LoaderTest/SM_KeptDressed", Box));
+    auto* Mesh = LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_KeptDressed");
+    ASSERT_NE(Mesh, nullptr);
+    auto Picture = [Mesh] {
+        UTexture* Texture = nullptr;
+        Mesh->GetMaterial(0)->GetTextureParameterValue(FName("BaseTexture"), Texture);
+        return Texture;
+    };
+    UTexture* Before = Picture();
+    ASSERT_NE(Before, nullptr);
+
+    // A period that asks for the mesh, then one that does not (the mesh stays either way).
+    FAssetLoader& Loader = FAssetLoader::Get();
+    for (const bool bAsk : {true, false})
+    {
+        Loader.BeginUsePeriod();
+        if (bAsk)
+            ASSERT_EQ(LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_KeptDressed"), Mesh);
+        Loader.ReleaseUnusedFileAssets();
+        CollectGarbage();
+        EXPECT_EQ(Picture(), Before) << (bAsk ? "asked" : "not asked");
+    }
+    EXPECT_EQ(Loader.FindLoadedAsset(Box->TexturePath), Before);
 }
 
 TEST_F(AssetLoaderTest, PictureLoadsAsTextureOfItsSize)
@@ -323,44 +363,48 @@ TEST_F(AssetLoaderTest, ReleaseKeepsWhatTheNewPeriodAskedForAndReloadsTheRest)
     EXPECT_TRUE(FTextureRegistry::Get().IsValid(Again->GetTextureHandle()));
 }
 
-// A code-built mesh stays for the process and wears a picture loaded from a file; the next scene
-// finds the mesh again without asking for the picture by path. The picture stays while the mesh's
-// material shows it, and goes once nothing shows it.
-TEST_F(AssetLoaderTest, ReleaseKeepsAPictureAStandingMaterialShows)
+// Sounds in a release: one still playing keeps its wave (a component can start it again), one
+// kept loaded stays, the rest go and load again on request; a playing sound goes once it ends.
+TEST_F(AssetLoaderTest, ReleaseKeepsPlayingAndKeptSoundsAndReloadsTheRest)
 {
-    static FMaterialRegistration Registration([] {
-        FMaterialDefinition D;
-        D.Path = FName("/Game/MorvekDemo/LoaderTest/M_KeptLook");
-        D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture")};
-        return D;
-    });
-    Root.WritePng("LoaderTest/Release/shown.png", 4, 4);
-    const FString ShownPath = "/Game/MorvekDemo/LoaderTest/Release/shown.shown";
-    auto Box = std::make_shared<FMeshData>(BasicShapes::MakeCube());
-    Box->MaterialPath = "/Game/MorvekDemo/LoaderTest/M_KeptLook.M_KeptLook";
-    Box->TexturePath = ShownPath;
-    ASSERT_TRUE(FMeshRegistry::Get().Register("/Game/LoaderTest/SM_Kept", Box));
+    Root.WriteWav("LoaderTest/ReleaseSound/playing.wav", 800);
+    Root.WriteWav("LoaderTest/ReleaseSound/kept.wav", 800);
+    Root.WriteWav("LoaderTest/ReleaseSound/idle.wav", 800);
+    const char* PlayingPath = "/Game/MorvekDemo/LoaderTest/ReleaseSound/playing";
+    const char* KeptPath = "/Game/MorvekDemo/LoaderTest/ReleaseSound/kept";
+    const char* IdlePath = "/Game/MorvekDemo/LoaderTest/ReleaseSound/idle";
     FAssetLoader& Loader = FAssetLoader::Get();
-    auto* Mesh = LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_Kept");
-    ASSERT_NE(Mesh, nullptr);
-    UTexture* Shown = nullptr;
-    ASSERT_TRUE(Mesh->GetMaterial(0)->GetTextureParameterValue(FName("BaseTexture"), Shown) && Shown);
+    auto* Playing = LoadObject<USoundWave>(nullptr, PlayingPath);
+    auto* Kept = LoadObject<USoundWave>(nullptr, KeptPath);
+    auto* Idle = LoadObject<USoundWave>(nullptr, IdlePath);
+    ASSERT_TRUE(Playing && Kept && Idle);
+    EXPECT_TRUE(Loader.KeepLoaded(KeptPath));
+    EXPECT_FALSE(Loader.KeepLoaded("/Game/MorvekDemo/LoaderTest/ReleaseSound/never_loaded"));
+    FAudioDevice Device{CreateNullAudioBackend()};
+    FAudioPlayParams Loop;
+    Loop.bLooping = true;
+    const FAudioVoiceHandle Voice = Device.Play(Playing->GetSoundData(), Loop);
+    ASSERT_TRUE(Device.IsPlaying(Voice));
 
     Loader.BeginUsePeriod();
-    ASSERT_EQ(LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_Kept"), Mesh);
-    Loader.ReleaseUnusedFileAssets();
+    EXPECT_GE(Loader.ReleaseUnusedFileAssets(), 1);
     CollectGarbage();
-    UTexture* Still = nullptr;
-    Mesh->GetMaterial(0)->GetTextureParameterValue(FName("BaseTexture"), Still);
-    EXPECT_EQ(Still, Shown) << "the kept mesh lost its picture";
-    EXPECT_EQ(Loader.FindLoadedAsset(ShownPath), Shown);
+    EXPECT_EQ(Loader.FindLoadedAsset(PlayingPath), Playing);
+    EXPECT_EQ(Loader.FindLoadedAsset(KeptPath), Kept);
+    EXPECT_EQ(Loader.FindLoadedAsset(IdlePath), nullptr);
+    Device.Update(0.1);
+    EXPECT_TRUE(Device.IsPlaying(Voice));
+    auto* Again = LoadObject<USoundWave>(nullptr, IdlePath);
+    ASSERT_NE(Again, nullptr);
+    ASSERT_NE(Again->GetSoundData(), nullptr);
+    EXPECT_EQ(Again->GetSoundData()->GetNumFrames(), 800);
 
-    Root.WritePng("LoaderTest/Release/alone.png", 4, 4);
-    ASSERT_NE(LoadObject<UTexture2D>(nullptr, "/Game/MorvekDemo/LoaderTest/Release/alone"), nullptr);
+    Device.Stop(Voice);
+    Device.Update(0.1);
     Loader.BeginUsePeriod();
-    EXPECT_EQ(Loader.ReleaseUnusedFileAssets(), 1) << "only the picture nothing shows goes";
+    EXPECT_GE(Loader.ReleaseUnusedFileAssets(), 2);   // the ended sound and the reloaded one
     CollectGarbage();
-    EXPECT_EQ(Loader.FindLoadedAsset("/Game/MorvekDemo/LoaderTest/Release/alone"), nullptr);
-    EXPECT_EQ(Loader.FindLoadedAsset(ShownPath), Shown);
+    EXPECT_EQ(Loader.FindLoadedAsset(PlayingPath), nullptr);
+    EXPECT_EQ(Loader.FindLoadedAsset(KeptPath), Kept);
 }
 }

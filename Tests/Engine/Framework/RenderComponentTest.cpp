@@ -685,3 +685,21 @@ TEST(RenderComponentTest, CubeCollidesAsItsBoxAndKeepsTrianglesForComplexTraces)
     EXPECT_NEAR(Hit.ImpactPoint.Z, 50.0, 1e-3);
     EXPECT_NE(Hit.FaceIndex, INDEX_NONE);
 }
+
+// At a travel the collision meshes no body holds are forgotten; one a body holds stays, and the
+// next body of that mesh makes it again.
+TEST(RenderComponentTest, CollisionMeshesNoBodyHoldsAreForgottenAtATravel)
+{
+    FRenderWorld W;
+    AStaticMeshActor* Cube = W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    UStaticMeshComponent::ReleaseUnusedCollisionMeshes();   // what earlier tests left
+    EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 0);
+    Cube->Destroy();
+    W.World.Tick();
+    EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 1);
+    W.SpawnCube(FVector(0.0, 0.0, 0.0));
+    EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 0);
+    W.World->DestroyWorld(EEndPlayReason::LevelTransition);
+    CollectGarbage();
+    EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 1);
+}

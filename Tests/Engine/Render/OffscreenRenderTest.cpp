@@ -100,6 +100,24 @@ TEST_F(OffscreenRenderTest, LitRedCubeInFrontOfTheCamera)
     EXPECT_GT(Renderer.GetLastFrame().Stats.DrawCalls, 0);
 }
 
+// A travel frees the material programs; the next draw links them again and draws the same picture.
+TEST_F(OffscreenRenderTest, ProgramsFreedAtATravelAreMadeAgainWhenDrawn)
+{
+    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddSunFromCamera();
+    FSceneView View;
+    View.FOV = 90.0f;
+    const FImage Before = Shoot(View);
+    EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
+    EXPECT_EQ(Renderer.ReleaseSceneResources(), 0);   // nothing drawn since
+    const FImage After = Shoot(View);
+    ASSERT_EQ(After.Width, Before.Width);
+    ASSERT_EQ(After.Height, Before.Height);
+    EXPECT_TRUE(After.Pixels == Before.Pixels) << "the picture drawn with the programs made again differs";
+    EXPECT_GT(After.GetPixel(Width / 2, Height / 2).R, 120);
+    EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
+}
+
 TEST_F(OffscreenRenderTest, CubeAboveAndRightLandsInThatQuadrant)
 {
     // Left-handed, Z up: +Y is screen right, +Z screen up.

@@ -2,6 +2,7 @@
 
 #include "Support/MorvekAudioTestFixture.h"
 
+#include "Assets/AssetLoader.h"
 #include "Assets/SoundWave.h"
 
 #include <set>
@@ -170,12 +171,31 @@ TEST_F(MorvekAudioCue, WhatCannotPlayIsNotCounted)
     UMorvekAudio::PlayCueWithFallback(Audio, FName("broken"), FName());
     EXPECT_EQ(Audio->GetPlayCount(FName("fallback")), 1);
 
-    // Files that did not load are remembered as null and not tried again.
-    ASSERT_EQ(Audio->LoadedSounds.count(Str::ToLower(Package("T/nothing_here"))), 1u);
-    EXPECT_EQ(Audio->LoadedSounds[Str::ToLower(Package("T/nothing_here"))], nullptr);
-    EXPECT_EQ(Audio->LoadedSounds[Str::ToLower(Package("T/a.a"))], nullptr);
+    // Files that did not load are remembered as failed and not tried again.
+    EXPECT_TRUE(Audio->FailedSounds.contains(Str::ToLower(Package("T/nothing_here"))));
+    EXPECT_TRUE(Audio->FailedSounds.contains(Str::ToLower(Package("T/a.a"))));
+    EXPECT_FALSE(Audio->LoadedSounds.contains(Str::ToLower(Package("T/nothing_here"))));
     WriteSound("T/nothing_here");
     EXPECT_FALSE(Audio->PlayCue(World(), FName("missing_file")));
+}
+
+TEST_F(MorvekAudioCue, ASoundReleasedAtATravelLoadsAgainWhenAskedFor)
+{
+    // Music is not preloaded, so nothing keeps it loaded once it has played.
+    WriteSound("T/theme", 0.2);
+    ASSERT_TRUE(Audio->ParseCueTable(R"({"cues": [{"CueID": "theme", "Files": ["/Game/MorvekDemo/Audio/T/theme"],
+                                                   "Category": "Music"}]})"));
+    const FString Key = Str::ToLower(Package("T/theme"));
+    ASSERT_TRUE(Audio->PlayCue(World(), FName("theme")));
+    ASSERT_NE(Audio->LoadedSounds[Key], nullptr);
+    Frames(60);   // the voice ends, so nothing holds the sound
+    FAssetLoader::Get().BeginUsePeriod();
+    FAssetLoader::Get().ReleaseUnusedFileAssets();
+    CollectGarbage();
+    EXPECT_EQ(Audio->LoadedSounds[Key], nullptr);
+    EXPECT_TRUE(Audio->PlayCue(World(), FName("theme")));
+    EXPECT_NE(Audio->LoadedSounds[Key], nullptr);
+    EXPECT_EQ(Audio->GetPlayCount(FName("theme")), 2);
 }
 
 TEST_F(MorvekAudioCue, PlaysCountPerCueWhateverTheSpelling)

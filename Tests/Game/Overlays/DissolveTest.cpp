@@ -208,6 +208,10 @@ TEST_F(DissolveTest, OverlayPaintsACoverAndEachStyleButNothingWhenIdle)
     EXPECT_GT(FMorvekFxViewport::CountElements(5), 0);
     EXPECT_TRUE(Dissolve->GetOverlay()->GetPicture().HasTexture());
     EXPECT_EQ(Dissolve->GetOverlay()->GetPicture().PixelSize, FIntPoint(1920, 1080));
+    // Over, the frozen frame is never shown again: its texture goes with the frame's pixels.
+    Tick(1.1f);
+    EXPECT_FALSE(Dissolve->bRunning);
+    EXPECT_FALSE(Dissolve->GetOverlay()->GetPicture().HasTexture());
 }
 
 TEST_F(DissolveTest, OverlayFieldsAreBuiltOnceWithTheirShapes)

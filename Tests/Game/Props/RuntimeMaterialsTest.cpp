@@ -3,6 +3,7 @@
 #include "Meshes/MorvekRuntimeMaterials.h"
 #include "Support/PropTestContent.h"
 
+#include "Assets/AssetLoader.h"
 #include "Assets/Material.h"
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/Texture2D.h"
@@ -164,6 +165,28 @@ TEST(RuntimeMaterialTextures, FilePicturesAreCachedIgnoringCase)
     UTexture2D* Again = LoadFileTexture("UI/PropTestForest/grass.png");
     ASSERT_NE(Again, nullptr);
     EXPECT_NE(Again->GetSerialNumber(), OldSerial);
+}
+
+// At a travel the loader's release frees the file pictures the new scene did not ask for; one it
+// asked for stays, and a freed one loads again on request.
+TEST(RuntimeMaterialTextures, ATravelFreesThePicturesTheNextSceneDidNotAskFor)
+{
+    FPropTestContent Content("travel");
+    Content.WritePng("UI/PropTestTravel/asked.png", 4, 4);
+    Content.WritePng("UI/PropTestTravel/left.png", 4, 4);
+    UTexture2D* Asked = LoadFileTexture("UI/PropTestTravel/asked.png");
+    UTexture2D* Left = LoadFileTexture("UI/PropTestTravel/left.png");
+    ASSERT_TRUE(Asked && Left);
+    const uint32 LeftSerial = Left->GetSerialNumber();
+    FAssetLoader::Get().BeginUsePeriod();
+    EXPECT_EQ(LoadFileTexture("UI/PropTestTravel/asked.png"), Asked);
+    FAssetLoader::Get().ReleaseUnusedFileAssets();
+    CollectGarbage();
+    EXPECT_TRUE(IsValid(Asked));
+    EXPECT_EQ(LoadFileTexture("UI/PropTestTravel/asked.png"), Asked);
+    UTexture2D* Again = LoadFileTexture("UI/PropTestTravel/left.png");
+    ASSERT_NE(Again, nullptr);
+    EXPECT_NE(Again->GetSerialNumber(), LeftSerial);
 }
 
 TEST(RuntimeMaterialTextures, MissingFileIsTriedAgainLater)

@@ -14,9 +14,18 @@ namespace
 {
 // One collision mesh per render mesh, made on first use. Meshes live for the process (assets
 // belong to the asset manager), so entries are never stale; a freed mesh's entry just expires.
+using FCollisionMeshCache =
+    std::map<const FMeshData*, std::pair<std::weak_ptr<const FMeshData>, std::shared_ptr<const FCollisionTriangleMesh>>>;
+
+FCollisionMeshCache& CollisionMeshes()
+{
+    static FCollisionMeshCache Cache;
+    return Cache;
+}
+
 std::shared_ptr<const FCollisionTriangleMesh> CollisionMeshFor(const std::shared_ptr<const FMeshData>& Mesh)
 {
-    static std::map<const FMeshData*, std::pair<std::weak_ptr<const FMeshData>, std::shared_ptr<const FCollisionTriangleMesh>>> Cache;
+    FCollisionMeshCache& Cache = CollisionMeshes();
     if (!Mesh || Mesh->Indices.empty())
         return nullptr;
     auto It = Cache.find(Mesh.get());
@@ -27,6 +36,24 @@ std::shared_ptr<const FCollisionTriangleMesh> CollisionMeshFor(const std::shared
     Cache[Mesh.get()] = {Mesh, Collision};
     return Collision;
 }
+}
+
+int32 UStaticMeshComponent::ReleaseUnusedCollisionMeshes()
+{
+    int32 Released = 0;
+    FCollisionMeshCache& Cache = CollisionMeshes();
+    for (auto It = Cache.begin(); It != Cache.end();)
+    {
+        // Held by the cache alone: no body of any world collides with it now.
+        if (It->second.first.expired() || It->second.second.use_count() <= 1)
+        {
+            Released += It->second.second ? 1 : 0;
+            It = Cache.erase(It);
+        }
+        else
+            ++It;
+    }
+    return Released;
 }
 
 UStaticMeshComponent::UStaticMeshComponent() = default;

@@ -24,6 +24,10 @@ public:
 
     FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
 
+    // At a travel, once the old world is gone: forgets the collision meshes no body holds (the
+    // next use makes them again from the render mesh). Returns how many were forgotten.
+    static int32 ReleaseUnusedCollisionMeshes();
+
 protected:
     std::shared_ptr<const FMeshData> GetRenderMesh() const override;
     UMaterialInterface* GetDefaultMaterial(int32 ElementIndex) const override;

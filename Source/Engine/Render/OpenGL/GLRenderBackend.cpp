@@ -329,6 +329,36 @@ void FOpenGLRenderBackend::Present()
     PresentedFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
+void FOpenGLRenderBackend::ReleaseMaterialPrograms()
+{
+    for (auto& [Key, Program] : MeshPrograms)
+        if (Program.Program.Id)
+            glDeleteProgram(Program.Program.Id);
+    MeshPrograms.clear();
+    // Depth programs share their GL program by vertex source: delete each once.
+    for (auto& [Source, Id] : DepthProgramsBySource)
+        if (Id)
+            glDeleteProgram(Id);
+    DepthProgramsBySource.clear();
+    DepthPrograms.clear();
+    for (auto& [Key, Program] : PostPrograms)
+        if (Program.Program.Id)
+            glDeleteProgram(Program.Program.Id);
+    PostPrograms.clear();
+}
+
+int32 FOpenGLRenderBackend::ReleaseSceneResources()
+{
+    if (!Window.IsCreated())
+        return 0;
+    // Every material program goes: the next scene links again the ones it draws with, so a
+    // travelled scene holds what the same scene started on its own holds (the driver keeps each
+    // program's compiled variants until the program is deleted).
+    const int32 Released = int32(MeshPrograms.size() + DepthProgramsBySource.size() + PostPrograms.size());
+    ReleaseMaterialPrograms();
+    return Released;
+}
+
 void FOpenGLRenderBackend::Shutdown()
 {
     if (!Window.IsCreated())
@@ -352,20 +382,7 @@ void FOpenGLRenderBackend::Shutdown()
     for (auto& [Key, Buffers] : PrimitiveBuffers)
         Buffers.Release();
     PrimitiveBuffers.clear();
-    for (auto& [Key, Program] : MeshPrograms)
-        if (Program.Program.Id)
-            glDeleteProgram(Program.Program.Id);
-    MeshPrograms.clear();
-    // Depth programs share their GL program by vertex source: delete each once.
-    for (auto& [Source, Id] : DepthProgramsBySource)
-        if (Id)
-            glDeleteProgram(Id);
-    DepthProgramsBySource.clear();
-    DepthPrograms.clear();
-    for (auto& [Key, Program] : PostPrograms)
-        if (Program.Program.Id)
-            glDeleteProgram(Program.Program.Id);
-    PostPrograms.clear();
+    ReleaseMaterialPrograms();
     for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram})
     {
         if (P->Id)

@@ -181,8 +181,11 @@ public:
     void Present() override;
     FRenderWindow* GetWindow() override { return &Window; }
     [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const override;
+    int32 ReleaseSceneResources() override;
 
 private:
+    void ReleaseMaterialPrograms();
+
     FRenderWindow Window;
     bool bClipControl = false;
     GLuint EmptyVao = 0;
