@@ -406,7 +406,7 @@ struct FBareProgram
     GLuint Id = 0;
     // The first local light slot's arrays and the per-draw uniforms, looked up once.
     GLint LocalPosition = -1, LocalDirection = -1, LocalColour = -1, LocalSpot = -1, NumLocal = -1, Channels = -1, Stencil = -1;
-    GLint Bones = -1;
+    GLint DirectionalChannels = -1, Bones = -1;
     GLint Loc(const char* Name) const { return glGetUniformLocation(Id, Name); }
 };
 
@@ -585,6 +585,7 @@ void BM_BossArena_Naive(benchmark::State& State)
         P.LocalSpot = P.Loc(("uLightSpot" + First).c_str());
         P.NumLocal = P.Loc("uNumLocalLights");
         P.Channels = P.Loc("uPrimitiveChannels");
+        P.DirectionalChannels = P.Loc("uDirectionalChannels");
         P.Stencil = P.Loc("uCustomStencil");
         P.Bones = P.Loc("uBones");
         return P;
@@ -911,6 +912,15 @@ void BM_BossArena_Naive(benchmark::State& State)
                     glUniform4fv(D.Program->LocalSpot, D.Lights.Count, D.Lights.Spot.data());
                 }
                 glUniform1i(D.Program->Channels, D.Channels);
+                // The lit program takes the sun's channel test per draw; the answer is the one the
+                // fragment test gave.
+                if (D.Program->DirectionalChannels >= 0)
+                {
+                    float Directional[GLShaderSources::MaxLights] = {};
+                    for (int32 I = 0; I < Options.NumDirectionalLights; ++I)
+                        Directional[I] = (int32(ViewLights.Spot[size_t(I) * 4 + 2]) & D.Channels) != 0 ? 1.0f : 0.0f;
+                    glUniform1fv(D.Program->DirectionalChannels, Options.NumDirectionalLights, Directional);
+                }
             }
             else
                 glUniform1f(D.Program->Stencil, D.Stencil);

@@ -158,7 +158,8 @@ FViewDrawList Build(const FRenderScene& Scene, const FSceneView& View, const FVi
             Item.bReverseWinding = bMirrored;
             Item.BoundsCentre = Centre;
             Item.BoundsRadius = Radius;
-            Item.GeometryRadius = GeometryRadius;
+            // A vertex stage places the vertices itself (cards, waves): only the culling bounds hold them.
+            Item.GeometryRadius = Item.Definition->VertexSource.empty() ? GeometryRadius : Radius;
             Item.Pass = Item.Definition->IsTranslucent() ? EMeshDrawPass::Translucent : EMeshDrawPass::Opaque;
             (Item.Pass == EMeshDrawPass::Opaque ? Opaque : Translucent).push_back(Item);
             if (Desc.OverlayMaterial)

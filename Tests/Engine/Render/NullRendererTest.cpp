@@ -226,6 +226,25 @@ TEST_F(NullRendererTest, GeometrySphereHoldsEveryInstanceWithoutTheBoundsScale)
     }
 }
 
+// Cards a material's vertex stage places (spray, rain) lie wherever it puts them: only the
+// culling bounds the game gives them hold them, so lights are picked against those.
+TEST_F(NullRendererTest, AVertexStageThatPlacesTheVerticesKeepsTheCullingSphere)
+{
+    static const FMaterialDefinition* Cards = [] {
+        FMaterialDefinition D;
+        D.Path = FName("/Engine/Tests/M_PlacedCards");
+        D.FragmentSource = "void MaterialMain(inout FMaterialInputs M) { M.BaseColor = vec3(1.0); }\n";
+        D.VertexSource = "void MaterialVertex(inout FMaterialVertexInputs V) { V.LocalPosition += vec3(0.0, 0.0, 300.0); }\n";
+        return FMaterialRegistry::Get().Register(D);
+    }();
+    FPrimitiveDesc Desc = CubeAt(FVector(800, 0, 0), FMaterialInstance::Create(Cards));
+    Desc.BoundsScale = 400.0f;
+    const FPrimitiveHandle H = Scene().AddPrimitive(Desc);
+    const FMeshDrawItem* Item = Frame().FindFirst(H, EMeshDrawPass::Opaque);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(Item->GeometryRadius, Item->BoundsRadius);
+}
+
 TEST_F(NullRendererTest, InstancedMeshSkipsParkedInstances)
 {
     FPrimitiveDesc Desc = CubeAt(FVector(0, 0, 0));
