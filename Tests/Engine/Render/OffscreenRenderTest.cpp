@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <malloc.h>
+#include <memory>
 
 namespace
 {
@@ -602,6 +603,74 @@ TEST_F(OffscreenRenderTest, LightsThatBarelyReachAGeometryStillLightIt)
             EXPECT_LT(Brightest, 10);
         }
     }
+}
+
+// A wall of four tiles, each lit by its own lamp that reaches no other tile: drawn run by run as
+// light clusters (each run with only its lamp) it is the picture drawn whole with every lamp.
+TEST_F(OffscreenRenderTest, LightClustersDrawThePictureTheWholeSectionDraws)
+{
+    auto MakeWall = [](bool bClusters) {
+        auto Mesh = std::make_shared<FMeshData>();
+        for (int32 T = 0; T < 4; ++T)
+        {
+            const float Y0 = -200.0f + 100.0f * float(T), Y1 = Y0 + 100.0f;
+            const uint32 B = uint32(Mesh->Positions.size());
+            for (const FVector3f& P : {FVector3f(0, Y0, -50), FVector3f(0, Y1, -50), FVector3f(0, Y1, 50), FVector3f(0, Y0, 50)})
+            {
+                Mesh->Positions.push_back(P);
+                Mesh->Normals.emplace_back(-1.0f, 0.0f, 0.0f);
+                Mesh->UVs.emplace_back(0.0f, 0.0f);
+            }
+            Mesh->Indices.insert(Mesh->Indices.end(), {B, B + 1, B + 2, B, B + 2, B + 3});
+        }
+        Mesh->EnsureSingleSection();
+        Mesh->ComputeBounds();
+        if (bClusters)
+            for (uint32 T = 0; T < 4; ++T)
+                Mesh->AddLightCluster(0, T * 6, 6);
+        return Mesh;
+    };
+    auto Draw = [&](bool bClusters, int32& OutDraws) {
+        Renderer.GetScene().Clear();
+        FPrimitiveDesc Desc;
+        Desc.Mesh = MakeWall(bClusters);
+        // Moved and scaled, so a run's sphere must follow the transform to meet its lamp.
+        Desc.LocalToWorld = FTransform(FQuat::Identity, FVector(300.0, 40.0, 10.0), FVector(0.5, 0.5, 0.5)).ToMatrixWithScale();
+        Desc.Materials = {ShapeMaterial(FLinearColor(1, 1, 1, 1))};
+        Renderer.GetScene().AddPrimitive(Desc);
+        for (int32 T = 0; T < 4; ++T)
+        {
+            FLightDesc Lamp;
+            Lamp.Type = ELightType::Point;
+            Lamp.Location = FVector(280.0, 40.0 + 0.5 * (-150.0 + 100.0 * T), 10.0);
+            Lamp.Intensity = 300.0f;
+            Lamp.AttenuationRadius = 30.0f;
+            Lamp.Color = FLinearColor(T == 0 ? 1.0f : 0.3f, T == 1 ? 1.0f : 0.3f, T >= 2 ? 1.0f : 0.3f, 1.0f);
+            Renderer.GetScene().AddLight(Lamp);
+        }
+        FSceneView View;
+        const FImage Shot = Shoot(View, false);
+        OutDraws = Renderer.GetLastFrame().Stats.DrawCalls;
+        return Shot;
+    };
+    int32 WholeDraws = 0, ClusterDraws = 0;
+    const FImage Whole = Draw(false, WholeDraws);
+    const FImage Clusters = Draw(true, ClusterDraws);
+    ASSERT_EQ(Whole.Pixels.size(), Clusters.Pixels.size());
+    EXPECT_EQ(ClusterDraws, WholeDraws + 3);
+    // Each tile's centre is lit by its lamp.
+    for (int32 T = 0; T < 4; ++T)
+    {
+        const double Y = 40.0 + 0.5 * (-150.0 + 100.0 * T);
+        const int32 X = int32(Width / 2 + Y / 300.0 * Width / 2);
+        const int32 Row = int32(Height / 2 - 10.0 / 300.0 * Width / 2);
+        const FImagePixel P = Whole.GetPixel(X, Row);
+        EXPECT_GT(int32(std::max({P.R, P.G, P.B})), 40) << "tile " << T;
+    }
+    int32 Differ = 0;
+    for (size_t I = 0; I < Whole.Pixels.size(); ++I)
+        Differ += Whole.Pixels[I] != Clusters.Pixels[I] ? 1 : 0;
+    EXPECT_EQ(Differ, 0);
 }
 
 namespace

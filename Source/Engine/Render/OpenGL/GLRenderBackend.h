@@ -259,11 +259,24 @@ private:
     void PickLights(FViewState& View) const;
     // One light's four uniform vectors.
     static void FillLightSlot(float* Position, float* Direction, float* Colour, float* Spot, const FLightDesc& Light);
-    // Whether the light can add anything to the item's pixels (reach, spot cone, lighting channels).
-    static bool CanLight(const FLightDesc& Light, const FMeshDrawItem& Item);
-    // Fills the local slots with the lights reaching the item's bounds and uploads them (and their
-    // count) when they differ from what the program holds.
-    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
+    // Whether the light can add anything to the pixels of geometry inside the world sphere
+    // (Centre, Radius) drawn with these lighting channels (reach, spot cone, channels).
+    static bool CanLight(const FLightDesc& Light, uint8 Channels, const FVector& Centre, double Radius);
+    // A part of an item's geometry: the world sphere holding it and its index range.
+    struct FItemPart
+    {
+        FVector Centre;
+        double Radius = 0.0;
+        uint32 FirstIndex = 0;
+        uint32 NumIndices = 0;
+    };
+    // Fills the local slots with the lights reaching the item's bounds and uploads those of them
+    // that can light its geometry (or Part, when given), when they differ from what the program holds.
+    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
+                        const FItemPart* Part = nullptr) const;
+    // Draws a static mesh section that has light clusters run by run, each with its own lights;
+    // false (nothing drawn) when the item has none or they do not cover its section in order.
+    bool DrawByLightClusters(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
 
     void UploadTextures();
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
@@ -282,7 +295,8 @@ private:
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
                   const FLinearColor& Clear);
-    void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
+    // Part: only that index range of the item's section.
+    void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FItemPart* Part = nullptr);
     // The primitive's palette into the skinned program's uBones (identity bones without one).
     void UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program);
     std::vector<float> PaletteScratch;

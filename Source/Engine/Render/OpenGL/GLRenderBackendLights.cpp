@@ -89,14 +89,14 @@ void FOpenGLRenderBackend::FillLightSlot(float* Pos, float* Dir, float* Col, flo
     }
 }
 
-bool FOpenGLRenderBackend::CanLight(const FLightDesc& L, const FMeshDrawItem& Item)
+bool FOpenGLRenderBackend::CanLight(const FLightDesc& L, uint8 Channels, const FVector& Centre, double GeometryRadius)
 {
-    // Conservative: true unless the light adds exactly zero everywhere on the item's sphere.
-    if ((L.LightingChannels & Item.Info->Desc.LightingChannels) == 0)
+    // Conservative: true unless the light adds exactly zero everywhere on the sphere.
+    if ((L.LightingChannels & Channels) == 0)
         return false;
     const double Margin = 1.0;   // cm, for the shader's single-precision maths
-    const double Radius = Item.GeometryRadius + Margin;
-    const FVector V = Item.BoundsCentre - L.Location;
+    const double Radius = GeometryRadius + Margin;
+    const FVector V = Centre - L.Location;
     const double Reach = Radius + std::max<double>(L.AttenuationRadius, 1.0);
     const double DistSq = V.SizeSquared();
     if (DistSq >= Reach * Reach)
@@ -113,7 +113,8 @@ bool FOpenGLRenderBackend::CanLight(const FLightDesc& L, const FMeshDrawItem& It
     return std::cos(Outer) * Across - std::sin(Outer) * Along <= Radius;
 }
 
-void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const
+void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
+                                          const FItemPart* Part) const
 {
     // The local lights whose reach touches the item's bounding sphere, in the view's order
     // (nearest the camera first) while slots last; the rest add nothing to its pixels.
@@ -128,10 +129,14 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
         if ((L->Location - Item.BoundsCentre).SizeSquared() < Reach * Reach)
             Reaching[size_t(Count++)] = L;
     }
-    // Of those, upload only the ones that can add light to the item's geometry; the slots are
-    // still taken by the reach above, so a draw at its limit keeps the same lights as before.
+    // Of those, upload only the ones that can add light to the item's geometry (or the part of it
+    // drawn); the slots are still taken by the reach above, so a draw at its limit, and each part
+    // of it, keeps the lights the whole draw had.
+    const FVector& Centre = Part ? Part->Centre : Item.BoundsCentre;
+    const double Radius = Part ? Part->Radius : Item.GeometryRadius;
+    const uint8 Channels = Item.Info->Desc.LightingChannels;
     Count = int32(std::remove_if(Reaching.begin(), Reaching.begin() + Count,
-                                 [&](const FLightDesc* L) { return !CanLight(*L, Item); }) -
+                                 [&](const FLightDesc* L) { return !CanLight(*L, Channels, Centre, Radius); }) -
                   Reaching.begin());
     if (Count == Program.UploadedLocalCount &&
         std::equal(Reaching.begin(), Reaching.begin() + Count, Program.UploadedLights.begin()))
@@ -163,4 +168,40 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
     glUniform4fv(Slot.Direction, Count, Direction);
     glUniform4fv(Slot.Colour, Count, Colour);
     glUniform4fv(Slot.Spot, Count, Spot);
+}
+
+bool FOpenGLRenderBackend::DrawByLightClusters(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View)
+{
+    const FPrimitiveDesc& Desc = Item.Info->Desc;
+    if (Desc.Kind != EPrimitiveKind::StaticMesh || !Desc.Mesh)
+        return false;
+    const FMeshSection& Section = Desc.Mesh->Sections[size_t(Item.Section)];
+    if (Section.LightClusters.empty())
+        return false;
+    // Runs that leave a gap or overlap would draw another picture: then the section goes whole.
+    uint32 Next = Section.FirstIndex;
+    for (const FMeshLightCluster& C : Section.LightClusters)
+    {
+        if (C.FirstIndex != Next)
+            return false;
+        Next += C.NumIndices;
+    }
+    if (Next != Section.FirstIndex + Section.NumIndices)
+        return false;
+    const FMatrix& M = Desc.LocalToWorld;
+    double Scale = 0.0;
+    for (int32 R = 0; R < 3; ++R)
+        Scale = std::max(Scale, std::sqrt(M.M[R][0] * M.M[R][0] + M.M[R][1] * M.M[R][1] + M.M[R][2] * M.M[R][2]));
+    // In order, so the triangles meet the depth and stencil tests as one draw would.
+    for (const FMeshLightCluster& C : Section.LightClusters)
+    {
+        FItemPart Part;
+        Part.Centre = M.TransformPosition(C.Centre);
+        Part.Radius = C.Radius * Scale;
+        Part.FirstIndex = C.FirstIndex;
+        Part.NumIndices = C.NumIndices;
+        PickItemLights(Item, Program, View, &Part);
+        DrawItem(Item, Program, View, &Part);
+    }
+    return true;
 }
