@@ -37,31 +37,6 @@ void FMeshData::ComputeBounds()
     Bounds.SphereRadius = std::sqrt(MaxDistSq);
 }
 
-void FMeshData::AddLightCluster(int32 Section, uint32 FirstIndex, uint32 NumIndices)
-{
-    if (Section < 0 || size_t(Section) >= Sections.size() || NumIndices == 0 || size_t(FirstIndex) + NumIndices > Indices.size())
-        return;
-    FMeshLightCluster Cluster;
-    Cluster.FirstIndex = FirstIndex;
-    Cluster.NumIndices = NumIndices;
-    FVector Min(1e300, 1e300, 1e300), Max(-1e300, -1e300, -1e300);
-    for (uint32 I = FirstIndex; I < FirstIndex + NumIndices; ++I)
-    {
-        const FVector3f& P = Positions[Indices[I] < Positions.size() ? Indices[I] : 0];
-        Min = FVector(std::min(Min.X, double(P.X)), std::min(Min.Y, double(P.Y)), std::min(Min.Z, double(P.Z)));
-        Max = FVector(std::max(Max.X, double(P.X)), std::max(Max.Y, double(P.Y)), std::max(Max.Z, double(P.Z)));
-    }
-    Cluster.Centre = (Min + Max) * 0.5;
-    double MaxDistSq = 0.0;
-    for (uint32 I = FirstIndex; I < FirstIndex + NumIndices; ++I)
-    {
-        const FVector3f& P = Positions[Indices[I] < Positions.size() ? Indices[I] : 0];
-        MaxDistSq = std::max(MaxDistSq, (FVector(P.X, P.Y, P.Z) - Cluster.Centre).SizeSquared());
-    }
-    Cluster.Radius = std::sqrt(MaxDistSq);
-    Sections[size_t(Section)].LightClusters.push_back(Cluster);
-}
-
 void FMeshData::EnsureSingleSection(FName SlotName)
 {
     if (!Sections.empty())

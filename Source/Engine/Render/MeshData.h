@@ -24,24 +24,11 @@ struct FSkinInfluence
     float Weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// A run of a section's triangles and the local sphere that holds their vertices. The colour
-// pass draws a section that has runs one run at a time, each with only the local lights that
-// reach its sphere (a wide floor whose lamps each light a part of it).
-struct FMeshLightCluster
-{
-    uint32 FirstIndex = 0;   // into Indices, a multiple of 3
-    uint32 NumIndices = 0;
-    FVector Centre = FVector(0.0, 0.0, 0.0);
-    double Radius = 0.0;
-};
-
 struct FMeshSection
 {
     int32 MaterialSlot = 0;
     uint32 FirstIndex = 0;
     uint32 NumIndices = 0;
-    // Empty, or runs that cover the section's indices in order, one after the other.
-    std::vector<FMeshLightCluster> LightClusters;
 };
 
 // Local bounds: the box and the sphere around Origin (the box centre).
@@ -81,9 +68,6 @@ struct FMeshData
 
     // Recomputes Bounds from Positions (a box around the vertices; radius to the farthest vertex).
     void ComputeBounds();
-    // Appends to Sections[Section] the run Indices[FirstIndex, FirstIndex + NumIndices) with the
-    // sphere around its vertices. Runs must be added in order and end where the section ends.
-    void AddLightCluster(int32 Section, uint32 FirstIndex, uint32 NumIndices);
     // One section covering all indices in slot 0 named SlotName, when there are no sections yet.
     void EnsureSingleSection(FName SlotName = FName("Material"));
     // Checks stream lengths, index ranges and sections; logs the first fault.

@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace
@@ -105,8 +103,6 @@ public:
     }
 
     void Use(int32 Slot) { Current = Slot; }
-    // Indices in the current slot so far (where its next run starts).
-    uint32 NumIndices() const { return uint32(Indices[size_t(Current)].size()); }
 
     uint32 Vertex(const FVector3f& P, const FVector3f& N, const FVector2f& UV)
     {
@@ -227,27 +223,6 @@ std::shared_ptr<FMeshData> Revolved(const std::vector<FVector2f>& Profile, int32
     FArenaMeshBuilder B({"Main"});
     B.Lathe(0.0f, 0.0f, Profile, Segments, A0, A1);
     return B.Finish();
-}
-
-std::shared_ptr<FMeshData> MakeDeckTop()
-{
-    // The disc the fight stands on, 5 degrees a segment, in rings of 15-degree pieces, each its own
-    // light cluster: a lamp lights the few pieces it reaches, not the whole deck.
-    const float Rings[] = {0.0f, 800.0f, 1600.0f, 2400.0f, Deck - 60.0f};
-    constexpr int32 PieceDegrees = 15;
-    FArenaMeshBuilder B({"Main"});
-    std::vector<std::pair<uint32, uint32>> Runs;
-    for (size_t R = 0; R + 1 < std::size(Rings); ++R)
-        for (int32 A = 0; A < 360; A += PieceDegrees)
-        {
-            const uint32 First = B.NumIndices();
-            B.Lathe(0.0f, 0.0f, {{Rings[R], 0.0f}, {Rings[R + 1], 0.0f}}, PieceDegrees / 5, float(A), float(A + PieceDegrees));
-            Runs.emplace_back(First, B.NumIndices() - First);
-        }
-    auto Mesh = B.Finish();
-    for (const auto& [First, Count] : Runs)
-        Mesh->AddLightCluster(0, First, Count);
-    return Mesh;
 }
 
 std::shared_ptr<FMeshData> MakeSkyDome()
@@ -409,7 +384,7 @@ const struct FArenaMeshRegistration
         Register("SM_MorvekArena_ParticlesDense", MakeCards(900, 37));
         Register("SM_MorvekArena_Card", MakeCard());
         Register("SM_MorvekArena_SkyDome", MakeSkyDome());
-        Register("SM_MorvekArena_DeckTop", MakeDeckTop());
+        Register("SM_MorvekArena_DeckTop", Revolved({{0, 0}, {Deck - 60, 0}}, 72));
         Register("SM_MorvekArena_DeckRim", Revolved({{Deck - 60, 0}, {Deck, -10}, {Deck, -60}}, 72));
         Register("SM_MorvekArena_DeckBase", Revolved({{Deck, -60}, {Deck - 120, -260}, {Deck - 900, -520}, {0, -560}}, 72));
         Register("SM_MorvekArena_Curb", Revolved({{Deck - 60, 0}, {Deck - 60, 18}, {Deck - 20, 18}}, 72));

@@ -605,72 +605,87 @@ TEST_F(OffscreenRenderTest, LightsThatBarelyReachAGeometryStillLightIt)
     }
 }
 
-// A wall of four tiles, each lit by its own lamp that reaches no other tile: drawn run by run as
-// light clusters (each run with only its lamp) it is the picture drawn whole with every lamp.
-TEST_F(OffscreenRenderTest, LightClustersDrawThePictureTheWholeSectionDraws)
+// A wide mesh of few triangles that several lamps each light in part is drawn tile by tile, each
+// tile with the lamps that reach the mesh where the tile sees it. Each case is drawn twice: with
+// the mesh's own bounds, and with bounds far larger than the mesh, so every tile takes every lamp
+// (what one draw of the whole mesh shades); the pictures must be the same pixel for pixel, and
+// each lamp must light its patch.
+TEST_F(OffscreenRenderTest, ScreenTilesDrawThePictureTheWholeDrawDraws)
 {
-    auto MakeWall = [](bool bClusters) {
+    struct FCase
+    {
+        const char* Name;
+        bool bFloorUnderTheEye;   // else a wall straight ahead
+    };
+    // Quads as two triangles each, facing -X (the wall) or +Z (the floor).
+    auto MakeMesh = [](bool bFloor, bool bHugeBounds) {
         auto Mesh = std::make_shared<FMeshData>();
-        for (int32 T = 0; T < 4; ++T)
-        {
-            const float Y0 = -200.0f + 100.0f * float(T), Y1 = Y0 + 100.0f;
-            const uint32 B = uint32(Mesh->Positions.size());
-            for (const FVector3f& P : {FVector3f(0, Y0, -50), FVector3f(0, Y1, -50), FVector3f(0, Y1, 50), FVector3f(0, Y0, 50)})
+        auto Quad = [&](const FVector3f& A, const FVector3f& B, const FVector3f& C, const FVector3f& D, const FVector3f& N) {
+            const uint32 First = uint32(Mesh->Positions.size());
+            for (const FVector3f& P : {A, B, C, D})
             {
                 Mesh->Positions.push_back(P);
-                Mesh->Normals.emplace_back(-1.0f, 0.0f, 0.0f);
+                Mesh->Normals.push_back(N);
                 Mesh->UVs.emplace_back(0.0f, 0.0f);
             }
-            Mesh->Indices.insert(Mesh->Indices.end(), {B, B + 1, B + 2, B, B + 2, B + 3});
-        }
+            Mesh->Indices.insert(Mesh->Indices.end(), {First, First + 1, First + 2, First, First + 2, First + 3});
+        };
+        // The wall at x = 300 fills the view; the floor runs from behind the eye to a wall at 400,
+        // so its box holds the eye and reaches behind it.
+        const float X = bFloor ? 400.0f : 300.0f;
+        Quad({X, -400, -200}, {X, 400, -200}, {X, 400, 200}, {X, -400, 200}, {-1, 0, 0});
+        if (bFloor)
+            Quad({-100, -400, -50}, {-100, 400, -50}, {X, 400, -50}, {X, -400, -50}, {0, 0, 1});
         Mesh->EnsureSingleSection();
         Mesh->ComputeBounds();
-        if (bClusters)
-            for (uint32 T = 0; T < 4; ++T)
-                Mesh->AddLightCluster(0, T * 6, 6);
+        if (bHugeBounds)
+        {
+            Mesh->Bounds.BoxExtent = FVector(1e5, 1e5, 1e5);
+            Mesh->Bounds.SphereRadius = 2e5;
+        }
         return Mesh;
     };
-    auto Draw = [&](bool bClusters, int32& OutDraws) {
-        Renderer.GetScene().Clear();
-        FPrimitiveDesc Desc;
-        Desc.Mesh = MakeWall(bClusters);
-        // Moved and scaled, so a run's sphere must follow the transform to meet its lamp.
-        Desc.LocalToWorld = FTransform(FQuat::Identity, FVector(300.0, 40.0, 10.0), FVector(0.5, 0.5, 0.5)).ToMatrixWithScale();
-        Desc.Materials = {ShapeMaterial(FLinearColor(1, 1, 1, 1))};
-        Renderer.GetScene().AddPrimitive(Desc);
-        for (int32 T = 0; T < 4; ++T)
-        {
-            FLightDesc Lamp;
-            Lamp.Type = ELightType::Point;
-            Lamp.Location = FVector(280.0, 40.0 + 0.5 * (-150.0 + 100.0 * T), 10.0);
-            Lamp.Intensity = 300.0f;
-            Lamp.AttenuationRadius = 30.0f;
-            Lamp.Color = FLinearColor(T == 0 ? 1.0f : 0.3f, T == 1 ? 1.0f : 0.3f, T >= 2 ? 1.0f : 0.3f, 1.0f);
-            Renderer.GetScene().AddLight(Lamp);
-        }
-        FSceneView View;
-        const FImage Shot = Shoot(View, false);
-        OutDraws = Renderer.GetLastFrame().Stats.DrawCalls;
-        return Shot;
-    };
-    int32 WholeDraws = 0, ClusterDraws = 0;
-    const FImage Whole = Draw(false, WholeDraws);
-    const FImage Clusters = Draw(true, ClusterDraws);
-    ASSERT_EQ(Whole.Pixels.size(), Clusters.Pixels.size());
-    EXPECT_EQ(ClusterDraws, WholeDraws + 3);
-    // Each tile's centre is lit by its lamp.
-    for (int32 T = 0; T < 4; ++T)
+    for (const FCase& Case : {FCase{"wall ahead", false}, FCase{"floor under the eye", true}})
     {
-        const double Y = 40.0 + 0.5 * (-150.0 + 100.0 * T);
-        const int32 X = int32(Width / 2 + Y / 300.0 * Width / 2);
-        const int32 Row = int32(Height / 2 - 10.0 / 300.0 * Width / 2);
-        const FImagePixel P = Whole.GetPixel(X, Row);
-        EXPECT_GT(int32(std::max({P.R, P.G, P.B})), 40) << "tile " << T;
+        auto Draw = [&](bool bHugeBounds, int32& OutDraws) {
+            Renderer.GetScene().Clear();
+            FPrimitiveDesc Desc;
+            Desc.Mesh = MakeMesh(Case.bFloorUnderTheEye, bHugeBounds);
+            Desc.Materials = {ShapeMaterial(FLinearColor(1, 1, 1, 1))};
+            Renderer.GetScene().AddPrimitive(Desc);
+            // Four lamps, each reaching a patch of the wall (or floor) a few tiles wide.
+            for (int32 T = 0; T < 4; ++T)
+            {
+                FLightDesc Lamp;
+                Lamp.Type = ELightType::Point;
+                Lamp.Location = Case.bFloorUnderTheEye ? FVector(150.0 + 60.0 * (T % 2), -90.0 + 60.0 * T, -30.0)
+                                                       : FVector(280.0, -225.0 + 150.0 * T, T % 2 ? 60.0 : -60.0);
+                Lamp.Intensity = 300.0f;
+                Lamp.AttenuationRadius = 60.0f;
+                Lamp.Color = FLinearColor(T == 0 ? 1.0f : 0.3f, T == 1 ? 1.0f : 0.3f, T >= 2 ? 1.0f : 0.3f, 1.0f);
+                Renderer.GetScene().AddLight(Lamp);
+            }
+            FSceneView View;
+            const FImage Shot = Shoot(View, false);
+            OutDraws = Renderer.GetLastFrame().Stats.DrawCalls;
+            return Shot;
+        };
+        int32 OwnDraws = 0, HugeDraws = 0;
+        const FImage Own = Draw(false, OwnDraws);
+        const FImage Huge = Draw(true, HugeDraws);
+        ASSERT_EQ(Own.Pixels.size(), Huge.Pixels.size()) << Case.Name;
+        EXPECT_GT(OwnDraws, 8) << Case.Name << ": drawn tile by tile";
+        int32 Differ = 0, Lit = 0;
+        for (int32 Y = 0; Y < Height; ++Y)
+            for (int32 X = 0; X < Width; ++X)
+            {
+                const FImagePixel P = Own.GetPixel(X, Y), Q = Huge.GetPixel(X, Y);
+                Differ += P.R != Q.R || P.G != Q.G || P.B != Q.B ? 1 : 0;
+                Lit += std::max({P.R, P.G, P.B}) > 40 ? 1 : 0;
+            }
+        EXPECT_EQ(Differ, 0) << Case.Name;
+        EXPECT_GT(Lit, Width * Height / 50) << Case.Name << ": the lamps light their patches";
     }
-    int32 Differ = 0;
-    for (size_t I = 0; I < Whole.Pixels.size(); ++I)
-        Differ += Whole.Pixels[I] != Clusters.Pixels[I] ? 1 : 0;
-    EXPECT_EQ(Differ, 0);
 }
 
 namespace

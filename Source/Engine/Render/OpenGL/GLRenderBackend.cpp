@@ -740,7 +740,7 @@ void FOpenGLRenderBackend::SetViewUniforms(FGLProgram& P, const FViewState& View
     P.Set3f("uSunDirection", float(SunDirection.X), float(SunDirection.Y), float(SunDirection.Z));
 }
 
-void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FItemPart* Part)
+void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View)
 {
     const FPrimitiveSceneInfo& Info = *Item.Info;
     const FPrimitiveDesc& Desc = Info.Desc;
@@ -854,15 +854,13 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
         glUniform1fv(Location, View.Options.NumDirectionalLights, Channels);
     }
     glBindVertexArray(Vao);
-    const uint32 First = Part ? Part->FirstIndex : Section.FirstIndex;
-    const uint32 Count = Part ? Part->NumIndices : Section.NumIndices;
-    const void* Offset = reinterpret_cast<const void*>(uintptr_t(First) * sizeof(uint32));
+    const void* Offset = reinterpret_cast<const void*>(uintptr_t(Section.FirstIndex) * sizeof(uint32));
     if (Desc.Kind == EPrimitiveKind::InstancedMesh)
-        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(Count), GL_UNSIGNED_INT, Offset, Instances);
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(Section.NumIndices), GL_UNSIGNED_INT, Offset, Instances);
     else
-        glDrawElements(GL_TRIANGLES, GLsizei(Count), GL_UNSIGNED_INT, Offset);
+        glDrawElements(GL_TRIANGLES, GLsizei(Section.NumIndices), GL_UNSIGNED_INT, Offset);
     ++DrawCalls;
-    Triangles += int64(Count / 3) * Instances;
+    Triangles += int64(Section.NumIndices / 3) * Instances;
 }
 
 void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program)
@@ -1008,7 +1006,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
             CurrentMaterial = Item.Material.get();
             CurrentRevision = Item.Material->GetRevision();
         }
-        if (View.Options.NumLocalLights > 0 && DrawByLightClusters(Item, *Program, View))
+        if (View.Options.NumLocalLights > 0 && DrawByScreenTiles(Item, *Program, View, Width, Height))
             continue;
         if (View.Options.NumLocalLights > 0)
             PickItemLights(Item, *Program, View);

@@ -262,21 +262,24 @@ private:
     // Whether the light can add anything to the pixels of geometry inside the world sphere
     // (Centre, Radius) drawn with these lighting channels (reach, spot cone, channels).
     static bool CanLight(const FLightDesc& Light, uint8 Channels, const FVector& Centre, double Radius);
-    // A part of an item's geometry: the world sphere holding it and its index range.
-    struct FItemPart
-    {
-        FVector Centre;
-        double Radius = 0.0;
-        uint32 FirstIndex = 0;
-        uint32 NumIndices = 0;
-    };
-    // Fills the local slots with the lights reaching the item's bounds and uploads those of them
-    // that can light its geometry (or Part, when given), when they differ from what the program holds.
-    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
-                        const FItemPart* Part = nullptr) const;
-    // Draws a static mesh section that has light clusters run by run, each with its own lights;
-    // false (nothing drawn) when the item has none or they do not cover its section in order.
-    bool DrawByLightClusters(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
+    using FLightList = std::array<const FLightDesc*, GLShaderSources::MaxLights>;
+    // The view's local lights whose reach touches the item's culling sphere, nearest the camera
+    // first, while the view's local slots last (the lights the draw may take); their count.
+    static int32 ReachingLights(const FMeshDrawItem& Item, const FViewState& View, FLightList& Out);
+    // Uploads those of the reaching lights that can light the item's geometry inside the world
+    // sphere (and their count), when they differ from what the program holds.
+    void UploadItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FLightList& Reaching,
+                          int32 NumReaching, const FVector& Centre, double Radius) const;
+    // The item's reaching lights that can light its geometry, uploaded.
+    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
+    // Draws a static mesh that at least MinTileLights local lights reach once per screen tile of
+    // a Width x Height target, each tile with the lights that reach the mesh's box inside the
+    // tile's frustum; false (nothing drawn) for other draws.
+    bool DrawByScreenTiles(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, int32 Width, int32 Height);
+    static constexpr int32 TileColumns = 16;   // rows follow the target's aspect
+    static constexpr int32 MinTileLights = 2;
+    static constexpr int32 MinTiles = 8;   // fewer tiles covered: drawn whole
+    static constexpr int32 MaxTileTriangles = 1024;
 
     void UploadTextures();
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
@@ -295,8 +298,7 @@ private:
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
                   const FLinearColor& Clear);
-    // Part: only that index range of the item's section.
-    void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FItemPart* Part = nullptr);
+    void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
     // The primitive's palette into the skinned program's uBones (identity bones without one).
     void UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program);
     std::vector<float> PaletteScratch;

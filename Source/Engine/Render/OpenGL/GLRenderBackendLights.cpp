@@ -113,13 +113,11 @@ bool FOpenGLRenderBackend::CanLight(const FLightDesc& L, uint8 Channels, const F
     return std::cos(Outer) * Across - std::sin(Outer) * Along <= Radius;
 }
 
-void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
-                                          const FItemPart* Part) const
+int32 FOpenGLRenderBackend::ReachingLights(const FMeshDrawItem& Item, const FViewState& View, FLightList& Out)
 {
     // The local lights whose reach touches the item's bounding sphere, in the view's order
     // (nearest the camera first) while slots last; the rest add nothing to its pixels.
     const int32 Slots = View.Options.NumLocalLights;
-    std::array<const FLightDesc*, GLShaderSources::MaxLights> Reaching{};
     int32 Count = 0;
     for (const FLightDesc* L : View.LocalLights)
     {
@@ -127,19 +125,25 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
             break;
         const double Reach = Item.BoundsRadius + std::max<double>(L->AttenuationRadius, 1.0);
         if ((L->Location - Item.BoundsCentre).SizeSquared() < Reach * Reach)
-            Reaching[size_t(Count++)] = L;
+            Out[size_t(Count++)] = L;
     }
-    // Of those, upload only the ones that can add light to the item's geometry (or the part of it
-    // drawn); the slots are still taken by the reach above, so a draw at its limit, and each part
-    // of it, keeps the lights the whole draw had.
-    const FVector& Centre = Part ? Part->Centre : Item.BoundsCentre;
-    const double Radius = Part ? Part->Radius : Item.GeometryRadius;
+    return Count;
+}
+
+void FOpenGLRenderBackend::UploadItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
+                                            const FLightList& Reaching, int32 NumReaching, const FVector& Centre, double Radius) const
+{
+    // Of the reaching lights, upload only the ones that can add light to the geometry in the
+    // sphere; the slots are still taken by the reach above, so a draw at its limit, and each part
+    // of it, keeps the lights the whole draw had (in the same order: a light that adds exactly
+    // zero changes no sum when it is left out).
+    FLightList Lights;
+    int32 Count = 0;
     const uint8 Channels = Item.Info->Desc.LightingChannels;
-    Count = int32(std::remove_if(Reaching.begin(), Reaching.begin() + Count,
-                                 [&](const FLightDesc* L) { return !CanLight(*L, Channels, Centre, Radius); }) -
-                  Reaching.begin());
-    if (Count == Program.UploadedLocalCount &&
-        std::equal(Reaching.begin(), Reaching.begin() + Count, Program.UploadedLights.begin()))
+    for (int32 I = 0; I < NumReaching; ++I)
+        if (CanLight(*Reaching[size_t(I)], Channels, Centre, Radius))
+            Lights[size_t(Count++)] = Reaching[size_t(I)];
+    if (Count == Program.UploadedLocalCount && std::equal(Lights.begin(), Lights.begin() + Count, Program.UploadedLights.begin()))
         return;
     float Position[GLShaderSources::MaxLights * 4];
     float Direction[GLShaderSources::MaxLights * 4];
@@ -147,8 +151,8 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
     float Spot[GLShaderSources::MaxLights * 4];
     for (int32 I = 0; I < Count; ++I)
     {
-        Program.UploadedLights[size_t(I)] = Reaching[size_t(I)];
-        FillLightSlot(Position + I * 4, Direction + I * 4, Colour + I * 4, Spot + I * 4, *Reaching[size_t(I)]);
+        Program.UploadedLights[size_t(I)] = Lights[size_t(I)];
+        FillLightSlot(Position + I * 4, Direction + I * 4, Colour + I * 4, Spot + I * 4, *Lights[size_t(I)]);
     }
     Program.UploadedLocalCount = Count;
     glUniform1i(Program.Program.Loc("uNumLocalLights"), Count);
@@ -170,38 +174,179 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
     glUniform4fv(Slot.Spot, Count, Spot);
 }
 
-bool FOpenGLRenderBackend::DrawByLightClusters(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View)
+void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const
 {
+    FLightList Reaching;
+    const int32 Count = ReachingLights(Item, View, Reaching);
+    UploadItemLights(Item, Program, View, Reaching, Count, Item.BoundsCentre, Item.GeometryRadius);
+}
+
+namespace
+{
+// A convex polygon of at most a box face clipped by four planes.
+struct FClipPolygon
+{
+    std::array<FVector, 12> Points;
+    int32 Count = 0;
+};
+
+// Keeps the part of the polygon where Plane (a, b, c, d: a x + b y + c z + d) is at least zero.
+void ClipByPlane(FClipPolygon& Poly, const std::array<double, 4>& Plane)
+{
+    auto Side = [&](const FVector& P) { return Plane[0] * P.X + Plane[1] * P.Y + Plane[2] * P.Z + Plane[3]; };
+    FClipPolygon Out;
+    for (int32 I = 0; I < Poly.Count; ++I)
+    {
+        const FVector& A = Poly.Points[size_t(I)];
+        const FVector& B = Poly.Points[size_t((I + 1) % Poly.Count)];
+        const double Da = Side(A), Db = Side(B);
+        if (Da >= 0.0 && Out.Count < int32(Out.Points.size()))
+            Out.Points[size_t(Out.Count++)] = A;
+        if (((Da >= 0.0) != (Db >= 0.0)) && Out.Count < int32(Out.Points.size()))
+            Out.Points[size_t(Out.Count++)] = A + (B - A) * (Da / (Da - Db));
+    }
+    Poly = Out;
+}
+}
+
+bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
+                                             int32 Width, int32 Height)
+{
+    // A wide mesh whose lamps each light a part of it (the arena's deck) is drawn once per screen
+    // tile with the scissor, each tile with only the lamps that reach the mesh where the tile
+    // sees it. The triangles and their order are the whole draw's, so every pixel meets the same
+    // fragments and the same tests; only lights that add exactly zero there are left out.
     const FPrimitiveDesc& Desc = Item.Info->Desc;
-    if (Desc.Kind != EPrimitiveKind::StaticMesh || !Desc.Mesh)
+    // Every tile runs the vertex stage over the whole mesh again: only for few triangles.
+    if (Desc.Kind != EPrimitiveKind::StaticMesh || !Desc.Mesh || !Item.Definition->VertexSource.empty() || Width <= 0 || Height <= 0 ||
+        Item.NumTriangles > MaxTileTriangles)
         return false;
-    const FMeshSection& Section = Desc.Mesh->Sections[size_t(Item.Section)];
-    if (Section.LightClusters.empty())
+    FLightList Reaching;
+    const int32 NumReaching = ReachingLights(Item, View, Reaching);
+    int32 NumLighting = 0;
+    for (int32 I = 0; I < NumReaching; ++I)
+        NumLighting += CanLight(*Reaching[size_t(I)], Desc.LightingChannels, Item.BoundsCentre, Item.GeometryRadius) ? 1 : 0;
+    if (NumLighting < MinTileLights)
         return false;
-    // Runs that leave a gap or overlap would draw another picture: then the section goes whole.
-    uint32 Next = Section.FirstIndex;
-    for (const FMeshLightCluster& C : Section.LightClusters)
+
+    // The mesh's box in the world, a centimetre larger for the shader's single-precision maths.
+    const FMeshBounds& B = Desc.Mesh->Bounds;
+    std::array<FVector, 8> Corners;
+    for (int32 C = 0; C < 8; ++C)
     {
-        if (C.FirstIndex != Next)
-            return false;
-        Next += C.NumIndices;
+        const FVector Local(B.Origin.X + ((C & 1) ? 1.0 : -1.0) * B.BoxExtent.X, B.Origin.Y + ((C & 2) ? 1.0 : -1.0) * B.BoxExtent.Y,
+                            B.Origin.Z + ((C & 4) ? 1.0 : -1.0) * B.BoxExtent.Z);
+        Corners[size_t(C)] = Desc.LocalToWorld.TransformPosition(Local);
     }
-    if (Next != Section.FirstIndex + Section.NumIndices)
-        return false;
-    const FMatrix& M = Desc.LocalToWorld;
-    double Scale = 0.0;
-    for (int32 R = 0; R < 3; ++R)
-        Scale = std::max(Scale, std::sqrt(M.M[R][0] * M.M[R][0] + M.M[R][1] * M.M[R][1] + M.M[R][2] * M.M[R][2]));
-    // In order, so the triangles meet the depth and stencil tests as one draw would.
-    for (const FMeshLightCluster& C : Section.LightClusters)
+    const FVector Centre = Desc.LocalToWorld.TransformPosition(B.Origin);
+    for (FVector& C : Corners)
     {
-        FItemPart Part;
-        Part.Centre = M.TransformPosition(C.Centre);
-        Part.Radius = C.Radius * Scale;
-        Part.FirstIndex = C.FirstIndex;
-        Part.NumIndices = C.NumIndices;
-        PickItemLights(Item, Program, View, &Part);
-        DrawItem(Item, Program, View, &Part);
+        const FVector Out = C - Centre;
+        const double Len = Out.Size();
+        C += Len > 0.0 ? Out * (1.0 / Len) : FVector(0.0, 0.0, 0.0);
     }
+    static constexpr int32 Faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    FVector BoxMin = Corners[0], BoxMax = Corners[0];
+    for (const FVector& C : Corners)
+    {
+        BoxMin = FVector(std::min(BoxMin.X, C.X), std::min(BoxMin.Y, C.Y), std::min(BoxMin.Z, C.Z));
+        BoxMax = FVector(std::max(BoxMax.X, C.X), std::max(BoxMax.Y, C.Y), std::max(BoxMax.Z, C.Z));
+    }
+    const FVector& Eye = View.CameraPosition;
+    const bool bEyeInBox = Eye.X >= BoxMin.X && Eye.X <= BoxMax.X && Eye.Y >= BoxMin.Y && Eye.Y <= BoxMax.Y && Eye.Z >= BoxMin.Z &&
+                           Eye.Z <= BoxMax.Z;
+
+    // The tile's four sides as world planes of clip space (x - x0 w >= 0 and so on); together
+    // they also keep w >= 0. Each tile is a pixel wider on every side than its scissor.
+    const FMatrix& M = View.ViewProjection;
+    auto Column = [&](int32 C) { return std::array<double, 4>{M.M[0][C], M.M[1][C], M.M[2][C], M.M[3][C]}; };
+    const std::array<double, 4> Cx = Column(0), Cy = Column(1), Cw = Column(3);
+    auto Plane = [](const std::array<double, 4>& A, const std::array<double, 4>& W, double Edge, double Sign) {
+        std::array<double, 4> P{};
+        for (int32 K = 0; K < 4; ++K)
+            P[size_t(K)] = Sign * (A[size_t(K)] - Edge * W[size_t(K)]);
+        return P;
+    };
+    const int32 Columns = TileColumns;
+    const int32 Rows = std::max(1, int32(std::lround(double(TileColumns) * Height / Width)));
+    // The tiles the box covers on screen (all of them when part of it is behind the eye); a draw
+    // within a few tiles is drawn whole.
+    int32 Col0 = 0, Col1 = Columns - 1, Row0 = 0, Row1 = Rows - 1;
+    {
+        double Nx0 = 1e300, Nx1 = -1e300, Ny0 = 1e300, Ny1 = -1e300;
+        bool bAllInFront = true;
+        for (const FVector& C : Corners)
+        {
+            const std::array<double, 4> P = M.TransformVector4(C.X, C.Y, C.Z, 1.0);
+            if (P[3] <= 1e-6)
+            {
+                bAllInFront = false;
+                break;
+            }
+            Nx0 = std::min(Nx0, P[0] / P[3]);
+            Nx1 = std::max(Nx1, P[0] / P[3]);
+            Ny0 = std::min(Ny0, P[1] / P[3]);
+            Ny1 = std::max(Ny1, P[1] / P[3]);
+        }
+        if (bAllInFront)
+        {
+            // Side: a tile either way for the rounding of the tiles' pixel edges.
+            auto Tile = [](double Ndc, int32 N, int32 Side) { return std::clamp(int32(std::floor((Ndc + 1.0) * 0.5 * N)) + Side, 0, N - 1); };
+            if (Nx1 < -1.0 || Nx0 > 1.0 || Ny1 < -1.0 || Ny0 > 1.0)
+                return false;
+            if ((Tile(Nx1, Columns, 0) - Tile(Nx0, Columns, 0) + 1) * (Tile(Ny1, Rows, 0) - Tile(Ny0, Rows, 0) + 1) < MinTiles)
+                return false;
+            Col0 = Tile(Nx0, Columns, -1);
+            Col1 = Tile(Nx1, Columns, 1);
+            Row0 = Tile(Ny0, Rows, -1);
+            Row1 = Tile(Ny1, Rows, 1);
+        }
+    }
+    int32 Drawn = 0;
+    for (int32 Row = Row0; Row <= Row1; ++Row)
+        for (int32 Col = Col0; Col <= Col1; ++Col)
+        {
+            const int32 X0 = Width * Col / Columns, X1 = Width * (Col + 1) / Columns;
+            const int32 Y0 = Height * Row / Rows, Y1 = Height * (Row + 1) / Rows;
+            const std::array<std::array<double, 4>, 4> Planes = {
+                Plane(Cx, Cw, 2.0 * (X0 - 1) / Width - 1.0, 1.0), Plane(Cx, Cw, 2.0 * (X1 + 1) / Width - 1.0, -1.0),
+                Plane(Cy, Cw, 2.0 * (Y0 - 1) / Height - 1.0, 1.0), Plane(Cy, Cw, 2.0 * (Y1 + 1) / Height - 1.0, -1.0)};
+            // The box inside the tile's frustum: its faces clipped by the tile's sides, and the
+            // eye where the four sides meet inside the box.
+            FVector Min(1e300, 1e300, 1e300), Max(-1e300, -1e300, -1e300);
+            std::array<FVector, 6 * 12 + 1> Points;
+            int32 NumPoints = 0;
+            for (const auto& Face : Faces)
+            {
+                FClipPolygon Poly;
+                for (int32 K : Face)
+                    Poly.Points[size_t(Poly.Count++)] = Corners[size_t(K)];
+                for (const auto& P : Planes)
+                    ClipByPlane(Poly, P);
+                for (int32 K = 0; K < Poly.Count; ++K)
+                    Points[size_t(NumPoints++)] = Poly.Points[size_t(K)];
+            }
+            if (bEyeInBox)
+                Points[size_t(NumPoints++)] = Eye;
+            if (NumPoints == 0)
+                continue;   // no geometry of the mesh can land in this tile
+            for (int32 K = 0; K < NumPoints; ++K)
+            {
+                const FVector& P = Points[size_t(K)];
+                Min = FVector(std::min(Min.X, P.X), std::min(Min.Y, P.Y), std::min(Min.Z, P.Z));
+                Max = FVector(std::max(Max.X, P.X), std::max(Max.Y, P.Y), std::max(Max.Z, P.Z));
+            }
+            const FVector TileCentre = (Min + Max) * 0.5;
+            double RadiusSq = 0.0;
+            for (int32 K = 0; K < NumPoints; ++K)
+                RadiusSq = std::max(RadiusSq, (Points[size_t(K)] - TileCentre).SizeSquared());
+            if (Drawn++ == 0)
+                glEnable(GL_SCISSOR_TEST);
+            glScissor(X0, Y0, X1 - X0, Y1 - Y0);
+            UploadItemLights(Item, Program, View, Reaching, NumReaching, TileCentre, std::sqrt(RadiusSq));
+            DrawItem(Item, Program, View);
+        }
+    if (Drawn > 0)
+        glDisable(GL_SCISSOR_TEST);
     return true;
 }
