@@ -688,6 +688,31 @@ TEST_F(OffscreenRenderTest, ScreenTilesDrawThePictureTheWholeDrawDraws)
     }
 }
 
+// A view whose lamps all fall off by the inverse square shades without the exponent falloff;
+// one lamp with an exponent falloff must still be shaded by it. At 100 cm of its 110 cm reach
+// the exponent leaves nearly nothing, the inverse square (with its window) a bright patch.
+TEST_F(OffscreenRenderTest, ALampsFalloffIsTheOneItAsksFor)
+{
+    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+    for (const bool bInverseSquare : {true, false})
+    {
+        FLightDesc Lamp;
+        Lamp.Type = ELightType::Point;
+        Lamp.Location = FVector(150, 0, 0);   // the cube's near face is at 250
+        Lamp.Intensity = 400.0f;
+        Lamp.AttenuationRadius = 110.0f;
+        Lamp.bUseInverseSquaredFalloff = bInverseSquare;
+        const FLightHandle Light = Renderer.GetScene().AddLight(Lamp);
+        FSceneView View;
+        const int32 R = Shoot(View, false).GetPixel(Width / 2, Height / 2).R;
+        if (bInverseSquare)
+            EXPECT_GT(R, 100) << "inverse square";
+        else
+            EXPECT_LT(R, 20) << "exponent";
+        Renderer.GetScene().RemoveLight(Light);
+    }
+}
+
 namespace
 {
 // The byte the tone map writes for linear scene value C (no bloom, vignette or grading).

@@ -54,6 +54,10 @@ void FOpenGLRenderBackend::PickLights(FViewState& View) const
     View.Options.bShadow = View.ShadowLight && View.Options.NumDirectionalLights > 0 && Picked[0].Light == View.ShadowLight;
     View.Options.bFog = View.Scene->GetHeightFog().bEnabled;
     View.Options.bAmbient = View.Scene->GetSky().bSkyLight;
+    // UploadItemLights leaves out the lights that share no channel with a draw.
+    View.Options.bLocalChannelsPicked = true;
+    View.Options.bLocalInverseSquare = std::all_of(View.LocalLights.begin(), View.LocalLights.end(),
+                                                   [](const FLightDesc* L) { return L->bUseInverseSquaredFalloff; });
 }
 
 void FOpenGLRenderBackend::FillLightSlot(float* Pos, float* Dir, float* Col, float* Spot, const FLightDesc& L)

@@ -175,6 +175,10 @@ FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustom
         S += "#define SHADOW 1\n";
     if (Options.bAmbient && !bCustomDepth)
         S += "#define AMBIENT 1\n";
+    if (Options.bLocalChannelsPicked)
+        S += "#define LOCAL_CHANNELS_PICKED 1\n";
+    if (Options.bLocalInverseSquare)
+        S += "#define LOCAL_INVERSE_SQUARE 1\n";
     S += Printf("#define MAX_LIGHTS %d\n", MaxLights);
     S += R"(
 in vec3 vWorldPosition;
@@ -299,13 +303,21 @@ vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roug
         float R = Dist / Radius;
         float Window = clamp(1.0 - R * R * R * R, 0.0, 1.0);
         float InverseSquare = 10000.0 / max(Dist2, MinDist * MinDist) * Window * Window;
+#ifdef LOCAL_INVERSE_SQUARE
+        float Atten = InverseSquare;
+#else
         float R2 = min(Dist2 / (Radius * Radius), 1.0);
         float Exponent = pow(1.0 - R2, max(uLightColor[I].w, 0.01));
         float Atten = uLightColor[I].w < 0.0 ? InverseSquare : Exponent;
+#endif
         // Points upload cone cosines that make this 1.
         float C = dot(-L, uLightDirection[I].xyz);
         float Cone = clamp((C - uLightSpot[I].x) / max(uLightSpot[I].y - uLightSpot[I].x, 0.0001), 0.0, 1.0);
+#ifdef LOCAL_CHANNELS_PICKED
+        Atten *= Cone * Cone;
+#else
         Atten *= Cone * Cone * ChannelMask(I);
+#endif
         Sum += uLightColor[I].rgb * Atten * Reflect(N, V, L, Diffuse, Specular, Shininess);
     }
 #endif

@@ -19,11 +19,17 @@ struct FMeshShaderOptions
     bool bFog = false;
     bool bShadow = false;
     bool bAmbient = false;            // the sky light's ambient (adds nothing without one)
+    // Each draw uploads only local lights that share a lighting channel with it: no channel test
+    // per fragment.
+    bool bLocalChannelsPicked = false;
+    // Every local light falls off by the inverse square: the exponent falloff is left out.
+    bool bLocalInverseSquare = false;
 
     [[nodiscard]] uint32 Key() const
     {
         return uint32(NumDirectionalLights) | (uint32(NumLocalLights) << 5) | (bFog ? 1u << 10 : 0u) |
-               (bShadow ? 1u << 11 : 0u) | (bAmbient ? 1u << 12 : 0u);
+               (bShadow ? 1u << 11 : 0u) | (bAmbient ? 1u << 12 : 0u) | (bLocalChannelsPicked ? 1u << 13 : 0u) |
+               (bLocalInverseSquare ? 1u << 14 : 0u);
     }
 };
 
