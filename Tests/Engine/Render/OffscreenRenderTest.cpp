@@ -645,6 +645,8 @@ TEST_F(OffscreenRenderTest, ScreenTilesDrawThePictureTheWholeDrawDraws)
         }
         return Mesh;
     };
+    // Large enough for several tiles each way.
+    Renderer.SetViewportSize(1024, 768);
     for (const FCase& Case : {FCase{"wall ahead", false}, FCase{"floor under the eye", true}})
     {
         auto Draw = [&](bool bHugeBounds, int32& OutDraws) {
@@ -658,7 +660,7 @@ TEST_F(OffscreenRenderTest, ScreenTilesDrawThePictureTheWholeDrawDraws)
             {
                 FLightDesc Lamp;
                 Lamp.Type = ELightType::Point;
-                Lamp.Location = Case.bFloorUnderTheEye ? FVector(150.0 + 60.0 * (T % 2), -90.0 + 60.0 * T, -30.0)
+                Lamp.Location = Case.bFloorUnderTheEye ? FVector(250.0, -300.0 + 200.0 * T, -30.0)
                                                        : FVector(280.0, -225.0 + 150.0 * T, T % 2 ? 60.0 : -60.0);
                 Lamp.Intensity = 300.0f;
                 Lamp.AttenuationRadius = 60.0f;
@@ -676,15 +678,15 @@ TEST_F(OffscreenRenderTest, ScreenTilesDrawThePictureTheWholeDrawDraws)
         ASSERT_EQ(Own.Pixels.size(), Huge.Pixels.size()) << Case.Name;
         EXPECT_GT(OwnDraws, 8) << Case.Name << ": drawn tile by tile";
         int32 Differ = 0, Lit = 0;
-        for (int32 Y = 0; Y < Height; ++Y)
-            for (int32 X = 0; X < Width; ++X)
+        for (int32 Y = 0; Y < Own.Height; ++Y)
+            for (int32 X = 0; X < Own.Width; ++X)
             {
                 const FImagePixel P = Own.GetPixel(X, Y), Q = Huge.GetPixel(X, Y);
                 Differ += P.R != Q.R || P.G != Q.G || P.B != Q.B ? 1 : 0;
                 Lit += std::max({P.R, P.G, P.B}) > 40 ? 1 : 0;
             }
         EXPECT_EQ(Differ, 0) << Case.Name;
-        EXPECT_GT(Lit, Width * Height / 50) << Case.Name << ": the lamps light their patches";
+        EXPECT_GT(Lit, Own.Width * Own.Height / 50) << Case.Name << ": the lamps light their patches";
     }
 }
 

@@ -274,12 +274,21 @@ private:
     void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
     // Draws a static mesh that at least MinTileLights local lights reach once per screen tile of
     // a Width x Height target, each tile with the lights that reach the mesh's box inside the
-    // tile's frustum; false (nothing drawn) for other draws.
+    // tile's frustum; false (nothing drawn) for other draws and where no tile would take fewer
+    // lights than the whole draw.
     bool DrawByScreenTiles(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, int32 Width, int32 Height);
-    static constexpr int32 TileColumns = 16;   // rows follow the target's aspect
+    // A multiple of the software rasteriser's 64-pixel bins, so no bin is split between tiles.
+    static constexpr int32 TilePixels = 128;
     static constexpr int32 MinTileLights = 2;
     static constexpr int32 MinTiles = 8;   // fewer tiles covered: drawn whole
     static constexpr int32 MaxTileTriangles = 1024;
+    struct FScreenTile
+    {
+        int32 X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;   // the scissor, in pixels from the bottom left
+        FVector Centre;                         // the world sphere of the mesh's box in the tile
+        double Radius = 0.0;
+    };
+    std::vector<FScreenTile> ScreenTiles;   // scratch of DrawByScreenTiles
 
     void UploadTextures();
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;

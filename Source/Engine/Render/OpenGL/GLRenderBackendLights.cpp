@@ -271,8 +271,8 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
             P[size_t(K)] = Sign * (A[size_t(K)] - Edge * W[size_t(K)]);
         return P;
     };
-    const int32 Columns = TileColumns;
-    const int32 Rows = std::max(1, int32(std::lround(double(TileColumns) * Height / Width)));
+    const int32 Columns = (Width + TilePixels - 1) / TilePixels;
+    const int32 Rows = (Height + TilePixels - 1) / TilePixels;
     // The tiles the box covers on screen (all of them when part of it is behind the eye); a draw
     // within a few tiles is drawn whole.
     int32 Col0 = 0, Col1 = Columns - 1, Row0 = 0, Row1 = Rows - 1;
@@ -295,23 +295,29 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
         if (bAllInFront)
         {
             // Side: a tile either way for the rounding of the tiles' pixel edges.
-            auto Tile = [](double Ndc, int32 N, int32 Side) { return std::clamp(int32(std::floor((Ndc + 1.0) * 0.5 * N)) + Side, 0, N - 1); };
+            auto Tile = [](double Ndc, int32 Size, int32 N, int32 Side) {
+                return std::clamp(int32(std::floor((Ndc + 1.0) * 0.5 * Size / TilePixels)) + Side, 0, N - 1);
+            };
             if (Nx1 < -1.0 || Nx0 > 1.0 || Ny1 < -1.0 || Ny0 > 1.0)
                 return false;
-            if ((Tile(Nx1, Columns, 0) - Tile(Nx0, Columns, 0) + 1) * (Tile(Ny1, Rows, 0) - Tile(Ny0, Rows, 0) + 1) < MinTiles)
+            if ((Tile(Nx1, Width, Columns, 0) - Tile(Nx0, Width, Columns, 0) + 1) *
+                    (Tile(Ny1, Height, Rows, 0) - Tile(Ny0, Height, Rows, 0) + 1) <
+                MinTiles)
                 return false;
-            Col0 = Tile(Nx0, Columns, -1);
-            Col1 = Tile(Nx1, Columns, 1);
-            Row0 = Tile(Ny0, Rows, -1);
-            Row1 = Tile(Ny1, Rows, 1);
+            Col0 = Tile(Nx0, Width, Columns, -1);
+            Col1 = Tile(Nx1, Width, Columns, 1);
+            Row0 = Tile(Ny0, Height, Rows, -1);
+            Row1 = Tile(Ny1, Height, Rows, 1);
         }
     }
-    int32 Drawn = 0;
+    std::vector<FScreenTile>& Tiles = ScreenTiles;
+    Tiles.clear();
+    bool bFewerLights = false;
     for (int32 Row = Row0; Row <= Row1; ++Row)
         for (int32 Col = Col0; Col <= Col1; ++Col)
         {
-            const int32 X0 = Width * Col / Columns, X1 = Width * (Col + 1) / Columns;
-            const int32 Y0 = Height * Row / Rows, Y1 = Height * (Row + 1) / Rows;
+            const int32 X0 = Col * TilePixels, X1 = std::min(Width, X0 + TilePixels);
+            const int32 Y0 = Row * TilePixels, Y1 = std::min(Height, Y0 + TilePixels);
             const std::array<std::array<double, 4>, 4> Planes = {
                 Plane(Cx, Cw, 2.0 * (X0 - 1) / Width - 1.0, 1.0), Plane(Cx, Cw, 2.0 * (X1 + 1) / Width - 1.0, -1.0),
                 Plane(Cy, Cw, 2.0 * (Y0 - 1) / Height - 1.0, 1.0), Plane(Cy, Cw, 2.0 * (Y1 + 1) / Height - 1.0, -1.0)};
@@ -344,13 +350,27 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
             double RadiusSq = 0.0;
             for (int32 K = 0; K < NumPoints; ++K)
                 RadiusSq = std::max(RadiusSq, (Points[size_t(K)] - TileCentre).SizeSquared());
-            if (Drawn++ == 0)
-                glEnable(GL_SCISSOR_TEST);
-            glScissor(X0, Y0, X1 - X0, Y1 - Y0);
-            UploadItemLights(Item, Program, View, Reaching, NumReaching, TileCentre, std::sqrt(RadiusSq));
-            DrawItem(Item, Program, View);
+            FScreenTile& T = Tiles.emplace_back();
+            T.X0 = X0;
+            T.Y0 = Y0;
+            T.X1 = X1;
+            T.Y1 = Y1;
+            T.Centre = TileCentre;
+            T.Radius = std::sqrt(RadiusSq);
+            for (int32 I = 0; I < NumReaching && !bFewerLights; ++I)
+                bFewerLights = !CanLight(*Reaching[size_t(I)], Desc.LightingChannels, T.Centre, T.Radius) &&
+                               CanLight(*Reaching[size_t(I)], Desc.LightingChannels, Item.BoundsCentre, Item.GeometryRadius);
         }
-    if (Drawn > 0)
-        glDisable(GL_SCISSOR_TEST);
+    // Where every tile takes every light the whole draw takes, the tiles would only cost.
+    if (!bFewerLights)
+        return false;
+    glEnable(GL_SCISSOR_TEST);
+    for (const FScreenTile& T : Tiles)
+    {
+        glScissor(T.X0, T.Y0, T.X1 - T.X0, T.Y1 - T.Y0);
+        UploadItemLights(Item, Program, View, Reaching, NumReaching, T.Centre, T.Radius);
+        DrawItem(Item, Program, View);
+    }
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
