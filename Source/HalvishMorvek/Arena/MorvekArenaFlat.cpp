@@ -196,6 +196,9 @@ FMorvekFlatCard AMorvekArenaFlat::AddCard(float DepthCm)
     Quad->SetLightingChannels(false, false, true);
     Quad->SetRenderCustomDepth(DepthCm > BackdropDepthCm);
     Quad->SetCustomDepthStencilValue(FlatCardStencil);
+    // The look reads the cards' stencil as untagged: a card only hides the player and her things
+    // where they stand behind it, and the renderer leaves it out where nothing tagged does.
+    Quad->SetCustomDepthOnlyHides(true);
     Quad->SetVisibility(false);
     Quad->RegisterComponent();
     Quads.push_back(Quad);

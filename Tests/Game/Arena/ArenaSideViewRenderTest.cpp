@@ -179,3 +179,25 @@ TEST_F(ArenaSideViewRender, TheBackdropLayersLeaveCustomDepthWithoutChangingTheP
         Differ += std::memcmp(&Shipped.Pixels[I], &AllCards.Pixels[I], 3) != 0 ? 1 : 0;
     EXPECT_EQ(Differ, 0);
 }
+
+// The cards only hide what stands behind them: the renderer leaves out of custom depth those that
+// lie behind everything tagged, and the picture is the one every card drawn into it gives.
+TEST_F(ArenaSideViewRender, CardsBehindEverythingTaggedLeaveCustomDepthWithoutChangingThePicture)
+{
+    const FImage Shipped = Offscreen->ShootWorld(*World(), "side_view_cards_cut");
+    int32 Cards = 0;
+    for (UStaticMeshComponent* Quad : Flat->Quads)
+        if (Quad && Quad->bCustomDepthOnlyHides)
+        {
+            Quad->SetCustomDepthOnlyHides(false);
+            Quad->SetRenderCustomDepth(true);
+            ++Cards;
+        }
+    EXPECT_GE(Cards, 6) << "the layers, the deck and the sea";
+    const FImage AllCards = Offscreen->ShootWorld(*World(), "side_view_cards_all");
+    ASSERT_EQ(Shipped.Pixels.size(), AllCards.Pixels.size());
+    int32 Differ = 0;
+    for (size_t I = 0; I < Shipped.Pixels.size(); I += 4)
+        Differ += std::memcmp(&Shipped.Pixels[I], &AllCards.Pixels[I], 3) != 0 ? 1 : 0;
+    EXPECT_EQ(Differ, 0);
+}

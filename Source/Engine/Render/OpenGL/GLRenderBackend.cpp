@@ -9,6 +9,7 @@
 
 #include "Render/OpenGL/GLRenderBackend.h"
 
+#include "Render/CustomDepthCull.h"
 #include "Render/DepthPrePass.h"
 #include "Render/MaterialInstance.h"
 #include "Render/OverlayDrawList.h"
@@ -1079,9 +1080,12 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
             Ordered.push_back(&Item);
     std::stable_sort(Ordered.begin(), Ordered.end(),
                      [](const FMeshDrawItem* A, const FMeshDrawItem* B) { return A->SortDistance < B->SortDistance; });
-    for (const FMeshDrawItem* Next : Ordered)
+    const std::vector<bool> Picked = CustomDepthCull::PickDraws(Ordered, ViewRecord.Matrices);
+    for (size_t Index = 0; Index < Ordered.size(); ++Index)
     {
-        const FMeshDrawItem& Item = *Next;
+        if (!Picked[Index])
+            continue;
+        const FMeshDrawItem& Item = *Ordered[Index];
         FMaterialProgram* Program =
             GetMeshProgram(Item.Definition, true, View.Options, Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
         if (!Program)
