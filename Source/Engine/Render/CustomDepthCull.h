@@ -1,8 +1,10 @@
 #pragma once
-// Which custom-depth draws can change the custom depth a post material reads. A primitive marked
-// bCustomDepthOnlyHides is in custom depth only to hide what lies behind it: its readers take its
-// depth and stencil for "nothing there". Where it lies behind every other custom-depth draw there
-// is nothing for it to hide, and leaving it out gives the readers the same picture.
+// Which custom-depth draws can change the custom depth a post material reads, and where. A
+// primitive marked bCustomDepthOnlyHides is in custom depth only to hide what lies behind it: its
+// readers take its depth and stencil for "nothing there". It is left out where nothing else in
+// custom depth can lie behind it: wholly when it lies behind everything else, and outside the
+// screen rectangles of the draws that can lie behind it otherwise. Leaving it out there gives the
+// readers the same picture.
 
 #include "Core/CoreTypes.h"
 
@@ -13,7 +15,15 @@ struct FViewMatrices;
 
 namespace CustomDepthCull
 {
-// Parallel to Items (the view's custom-depth draws): false for a draw that only hides and lies,
-// over all its bounds, farther from the camera than every draw that does not only hide.
-[[nodiscard]] std::vector<bool> PickDraws(const std::vector<const FMeshDrawItem*>& Items, const FViewMatrices& Matrices);
+// Where a custom-depth draw goes: nowhere, everywhere, or inside a rectangle of normalised
+// device coordinates (-1..1, y up) that holds every pixel it can matter at.
+struct FDraw
+{
+    bool bDraw = true;
+    bool bWhole = true;
+    double MinX = -1.0, MinY = -1.0, MaxX = 1.0, MaxY = 1.0;
+};
+
+// Parallel to Items (the view's custom-depth draws).
+[[nodiscard]] std::vector<FDraw> PickDraws(const std::vector<const FMeshDrawItem*>& Items, const FViewMatrices& Matrices);
 }

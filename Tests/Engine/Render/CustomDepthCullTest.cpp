@@ -1,5 +1,6 @@
-// Which custom-depth draws the renderer leaves out: a draw that only hides what lies behind it,
-// wherever it lies behind everything else in custom depth.
+// Where the renderer leaves out custom-depth draws that only hide what lies behind them: wholly
+// where they lie behind everything else in custom depth, and outside the screen rectangles of what
+// can lie behind them.
 
 #include "Render/CustomDepthCull.h"
 
@@ -66,7 +67,7 @@ const std::vector<FCullCase> CullCases = {
     {"the same card without a vertex stage", {{false, 1000.0}, {true, 1500.0, 2000.0, 0.0, false}}, "10"},
 };
 
-std::string Picks(const FCullCase& Case, const FSceneView& View)
+std::vector<CustomDepthCull::FDraw> Draws(const FCullCase& Case, const FSceneView& View, std::string& OutPicks)
 {
     const FViewMatrices Matrices = ViewMatrices::Compute(View, 1920, 1080);
     FRenderScene Scene;
@@ -91,10 +92,21 @@ std::string Picks(const FCullCase& Case, const FSceneView& View)
     for (const FMeshDrawItem& Item : List.Items)
         if (Item.Info->Desc.bRenderCustomDepth)
             Items.push_back(&Item);
-    const std::vector<bool> Picked = CustomDepthCull::PickDraws(Items, Matrices);
-    std::string Out(Case.Planes.size(), '?');
+    const std::vector<CustomDepthCull::FDraw> Picked = CustomDepthCull::PickDraws(Items, Matrices);
+    OutPicks.assign(Case.Planes.size(), '?');
+    std::vector<CustomDepthCull::FDraw> Out(Case.Planes.size());
     for (size_t I = 0; I < Items.size(); ++I)
-        Out[Order[Items[I]->Primitive.Index]] = Picked[I] ? '1' : '0';
+    {
+        OutPicks[Order[Items[I]->Primitive.Index]] = Picked[I].bDraw ? '1' : '0';
+        Out[Order[Items[I]->Primitive.Index]] = Picked[I];
+    }
+    return Out;
+}
+
+std::string Picks(const FCullCase& Case, const FSceneView& View)
+{
+    std::string Out;
+    (void)Draws(Case, View, Out);
     return Out;
 }
 }
@@ -110,4 +122,35 @@ TEST(CustomDepthCullTest, LeavesOutWhatOnlyHidesWhereNothingElseLiesBehindIt)
         EXPECT_EQ(Picks(Case, Perspective), Case.Expected) << Case.Name << " (perspective)";
         EXPECT_EQ(Picks(Case, Orthographic), Case.Expected) << Case.Name << " (orthographic)";
     }
+}
+
+// A card in front of a small tagged plane matters only over the plane's rectangle; one in front of
+// a tagged plane the camera stands in, everywhere.
+TEST(CustomDepthCullTest, ACardInFrontDrawsOnlyOverWhatLiesBehindIt)
+{
+    FSceneView Perspective;
+    Perspective.FOV = 90.0f;
+    FSceneView Orthographic = Perspective;
+    Orthographic.OrthoWidth = 4000.0f;
+    // The 1 m plane at 10 m spans 0.05 of the half width (0.0889 of the half height at 16:9) in
+    // perspective, 0.025 (0.0444) in the 40 m wide orthographic view.
+    const FCullCase Small{"a card before a small plane", {{false, 1000.0, 100.0}, {true, 800.0, 4000.0}}, "11"};
+    for (const auto& [View, HalfX] : {std::pair{Perspective, 0.05}, std::pair{Orthographic, 0.025}})
+    {
+        std::string Picked;
+        const CustomDepthCull::FDraw Card = Draws(Small, View, Picked)[1];
+        const double HalfY = HalfX * 1920.0 / 1080.0;
+        EXPECT_EQ(Picked, Small.Expected);
+        EXPECT_FALSE(Card.bWhole);
+        EXPECT_NEAR(Card.MinX, -HalfX, 1e-6);
+        EXPECT_NEAR(Card.MaxX, HalfX, 1e-6);
+        EXPECT_NEAR(Card.MinY, -HalfY, 1e-6);
+        EXPECT_NEAR(Card.MaxY, HalfY, 1e-6);
+    }
+    // The tagged plane reaches from in front of the camera to behind it.
+    const FCullCase Around{"a card before a plane round the camera", {{false, 0.0, 400.0, 90.0}, {true, 100.0, 4000.0}}, "11"};
+    std::string Picked;
+    const CustomDepthCull::FDraw Card = Draws(Around, Perspective, Picked)[1];
+    EXPECT_EQ(Picked, Around.Expected);
+    EXPECT_TRUE(Card.bWhole);
 }
