@@ -53,7 +53,7 @@ struct FPrimitiveDesc
     bool bRenderCustomDepth = false;
     uint8 CustomDepthStencilValue = 0;
     // In custom depth only to hide what lies behind it (its readers take its depth and stencil for
-    // nothing there): left out of custom depth where it lies behind everything else in it.
+    // nothing there): left out of custom depth wherever nothing else in it can lie behind it.
     bool bCustomDepthOnlyHides = false;
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;

@@ -156,7 +156,8 @@ public:
     bool bRenderCustomDepth = false;
     int32 CustomDepthStencilValue = 0;   // 0..255
     // In custom depth only to hide what lies behind it: whatever reads custom depth must take this
-    // primitive's depth and stencil for nothing there (it is left out where nothing lies behind it).
+    // primitive's depth and stencil for nothing there (it is left out wherever nothing else in
+    // custom depth can lie behind it).
     bool bCustomDepthOnlyHides = false;
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;
