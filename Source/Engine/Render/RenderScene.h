@@ -52,6 +52,9 @@ struct FPrimitiveDesc
     bool bCastHiddenShadow = false;   // casts a shadow even while not visible
     bool bRenderCustomDepth = false;
     uint8 CustomDepthStencilValue = 0;
+    // In custom depth only to hide what lies behind it (its readers take its depth and stencil for
+    // nothing there): left out of custom depth wherever nothing else in it can lie behind it.
+    bool bCustomDepthOnlyHides = false;
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;
     bool bOwnerNoSee = false;

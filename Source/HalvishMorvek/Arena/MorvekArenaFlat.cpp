@@ -48,7 +48,7 @@ MORVEK_IMPLEMENT_CLASS(AMorvekArenaFlat, CLASS_None)
 
 namespace
 {
-constexpr const TCHAR* LayerMaterialPath = TEXT("/Game/MorvekDemo/Dream/M_Dream_Layer.M_Dream_Layer");
+constexpr const TCHAR* CardMaterialPath = TEXT("/Game/MorvekDemo/Art/Arena/Flat/M_MorvekArena_Card.M_MorvekArena_Card");
 constexpr int32 FlatCardStencil = 7;
 // Cards at or behind this depth (the sky, the lightning, the far sea) stay out of custom depth:
 // nothing the pixel look tags stands behind them, and where they are nearest their stencil would
@@ -175,13 +175,12 @@ void AMorvekArenaFlat::Setup(AMorvekArenaDirector* InDirector, AMorvekArenaHazar
 FMorvekFlatCard AMorvekArenaFlat::AddCard(float DepthCm)
 {
     FMorvekFlatCard Card;
-    if (UMaterialInterface* Parent = LoadObject<UMaterialInterface>(nullptr, LayerMaterialPath))
+    // The cards pin their picture to the world and tile it (the tide strip, the sky, the sea and
+    // the walls are wider than one copy).
+    if (UMaterialInterface* Parent = LoadObject<UMaterialInterface>(nullptr, CardMaterialPath))
     {
         Card.Material = UMaterialInstanceDynamic::Create(Parent, this);
         Card.Material->SetScalarParameterValue("SelfLight", 1.0f);
-        // The side view's cards pin their picture to the world and tile it (the tide strip, the
-        // sky, the sea and the walls are wider than one copy).
-        Card.Material->SetScalarParameterValue("Repeat", 1.0f);
         Materials.push_back(Card.Material);
     }
     UStaticMeshComponent* Quad = NewObject<UStaticMeshComponent>(this);
@@ -196,6 +195,9 @@ FMorvekFlatCard AMorvekArenaFlat::AddCard(float DepthCm)
     Quad->SetLightingChannels(false, false, true);
     Quad->SetRenderCustomDepth(DepthCm > BackdropDepthCm);
     Quad->SetCustomDepthStencilValue(FlatCardStencil);
+    // The look reads the cards' stencil as untagged: a card only hides the player and her things
+    // where they stand behind it, and the renderer leaves it out where nothing tagged does.
+    Quad->SetCustomDepthOnlyHides(true);
     Quad->SetVisibility(false);
     Quad->RegisterComponent();
     Quads.push_back(Quad);

@@ -433,6 +433,54 @@ void MaterialMain(inout FMaterialInputs M)
     }
 }
 
+// A surface that only hides what stands behind it is left out of custom depth where nothing tagged
+// stands behind it; over what does, off the middle of the view, it still hides it: the tags read
+// the same as with the surface drawn everywhere.
+TEST_F(OffscreenRenderTest, ASurfaceThatOnlyHidesStillHidesWhatStandsBehindIt)
+{
+    // The wall's stencil 7 reads as nothing, as the surface's readers must take it.
+    const FMaterialDefinition* Tags = RegisterPostMaterial("/Game/Test/PP_StencilTagsHidden", EPostProcessStage::BeforeTonemapping, R"(
+void MaterialMain(inout FMaterialInputs M)
+{
+    if (abs(CustomStencil(M.UV) - 3.0) < 0.5)
+        M.Emissive = vec3(0.0, 4.0, 0.0);
+}
+)");
+    auto Add = [&](const FVector& At, const FVector& Scale, uint8 Stencil, bool bOnlyHides) {
+        const FPrimitiveHandle Cube = AddCube(At, Scale, ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+        Desc.bRenderCustomDepth = true;
+        Desc.CustomDepthStencilValue = Stencil;
+        Desc.bCustomDepthOnlyHides = bOnlyHides;
+        Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+        return Cube;
+    };
+    // A wall across the lower part of the view, a tagged cube behind it low and to the left, one
+    // in front of it, and one above it.
+    const FPrimitiveHandle Wall = Add(FVector(300, 0, -60), FVector(0.1, 6, 1.2), 7, true);
+    Add(FVector(600, -120, -110), FVector(0.5, 0.5, 0.5), 3, false);
+    Add(FVector(200, 60, -40), FVector(0.2, 0.2, 0.2), 3, false);
+    Add(FVector(250, 40, 60), FVector(0.2, 0.2, 0.2), 3, false);
+    FSceneView View;
+    View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(Tags), 1.0f}};
+    Renderer.SetCustomDepthMode(3);
+    const FImage OnlyHides = Shoot(View);
+    FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Wall)->Desc;
+    Desc.bCustomDepthOnlyHides = false;
+    Renderer.GetScene().UpdatePrimitive(Wall, Desc);
+    const FImage Everywhere = Shoot(View);
+    int32 Differ = 0, Green = 0;
+    for (int32 Y = 0; Y < Height; ++Y)
+        for (int32 X = 0; X < Width; ++X)
+        {
+            const FImagePixel A = OnlyHides.GetPixel(X, Y), B = Everywhere.GetPixel(X, Y);
+            Differ += A.R != B.R || A.G != B.G || A.B != B.B ? 1 : 0;
+            Green += B.G > 200 && B.B < 50 ? 1 : 0;
+        }
+    EXPECT_GT(Green, 100) << "the cubes in front of the wall and above it";
+    EXPECT_EQ(Differ, 0);
+}
+
 TEST_F(OffscreenRenderTest, TextMaterialCutsGlyphCoverageAndShowsTheVertexColour)
 {
     // One glyph quad facing the camera: the atlas is opaque on its left half only.

@@ -11,6 +11,7 @@
 #include "Support/MorvekFlowTestFixture.h"
 #include "Support/MorvekFxTestSupport.h"
 
+#include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Framework/ActorIterator.h"
 #include "Framework/Components/StaticMeshComponent.h"
@@ -48,6 +49,17 @@ double PaintedCellShare(const FImage& Shot, int32 X0, int32 Y0, int32 X1, int32 
             Painted += bAny;
         }
     return Cells ? double(Painted) / Cells : 0.0;
+}
+
+// Pixels whose colour differs between two pictures of one size (-1 when the sizes differ).
+int32 DifferingPixels(const FImage& A, const FImage& B)
+{
+    if (A.Pixels.size() != B.Pixels.size())
+        return -1;
+    int32 Differ = 0;
+    for (size_t I = 0; I < A.Pixels.size(); I += 4)
+        Differ += std::memcmp(&A.Pixels[I], &B.Pixels[I], 3) != 0 ? 1 : 0;
+    return Differ;
 }
 
 class ArenaSideViewRender : public FMorvekFlowTest
@@ -178,4 +190,43 @@ TEST_F(ArenaSideViewRender, TheBackdropLayersLeaveCustomDepthWithoutChangingTheP
     for (size_t I = 0; I < Shipped.Pixels.size(); I += 4)
         Differ += std::memcmp(&Shipped.Pixels[I], &AllCards.Pixels[I], 3) != 0 ? 1 : 0;
     EXPECT_EQ(Differ, 0);
+}
+
+// The cards only hide what stands behind them: the renderer leaves out of custom depth those that
+// lie behind everything tagged, and the picture is the one every card drawn into it gives.
+TEST_F(ArenaSideViewRender, CardsBehindEverythingTaggedLeaveCustomDepthWithoutChangingThePicture)
+{
+    const FImage Shipped = Offscreen->ShootWorld(*World(), "side_view_cards_cut");
+    int32 Cards = 0;
+    for (UStaticMeshComponent* Quad : Flat->Quads)
+        if (Quad && Quad->bCustomDepthOnlyHides)
+        {
+            Quad->SetCustomDepthOnlyHides(false);
+            Quad->SetRenderCustomDepth(true);
+            ++Cards;
+        }
+    EXPECT_GE(Cards, 6) << "the layers, the deck and the sea";
+    const FImage AllCards = Offscreen->ShootWorld(*World(), "side_view_cards_all");
+    EXPECT_EQ(DifferingPixels(Shipped, AllCards), 0);
+}
+
+// The cards' own material draws what the Dream's layer material, tiling, drew with the same values.
+TEST_F(ArenaSideViewRender, TheCardMaterialDrawsWhatTheLayerMaterialDrew)
+{
+    const FImage Shipped = Offscreen->ShootWorld(*World(), "side_view_card_material");
+    UMaterialInterface* Layer = LoadObject<UMaterialInterface>(nullptr, TEXT("/Game/MorvekDemo/Dream/M_Dream_Layer.M_Dream_Layer"));
+    ASSERT_NE(Layer, nullptr);
+    int32 Shown = 0;
+    for (UStaticMeshComponent* Quad : Flat->Quads)
+        if (Quad && Quad->IsVisible())
+        {
+            UMaterialInstanceDynamic* Old = UMaterialInstanceDynamic::Create(Layer, Flat);
+            Old->CopyParameterOverrides(Quad->GetMaterial(0));
+            Old->SetScalarParameterValue("Repeat", 1.0f);
+            Quad->SetMaterial(0, Old);
+            ++Shown;
+        }
+    EXPECT_GE(Shown, 5) << "the sky, the colonnade, the deck and the sea";
+    const FImage Layered = Offscreen->ShootWorld(*World(), "side_view_layer_material");
+    EXPECT_EQ(DifferingPixels(Shipped, Layered), 0);
 }

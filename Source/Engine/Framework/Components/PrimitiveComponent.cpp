@@ -21,6 +21,7 @@ MORVEK_IMPLEMENT_CLASS(UPrimitiveComponent, CLASS_None)
     MORVEK_PROPERTY(bCastHiddenShadow);
     MORVEK_PROPERTY(bRenderCustomDepth);
     MORVEK_PROPERTY(CustomDepthStencilValue);
+    MORVEK_PROPERTY(bCustomDepthOnlyHides);
     MORVEK_PROPERTY(bVisibleInSceneCaptureOnly);
     MORVEK_PROPERTY(bHiddenInSceneCapture);
     MORVEK_PROPERTY(bReceivesDecals);
@@ -600,6 +601,7 @@ void UPrimitiveComponent::SetRenderInDepthPass(bool bValue) { SetRenderFlag(bRen
 void UPrimitiveComponent::SetCastShadow(bool bNewCastShadow) { SetRenderFlag(CastShadow, bNewCastShadow); }
 void UPrimitiveComponent::SetCastHiddenShadow(bool bNewCastHiddenShadow) { SetRenderFlag(bCastHiddenShadow, bNewCastHiddenShadow); }
 void UPrimitiveComponent::SetRenderCustomDepth(bool bValue) { SetRenderFlag(bRenderCustomDepth, bValue); }
+void UPrimitiveComponent::SetCustomDepthOnlyHides(bool bValue) { SetRenderFlag(bCustomDepthOnlyHides, bValue); }
 void UPrimitiveComponent::SetVisibleInSceneCaptureOnly(bool bValue) { SetRenderFlag(bVisibleInSceneCaptureOnly, bValue); }
 void UPrimitiveComponent::SetHiddenInSceneCapture(bool bValue) { SetRenderFlag(bHiddenInSceneCapture, bValue); }
 void UPrimitiveComponent::SetReceivesDecals(bool bNewReceivesDecals) { SetRenderFlag(bReceivesDecals, bNewReceivesDecals); }

@@ -155,6 +155,10 @@ public:
     bool bCastHiddenShadow = false;      // casts a shadow while not visible
     bool bRenderCustomDepth = false;
     int32 CustomDepthStencilValue = 0;   // 0..255
+    // In custom depth only to hide what lies behind it: whatever reads custom depth must take this
+    // primitive's depth and stencil for nothing there (it is left out wherever nothing else in
+    // custom depth can lie behind it).
+    bool bCustomDepthOnlyHides = false;
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;
     bool bReceivesDecals = true;
@@ -168,6 +172,7 @@ public:
     void SetRenderCustomDepth(bool bValue);
     // Clamped to 0..255.
     void SetCustomDepthStencilValue(int32 Value);
+    void SetCustomDepthOnlyHides(bool bValue);
     void SetVisibleInSceneCaptureOnly(bool bValue);
     void SetHiddenInSceneCapture(bool bValue);
     void SetReceivesDecals(bool bNewReceivesDecals);

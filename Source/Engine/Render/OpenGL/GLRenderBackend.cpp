@@ -9,6 +9,7 @@
 
 #include "Render/OpenGL/GLRenderBackend.h"
 
+#include "Render/CustomDepthCull.h"
 #include "Render/DepthPrePass.h"
 #include "Render/MaterialInstance.h"
 #include "Render/OverlayDrawList.h"
@@ -1081,9 +1082,29 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
             Ordered.push_back(&Item);
     std::stable_sort(Ordered.begin(), Ordered.end(),
                      [](const FMeshDrawItem* A, const FMeshDrawItem* B) { return A->SortDistance < B->SortDistance; });
-    for (const FMeshDrawItem* Next : Ordered)
+    const std::vector<CustomDepthCull::FDraw> Picked = CustomDepthCull::PickDraws(Ordered, ViewRecord.Matrices);
+    const int32 W = CustomDepthTarget.Width, H = CustomDepthTarget.Height;
+    for (size_t Index = 0; Index < Ordered.size(); ++Index)
     {
-        const FMeshDrawItem& Item = *Next;
+        const CustomDepthCull::FDraw& Where = Picked[Index];
+        if (!Where.bDraw)
+            continue;
+        if (Where.bWhole)
+            glDisable(GL_SCISSOR_TEST);
+        else
+        {
+            // The rectangle in target pixels, a pixel wider each way than the bounds' projection.
+            const double Y0 = View.bFlipY ? -Where.MaxY : Where.MinY, Y1 = View.bFlipY ? -Where.MinY : Where.MaxY;
+            const int32 X0 = std::clamp(int32(std::floor((Where.MinX * 0.5 + 0.5) * W)) - 1, 0, W);
+            const int32 X1 = std::clamp(int32(std::ceil((Where.MaxX * 0.5 + 0.5) * W)) + 1, 0, W);
+            const int32 R0 = std::clamp(int32(std::floor((Y0 * 0.5 + 0.5) * H)) - 1, 0, H);
+            const int32 R1 = std::clamp(int32(std::ceil((Y1 * 0.5 + 0.5) * H)) + 1, 0, H);
+            if (X1 <= X0 || R1 <= R0)
+                continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(X0, R0, X1 - X0, R1 - R0);
+        }
+        const FMeshDrawItem& Item = *Ordered[Index];
         FMaterialProgram* Program =
             GetMeshProgram(Item.Definition, true, View.Options, Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
         if (!Program)
@@ -1098,6 +1119,7 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
             glEnable(GL_CULL_FACE);
         DrawItem(Item, *Program, View);
     }
+    glDisable(GL_SCISSOR_TEST);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
 }
