@@ -36,8 +36,15 @@ struct FRenderFrameRecord
     uint64 FrameNumber = 0;
     int32 OutputWidth = 0;
     int32 OutputHeight = 0;
-    int32 SceneWidth = 0;    // after the screen percentage
+    int32 SceneWidth = 0;    // the 3D scene's size: after the screen percentage and r.PostCellScene
     int32 SceneHeight = 0;
+    // The size the post process runs at (after the screen percentage). Where it is larger than the
+    // scene (the scene at a cell-pass material's cell size), the scene is scaled up to it, nearest
+    // texel, colour and depth, and the draws whose custom-depth stencil value N has bit N set in
+    // FullSizeStencils are left out of the scene and drawn at this size over it.
+    int32 PostWidth = 0;
+    int32 PostHeight = 0;
+    uint32 FullSizeStencils = 0;
     std::vector<FRenderViewRecord> Views;   // captures first, the main view last
     std::vector<FOverlayBatch> OverlayBatches;
     int32 OverlayTriangles = 0;

@@ -29,10 +29,12 @@ FRenderViewRecord MakeViewRecord(const FRenderScene& Scene, const FSceneView& Vi
     return Record;
 }
 
-// The scene's scale for the main view's post materials with a cell pass: r.PostCellScene pixels
-// a cell where their cells are larger, else 1.
-float CellSceneScale(const FFinalPostProcessSettings& Post, int32 OutputHeight)
+// The scene's scale for the main view's post materials that show it in cells: r.PostCellScene pixels
+// a cell where their cells are larger, else 1; OutFullSize gathers the stencil values those
+// materials show at their own pixels.
+float CellSceneScale(const FFinalPostProcessSettings& Post, int32 OutputHeight, uint32& OutFullSize)
 {
+    OutFullSize = 0;
     const IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
     const float PerCell = Var ? Var->GetFloat() : 0.0f;
     float Scale = 1.0f;
@@ -42,12 +44,16 @@ float CellSceneScale(const FFinalPostProcessSettings& Post, int32 OutputHeight)
     {
         const FMaterialDefinition* D = Blendable.Material ? Blendable.Material->GetDefinition() : nullptr;
         float Rows = 0.0f, Size = 0.0f;
-        if (!D || !D->HasCellPass() || Blendable.Weight <= 0.0f || !Blendable.Material->GetScalarParameterValue(D->CellRowsParameter, Rows) ||
-            !Blendable.Material->GetScalarParameterValue(D->CellSizeParameter, Size) || Rows <= 0.0f)
+        if (!D || D->SceneCellRowsParameter.IsNone() || Blendable.Weight <= 0.0f ||
+            !Blendable.Material->GetScalarParameterValue(D->SceneCellRowsParameter, Rows) ||
+            !Blendable.Material->GetScalarParameterValue(D->SceneCellSizeParameter, Size) || Rows <= 0.0f)
             continue;
         const float CellPixels = float(OutputHeight) * std::max(Size, 1.0f) / Rows;
         if (CellPixels > PerCell)
+        {
             Scale = std::min(Scale, PerCell / CellPixels);
+            OutFullSize |= D->FullSizeStencils;
+        }
     }
     return Scale;
 }
@@ -189,6 +195,8 @@ void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double 
     const float Scale = GetScreenPercentage() / 100.0f;
     Record.SceneWidth = std::max(1, static_cast<int32>(std::lround(Record.OutputWidth * Scale)));
     Record.SceneHeight = std::max(1, static_cast<int32>(std::lround(Record.OutputHeight * Scale)));
+    Record.PostWidth = Record.SceneWidth;
+    Record.PostHeight = Record.SceneHeight;
 
     for (FSceneCaptureHandle Handle : Scene.TakeDueCaptures())
     {
@@ -206,12 +214,15 @@ void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double 
         FSceneView MainView = *View;
         MainView.bIsSceneCapture = false;
         FRenderViewRecord ViewRecord = MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight);
-        const float CellScale = CellSceneScale(ViewRecord.PostProcess, Record.OutputHeight);
+        uint32 FullSize = 0;
+        const float CellScale = CellSceneScale(ViewRecord.PostProcess, Record.OutputHeight, FullSize);
         if (CellScale < 1.0f)
         {
             Record.SceneWidth = std::max(1, static_cast<int32>(std::lround(Record.SceneWidth * CellScale)));
             Record.SceneHeight = std::max(1, static_cast<int32>(std::lround(Record.SceneHeight * CellScale)));
-            ViewRecord = MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight);
+            // The view keeps the post's size: its matrices, for what draws at full size, are those
+            // of the scaled-up picture (the rounded cell size has its own aspect).
+            Record.FullSizeStencils = FullSize;
         }
         Record.Views.push_back(std::move(ViewRecord));
     }

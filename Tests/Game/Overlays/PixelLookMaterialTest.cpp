@@ -310,3 +310,64 @@ TEST_F(PixelLookMaterialTest, TheSceneFollowsTheCellsOnlyWhileTheLookIsOn)
     EXPECT_EQ(Renderer.GetLastFrame().SceneWidth, Width) << "cells under three pixels keep the scene's size";
     Var->Set(Saved, ECVF_SetByCode);
 }
+
+// With the scene at the cell size, what the look shows at its own pixels (text, sprites, the
+// player's sprite) still draws at full size over the scaled-up scene, and stays hidden where the
+// scene stands in front of it.
+TEST_F(PixelLookMaterialTest, TaggedDrawsKeepTheirPixelsOverTheSceneAtCellSize)
+{
+    IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
+    ASSERT_TRUE(Var);
+    const float Saved = Var->GetFloat();
+    Renderer.SetCustomDepthMode(3);
+    // A dark block nearer the camera over the rows' right half.
+    const FPrimitiveHandle Front = AddCube(FVector(300, 45, 110), FVector(0.05, 0.6, 0.6), FLinearColor(0.02f, 0.02f, 0.08f, 1.0f));
+    // On screen the rows span x 136..184, the block x 168..200 (y 15..47 over the rows' 34..43).
+    constexpr int32 Left = 130, Open = 164, Hidden = 174, Right = 190;
+    struct FCase
+    {
+        const char* Name;
+        int32 Stencil;
+        float SpriteKeep;
+    };
+    const FCase Cases[] = {{"text", 4, 0.0f}, {"sprite", 8, 0.0f}, {"player's sprite", 1, 1.0f}};
+    for (const FCase& Case : Cases)
+    {
+        // Bright one-pixel rows a pixel apart, finer than the scene at the cell size can hold.
+        std::vector<FPrimitiveHandle> Rows;
+        for (int32 Row = 0; Row < 6; ++Row)
+        {
+            Rows.push_back(AddCube(FVector(400, 0, 140 - 4.4 * Row), FVector(0.01, 1.2, 0.022), FLinearColor(1.0f, 1.0f, 1.0f, 1.0f)));
+            FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Rows.back())->Desc;
+            Desc.bRenderCustomDepth = true;
+            Desc.CustomDepthStencilValue = Case.Stencil;
+            Renderer.GetScene().UpdatePrimitive(Rows.back(), Desc);
+        }
+        auto Look = PixelLook(8.0f, 0);
+        Look->SetScalarParameterValue("SpriteKeep", Case.SpriteKeep);
+        Var->Set(0.0f, ECVF_SetByCode);
+        const FImage Full = Shoot({{Look, 1.0f}});
+        Var->Set(3.0f, ECVF_SetByCode);
+        const FImage Cells = Shoot({{Look, 1.0f}});
+        ASSERT_EQ(Renderer.GetLastFrame().SceneWidth, 120) << Case.Name << ": the scene at three pixels a cell";
+        int32 Lit = 0, Changed = 0, ShowingThrough = 0;
+        for (int32 Y = 0; Y < Height / 3; ++Y)
+            for (int32 X = Left; X < Right; ++X)
+            {
+                const FImagePixel P = Full.GetPixel(X, Y), Q = Cells.GetPixel(X, Y);
+                if (X >= Hidden)
+                    ShowingThrough += Q.R + Q.G + Q.B > 300 ? 1 : 0;
+                if (X >= Open || P.R + P.G + P.B < 300)
+                    continue;
+                ++Lit;
+                Changed += std::abs(P.R - Q.R) + std::abs(P.G - Q.G) + std::abs(P.B - Q.B) > 24 ? 1 : 0;
+            }
+        EXPECT_GT(Lit, 100) << Case.Name << ": the rows show";
+        EXPECT_LT(Changed, Lit / 50) << Case.Name << ": the rows come through as at full size";
+        EXPECT_EQ(ShowingThrough, 0) << Case.Name << ": the block in front hides them";
+        for (const FPrimitiveHandle Handle : Rows)
+            Renderer.GetScene().RemovePrimitive(Handle);
+    }
+    Renderer.GetScene().RemovePrimitive(Front);
+    Var->Set(Saved, ECVF_SetByCode);
+}

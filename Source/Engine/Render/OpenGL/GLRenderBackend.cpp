@@ -401,7 +401,7 @@ void FOpenGLRenderBackend::Shutdown()
             glDeleteProgram(P.Id);
         P = FGLProgram();
     }
-    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &OutputTarget,
+    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellSceneTarget, &OutputTarget,
                          &BloomTargets[0], &BloomTargets[1], &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
     bExposureHistory = false;
@@ -878,10 +878,18 @@ void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FM
 }
 
 void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width,
-                                    int32 Height, const FLinearColor& Clear)
+                                    int32 Height, const FLinearColor& Clear, EViewDraws Draws, uint32 FullSizeStencils)
 {
     const FRenderScene& Scene = *View.Scene;
     const FSkyDesc& Sky = Scene.GetSky();
+    const bool bOver = Draws == EViewDraws::AtFullSize;
+    const auto Takes = [&](const FMeshDrawItem& Item) {
+        if (Draws == EViewDraws::All)
+            return true;
+        const uint32 Stencil = uint32(Item.Info->Desc.CustomDepthStencilValue);
+        const bool bFullSize = Item.Info->Desc.bRenderCustomDepth && Stencil < 32 && (FullSizeStencils >> Stencil & 1u) != 0;
+        return bFullSize == bOver;
+    };
     glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
     glViewport(0, 0, Width, Height);
     glDisable(GL_SCISSOR_TEST);
@@ -891,9 +899,10 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glClearDepth(0.0);
     glClearStencil(0);
     glStencilMask(0xFF);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!bOver)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    if (Sky.bSkyAtmosphere)
+    if (Sky.bSkyAtmosphere && !bOver)
     {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -926,7 +935,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
-    const std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
+    std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
+    for (size_t ItemIndex = 0; ItemIndex < PrePassDraws.size(); ++ItemIndex)
+        PrePassDraws[ItemIndex] = PrePassDraws[ItemIndex] && !bOver && Takes(ViewRecord.DrawList.Items[ItemIndex]);
     if (std::find(PrePassDraws.begin(), PrePassDraws.end(), true) != PrePassDraws.end())
         DrawDepthPrePass(ViewRecord, View, PrePassDraws);
 
@@ -940,6 +951,8 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     for (size_t ItemIndex = 0; ItemIndex < ViewRecord.DrawList.Items.size(); ++ItemIndex)
     {
         const FMeshDrawItem& Item = ViewRecord.DrawList.Items[ItemIndex];
+        if (!Takes(Item))
+            continue;
         if (bFirst || Item.Pass != CurrentPass)
         {
             CurrentPass = Item.Pass;
@@ -1271,11 +1284,33 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             ExposureTime = Inputs.TimeSeconds;
             continue;
         }
-        SceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
+        const int32 PostW = Record.PostWidth > 0 ? Record.PostWidth : Record.SceneWidth;
+        const int32 PostH = Record.PostHeight > 0 ? Record.PostHeight : Record.SceneHeight;
+        SceneTarget.Ensure(PostW, PostH, GL_RGBA16F, true);
         FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, false);
         DrawShadowMap(ViewRecord, View);
         PickLights(View);
-        DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background);
+        if (PostW != Record.SceneWidth || PostH != Record.SceneHeight)
+        {
+            // The scene at its cell size, scaled up texel for texel (depth too, so what draws at
+            // full size over it is hidden where it was), then the draws the post shows at their
+            // own pixels at full size.
+            CellSceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
+            DrawView(ViewRecord, View, CellSceneTarget.Fbo, CellSceneTarget.Width, CellSceneTarget.Height, Background,
+                     EViewDraws::AtCellSize, Record.FullSizeStencils);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, CellSceneTarget.Fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, SceneTarget.Fbo);
+            glBlitFramebuffer(0, 0, CellSceneTarget.Width, CellSceneTarget.Height, 0, 0, SceneTarget.Width, SceneTarget.Height,
+                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background, EViewDraws::AtFullSize,
+                     Record.FullSizeStencils);
+        }
+        else
+        {
+            if (CellSceneTarget.Fbo)
+                CellSceneTarget.Release();
+            DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background);
+        }
         // Cleared once after the last custom-depth primitive goes, then left alone.
         const bool bWantCustomDepth = Inputs.CustomDepthMode > 0 && !ViewRecord.DrawList.CustomDepthPrimitives.empty();
         if (bWantCustomDepth || bCustomDepthHasContent)

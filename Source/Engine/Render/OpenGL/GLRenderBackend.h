@@ -205,7 +205,8 @@ private:
     FGLProgram TonemapPrograms[256];
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
-    FGLTarget CellTarget;   // a post material's cell pass, one texel a cell
+    FGLTarget CellTarget;        // a post material's cell pass, one texel a cell
+    FGLTarget CellSceneTarget;   // the main view's scene at a cell size, before it is scaled up
     // Eye adaptation: two 1 x 1 targets in turn (the adapted log2 luminance in red), the one last
     // written, whether it holds a value of the previous frame, and the previous frame's time.
     FGLTarget ExposureTargets[2];
@@ -280,8 +281,17 @@ private:
                                      GLShaderSources::EPostShader Kind = GLShaderSources::EPostShader::Plain, uint32 Switches = 0);
     void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
+    // Which of a view's draws DrawView takes: all of them into a cleared target; with the scene at
+    // a cell size, all but those with a custom-depth stencil value in FullSizeStencils (cleared
+    // first), or only those, over the scaled-up scene and tested against its depth.
+    enum class EViewDraws : uint8
+    {
+        All,
+        AtCellSize,
+        AtFullSize
+    };
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
-                  const FLinearColor& Clear);
+                  const FLinearColor& Clear, EViewDraws Draws = EViewDraws::All, uint32 FullSizeStencils = 0);
     void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
     // The primitive's palette into the skinned program's uBones (identity bones without one).
     void UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program);
