@@ -371,3 +371,56 @@ TEST_F(PixelLookMaterialTest, TaggedDrawsKeepTheirPixelsOverTheSceneAtCellSize)
     Renderer.GetScene().RemovePrimitive(Front);
     Var->Set(Saved, ECVF_SetByCode);
 }
+
+// The scene at the cell size keeps the full look's picture: its pixels are centred on the cells'
+// centres wherever the grid is moved to, so the look reads each cell as it would at full size, and
+// a see-through card in front of a tagged draw still covers it.
+TEST_F(PixelLookMaterialTest, TheSceneAtCellSizeKeepsTheLooksPicture)
+{
+    IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
+    ASSERT_TRUE(Var);
+    const float Saved = Var->GetFloat();
+    Renderer.SetCustomDepthMode(3);
+    // Text rows behind a see-through card over their left half.
+    for (int32 Row = 0; Row < 6; ++Row)
+    {
+        const FPrimitiveHandle Handle = AddCube(FVector(400, 0, 140 - 4.4 * Row), FVector(0.01, 1.2, 0.022), {1, 1, 1, 1});
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Handle)->Desc;
+        Desc.bRenderCustomDepth = true;
+        Desc.CustomDepthStencilValue = 4;
+        Renderer.GetScene().UpdatePrimitive(Handle, Desc);
+    }
+    auto Card = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Game/MorvekDemo/Art/Player2D/M_MorvekPlayer_Fade"));
+    ASSERT_NE(Card, nullptr);
+    Card->SetScalarParameterValue("Invert", 1.0f);
+    Card->SetScalarParameterValue("Fade", 0.6f);
+    (void)AddCube(FVector(300, -25, 105), FVector(0.02, 0.4, 0.4), FLinearColor(), Card);
+    struct FCase
+    {
+        const char* Name;
+        float OffsetX, OffsetY;
+    };
+    const FCase Cases[] = {{"grid at the middle", 0.0f, 0.0f}, {"grid moved", 0.3f, 0.6f}, {"grid moved the other way", -0.45f, 0.2f}};
+    for (const FCase& Case : Cases)
+    {
+        auto Look = PixelLook(8.0f, 0);
+        Look->SetVectorParameterValue("GridOffset", FLinearColor(Case.OffsetX, Case.OffsetY, 0.0f, 0.0f));
+        Var->Set(0.0f, ECVF_SetByCode);
+        const FImage Full = Shoot({{Look, 1.0f}});
+        Var->Set(3.0f, ECVF_SetByCode);
+        const FImage Cells = Shoot({{Look, 1.0f}});
+        ASSERT_LT(Renderer.GetLastFrame().SceneWidth, Width / 2) << Case.Name;
+        int32 Apart = 0, RowsApart = 0;
+        for (int32 Y = 0; Y < Height; ++Y)
+            for (int32 X = 0; X < Width; ++X)
+            {
+                const FImagePixel P = Full.GetPixel(X, Y), Q = Cells.GetPixel(X, Y);
+                const bool bApart = std::abs(P.R - Q.R) + std::abs(P.G - Q.G) + std::abs(P.B - Q.B) > 48;
+                Apart += bApart ? 1 : 0;
+                RowsApart += bApart && Y >= 30 && Y < 46 && X >= 136 && X < 184 ? 1 : 0;
+            }
+        EXPECT_LT(Apart, Width * Height / 400) << Case.Name << ": the look's cells as at full size";
+        EXPECT_LT(RowsApart, 16) << Case.Name << ": the card covers the text as at full size";
+    }
+    Var->Set(Saved, ECVF_SetByCode);
+}

@@ -285,7 +285,8 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
     ExposureProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::ExposureFragmentShader, "Exposure");
     FadeProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::FadeFragmentShader, "Fade");
-    if (!SkyProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
+    CellSceneUpscaleProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CellSceneUpscaleFragmentShader, "CellSceneUpscale");
+    if (!SkyProgram.Id || !CellSceneUpscaleProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
         !ExposureProgram.Id || !FadeProgram.Id || !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
@@ -383,7 +384,8 @@ void FOpenGLRenderBackend::Shutdown()
         Buffers.Release();
     PrimitiveBuffers.clear();
     ReleaseMaterialPrograms();
-    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram})
+    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram,
+                          &CellSceneUpscaleProgram})
     {
         if (P->Id)
             glDeleteProgram(P->Id);
@@ -634,7 +636,13 @@ void FOpenGLRenderBackend::BindMaterialParameters(FMaterialProgram& Program, con
             FTextureHandle T;
             Material.GetTextureParameterValue(Info.Name, T);
             glActiveTexture(GL_TEXTURE0 + Unit);
-            glBindTexture(GL_TEXTURE_2D, ResolveTexture(T, Info.TextureDefault));
+            const GLuint Id = ResolveTexture(T, Info.TextureDefault);
+            glBindTexture(GL_TEXTURE_2D, Id);
+            if (TextureLodBias != 0.0f)
+            {
+                glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, TextureLodBias);
+                BiasedTextures.push_back(Id);
+            }
             glUniform1i(Loc, Unit);
             ++Unit;
             break;
@@ -878,17 +886,18 @@ void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FM
 }
 
 void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width,
-                                    int32 Height, const FLinearColor& Clear, EViewDraws Draws, uint32 FullSizeStencils)
+                                    int32 Height, const FLinearColor& Clear, EViewDraws Draws,
+                                    const std::vector<bool>* FullSizeDraws)
 {
     const FRenderScene& Scene = *View.Scene;
     const FSkyDesc& Sky = Scene.GetSky();
     const bool bOver = Draws == EViewDraws::AtFullSize;
+    const std::vector<FMeshDrawItem>& Items = ViewRecord.DrawList.Items;
     const auto Takes = [&](const FMeshDrawItem& Item) {
-        if (Draws == EViewDraws::All)
+        if (Draws == EViewDraws::All || !FullSizeDraws)
             return true;
-        const uint32 Stencil = uint32(Item.Info->Desc.CustomDepthStencilValue);
-        const bool bFullSize = Item.Info->Desc.bRenderCustomDepth && Stencil < 32 && (FullSizeStencils >> Stencil & 1u) != 0;
-        return bFullSize == bOver;
+        const size_t Index = size_t(&Item - Items.data());
+        return (Index < FullSizeDraws->size() && (*FullSizeDraws)[Index]) == bOver;
     };
     glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
     glViewport(0, 0, Width, Height);
@@ -911,7 +920,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         FMatrix Unflip = FMatrix::Identity;
         if (View.bFlipY)
             Unflip.M[1][1] = -1.0;
-        SkyProgram.SetMatrix("uInvViewProjection", (ViewRecord.Matrices.ViewProjection * Unflip).Inverse());
+        SkyProgram.SetMatrix("uInvViewProjection", (ViewRecord.Matrices.ViewProjection * View.Crop * Unflip).Inverse());
         SkyProgram.Set3f("uCameraPosition", float(View.CameraPosition.X), float(View.CameraPosition.Y), float(View.CameraPosition.Z));
         SkyProgram.SetColor3("uZenithColor", Sky.ZenithColor);
         SkyProgram.SetColor3("uHorizonColor", Sky.HorizonColor);
@@ -1029,6 +1038,29 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glDisable(GL_CLIP_DISTANCE0);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+}
+
+std::vector<bool> FOpenGLRenderBackend::PickFullSizeDraws(const FViewDrawList& List, uint32 FullSizeStencils)
+{
+    std::vector<bool> Out(List.Items.size(), false);
+    double FarthestTagged = -1.0;   // squared distance of the farthest opaque full-size draw's centre
+    bool bRest = false;
+    for (size_t I = 0; I < List.Items.size(); ++I)
+    {
+        const FMeshDrawItem& Item = List.Items[I];
+        const uint32 Stencil = uint32(Item.Info->Desc.CustomDepthStencilValue);
+        const bool bTagged = Item.Info->Desc.bRenderCustomDepth && Stencil < 32 && (FullSizeStencils >> Stencil & 1u) != 0;
+        if (Item.Pass == EMeshDrawPass::Opaque)
+        {
+            Out[I] = bTagged;
+            if (bTagged)
+                FarthestTagged = std::max(FarthestTagged, Item.SortDistance);
+            continue;
+        }
+        bRest = bRest || bTagged || Item.SortDistance <= FarthestTagged;
+        Out[I] = bRest;
+    }
+    return Out;
 }
 
 void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View,
@@ -1296,14 +1328,47 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             // full size over it is hidden where it was), then the draws the post shows at their
             // own pixels at full size.
             CellSceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
-            DrawView(ViewRecord, View, CellSceneTarget.Fbo, CellSceneTarget.Width, CellSceneTarget.Height, Background,
-                     EViewDraws::AtCellSize, Record.FullSizeStencils);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, CellSceneTarget.Fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, SceneTarget.Fbo);
-            glBlitFramebuffer(0, 0, CellSceneTarget.Width, CellSceneTarget.Height, 0, 0, SceneTarget.Width, SceneTarget.Height,
-                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            const double Step = Record.CellSceneStep;
+            const double SpanX = CellSceneTarget.Width * Step, SpanY = CellSceneTarget.Height * Step;
+            FViewState CellView = View;
+            CellView.Crop.M[0][0] = PostW / SpanX;
+            CellView.Crop.M[3][0] = (PostW - 2.0 * Record.CellSceneOrigin[0]) / SpanX - 1.0;
+            CellView.Crop.M[1][1] = PostH / SpanY;
+            CellView.Crop.M[3][1] = (PostH - 2.0 * Record.CellSceneOrigin[1]) / SpanY - 1.0;
+            CellView.ViewProjection = View.ViewProjection * CellView.Crop;
+            // Textures keep the detail they show at full size: their level of detail is biased by
+            // the texel's size.
+            TextureLodBias = -float(std::log2(Step));
+            const std::vector<bool> FullSizeDraws = PickFullSizeDraws(ViewRecord.DrawList, Record.FullSizeStencils);
+            DrawView(ViewRecord, CellView, CellSceneTarget.Fbo, CellSceneTarget.Width, CellSceneTarget.Height, Background,
+                     EViewDraws::AtCellSize, &FullSizeDraws);
+            TextureLodBias = 0.0f;
+            for (const GLuint Id : BiasedTextures)
+            {
+                glBindTexture(GL_TEXTURE_2D, Id);
+                glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 0.0f);
+            }
+            BiasedTextures.clear();
+            glBindFramebuffer(GL_FRAMEBUFFER, SceneTarget.Fbo);
+            glViewport(0, 0, SceneTarget.Width, SceneTarget.Height);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_ALWAYS);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_STENCIL_TEST);
+            glUseProgram(CellSceneUpscaleProgram.Id);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, CellSceneTarget.Depth);
+            CellSceneUpscaleProgram.Set1i("uDepth", 1);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, CellSceneTarget.Color);
+            CellSceneUpscaleProgram.Set1i("uColor", 0);
+            CellSceneUpscaleProgram.Set2f("uOrigin", Record.CellSceneOrigin[0], Record.CellSceneOrigin[1]);
+            CellSceneUpscaleProgram.Set1f("uStep", Record.CellSceneStep);
+            DrawFullscreen();
             DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background, EViewDraws::AtFullSize,
-                     Record.FullSizeStencils);
+                     &FullSizeDraws);
         }
         else
         {
