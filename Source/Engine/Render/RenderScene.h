@@ -52,6 +52,9 @@ struct FPrimitiveDesc
     bool bCastHiddenShadow = false;   // casts a shadow even while not visible
     bool bRenderCustomDepth = false;
     uint8 CustomDepthStencilValue = 0;
+    // Pixel art shown at its own pixels: drawn at full size where the scene is drawn at a post
+    // material's cell size (see FRenderFrameRecord::PostWidth).
+    bool bNativePixels = false;
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;
     bool bOwnerNoSee = false;

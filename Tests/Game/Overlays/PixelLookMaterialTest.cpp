@@ -312,8 +312,8 @@ TEST_F(PixelLookMaterialTest, TheSceneFollowsTheCellsOnlyWhileTheLookIsOn)
 }
 
 // With the scene at the cell size, what the look shows at its own pixels (text, sprites, the
-// player's sprite) still draws at full size over the scaled-up scene, and stays hidden where the
-// scene stands in front of it.
+// player's sprite) and pixel art flagged as such still draw at full size over the scaled-up
+// scene, and stay hidden where the scene stands in front of them.
 TEST_F(PixelLookMaterialTest, TaggedDrawsKeepTheirPixelsOverTheSceneAtCellSize)
 {
     IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
@@ -327,10 +327,10 @@ TEST_F(PixelLookMaterialTest, TaggedDrawsKeepTheirPixelsOverTheSceneAtCellSize)
     struct FCase
     {
         const char* Name;
-        int32 Stencil;
+        int32 Stencil;   // 0: no custom depth, flagged as native pixels
         float SpriteKeep;
     };
-    const FCase Cases[] = {{"text", 4, 0.0f}, {"sprite", 8, 0.0f}, {"player's sprite", 1, 1.0f}};
+    const FCase Cases[] = {{"text", 4, 0.0f}, {"sprite", 8, 0.0f}, {"player's sprite", 1, 1.0f}, {"sprite art", 0, 0.0f}};
     for (const FCase& Case : Cases)
     {
         // Bright one-pixel rows a pixel apart, finer than the scene at the cell size can hold.
@@ -339,8 +339,9 @@ TEST_F(PixelLookMaterialTest, TaggedDrawsKeepTheirPixelsOverTheSceneAtCellSize)
         {
             Rows.push_back(AddCube(FVector(400, 0, 140 - 4.4 * Row), FVector(0.01, 1.2, 0.022), FLinearColor(1.0f, 1.0f, 1.0f, 1.0f)));
             FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Rows.back())->Desc;
-            Desc.bRenderCustomDepth = true;
-            Desc.CustomDepthStencilValue = Case.Stencil;
+            Desc.bRenderCustomDepth = Case.Stencil != 0;
+            Desc.CustomDepthStencilValue = uint8(Case.Stencil);
+            Desc.bNativePixels = Case.Stencil == 0;
             Renderer.GetScene().UpdatePrimitive(Rows.back(), Desc);
         }
         auto Look = PixelLook(8.0f, 0);

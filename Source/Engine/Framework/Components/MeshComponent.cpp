@@ -145,6 +145,7 @@ FPrimitiveDesc UMeshComponent::BuildPrimitiveDesc() const
     Desc.bCastHiddenShadow = bCastHiddenShadow;
     Desc.bRenderCustomDepth = bRenderCustomDepth;
     Desc.CustomDepthStencilValue = uint8(std::clamp(CustomDepthStencilValue, 0, 255));
+    Desc.bNativePixels = bNativePixels;
     Desc.bVisibleInSceneCaptureOnly = bVisibleInSceneCaptureOnly;
     Desc.bHiddenInSceneCapture = bHiddenInSceneCapture;
     Desc.bOwnerNoSee = bOwnerNoSee;

@@ -600,6 +600,7 @@ void UPrimitiveComponent::SetRenderInDepthPass(bool bValue) { SetRenderFlag(bRen
 void UPrimitiveComponent::SetCastShadow(bool bNewCastShadow) { SetRenderFlag(CastShadow, bNewCastShadow); }
 void UPrimitiveComponent::SetCastHiddenShadow(bool bNewCastHiddenShadow) { SetRenderFlag(bCastHiddenShadow, bNewCastHiddenShadow); }
 void UPrimitiveComponent::SetRenderCustomDepth(bool bValue) { SetRenderFlag(bRenderCustomDepth, bValue); }
+void UPrimitiveComponent::SetNativePixels(bool bValue) { SetRenderFlag(bNativePixels, bValue); }
 void UPrimitiveComponent::SetVisibleInSceneCaptureOnly(bool bValue) { SetRenderFlag(bVisibleInSceneCaptureOnly, bValue); }
 void UPrimitiveComponent::SetHiddenInSceneCapture(bool bValue) { SetRenderFlag(bHiddenInSceneCapture, bValue); }
 void UPrimitiveComponent::SetReceivesDecals(bool bNewReceivesDecals) { SetRenderFlag(bReceivesDecals, bNewReceivesDecals); }

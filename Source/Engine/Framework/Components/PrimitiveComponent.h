@@ -155,6 +155,7 @@ public:
     bool bCastHiddenShadow = false;      // casts a shadow while not visible
     bool bRenderCustomDepth = false;
     int32 CustomDepthStencilValue = 0;   // 0..255
+    bool bNativePixels = false;          // pixel art at its own pixels: full size even under r.PostCellScene
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;
     bool bReceivesDecals = true;
@@ -166,6 +167,7 @@ public:
     void SetCastShadow(bool bNewCastShadow);
     void SetCastHiddenShadow(bool bNewCastHiddenShadow);
     void SetRenderCustomDepth(bool bValue);
+    void SetNativePixels(bool bValue);
     // Clamped to 0..255.
     void SetCustomDepthStencilValue(int32 Value);
     void SetVisibleInSceneCaptureOnly(bool bValue);

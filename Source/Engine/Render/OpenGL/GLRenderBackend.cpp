@@ -1049,7 +1049,8 @@ std::vector<bool> FOpenGLRenderBackend::PickFullSizeDraws(const FViewDrawList& L
     {
         const FMeshDrawItem& Item = List.Items[I];
         const uint32 Stencil = uint32(Item.Info->Desc.CustomDepthStencilValue);
-        const bool bTagged = Item.Info->Desc.bRenderCustomDepth && Stencil < 32 && (FullSizeStencils >> Stencil & 1u) != 0;
+        const bool bTagged = Item.Info->Desc.bNativePixels ||
+                             (Item.Info->Desc.bRenderCustomDepth && Stencil < 32 && (FullSizeStencils >> Stencil & 1u) != 0);
         if (Item.Pass == EMeshDrawPass::Opaque)
         {
             Out[I] = bTagged;

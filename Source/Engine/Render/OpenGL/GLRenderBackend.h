@@ -296,8 +296,8 @@ private:
     };
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
                   const FLinearColor& Clear, EViewDraws Draws = EViewDraws::All, const std::vector<bool>* FullSizeDraws = nullptr);
-    // The draws that stay full size with the scene at a cell size: those with a custom-depth
-    // stencil value in FullSizeStencils, and every see-through draw from the first that must be
+    // The draws that stay full size with the scene at a cell size: those of primitives with
+    // bNativePixels or a custom-depth stencil value in FullSizeStencils, and every see-through draw from the first that must be
     // drawn over one of them (after a see-through one; with its centre nearer than an opaque one's).
     static std::vector<bool> PickFullSizeDraws(const FViewDrawList& List, uint32 FullSizeStencils);
     void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
