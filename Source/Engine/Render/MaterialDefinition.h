@@ -90,6 +90,17 @@ struct FMaterialDefinition
     // program read from a cell pass is built with STATIC_SWITCHES and SWITCH_<Name> for each
     // switch whose value is not 0 (at most 16), so code a switch guards costs nothing while off.
     std::vector<FName> StaticSwitches;
+    // Post-process materials that show the scene in cells (with a cell pass or without): the output
+    // is SceneCellRowsParameter rows high in cells of SceneCellSizeParameter of them, centred on the
+    // picture and moved by the vector SceneCellOffsetParameter (in cells, x right, y down). With
+    // r.PostCellScene the 3D scene is drawn at that many pixels a cell where the cells are larger,
+    // its pixels centred on the cells' centres. Bit N of FullSizeStencils set: pixels of
+    // custom-depth stencil value N (under 32) are shown at their own pixels, not by the cell, so
+    // draws with it stay full size.
+    FName SceneCellRowsParameter;
+    FName SceneCellSizeParameter;
+    FName SceneCellOffsetParameter;
+    uint32 FullSizeStencils = 0;
     [[nodiscard]] bool HasCellPass() const { return !CellRowsParameter.IsNone() && !CellSizeParameter.IsNone(); }
 
     // The asset's short name: the last path segment ("BasicShapeMaterial").

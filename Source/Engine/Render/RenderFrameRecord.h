@@ -36,8 +36,19 @@ struct FRenderFrameRecord
     uint64 FrameNumber = 0;
     int32 OutputWidth = 0;
     int32 OutputHeight = 0;
-    int32 SceneWidth = 0;    // after the screen percentage
+    int32 SceneWidth = 0;    // the 3D scene's size: after the screen percentage and r.PostCellScene
     int32 SceneHeight = 0;
+    // The size the post process runs at (after the screen percentage). Where it differs from the
+    // scene's (the scene at a post material's cell size), the scene's texels are CellSceneStep post
+    // pixels square, texel 0 starting at CellSceneOrigin (post pixels from the bottom left, each in
+    // (-CellSceneStep, 0]) so that texel centres fall on the cells' centres; it is scaled up to the
+    // post's size texel by texel, colour and depth, and the draws whose custom-depth stencil value N
+    // has bit N set in FullSizeStencils are left out of it and drawn at the post's size over it.
+    int32 PostWidth = 0;
+    int32 PostHeight = 0;
+    float CellSceneStep = 1.0f;
+    float CellSceneOrigin[2] = {0.0f, 0.0f};
+    uint32 FullSizeStencils = 0;
     std::vector<FRenderViewRecord> Views;   // captures first, the main view last
     std::vector<FOverlayBatch> OverlayBatches;
     int32 OverlayTriangles = 0;

@@ -55,6 +55,9 @@ struct FPrimitiveDesc
     // In custom depth only to hide what lies behind it (its readers take its depth and stencil for
     // nothing there): left out of custom depth wherever nothing else in it can lie behind it.
     bool bCustomDepthOnlyHides = false;
+    // Pixel art shown at its own pixels: drawn at full size where the scene is drawn at a post
+    // material's cell size (see FRenderFrameRecord::PostWidth).
+    bool bNativePixels = false;
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;
     bool bOwnerNoSee = false;

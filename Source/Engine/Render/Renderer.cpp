@@ -29,27 +29,56 @@ FRenderViewRecord MakeViewRecord(const FRenderScene& Scene, const FSceneView& Vi
     return Record;
 }
 
-// The scene's scale for the main view's post materials with a cell pass: r.PostCellScene pixels
-// a cell where their cells are larger, else 1.
-float CellSceneScale(const FFinalPostProcessSettings& Post, int32 OutputHeight)
+// The main view's scene under post materials that show it in cells: r.PostCellScene pixels a cell
+// where their cells are larger (the smallest such scale wins), with the cell grid of that material.
+struct FCellScene
 {
+    float Scale = 1.0f;
+    float PerCell = 1.0f;
+    float CellRows = 0.0f;                 // the output's height in cells
+    FLinearColor Offset;                   // in cells, x right, y down
+    uint32 FullSize = 0;                   // stencil values shown at their own pixels
+};
+
+FCellScene FindCellScene(const FFinalPostProcessSettings& Post, int32 OutputHeight)
+{
+    FCellScene Out;
     const IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
     const float PerCell = Var ? Var->GetFloat() : 0.0f;
-    float Scale = 1.0f;
     if (!(PerCell > 0.0f) || !std::isfinite(PerCell))
-        return Scale;
+        return Out;
+    Out.PerCell = PerCell;
     for (const FWeightedBlendable& Blendable : Post.Blendables)
     {
         const FMaterialDefinition* D = Blendable.Material ? Blendable.Material->GetDefinition() : nullptr;
         float Rows = 0.0f, Size = 0.0f;
-        if (!D || !D->HasCellPass() || Blendable.Weight <= 0.0f || !Blendable.Material->GetScalarParameterValue(D->CellRowsParameter, Rows) ||
-            !Blendable.Material->GetScalarParameterValue(D->CellSizeParameter, Size) || Rows <= 0.0f)
+        if (!D || D->SceneCellRowsParameter.IsNone() || Blendable.Weight <= 0.0f ||
+            !Blendable.Material->GetScalarParameterValue(D->SceneCellRowsParameter, Rows) ||
+            !Blendable.Material->GetScalarParameterValue(D->SceneCellSizeParameter, Size) || !(Rows > 0.0f) ||
+            !std::isfinite(Rows) || !std::isfinite(Size))
             continue;
-        const float CellPixels = float(OutputHeight) * std::max(Size, 1.0f) / Rows;
-        if (CellPixels > PerCell)
-            Scale = std::min(Scale, PerCell / CellPixels);
+        Size = std::max(Size, 1.0f);   // as the materials clamp it
+        const float CellPixels = float(OutputHeight) * Size / Rows;
+        if (CellPixels > PerCell && PerCell / CellPixels < Out.Scale)
+        {
+            Out.Scale = PerCell / CellPixels;
+            Out.CellRows = Rows / Size;
+            Out.Offset = FLinearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            if (!D->SceneCellOffsetParameter.IsNone())
+                (void)Blendable.Material->GetVectorParameterValue(D->SceneCellOffsetParameter, Out.Offset);
+            Out.FullSize |= D->FullSizeStencils;
+        }
     }
-    return Scale;
+    return Out;
+}
+
+// Where texel 0 of a row (or column) of Step-pixel texels starts, in (-Step, 0], so that a texel's
+// centre lies on the cell centre at Centre: the middle texel of an odd count a cell, the one just
+// past the middle of an even count.
+double CellSceneOrigin(double Centre, double Step, float PerCell)
+{
+    const double First = Centre - (std::floor(PerCell * 0.5) + 0.5) * Step;
+    return First - std::ceil(First / Step - 1e-6) * Step;
 }
 
 float ClampPercentage(float Percentage)
@@ -189,6 +218,8 @@ void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double 
     const float Scale = GetScreenPercentage() / 100.0f;
     Record.SceneWidth = std::max(1, static_cast<int32>(std::lround(Record.OutputWidth * Scale)));
     Record.SceneHeight = std::max(1, static_cast<int32>(std::lround(Record.OutputHeight * Scale)));
+    Record.PostWidth = Record.SceneWidth;
+    Record.PostHeight = Record.SceneHeight;
 
     for (FSceneCaptureHandle Handle : Scene.TakeDueCaptures())
     {
@@ -206,12 +237,24 @@ void FRenderer::RenderFrame(FRenderScene& Scene, const FSceneView* View, double 
         FSceneView MainView = *View;
         MainView.bIsSceneCapture = false;
         FRenderViewRecord ViewRecord = MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight);
-        const float CellScale = CellSceneScale(ViewRecord.PostProcess, Record.OutputHeight);
-        if (CellScale < 1.0f)
+        // The view keeps the post's size: its matrices are those of the scaled-up picture, and
+        // the cell-size target shows a part of them.
+        const FCellScene Cells = FindCellScene(ViewRecord.PostProcess, Record.OutputHeight);
+        const double CellPost = Cells.CellRows > 0.0f ? double(Record.PostHeight) / Cells.CellRows : 0.0;
+        const double Step = CellPost / Cells.PerCell;
+        if (Cells.Scale < 1.0f && Step > 1.0 && std::isfinite(Cells.Offset.R) && std::isfinite(Cells.Offset.G))
         {
-            Record.SceneWidth = std::max(1, static_cast<int32>(std::lround(Record.SceneWidth * CellScale)));
-            Record.SceneHeight = std::max(1, static_cast<int32>(std::lround(Record.SceneHeight * CellScale)));
-            ViewRecord = MakeViewRecord(Scene, MainView, Record.SceneWidth, Record.SceneHeight);
+            // Cell centres in post pixels; y up, as the targets hold it.
+            const double CentreX = (0.5 + Cells.Offset.R) * CellPost + Record.PostWidth * 0.5;
+            const double CentreY = Record.PostHeight - ((0.5 + Cells.Offset.G) * CellPost + Record.PostHeight * 0.5);
+            const double OriginX = CellSceneOrigin(CentreX, Step, Cells.PerCell);
+            const double OriginY = CellSceneOrigin(CentreY, Step, Cells.PerCell);
+            Record.SceneWidth = std::max(1, int32(std::ceil((Record.PostWidth - OriginX) / Step - 1e-4)));
+            Record.SceneHeight = std::max(1, int32(std::ceil((Record.PostHeight - OriginY) / Step - 1e-4)));
+            Record.CellSceneStep = float(Step);
+            Record.CellSceneOrigin[0] = float(OriginX);
+            Record.CellSceneOrigin[1] = float(OriginY);
+            Record.FullSizeStencils = Cells.FullSize;
         }
         Record.Views.push_back(std::move(ViewRecord));
     }

@@ -248,6 +248,7 @@ void UMorvekPixelLook::TagPlayer(const FMorvekPixelLookPlayer& Player)
     {
         if (IsOrAttachedToSprite(Component))
         {
+            Component->SetNativePixels(true);   // sprite art: sharp even with the scene at the cell size
             if (bMobileFeatureLevel)
                 SetCustomDepth(Component, Component->bRenderInMainPass, 8);
             else

@@ -254,6 +254,11 @@ const FMaterialRegistration PixelPost([] {
     D.CellRowsParameter = FName("ScreenRows");
     D.CellSizeParameter = FName("PixelSize");
     D.StaticSwitches = {FName("Chroma"), FName("RadialBlur"), FName("SpliceAmount"), FName("Style")};
+    D.SceneCellRowsParameter = D.CellRowsParameter;
+    D.SceneCellSizeParameter = D.CellSizeParameter;
+    D.SceneCellOffsetParameter = FName("GridOffset");
+    // The player (her sprite at its own pixels), text and sprites are read per pixel.
+    D.FullSizeStencils = (1u << 1) | (1u << 4) | (1u << 8);
     return D;
 });
 

@@ -310,3 +310,118 @@ TEST_F(PixelLookMaterialTest, TheSceneFollowsTheCellsOnlyWhileTheLookIsOn)
     EXPECT_EQ(Renderer.GetLastFrame().SceneWidth, Width) << "cells under three pixels keep the scene's size";
     Var->Set(Saved, ECVF_SetByCode);
 }
+
+// With the scene at the cell size, what the look shows at its own pixels (text, sprites, the
+// player's sprite) and pixel art flagged as such still draw at full size over the scaled-up
+// scene, and stay hidden where the scene stands in front of them.
+TEST_F(PixelLookMaterialTest, TaggedDrawsKeepTheirPixelsOverTheSceneAtCellSize)
+{
+    IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
+    ASSERT_TRUE(Var);
+    const float Saved = Var->GetFloat();
+    Renderer.SetCustomDepthMode(3);
+    // A dark block nearer the camera over the rows' right half.
+    const FPrimitiveHandle Front = AddCube(FVector(300, 45, 110), FVector(0.05, 0.6, 0.6), FLinearColor(0.02f, 0.02f, 0.08f, 1.0f));
+    // On screen the rows span x 136..184, the block x 168..200 (y 15..47 over the rows' 34..43).
+    constexpr int32 Left = 130, Open = 164, Hidden = 174, Right = 190;
+    struct FCase
+    {
+        const char* Name;
+        int32 Stencil;   // 0: no custom depth, flagged as native pixels
+        float SpriteKeep;
+    };
+    const FCase Cases[] = {{"text", 4, 0.0f}, {"sprite", 8, 0.0f}, {"player's sprite", 1, 1.0f}, {"sprite art", 0, 0.0f}};
+    for (const FCase& Case : Cases)
+    {
+        // Bright one-pixel rows a pixel apart, finer than the scene at the cell size can hold.
+        std::vector<FPrimitiveHandle> Rows;
+        for (int32 Row = 0; Row < 6; ++Row)
+        {
+            Rows.push_back(AddCube(FVector(400, 0, 140 - 4.4 * Row), FVector(0.01, 1.2, 0.022), FLinearColor(1.0f, 1.0f, 1.0f, 1.0f)));
+            FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Rows.back())->Desc;
+            Desc.bRenderCustomDepth = Case.Stencil != 0;
+            Desc.CustomDepthStencilValue = uint8(Case.Stencil);
+            Desc.bNativePixels = Case.Stencil == 0;
+            Renderer.GetScene().UpdatePrimitive(Rows.back(), Desc);
+        }
+        auto Look = PixelLook(8.0f, 0);
+        Look->SetScalarParameterValue("SpriteKeep", Case.SpriteKeep);
+        Var->Set(0.0f, ECVF_SetByCode);
+        const FImage Full = Shoot({{Look, 1.0f}});
+        Var->Set(3.0f, ECVF_SetByCode);
+        const FImage Cells = Shoot({{Look, 1.0f}});
+        ASSERT_EQ(Renderer.GetLastFrame().SceneWidth, 120) << Case.Name << ": the scene at three pixels a cell";
+        int32 Lit = 0, Changed = 0, ShowingThrough = 0;
+        for (int32 Y = 0; Y < Height / 3; ++Y)
+            for (int32 X = Left; X < Right; ++X)
+            {
+                const FImagePixel P = Full.GetPixel(X, Y), Q = Cells.GetPixel(X, Y);
+                if (X >= Hidden)
+                    ShowingThrough += Q.R + Q.G + Q.B > 300 ? 1 : 0;
+                if (X >= Open || P.R + P.G + P.B < 300)
+                    continue;
+                ++Lit;
+                Changed += std::abs(P.R - Q.R) + std::abs(P.G - Q.G) + std::abs(P.B - Q.B) > 24 ? 1 : 0;
+            }
+        EXPECT_GT(Lit, 100) << Case.Name << ": the rows show";
+        EXPECT_LT(Changed, Lit / 50) << Case.Name << ": the rows come through as at full size";
+        EXPECT_EQ(ShowingThrough, 0) << Case.Name << ": the block in front hides them";
+        for (const FPrimitiveHandle Handle : Rows)
+            Renderer.GetScene().RemovePrimitive(Handle);
+    }
+    Renderer.GetScene().RemovePrimitive(Front);
+    Var->Set(Saved, ECVF_SetByCode);
+}
+
+// The scene at the cell size keeps the full look's picture: its pixels are centred on the cells'
+// centres wherever the grid is moved to, so the look reads each cell as it would at full size, and
+// a see-through card in front of a tagged draw still covers it.
+TEST_F(PixelLookMaterialTest, TheSceneAtCellSizeKeepsTheLooksPicture)
+{
+    IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("r.PostCellScene");
+    ASSERT_TRUE(Var);
+    const float Saved = Var->GetFloat();
+    Renderer.SetCustomDepthMode(3);
+    // Text rows behind a see-through card over their left half.
+    for (int32 Row = 0; Row < 6; ++Row)
+    {
+        const FPrimitiveHandle Handle = AddCube(FVector(400, 0, 140 - 4.4 * Row), FVector(0.01, 1.2, 0.022), {1, 1, 1, 1});
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Handle)->Desc;
+        Desc.bRenderCustomDepth = true;
+        Desc.CustomDepthStencilValue = 4;
+        Renderer.GetScene().UpdatePrimitive(Handle, Desc);
+    }
+    auto Card = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Game/MorvekDemo/Art/Player2D/M_MorvekPlayer_Fade"));
+    ASSERT_NE(Card, nullptr);
+    Card->SetScalarParameterValue("Invert", 1.0f);
+    Card->SetScalarParameterValue("Fade", 0.6f);
+    (void)AddCube(FVector(300, -25, 105), FVector(0.02, 0.4, 0.4), FLinearColor(), Card);
+    struct FCase
+    {
+        const char* Name;
+        float OffsetX, OffsetY;
+    };
+    const FCase Cases[] = {{"grid at the middle", 0.0f, 0.0f}, {"grid moved", 0.3f, 0.6f}, {"grid moved the other way", -0.45f, 0.2f}};
+    for (const FCase& Case : Cases)
+    {
+        auto Look = PixelLook(8.0f, 0);
+        Look->SetVectorParameterValue("GridOffset", FLinearColor(Case.OffsetX, Case.OffsetY, 0.0f, 0.0f));
+        Var->Set(0.0f, ECVF_SetByCode);
+        const FImage Full = Shoot({{Look, 1.0f}});
+        Var->Set(3.0f, ECVF_SetByCode);
+        const FImage Cells = Shoot({{Look, 1.0f}});
+        ASSERT_LT(Renderer.GetLastFrame().SceneWidth, Width / 2) << Case.Name;
+        int32 Apart = 0, RowsApart = 0;
+        for (int32 Y = 0; Y < Height; ++Y)
+            for (int32 X = 0; X < Width; ++X)
+            {
+                const FImagePixel P = Full.GetPixel(X, Y), Q = Cells.GetPixel(X, Y);
+                const bool bApart = std::abs(P.R - Q.R) + std::abs(P.G - Q.G) + std::abs(P.B - Q.B) > 48;
+                Apart += bApart ? 1 : 0;
+                RowsApart += bApart && Y >= 30 && Y < 46 && X >= 136 && X < 184 ? 1 : 0;
+            }
+        EXPECT_LT(Apart, Width * Height / 400) << Case.Name << ": the look's cells as at full size";
+        EXPECT_LT(RowsApart, 16) << Case.Name << ": the card covers the text as at full size";
+    }
+    Var->Set(Saved, ECVF_SetByCode);
+}

@@ -146,6 +146,7 @@ FPrimitiveDesc UMeshComponent::BuildPrimitiveDesc() const
     Desc.bRenderCustomDepth = bRenderCustomDepth;
     Desc.CustomDepthStencilValue = uint8(std::clamp(CustomDepthStencilValue, 0, 255));
     Desc.bCustomDepthOnlyHides = bCustomDepthOnlyHides;
+    Desc.bNativePixels = bNativePixels;
     Desc.bVisibleInSceneCaptureOnly = bVisibleInSceneCaptureOnly;
     Desc.bHiddenInSceneCapture = bHiddenInSceneCapture;
     Desc.bOwnerNoSee = bOwnerNoSee;

@@ -602,6 +602,7 @@ void UPrimitiveComponent::SetCastShadow(bool bNewCastShadow) { SetRenderFlag(Cas
 void UPrimitiveComponent::SetCastHiddenShadow(bool bNewCastHiddenShadow) { SetRenderFlag(bCastHiddenShadow, bNewCastHiddenShadow); }
 void UPrimitiveComponent::SetRenderCustomDepth(bool bValue) { SetRenderFlag(bRenderCustomDepth, bValue); }
 void UPrimitiveComponent::SetCustomDepthOnlyHides(bool bValue) { SetRenderFlag(bCustomDepthOnlyHides, bValue); }
+void UPrimitiveComponent::SetNativePixels(bool bValue) { SetRenderFlag(bNativePixels, bValue); }
 void UPrimitiveComponent::SetVisibleInSceneCaptureOnly(bool bValue) { SetRenderFlag(bVisibleInSceneCaptureOnly, bValue); }
 void UPrimitiveComponent::SetHiddenInSceneCapture(bool bValue) { SetRenderFlag(bHiddenInSceneCapture, bValue); }
 void UPrimitiveComponent::SetReceivesDecals(bool bNewReceivesDecals) { SetRenderFlag(bReceivesDecals, bNewReceivesDecals); }

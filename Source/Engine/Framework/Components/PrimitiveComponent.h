@@ -159,6 +159,7 @@ public:
     // primitive's depth and stencil for nothing there (it is left out wherever nothing else in
     // custom depth can lie behind it).
     bool bCustomDepthOnlyHides = false;
+    bool bNativePixels = false;          // pixel art at its own pixels: full size even under r.PostCellScene
     bool bVisibleInSceneCaptureOnly = false;
     bool bHiddenInSceneCapture = false;
     bool bReceivesDecals = true;
@@ -170,6 +171,7 @@ public:
     void SetCastShadow(bool bNewCastShadow);
     void SetCastHiddenShadow(bool bNewCastHiddenShadow);
     void SetRenderCustomDepth(bool bValue);
+    void SetNativePixels(bool bValue);
     // Clamped to 0..255.
     void SetCustomDepthStencilValue(int32 Value);
     void SetCustomDepthOnlyHides(bool bValue);

@@ -286,7 +286,8 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
     ExposureProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::ExposureFragmentShader, "Exposure");
     FadeProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::FadeFragmentShader, "Fade");
-    if (!SkyProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
+    CellSceneUpscaleProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CellSceneUpscaleFragmentShader, "CellSceneUpscale");
+    if (!SkyProgram.Id || !CellSceneUpscaleProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
         !ExposureProgram.Id || !FadeProgram.Id || !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
@@ -384,7 +385,8 @@ void FOpenGLRenderBackend::Shutdown()
         Buffers.Release();
     PrimitiveBuffers.clear();
     ReleaseMaterialPrograms();
-    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram})
+    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram,
+                          &CellSceneUpscaleProgram})
     {
         if (P->Id)
             glDeleteProgram(P->Id);
@@ -402,7 +404,7 @@ void FOpenGLRenderBackend::Shutdown()
             glDeleteProgram(P.Id);
         P = FGLProgram();
     }
-    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &OutputTarget,
+    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellSceneTarget, &OutputTarget,
                          &BloomTargets[0], &BloomTargets[1], &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
     bExposureHistory = false;
@@ -635,7 +637,13 @@ void FOpenGLRenderBackend::BindMaterialParameters(FMaterialProgram& Program, con
             FTextureHandle T;
             Material.GetTextureParameterValue(Info.Name, T);
             glActiveTexture(GL_TEXTURE0 + Unit);
-            glBindTexture(GL_TEXTURE_2D, ResolveTexture(T, Info.TextureDefault));
+            const GLuint Id = ResolveTexture(T, Info.TextureDefault);
+            glBindTexture(GL_TEXTURE_2D, Id);
+            if (TextureLodBias != 0.0f)
+            {
+                glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, TextureLodBias);
+                BiasedTextures.push_back(Id);
+            }
             glUniform1i(Loc, Unit);
             ++Unit;
             break;
@@ -879,10 +887,19 @@ void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FM
 }
 
 void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width,
-                                    int32 Height, const FLinearColor& Clear)
+                                    int32 Height, const FLinearColor& Clear, EViewDraws Draws,
+                                    const std::vector<bool>* FullSizeDraws)
 {
     const FRenderScene& Scene = *View.Scene;
     const FSkyDesc& Sky = Scene.GetSky();
+    const bool bOver = Draws == EViewDraws::AtFullSize;
+    const std::vector<FMeshDrawItem>& Items = ViewRecord.DrawList.Items;
+    const auto Takes = [&](const FMeshDrawItem& Item) {
+        if (Draws == EViewDraws::All || !FullSizeDraws)
+            return true;
+        const size_t Index = size_t(&Item - Items.data());
+        return (Index < FullSizeDraws->size() && (*FullSizeDraws)[Index]) == bOver;
+    };
     glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
     glViewport(0, 0, Width, Height);
     glDisable(GL_SCISSOR_TEST);
@@ -892,9 +909,10 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glClearDepth(0.0);
     glClearStencil(0);
     glStencilMask(0xFF);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!bOver)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    if (Sky.bSkyAtmosphere)
+    if (Sky.bSkyAtmosphere && !bOver)
     {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -903,7 +921,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         FMatrix Unflip = FMatrix::Identity;
         if (View.bFlipY)
             Unflip.M[1][1] = -1.0;
-        SkyProgram.SetMatrix("uInvViewProjection", (ViewRecord.Matrices.ViewProjection * Unflip).Inverse());
+        SkyProgram.SetMatrix("uInvViewProjection", (ViewRecord.Matrices.ViewProjection * View.Crop * Unflip).Inverse());
         SkyProgram.Set3f("uCameraPosition", float(View.CameraPosition.X), float(View.CameraPosition.Y), float(View.CameraPosition.Z));
         SkyProgram.SetColor3("uZenithColor", Sky.ZenithColor);
         SkyProgram.SetColor3("uHorizonColor", Sky.HorizonColor);
@@ -927,7 +945,9 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
-    const std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
+    std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
+    for (size_t ItemIndex = 0; ItemIndex < PrePassDraws.size(); ++ItemIndex)
+        PrePassDraws[ItemIndex] = PrePassDraws[ItemIndex] && !bOver && Takes(ViewRecord.DrawList.Items[ItemIndex]);
     if (std::find(PrePassDraws.begin(), PrePassDraws.end(), true) != PrePassDraws.end())
         DrawDepthPrePass(ViewRecord, View, PrePassDraws);
 
@@ -941,6 +961,8 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     for (size_t ItemIndex = 0; ItemIndex < ViewRecord.DrawList.Items.size(); ++ItemIndex)
     {
         const FMeshDrawItem& Item = ViewRecord.DrawList.Items[ItemIndex];
+        if (!Takes(Item))
+            continue;
         if (bFirst || Item.Pass != CurrentPass)
         {
             CurrentPass = Item.Pass;
@@ -1019,6 +1041,30 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     glDisable(GL_CLIP_DISTANCE0);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+}
+
+std::vector<bool> FOpenGLRenderBackend::PickFullSizeDraws(const FViewDrawList& List, uint32 FullSizeStencils)
+{
+    std::vector<bool> Out(List.Items.size(), false);
+    double FarthestTagged = -1.0;   // squared distance of the farthest opaque full-size draw's centre
+    bool bRest = false;
+    for (size_t I = 0; I < List.Items.size(); ++I)
+    {
+        const FMeshDrawItem& Item = List.Items[I];
+        const uint32 Stencil = uint32(Item.Info->Desc.CustomDepthStencilValue);
+        const bool bTagged = Item.Info->Desc.bNativePixels ||
+                             (Item.Info->Desc.bRenderCustomDepth && Stencil < 32 && (FullSizeStencils >> Stencil & 1u) != 0);
+        if (Item.Pass == EMeshDrawPass::Opaque)
+        {
+            Out[I] = bTagged;
+            if (bTagged)
+                FarthestTagged = std::max(FarthestTagged, Item.SortDistance);
+            continue;
+        }
+        bRest = bRest || bTagged || Item.SortDistance <= FarthestTagged;
+        Out[I] = bRest;
+    }
+    return Out;
 }
 
 void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View,
@@ -1295,11 +1341,66 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             ExposureTime = Inputs.TimeSeconds;
             continue;
         }
-        SceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
+        const int32 PostW = Record.PostWidth > 0 ? Record.PostWidth : Record.SceneWidth;
+        const int32 PostH = Record.PostHeight > 0 ? Record.PostHeight : Record.SceneHeight;
+        SceneTarget.Ensure(PostW, PostH, GL_RGBA16F, true);
         FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, false);
         DrawShadowMap(ViewRecord, View);
         PickLights(View);
-        DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background);
+        if (PostW != Record.SceneWidth || PostH != Record.SceneHeight)
+        {
+            // The scene at its cell size, scaled up texel for texel (depth too, so what draws at
+            // full size over it is hidden where it was), then the draws the post shows at their
+            // own pixels at full size.
+            CellSceneTarget.Ensure(Record.SceneWidth, Record.SceneHeight, GL_RGBA16F, true);
+            const double Step = Record.CellSceneStep;
+            const double SpanX = CellSceneTarget.Width * Step, SpanY = CellSceneTarget.Height * Step;
+            FViewState CellView = View;
+            CellView.Crop.M[0][0] = PostW / SpanX;
+            CellView.Crop.M[3][0] = (PostW - 2.0 * Record.CellSceneOrigin[0]) / SpanX - 1.0;
+            CellView.Crop.M[1][1] = PostH / SpanY;
+            CellView.Crop.M[3][1] = (PostH - 2.0 * Record.CellSceneOrigin[1]) / SpanY - 1.0;
+            CellView.ViewProjection = View.ViewProjection * CellView.Crop;
+            // Textures keep the detail they show at full size: their level of detail is biased by
+            // the texel's size.
+            TextureLodBias = -float(std::log2(Step));
+            const std::vector<bool> FullSizeDraws = PickFullSizeDraws(ViewRecord.DrawList, Record.FullSizeStencils);
+            DrawView(ViewRecord, CellView, CellSceneTarget.Fbo, CellSceneTarget.Width, CellSceneTarget.Height, Background,
+                     EViewDraws::AtCellSize, &FullSizeDraws);
+            TextureLodBias = 0.0f;
+            for (const GLuint Id : BiasedTextures)
+            {
+                glBindTexture(GL_TEXTURE_2D, Id);
+                glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 0.0f);
+            }
+            BiasedTextures.clear();
+            glBindFramebuffer(GL_FRAMEBUFFER, SceneTarget.Fbo);
+            glViewport(0, 0, SceneTarget.Width, SceneTarget.Height);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_ALWAYS);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_STENCIL_TEST);
+            glUseProgram(CellSceneUpscaleProgram.Id);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, CellSceneTarget.Depth);
+            CellSceneUpscaleProgram.Set1i("uDepth", 1);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, CellSceneTarget.Color);
+            CellSceneUpscaleProgram.Set1i("uColor", 0);
+            CellSceneUpscaleProgram.Set2f("uOrigin", Record.CellSceneOrigin[0], Record.CellSceneOrigin[1]);
+            CellSceneUpscaleProgram.Set1f("uStep", Record.CellSceneStep);
+            DrawFullscreen();
+            DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background, EViewDraws::AtFullSize,
+                     &FullSizeDraws);
+        }
+        else
+        {
+            if (CellSceneTarget.Fbo)
+                CellSceneTarget.Release();
+            DrawView(ViewRecord, View, SceneTarget.Fbo, SceneTarget.Width, SceneTarget.Height, Background);
+        }
         // Cleared once after the last custom-depth primitive goes, then left alone.
         const bool bWantCustomDepth = Inputs.CustomDepthMode > 0 && !ViewRecord.DrawList.CustomDepthPrimitives.empty();
         if (bWantCustomDepth || bCustomDepthHasContent)

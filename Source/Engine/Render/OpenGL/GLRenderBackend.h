@@ -201,11 +201,15 @@ private:
     // By material, kind and static switches on.
     std::map<std::tuple<const FMaterialDefinition*, GLShaderSources::EPostShader, uint32>, FMaterialProgram> PostPrograms;
     FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram, FadeProgram;
+    FGLProgram CellSceneUpscaleProgram;
     // By variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain, auto exposure.
     FGLProgram TonemapPrograms[256];
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
-    FGLTarget CellTarget;   // a post material's cell pass, one texel a cell
+    FGLTarget CellTarget;        // a post material's cell pass, one texel a cell
+    FGLTarget CellSceneTarget;   // the main view's scene at a cell size, before it is scaled up
+    float TextureLodBias = 0.0f;         // set on each material texture bound while drawing it
+    std::vector<GLuint> BiasedTextures;  // given a bias this frame, set back to 0 after
     // Eye adaptation: two 1 x 1 targets in turn (the adapted log2 luminance in red), the one last
     // written, whether it holds a value of the previous frame, and the previous frame's time.
     FGLTarget ExposureTargets[2];
@@ -235,7 +239,8 @@ private:
     // Per-view state for drawing meshes.
     struct FViewState
     {
-        FMatrix ViewProjection;   // as uploaded (flip and depth remap applied)
+        FMatrix ViewProjection;   // as uploaded (flip and depth remap applied, and Crop)
+        FMatrix Crop = FMatrix::Identity;   // clip x, y onto the part of the view a target holds
         FVector CameraPosition;
         const FRenderScene* Scene = nullptr;
         double Time = 0.0;
@@ -305,8 +310,21 @@ private:
                                      GLShaderSources::EPostShader Kind = GLShaderSources::EPostShader::Plain, uint32 Switches = 0);
     void BindMaterialParameters(FMaterialProgram& Program, const FMaterialInstance& Material, int32 FirstUnit);
     void SetViewUniforms(FGLProgram& Program, const FViewState& View, const FRenderScene& Scene);
+    // Which of a view's draws DrawView takes: all of them into a cleared target; with the scene at
+    // a cell size, those FullSizeDraws leaves out (cleared first), or only those it marks, over
+    // the scaled-up scene and tested against its depth.
+    enum class EViewDraws : uint8
+    {
+        All,
+        AtCellSize,
+        AtFullSize
+    };
     void DrawView(const FRenderViewRecord& ViewRecord, const FViewState& View, GLuint Fbo, int32 Width, int32 Height,
-                  const FLinearColor& Clear);
+                  const FLinearColor& Clear, EViewDraws Draws = EViewDraws::All, const std::vector<bool>* FullSizeDraws = nullptr);
+    // The draws that stay full size with the scene at a cell size: those of primitives with
+    // bNativePixels or a custom-depth stencil value in FullSizeStencils, and every see-through draw from the first that must be
+    // drawn over one of them (after a see-through one; with its centre nearer than an opaque one's).
+    static std::vector<bool> PickFullSizeDraws(const FViewDrawList& List, uint32 FullSizeStencils);
     void DrawItem(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View);
     // The primitive's palette into the skinned program's uBones (identity bones without one).
     void UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program);

@@ -633,6 +633,22 @@ uniform sampler2D uSource;
 void main() { oColor = texture(uSource, vUV); }
 )";
 
+// The scene at its cell size scaled up: each pixel takes the colour and depth of the cell-size
+// texel it lies in (uStep pixels a texel, texel 0 starting at uOrigin).
+const char* const CellSceneUpscaleFragmentShader = R"(#version 330 core
+out vec4 oColor;
+uniform sampler2D uColor;
+uniform sampler2D uDepth;
+uniform vec2 uOrigin;
+uniform float uStep;
+void main()
+{
+    ivec2 T = clamp(ivec2(floor((gl_FragCoord.xy - uOrigin) / uStep)), ivec2(0), textureSize(uColor, 0) - 1);
+    oColor = texelFetch(uColor, T, 0);
+    gl_FragDepth = texelFetch(uDepth, T, 0).r;
+}
+)";
+
 const char* const FadeFragmentShader = R"(#version 330 core
 out vec4 oColor;
 uniform vec4 uColor;   // display-encoded colour, the fade amount in alpha
