@@ -86,7 +86,10 @@ void UMorvekFlowSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     Slots.assign(3, nullptr);
 
     Transition.Hooks.HasSwapListener = [this] { return OnSceneChanged.IsBound(); };
-    Transition.Hooks.SceneSwapped = [this](FName Scene) { OnSceneChanged.Broadcast(Scene); };
+    Transition.Hooks.SceneSwapped = [this](FName Scene) {
+        BeginKitScene();
+        OnSceneChanged.Broadcast(Scene);
+    };
     Transition.Hooks.OpenLevel = [this](FName Scene) { return TravelToPendingScene(Scene); };
 
     const FString& CommandLine = FCommandLine::Get();
@@ -149,6 +152,10 @@ void UMorvekFlowSubsystem::TickFlow(double InNow)
     if (bAutoTest)
         return;
     const float Dt = Transition.Tick(InNow, FadeTimes());
+    // Ticks run before the frame paints: two ticks after the scene began, its first frame has.
+    if (KitReleaseTicks > 0 && --KitReleaseTicks == 0 && UIKit)
+        if (const int32 Released = UIKit->ReleaseUnused(); Released > 0)
+            UE_LOG(LogMorvekFlow, Log, "Released %d kit pictures the scene does not show", Released);
     if (!Transition.bTransitioning)
     {
         const FName Current = Transition.CurrentScene;
@@ -213,6 +220,15 @@ void UMorvekFlowSubsystem::NotifyWorldBeginPlay(UWorld* World)
     if (!UKismetSystemLibrary::IsUnattended())
         ApplySettingsToConsoleVars();
     EnsureFadeWidget();
+    BeginKitScene();
+}
+
+void UMorvekFlowSubsystem::BeginKitScene()
+{
+    if (!UIKit)
+        return;
+    UIKit->BeginScene();
+    KitReleaseTicks = 2;
 }
 
 void UMorvekFlowSubsystem::EnsureFadeWidget()

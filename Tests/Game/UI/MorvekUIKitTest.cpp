@@ -5,6 +5,7 @@
 #include "UIKit/MorvekUIKit.h"
 #include "UIKit/MorvekUIPainter.h"
 
+#include "Assets/Texture2D.h"
 #include "Slate/Geometry.h"
 #include "Slate/SlateBrush.h"
 
@@ -78,6 +79,39 @@ TEST_F(MorvekUIKit, SubBrushesAreCachedPartsThatNeverLeaveThePicture)
     ASSERT_NE(Right, nullptr);
     EXPECT_LE(Right->GetUVRegion().Max.X, 1.f);
     EXPECT_EQ(Right->GetImageSize().X, 2.f);
+}
+
+TEST_F(MorvekUIKit, PicturesASceneDoesNotAskForAreFreedAndLoadAgainIntoTheSameBrushes)
+{
+    AddGeneratedContentRoot();
+    WritePicture("kit/test/left.png", ColumnsPicture(8, 4, 0, 7));
+    WritePicture("kit/test/asked.png", ColumnsPicture(4, 4, 0, 3));
+    FMorvekUIKit& K = MakeKit();
+    const FName Left("test/left"), Asked("test/asked");
+    FMorvekKitTexture* Entry = K.GetTexture(Left);
+    ASSERT_NE(Entry, nullptr);
+    const std::shared_ptr<FSlateBrush> Part = K.GetSubBrush(Left, 2, 0, 6, 4);
+    ASSERT_NE(Part, nullptr);
+    const FMorvekBitmapFont& Font = K.GetFont(EMorvekUIFont::SerifWhite);
+    ASSERT_NE(Font.GetGlyphBrush(K, Font.FindChar(U'A')), nullptr);
+
+    K.BeginScene();
+    ASSERT_NE(K.GetTexture(Asked), nullptr);
+    EXPECT_EQ(K.ReleaseUnused(), 1);   // the asked picture and the font sheet stay
+    EXPECT_FALSE(Entry->Texture.IsValid());
+    EXPECT_EQ(Flow->ImageTextures[FName("kit/test/left")].Get(), nullptr);
+    EXPECT_TRUE(K.Textures.at(FName(Font.Name))->Texture.IsValid());
+    EXPECT_TRUE(K.Textures.at(Asked)->Texture.IsValid());
+
+    // Asked for again: the same entry and brushes, drawing the new texture.
+    EXPECT_EQ(K.GetTexture(Left), Entry);
+    ASSERT_TRUE(Entry->Texture.IsValid());
+    const FTextureHandle Handle = Entry->Texture->GetTextureHandle();
+    EXPECT_TRUE(Handle.IsValid());
+    EXPECT_EQ(Entry->Brush->GetResourceObject(), Handle);
+    EXPECT_EQ(K.GetSubBrush(Left, 2, 0, 6, 4), Part);
+    EXPECT_EQ(Part->GetResourceObject(), Handle);
+    EXPECT_EQ(Entry->Width, 8);
 }
 
 TEST_F(MorvekUIKit, FontMetricsTextGivesOneWidthPerCharacterOrNothing)
