@@ -66,6 +66,7 @@ private:
     bool bHolding = false;
     double HeldSeconds = 0.0;    // game time, each frame's delta clamped to 0..0.1 s
     bool bFinished = false;
+    bool bPeakRefused = false;   // the kernel would not restart the high-water mark
 
     void MeasureDirectStarts();
     void Finish();
