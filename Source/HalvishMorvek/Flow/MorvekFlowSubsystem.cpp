@@ -45,6 +45,7 @@ const FName NameTitle("Title");
 const FName NameBoss("Boss");
 const FName NameVoid("Void");
 const FName NameBreakout("Breakout");
+const FName NameEnding("Ending");
 }
 
 UMorvekFlowSubsystem::UMorvekFlowSubsystem()
@@ -87,7 +88,9 @@ void UMorvekFlowSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 
     Transition.Hooks.HasSwapListener = [this] { return OnSceneChanged.IsBound(); };
     Transition.Hooks.SceneSwapped = [this](FName Scene) {
-        BeginKitScene();
+        // The ending is laid over the credits' world, whose letters are cut from kit pictures.
+        if (Scene != NameEnding)
+            BeginKitScene(true);
         OnSceneChanged.Broadcast(Scene);
     };
     Transition.Hooks.OpenLevel = [this](FName Scene) { return TravelToPendingScene(Scene); };
@@ -220,14 +223,15 @@ void UMorvekFlowSubsystem::NotifyWorldBeginPlay(UWorld* World)
     if (!UKismetSystemLibrary::IsUnattended())
         ApplySettingsToConsoleVars();
     EnsureFadeWidget();
-    BeginKitScene();
+    BeginKitScene(false);
 }
 
-void UMorvekFlowSubsystem::BeginKitScene()
+void UMorvekFlowSubsystem::BeginKitScene(bool bInPlace)
 {
     if (!UIKit)
         return;
-    UIKit->BeginScene();
+    if (bInPlace)
+        UIKit->BeginScene();
     KitReleaseTicks = 2;
 }
 

@@ -9,6 +9,7 @@
 #include "Core/Paths.h"
 #include "Core/PlatformMemory.h"
 #include "Framework/GameInstance.h"
+#include "Overlays/MorvekDissolve.h"
 #include "Framework/World.h"
 
 #include <algorithm>
@@ -104,6 +105,10 @@ bool UMorvekTravelLapTest::TickTest(float DeltaSeconds)
         if (bDirect)
             Order = {Current};
         else if (Current != Order[size_t(Index)])
+            return true;
+        // The frozen frame of a dissolve into the scene is the travel's, given back as it ends; a
+        // scene started directly has none.
+        if (const UMorvekDissolve* Dissolve = UMorvekDissolve::Get(World); Dissolve && (Dissolve->bRunning || Dissolve->bWaitingForFrame))
             return true;
         // The scene is current: what it holds from here on is its own or left over. Without the
         // restart every later peak would be the process's and the comparisons would say nothing.

@@ -1,5 +1,6 @@
 #include "UIKit/MorvekUIKit.h"
 
+#include "Assets/AssetLoader.h"
 #include "Assets/AssetPaths.h"
 #include "Assets/Texture2D.h"
 #include "Core/FileHelper.h"
@@ -172,7 +173,7 @@ FMorvekKitTexture* FMorvekUIKit::LoadTexture(FName Name, std::vector<uint8>* Out
         FMorvekKitTexture* Entry = It->second.get();
         if (Entry)
         {
-            Entry->LastUseScene = UseScene;
+            Entry->LastUseScene = CurrentScene();
             if (!Entry->Texture.IsValid() && !ReloadTexture(Name, *Entry))
                 return nullptr;
         }
@@ -189,7 +190,7 @@ FMorvekKitTexture* FMorvekUIKit::LoadTexture(FName Name, std::vector<uint8>* Out
     Entry->Texture = Texture;
     Entry->Width = Image.Width;
     Entry->Height = Image.Height;
-    Entry->LastUseScene = UseScene;
+    Entry->LastUseScene = CurrentScene();
     if (OutAlpha)
     {
         OutAlpha->resize(size_t(Image.Width) * size_t(Image.Height));
@@ -244,7 +245,12 @@ bool FMorvekUIKit::ReloadTexture(FName Name, FMorvekKitTexture& Entry)
 
 void FMorvekUIKit::BeginScene()
 {
-    ++UseScene;
+    ++Swaps;
+}
+
+uint64 FMorvekUIKit::CurrentScene() const
+{
+    return (uint64(FAssetLoader::Get().GetUsePeriod()) << 32) | Swaps;
 }
 
 int32 FMorvekUIKit::ReleaseUnused()
@@ -257,7 +263,7 @@ int32 FMorvekUIKit::ReleaseUnused()
     {
         UTexture2D* Texture = Entry ? Entry->Texture.Get() : nullptr;
         // Font sheets stay: their glyph brushes are drawn without asking the kit again.
-        if (!Texture || Entry->LastUseScene == UseScene || IsFontSheet(Name))
+        if (!Texture || Entry->LastUseScene == CurrentScene() || IsFontSheet(Name))
             continue;
         Texture->MarkAsGarbage();
         Entry->Texture = nullptr;

@@ -47,7 +47,7 @@ struct FMorvekKitTexture
     TWeakObjectPtr<UTexture2D> Texture;
     int32 Width = 0;
     int32 Height = 0;
-    uint32 LastUseScene = 0;   // FMorvekUIKit::UseScene when it was last asked for
+    uint64 LastUseScene = 0;   // the kit's CurrentScene when it was last asked for
 };
 
 // A bitmap font: a sheet of equal cells, character i in cell (i mod Columns, i div Columns), and
@@ -163,10 +163,12 @@ public:
     // Glyph widths from a metrics text: one per character or, for another count, an empty result.
     [[nodiscard]] static std::vector<uint8> ParseFontMetrics(std::string_view Text, int32 CharCount, int32 CellWidth);
 
-    // A scene starts: what it does not ask for from here on is what ReleaseUnused frees.
+    // A scene starts in the same world (a swap in place); a map load starts one by itself (the
+    // asset loader's use period). What the scene does not ask for is what ReleaseUnused frees.
     void BeginScene();
-    // Frees the textures of the pictures not asked for since BeginScene, font sheets aside (their
-    // glyph brushes are kept by the fonts); returns how many.
+    // Frees the textures of the pictures not asked for since the scene began, font sheets aside
+    // (their glyph brushes are kept by the fonts); returns how many. A picture asked for while a
+    // map loads (a world's letters made from kit pictures) counts for the scene it loads.
     int32 ReleaseUnused();
 
     [[nodiscard]] bool IsKitPresent() const { return bKitPresent; }
@@ -178,9 +180,10 @@ public:
     std::unordered_map<FName, std::unique_ptr<FMorvekKitTexture>> Textures;
     std::array<FMorvekBitmapFont, 5> BitmapFonts;
     bool bKitPresent = false;
-    uint32 UseScene = 1;
+    uint32 Swaps = 0;
 
 private:
+    [[nodiscard]] uint64 CurrentScene() const;
     // The picture's texture, kept through KeepTexture; null when it is missing or undecodable.
     UTexture2D* MakeTexture(FName Name, FImage& OutImage);
     bool ReloadTexture(FName Name, FMorvekKitTexture& Entry);
