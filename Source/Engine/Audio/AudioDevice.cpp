@@ -185,6 +185,9 @@ void FAudioDevice::EndVoice(FVoice& Voice)
         Backend->StopVoice(Voice.BackendKey);
     Voice.BackendKey = 0;
     Voice.bEnded = true;
+    // The slot waits for the next update to call back, but its samples are free now: a map load
+    // releases the sounds no voice holds right after it ends the old scene's voices.
+    Voice.Sound.reset();
     --NumActive;
     if (DroppedWhileFull > 1)
         UE_LOG(LogAudio, Warning, "Play: %d more sounds dropped while all voices were busy", DroppedWhileFull - 1);

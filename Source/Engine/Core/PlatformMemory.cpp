@@ -47,6 +47,13 @@ bool FPlatformMemory::ResetPeak()
     return std::fclose(File) == 0 && bWritten;
 }
 
+void FPlatformMemory::ReturnLargeBlocksAtOnce()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
+#endif
+}
+
 void FPlatformMemory::TrimHeap()
 {
 #if defined(__GLIBC__)

@@ -6,6 +6,7 @@
 #include "Core/CommandLine.h"
 #include "Core/Log.h"
 #include "Core/Paths.h"
+#include "Core/PlatformMemory.h"
 #include "Core/PlatformMisc.h"
 #include "Framework/GameEngine.h"
 #include "Launch/LaunchPlatform.h"
@@ -21,6 +22,7 @@ void OnTerminateSignal(int) { FPlatformMisc::RequestExit(false); }
 
 int main(int Argc, char** Argv)
 {
+    FPlatformMemory::ReturnLargeBlocksAtOnce();
     FCommandLine::Set(Argc, Argv);
     std::signal(SIGINT, OnTerminateSignal);
     std::signal(SIGTERM, OnTerminateSignal);

@@ -148,6 +148,7 @@ uint32 FRenderer::GetNativeTexture(FTextureHandle Texture) const
 
 int32 FRenderer::ReleaseSceneResources()
 {
+    Overlays = FOverlayDrawList();
     return Backend ? Backend->ReleaseSceneResources() : 0;
 }
 

@@ -67,7 +67,8 @@ public:
     [[nodiscard]] FRenderWindow* GetWindow() const;
     // The back end's own name for a texture (a GL texture object); 0 without one (the null back end).
     [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const;
-    // At a travel: the back end frees what it makes again on demand (see IRenderBackend).
+    // At a travel: the back end frees what it makes again on demand (see IRenderBackend), and the
+    // overlay list gives back the room the old scene's interface grew it to.
     int32 ReleaseSceneResources();
 
     // The longest viewport side the renderer makes, whatever is asked for: a bound on the memory

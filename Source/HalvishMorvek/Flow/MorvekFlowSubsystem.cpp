@@ -45,6 +45,7 @@ const FName NameTitle("Title");
 const FName NameBoss("Boss");
 const FName NameVoid("Void");
 const FName NameBreakout("Breakout");
+const FName NameEnding("Ending");
 }
 
 UMorvekFlowSubsystem::UMorvekFlowSubsystem()
@@ -86,7 +87,12 @@ void UMorvekFlowSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     Slots.assign(3, nullptr);
 
     Transition.Hooks.HasSwapListener = [this] { return OnSceneChanged.IsBound(); };
-    Transition.Hooks.SceneSwapped = [this](FName Scene) { OnSceneChanged.Broadcast(Scene); };
+    Transition.Hooks.SceneSwapped = [this](FName Scene) {
+        // The ending is laid over the credits' world, whose letters are cut from kit pictures.
+        if (Scene != NameEnding)
+            BeginKitScene(true);
+        OnSceneChanged.Broadcast(Scene);
+    };
     Transition.Hooks.OpenLevel = [this](FName Scene) { return TravelToPendingScene(Scene); };
 
     const FString& CommandLine = FCommandLine::Get();
@@ -149,6 +155,10 @@ void UMorvekFlowSubsystem::TickFlow(double InNow)
     if (bAutoTest)
         return;
     const float Dt = Transition.Tick(InNow, FadeTimes());
+    // Ticks run before the frame paints: two ticks after the scene began, its first frame has.
+    if (KitReleaseTicks > 0 && --KitReleaseTicks == 0 && UIKit)
+        if (const int32 Released = UIKit->ReleaseUnused(); Released > 0)
+            UE_LOG(LogMorvekFlow, Log, "Released %d kit pictures the scene does not show", Released);
     if (!Transition.bTransitioning)
     {
         const FName Current = Transition.CurrentScene;
@@ -213,6 +223,16 @@ void UMorvekFlowSubsystem::NotifyWorldBeginPlay(UWorld* World)
     if (!UKismetSystemLibrary::IsUnattended())
         ApplySettingsToConsoleVars();
     EnsureFadeWidget();
+    BeginKitScene(false);
+}
+
+void UMorvekFlowSubsystem::BeginKitScene(bool bInPlace)
+{
+    if (!UIKit)
+        return;
+    if (bInPlace)
+        UIKit->BeginScene();
+    KitReleaseTicks = 2;
 }
 
 void UMorvekFlowSubsystem::EnsureFadeWidget()

@@ -235,9 +235,13 @@ private:
     [[nodiscard]] static double Now();
 
     void EnsureFadeWidget();
+    // A scene begins (a map load, or a swap in place): the kit pictures it has not asked for by its
+    // second frame are freed then, and load again when a later screen asks for them.
+    void BeginKitScene(bool bInPlace);
 
     FDelegateHandle TickerHandle;
     std::shared_ptr<FMorvekUIKit> UIKit;
+    int32 KitReleaseTicks = 0;   // flow ticks until the kit releases what the scene did not paint
     std::shared_ptr<SWidget> FadeWidget;
 
     // Saves

@@ -1,5 +1,6 @@
 #include "OverlayKit/MorvekOverlayImage.h"
 
+#include "Assets/AssetLoader.h"
 #include "Assets/AssetPaths.h"
 #include "Assets/ImageUtils.h"
 #include "Assets/Texture2D.h"
@@ -24,12 +25,28 @@ struct FMorvekOverlayImage::FOwnedTexture
     }
 };
 
+struct FMorvekOverlayImage::FCacheHold
+{
+};
+
 namespace
 {
-// Loaded pictures by lower-case name. The textures have no outer, so they stay for the run.
-std::unordered_map<FString, TWeakObjectPtr<UTexture2D>>& PictureCache()
+struct FCachedPicture
 {
-    static std::unordered_map<FString, TWeakObjectPtr<UTexture2D>> Cache;
+    TWeakObjectPtr<UTexture2D> Texture;
+    std::weak_ptr<FMorvekOverlayImage::FCacheHold> Holders;   // alive while an image shows it
+    bool bKeep = false;
+};
+
+// Loaded pictures by lower-case name. The textures have no outer; at a travel the asset loader's
+// release frees the ones no image shows any more (the old scene's overlays are gone by then, the
+// new scene's have loaded theirs), kept ones aside. They load again on request.
+std::unordered_map<FString, FCachedPicture>& PictureCache()
+{
+    static std::unordered_map<FString, FCachedPicture> Cache = [] {
+        FAssetLoader::Get().AddReleaseHook([](uint32) { return FMorvekOverlayImage::ReleaseUnshownPictures(); });
+        return std::unordered_map<FString, FCachedPicture>();
+    }();
     return Cache;
 }
 
@@ -63,33 +80,68 @@ bool FMorvekOverlayImage::PictureExists(std::string_view Name)
 bool FMorvekOverlayImage::Load(std::string_view Name)
 {
     const FString Key = Str::ToLower(Name);
-    if (const auto It = PictureCache().find(Key); It != PictureCache().end())
-    {
-        if (UTexture2D* Cached = It->second.Get())
-        {
-            SetTexture(Cached, FVector2f(float(Cached->GetSizeX()), float(Cached->GetSizeY())));
-            return true;
-        }
-    }
+    FCachedPicture& Cached = PictureCache()[Key];
+    UTexture2D* Picture = Cached.Texture.Get();
     for (const std::string_view Extension : {".jpg", ".png"})
     {
         for (const FString& Path : PictureCandidates(Name, Extension))
         {
-            if (!FPaths::FileExists(Path))
+            if (Picture || !FPaths::FileExists(Path))
                 continue;
-            UTexture2D* Imported = FImageUtils::ImportFileAsTexture2D(Path);
-            if (!Imported)
+            Picture = FImageUtils::ImportFileAsTexture2D(Path);
+            if (!Picture)
                 continue;
-            Imported->AddressX = TA_Clamp;
-            Imported->AddressY = TA_Clamp;
-            Imported->UpdateResource();
-            PictureCache()[Key] = Imported;
-            SetTexture(Imported, FVector2f(float(Imported->GetSizeX()), float(Imported->GetSizeY())));
-            return true;
+            Picture->AddressX = TA_Clamp;
+            Picture->AddressY = TA_Clamp;
+            Picture->UpdateResource();
+            Cached.Texture = Picture;
         }
     }
-    SetTexture(nullptr, FVector2f::ZeroVector);
-    return false;
+    if (!Picture)
+    {
+        PictureCache().erase(Key);
+        SetTexture(nullptr, FVector2f::ZeroVector);
+        return false;
+    }
+    SetTexture(Picture, FVector2f(float(Picture->GetSizeX()), float(Picture->GetSizeY())));
+    Hold = Cached.Holders.lock();
+    if (!Hold)
+    {
+        Hold = std::make_shared<FCacheHold>();
+        Cached.Holders = Hold;
+    }
+    return true;
+}
+
+bool FMorvekOverlayImage::KeepLoaded(std::string_view Name)
+{
+    FMorvekOverlayImage Image;
+    if (!Image.Load(Name))
+        return false;
+    PictureCache()[Str::ToLower(Name)].bKeep = true;
+    return true;
+}
+
+int32 FMorvekOverlayImage::ReleaseUnshownPictures()
+{
+    int32 Released = 0;
+    auto& Pictures = PictureCache();
+    for (auto It = Pictures.begin(); It != Pictures.end();)
+    {
+        FCachedPicture& Cached = It->second;
+        if (Cached.Texture.IsValid() && (Cached.bKeep || !Cached.Holders.expired()))
+        {
+            ++It;
+            continue;
+        }
+        if (UTexture2D* Texture = Cached.Texture.Get())
+        {
+            Texture->MarkAsGarbage();
+            ++Released;
+        }
+        It = Pictures.erase(It);
+    }
+    return Released;
 }
 
 bool FMorvekOverlayImage::SetTexture(UTexture2D* InTexture)
@@ -109,6 +161,7 @@ void FMorvekOverlayImage::SetTexture(UTexture2D* InTexture, const FVector2f& Siz
     if (InTexture != Texture.Get())
     {
         Owned.reset();
+        Hold.reset();
         Texture = InTexture;
     }
     Brush = FSlateBrush();

@@ -1,7 +1,7 @@
 #pragma once
 // FMorvekOverlayImage: one picture of a full-screen overlay, held as a texture with the Slate
 // brush it is drawn with. Three sources: a picture loaded by name from Content/UI (Load, cached
-// for the process), a pixel buffer (SetPixels, MakeSoftDot; the image owns that texture and frees
+// while an image shows it, and at least until the next travel), a pixel buffer (SetPixels, MakeSoftDot; the image owns that texture and frees
 // it when it moves on to another size or when the last copy of the image goes), or a texture
 // other code hands it (SetTexture; not owned).
 //
@@ -30,6 +30,12 @@ struct FMorvekOverlayImage
     // root is searched, the project's Content/ first. A name already loaded (compared without
     // regard to case) comes from the cache. False, and the image empty, when no file can be read.
     bool Load(std::string_view Name);
+    // Loads the picture into the cache for the process: no release frees it (a plate the game
+    // wants at hand in every scene). False when it cannot be read.
+    static bool KeepLoaded(std::string_view Name);
+    // Frees the cached pictures that no image shows and nobody keeps (they load again on request);
+    // returns how many. The asset loader's release at a travel calls it.
+    static int32 ReleaseUnshownPictures();
     // Whether Load could find "Content/UI/<Name>.png" or ".jpg" in some content root.
     [[nodiscard]] static bool PictureExists(std::string_view Name);
     // Shows Texture at Size (pixels); none empties the image. Forgets PixelSize and clears bOpaque.
@@ -50,7 +56,10 @@ struct FMorvekOverlayImage
     // when the image is empty.
     [[nodiscard]] const FSlateBrush* GetBrush() const;
 
+    struct FCacheHold;
+
 private:
     struct FOwnedTexture;
     std::shared_ptr<FOwnedTexture> Owned;   // set while Texture was made by SetPixels
+    std::shared_ptr<FCacheHold> Hold;       // set while Texture is a cached picture Load gave
 };

@@ -90,7 +90,7 @@ public:
     FLinearColor EdgeColor = FLinearColor(0.62f, 0.68f, 0.84f, 0.92f);  // Ash seams
 
     // ---- Run-time state (read by the overlay, the breakout and the self-tests) ----
-    std::vector<FColor> FramePixels;   // the frozen frame, BGRA, rows from the top
+    std::vector<FColor> FramePixels;   // the frozen frame, BGRA, rows from the top, until the overlay has it
     int32 FrameWidth = 0;
     int32 FrameHeight = 0;
     int32 FrameSerial = 0;             // +1 per frame taken

@@ -98,7 +98,12 @@ int32 SMorvekDissolveOverlay::OnPaint(const FPaintArgs&, const FGeometry& Allott
     if (Dissolve->bHasFrame && Dissolve->FrameSerial != CopiedSerial)
     {
         if (Picture.SetPixels(Dissolve->FrameWidth, Dissolve->FrameHeight, Dissolve->FramePixels))
+        {
             Picture.bOpaque = true;
+            // The picture holds the frame from here on: a second copy of a screen is no use.
+            if (UMorvekDissolve* Held = Owner.Get())
+                std::vector<FColor>().swap(Held->FramePixels);
+        }
         CopiedSerial = Dissolve->FrameSerial;
     }
     const bool bPicture = Dissolve->bHasFrame && Picture.HasTexture();

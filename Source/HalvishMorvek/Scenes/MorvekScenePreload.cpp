@@ -118,9 +118,8 @@ void UMorvekScenePreload::PreloadAlways()
     {
         if (!IsConfinedName(Plate))
             continue;
-        // Loading a picture once fills the shared cache; the image itself is not needed.
-        FMorvekOverlayImage Picture;
-        Picture.Load(Plate);
+        // Into the shared cache for the run; the image itself is not needed.
+        FMorvekOverlayImage::KeepLoaded(Plate);
     }
 }
 

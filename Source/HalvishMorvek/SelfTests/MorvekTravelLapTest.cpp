@@ -9,6 +9,7 @@
 #include "Core/Paths.h"
 #include "Core/PlatformMemory.h"
 #include "Framework/GameInstance.h"
+#include "Overlays/MorvekDissolve.h"
 #include "Framework/World.h"
 
 #include <algorithm>
@@ -105,8 +106,13 @@ bool UMorvekTravelLapTest::TickTest(float DeltaSeconds)
             Order = {Current};
         else if (Current != Order[size_t(Index)])
             return true;
-        // The scene is current: what it holds from here on is its own or left over.
-        FPlatformMemory::ResetPeak();
+        // The frozen frame of a dissolve into the scene is the travel's, given back as it ends; a
+        // scene started directly has none.
+        if (const UMorvekDissolve* Dissolve = UMorvekDissolve::Get(World); Dissolve && (Dissolve->bRunning || Dissolve->bWaitingForFrame))
+            return true;
+        // The scene is current: what it holds from here on is its own or left over. Without the
+        // restart every later peak would be the process's and the comparisons would say nothing.
+        bPeakRefused |= !FPlatformMemory::ResetPeak();
         bHolding = true;
         HeldSeconds = 0.0;
         FMorvekSelfTestRun::Get().SetWaiting(Printf("%s in lap %d", Current.ToString().c_str(), bDirect ? 0 : Lap));
@@ -208,6 +214,8 @@ void UMorvekTravelLapTest::Finish()
     const bool bAll = Peaks.size() == Expected;
     Failed += bAll ? 0 : 1;
     Lines.push_back(Printf("%s: every scene was reached and measured  [%zu of %zu]", bAll ? "PASS" : "FAIL", Peaks.size(), Expected));
+    Failed += bPeakRefused ? 1 : 0;
+    Lines.push_back(Printf("%s: the peak restarted as each scene became current", bPeakRefused ? "FAIL" : "PASS"));
     for (FString& Line : CompareLaps(Peaks, Failed))
         Lines.push_back(std::move(Line));
     if (!bDirect)

@@ -2,8 +2,9 @@
 // UMorvekTravelLapTest ("-MorvekTravelLapTest", from ?Scene=Title): travels the scene order
 // (Title, Intro, ..., Ending, back to Title) "-TravelLapLaps=N" times (default 2), holding each
 // scene "-TravelLapSeconds=S" of game time (default 5) or until it moves on by itself, and records each scene's peak resident
-// memory from its first tick: the high-water mark is restarted as the scene becomes current, so
-// what a scene shows is what it holds plus what the one before left behind. Checks that every
+// memory from its first tick once the transition into it is over (the flow's fade and any
+// dissolve's frozen frame): the high-water mark is restarted then, so what a scene shows is what
+// it holds plus what the one before left behind. Checks that every
 // scene of a later lap peaks no higher than in the first lap (2 % for the allocator's noise).
 // With "-TravelLapDirect" it only holds the scene it started in and records its peak, the figure
 // a lap's scene is compared with; the lap run first starts every scene so, one process each
@@ -66,6 +67,7 @@ private:
     bool bHolding = false;
     double HeldSeconds = 0.0;    // game time, each frame's delta clamped to 0..0.1 s
     bool bFinished = false;
+    bool bPeakRefused = false;   // the kernel would not restart the high-water mark
 
     void MeasureDirectStarts();
     void Finish();

@@ -1,5 +1,6 @@
 #include "UIKit/MorvekUIKit.h"
 
+#include "Assets/AssetLoader.h"
 #include "Assets/AssetPaths.h"
 #include "Assets/Texture2D.h"
 #include "Core/FileHelper.h"
@@ -168,35 +169,28 @@ FString FMorvekUIKit::FindUIFile(std::string_view Relative)
 FMorvekKitTexture* FMorvekUIKit::LoadTexture(FName Name, std::vector<uint8>* OutAlpha)
 {
     if (const auto It = Textures.find(Name); It != Textures.end())
-        return It->second.get();
+    {
+        FMorvekKitTexture* Entry = It->second.get();
+        if (Entry)
+        {
+            Entry->LastUseScene = CurrentScene();
+            if (!Entry->Texture.IsValid() && !ReloadTexture(Name, *Entry))
+                return nullptr;
+        }
+        return Entry;
+    }
     // The empty entry goes in first, so a failure is remembered and never retried.
     std::unique_ptr<FMorvekKitTexture>& Slot = Textures[Name];
-    UObject* Outer = Owner.Get();
-    const FString Path = FindUIFile("kit/" + Name.ToString() + ".png");
-    if (!Outer || Path.empty())
-        return nullptr;
     FImage Image;
-    if (!FImageLoader::LoadFromFile(Path, Image))
-    {
-        UE_LOG(LogMorvekUI, Warning, "UI kit: %s is not a picture", Path.c_str());
+    UTexture2D* Texture = MakeTexture(Name, Image);
+    if (!Texture)
         return nullptr;
-    }
-    UTexture2D* Texture = UTexture2D::CreateTransient(Image.Width, Image.Height, PF_B8G8R8A8, NAME_None, Outer);
-    if (!Texture || !Texture->InitPlatformDataFromImage(Image))
-        return nullptr;
-    Texture->SRGB = true;
-    Texture->Filter = TF_Nearest;
-    Texture->AddressX = TA_Clamp;
-    Texture->AddressY = TA_Clamp;
-    Texture->UpdateResource();
-    if (KeepTexture)
-        KeepTexture(Name, Texture);
-
     auto Entry = std::make_unique<FMorvekKitTexture>();
     Entry->Brush = MakeImageBrush(Texture, float(Image.Width), float(Image.Height));
     Entry->Texture = Texture;
     Entry->Width = Image.Width;
     Entry->Height = Image.Height;
+    Entry->LastUseScene = CurrentScene();
     if (OutAlpha)
     {
         OutAlpha->resize(size_t(Image.Width) * size_t(Image.Height));
@@ -205,6 +199,77 @@ FMorvekKitTexture* FMorvekUIKit::LoadTexture(FName Name, std::vector<uint8>* Out
     }
     Slot = std::move(Entry);
     return Slot.get();
+}
+
+UTexture2D* FMorvekUIKit::MakeTexture(FName Name, FImage& OutImage)
+{
+    UObject* Outer = Owner.Get();
+    const FString Path = FindUIFile("kit/" + Name.ToString() + ".png");
+    if (!Outer || Path.empty())
+        return nullptr;
+    if (!FImageLoader::LoadFromFile(Path, OutImage))
+    {
+        UE_LOG(LogMorvekUI, Warning, "UI kit: %s is not a picture", Path.c_str());
+        return nullptr;
+    }
+    UTexture2D* Texture = UTexture2D::CreateTransient(OutImage.Width, OutImage.Height, PF_B8G8R8A8, NAME_None, Outer);
+    if (!Texture || !Texture->InitPlatformDataFromImage(OutImage))
+        return nullptr;
+    Texture->SRGB = true;
+    Texture->Filter = TF_Nearest;
+    Texture->AddressX = TA_Clamp;
+    Texture->AddressY = TA_Clamp;
+    Texture->UpdateResource();
+    if (KeepTexture)
+        KeepTexture(Name, Texture);
+    return Texture;
+}
+
+bool FMorvekUIKit::ReloadTexture(FName Name, FMorvekKitTexture& Entry)
+{
+    // Into the same entry and brushes, so every pointer handed out before the release holds.
+    FImage Image;
+    UTexture2D* Texture = MakeTexture(Name, Image);
+    if (!Texture || Image.Width != Entry.Width || Image.Height != Entry.Height)
+    {
+        if (Texture)
+            Texture->MarkAsGarbage();
+        return false;
+    }
+    Entry.Texture = Texture;
+    Entry.Brush->SetResourceObject(Texture->GetTextureHandle());
+    for (auto& [Key, Brush] : Entry.SubBrushes)
+        Brush->SetResourceObject(Texture->GetTextureHandle());
+    return true;
+}
+
+void FMorvekUIKit::BeginScene()
+{
+    ++Swaps;
+}
+
+uint64 FMorvekUIKit::CurrentScene() const
+{
+    return (uint64(FAssetLoader::Get().GetUsePeriod()) << 32) | Swaps;
+}
+
+int32 FMorvekUIKit::ReleaseUnused()
+{
+    const auto IsFontSheet = [this](FName Name) {
+        return std::any_of(BitmapFonts.begin(), BitmapFonts.end(), [Name](const FMorvekBitmapFont& Font) { return FName(Font.Name) == Name; });
+    };
+    int32 Released = 0;
+    for (auto& [Name, Entry] : Textures)
+    {
+        UTexture2D* Texture = Entry ? Entry->Texture.Get() : nullptr;
+        // Font sheets stay: their glyph brushes are drawn without asking the kit again.
+        if (!Texture || Entry->LastUseScene == CurrentScene() || IsFontSheet(Name))
+            continue;
+        Texture->MarkAsGarbage();
+        Entry->Texture = nullptr;
+        ++Released;
+    }
+    return Released;
 }
 
 std::shared_ptr<FSlateBrush> FMorvekUIKit::GetSubBrush(FName Name, int32 Left, int32 Top, int32 Right, int32 Bottom)

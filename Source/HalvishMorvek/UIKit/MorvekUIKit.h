@@ -6,8 +6,10 @@
 // instance, so its caches outlive map loads; the flow keeps its textures alive. Every UI file is looked for in each content root in
 // turn: the project's Content first, then the build's generated Content.
 //
-// Caches fill on first use and are never reloaded; a file that failed is not tried again in the
-// run. Sizes and rectangles are picture pixels. Game thread only.
+// Caches fill on first use; a file that failed is not tried again in the run. A picture a scene
+// did not ask for is released (ReleaseUnused) and loads again into the same entry and brushes,
+// so entries and brushes handed out stay valid for the kit's life. Sizes and rectangles are
+// picture pixels. Game thread only.
 
 #include "CoreMinimal.h"
 #include "Core/Math/IntRect.h"
@@ -22,7 +24,7 @@
 class FMorvekUIKit;
 class UObject;
 class UTexture2D;
-class UTexture2D;
+struct FImage;
 struct FSlateBrush;
 
 DECLARE_LOG_CATEGORY_EXTERN(LogMorvekUI);
@@ -45,6 +47,7 @@ struct FMorvekKitTexture
     TWeakObjectPtr<UTexture2D> Texture;
     int32 Width = 0;
     int32 Height = 0;
+    uint64 LastUseScene = 0;   // the kit's CurrentScene when it was last asked for
 };
 
 // A bitmap font: a sheet of equal cells, character i in cell (i mod Columns, i div Columns), and
@@ -160,6 +163,14 @@ public:
     // Glyph widths from a metrics text: one per character or, for another count, an empty result.
     [[nodiscard]] static std::vector<uint8> ParseFontMetrics(std::string_view Text, int32 CharCount, int32 CellWidth);
 
+    // A scene starts in the same world (a swap in place); a map load starts one by itself (the
+    // asset loader's use period). What the scene does not ask for is what ReleaseUnused frees.
+    void BeginScene();
+    // Frees the textures of the pictures not asked for since the scene began, font sheets aside
+    // (their glyph brushes are kept by the fonts); returns how many. A picture asked for while a
+    // map loads (a world's letters made from kit pictures) counts for the scene it loads.
+    int32 ReleaseUnused();
+
     [[nodiscard]] bool IsKitPresent() const { return bKitPresent; }
     // Pictures asked for so far (missing ones included), for cache checks.
     [[nodiscard]] int32 GetCachedPictureCount() const { return int32(Textures.size()); }
@@ -169,8 +180,13 @@ public:
     std::unordered_map<FName, std::unique_ptr<FMorvekKitTexture>> Textures;
     std::array<FMorvekBitmapFont, 5> BitmapFonts;
     bool bKitPresent = false;
+    uint32 Swaps = 0;
 
 private:
+    [[nodiscard]] uint64 CurrentScene() const;
+    // The picture's texture, kept through KeepTexture; null when it is missing or undecodable.
+    UTexture2D* MakeTexture(FName Name, FImage& OutImage);
+    bool ReloadTexture(FName Name, FMorvekKitTexture& Entry);
     void DescribeFonts();
     static void MeasureGlyphs(FMorvekBitmapFont& Font, const std::vector<uint8>& Alpha, int32 Width, int32 Height);
 };

@@ -122,6 +122,24 @@ TEST_F(NullAudio, StopAndFlushEndVoicesAndCallBackNextUpdate)
     EXPECT_EQ(Null->NumVoices(), 0);
 }
 
+TEST_F(NullAudio, AnEndedVoiceLetsGoOfItsSamplesAtOnce)
+{
+    // A map load frees the sounds no voice holds right after the flush, before the next update.
+    FAudioPlayParams Persistent;
+    Persistent.bPersistAcrossMapLoad = true;
+    const auto Stopped = std::make_shared<const FSoundData>(*OneSecond);
+    const auto Flushed = std::make_shared<const FSoundData>(*OneSecond);
+    const auto Kept = std::make_shared<const FSoundData>(*OneSecond);
+    const FAudioVoiceHandle A = Device->Play(Stopped);
+    Device->Play(Flushed);
+    Device->Play(Kept, Persistent);
+    Device->Stop(A);
+    Device->FlushForMapChange();
+    EXPECT_EQ(Stopped.use_count(), 1);
+    EXPECT_EQ(Flushed.use_count(), 1);
+    EXPECT_GT(Kept.use_count(), 1);
+}
+
 TEST_F(NullAudio, LoopsWrapAndStartOffsetsApply)
 {
     FAudioPlayParams Loop;

@@ -518,6 +518,20 @@ TEST_F(NullRendererTest, CameraFadeIsKeptInTheRecordAndDrawsNothing)
     EXPECT_EQ(Shot.front(), FColor(0, 0, 0, 255));
 }
 
+TEST_F(NullRendererTest, ATravelGivesBackTheRoomTheOverlayListGrewTo)
+{
+    // A busy menu's frame: the list keeps its room from frame to frame, but not into the next scene.
+    FOverlayDrawList& Overlays = Renderer.GetOverlays();
+    for (int32 I = 0; I < 20000; ++I)
+        Overlays.AddQuad(FOverlayBatchKey(), FVector2f(float(I % 100), 0.f), FVector2f(1.f, 1.f), FColor::White);
+    ASSERT_FALSE(Overlays.GetBatches().empty());
+    Overlays.Reset();
+    EXPECT_GE(Overlays.GetVertices().capacity(), 80000u);
+    Renderer.ReleaseSceneResources();
+    EXPECT_EQ(Renderer.GetOverlays().GetVertices().capacity(), 0u);
+    EXPECT_TRUE(Renderer.GetOverlays().GetBatches().empty());
+}
+
 TEST(OverlayDrawList, SortsByZOrderThenLayerAndMergesEqualKeys)
 {
     FOverlayDrawList List;

@@ -64,6 +64,24 @@ TEST_F(DissolveTest, FrozenFrameRunsTheWorldChangeInTheFrameItArrivesThenShatter
     EXPECT_EQ(Calls, 1);
 }
 
+TEST_F(DissolveTest, TheFrozenFrameIsHeldOnceTheOverlayHasItsPicture)
+{
+    FMorvekFxViewport Viewport;
+    Dissolve->StartDissolveScreen(1.0f, FVector2D(0.5, 0.5), FVector2D(0, 0), nullptr, 2);
+    Viewport.Render();   // the frame arrives
+    ASSERT_TRUE(Dissolve->bHasFrame);
+    EXPECT_EQ(Dissolve->FramePixels.size(), size_t(1920 * 1080));
+    EXPECT_GT(FMorvekFxViewport::CountElements(Dissolve->ZOrder), 0);   // the overlay paints it
+    const std::shared_ptr<SMorvekDissolveOverlay> Overlay = Dissolve->GetOverlay();
+    ASSERT_NE(Overlay, nullptr);
+    EXPECT_TRUE(Overlay->GetPicture().HasTexture());
+    EXPECT_EQ(Overlay->GetPicture().PixelSize, FIntPoint(1920, 1080));
+    EXPECT_TRUE(Dissolve->FramePixels.empty());
+    EXPECT_GT(FMorvekFxViewport::CountElements(Dissolve->ZOrder), 0);   // and keeps painting it
+    EXPECT_TRUE(Overlay->GetPicture().HasTexture());
+    EXPECT_TRUE(Dissolve->bRunning);
+}
+
 TEST_F(DissolveTest, SecondCallInOneFrameRunsTheFirstWorldChangeAndPaintsOnlyTheSecond)
 {
     FMorvekFxViewport Viewport;

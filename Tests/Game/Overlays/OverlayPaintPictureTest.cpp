@@ -90,6 +90,46 @@ TEST_F(OverlayPicture, LoadPrefersJpgThenPngAndCachesWithoutRegardToCase)
     EXPECT_EQ(Second.Texture.Get(), First.Texture.Get());
 }
 
+TEST_F(OverlayPicture, ATravelFreesTheCachedPicturesNoImageShowsAndKeepsThePlates)
+{
+    FTempContent Content;
+    const FString Shown = Unique("Travel/shown"), Dropped = Unique("Travel/dropped"), Plate = Unique("Travel/plate");
+    for (const FString& Name : {Shown, Dropped, Plate})
+        Content.WritePicture(Name + ".png", 4, 2);
+    FMorvekOverlayImage::ReleaseUnshownPictures();   // what earlier cases left in the cache
+    FMorvekOverlayImage Image, Copy;
+    ASSERT_TRUE(Image.Load(Shown));
+    Copy = Image;   // a copy shows it too
+    {
+        FMorvekOverlayImage Gone;
+        ASSERT_TRUE(Gone.Load(Dropped));
+    }
+    ASSERT_TRUE(FMorvekOverlayImage::KeepLoaded(Plate));
+    UTexture2D* const ShownTexture = Image.Texture.Get();
+    EXPECT_EQ(FMorvekOverlayImage::ReleaseUnshownPictures(), 1);
+    EXPECT_EQ(Image.Texture.Get(), ShownTexture);
+
+    // Without the files, only what stayed in the cache loads.
+    std::filesystem::remove_all(Content.Dir / "UI");
+    struct FCase
+    {
+        FString Name;
+        bool bLoads;
+    };
+    for (const FCase& Case : {FCase{Shown, true}, FCase{Dropped, false}, FCase{Plate, true}})
+    {
+        FMorvekOverlayImage Again;
+        EXPECT_EQ(Again.Load(Case.Name), Case.bLoads) << Case.Name;
+    }
+    // Once no image shows it, the next release frees it; the plate stays for the run.
+    Image.SetTexture(nullptr, FVector2f::ZeroVector);
+    EXPECT_EQ(FMorvekOverlayImage::ReleaseUnshownPictures(), 0);   // the copy still shows it
+    Copy = FMorvekOverlayImage();
+    EXPECT_EQ(FMorvekOverlayImage::ReleaseUnshownPictures(), 1);
+    EXPECT_FALSE(FMorvekOverlayImage().Load(Shown));
+    EXPECT_TRUE(FMorvekOverlayImage().Load(Plate));
+}
+
 TEST_F(OverlayPicture, LoadFallsBackToPngWhenTheJpgIsMissingOrUnreadable)
 {
     FTempContent Content;

@@ -5,10 +5,13 @@
 #include "UIKit/MorvekUIKit.h"
 #include "UIKit/MorvekUIPainter.h"
 
+#include "Assets/AssetLoader.h"
+#include "Assets/Texture2D.h"
 #include "Slate/Geometry.h"
 #include "Slate/SlateBrush.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace
@@ -78,6 +81,49 @@ TEST_F(MorvekUIKit, SubBrushesAreCachedPartsThatNeverLeaveThePicture)
     ASSERT_NE(Right, nullptr);
     EXPECT_LE(Right->GetUVRegion().Max.X, 1.f);
     EXPECT_EQ(Right->GetImageSize().X, 2.f);
+}
+
+TEST_F(MorvekUIKit, PicturesASceneDoesNotAskForAreFreedAndLoadAgainIntoTheSameBrushes)
+{
+    AddGeneratedContentRoot();
+    WritePicture("kit/test/left.png", ColumnsPicture(8, 4, 0, 7));
+    WritePicture("kit/test/asked.png", ColumnsPicture(4, 4, 0, 3));
+    // A scene begins with a map load (the asset loader's use period) or a swap in place.
+    const std::function<void(FMorvekUIKit&)> Begins[] = {
+        [](FMorvekUIKit&) { FAssetLoader::Get().BeginUsePeriod(); },
+        [](FMorvekUIKit& K) { K.BeginScene(); },
+    };
+    for (size_t Case = 0; Case < std::size(Begins); ++Case)
+    {
+        SCOPED_TRACE(Case);
+        FMorvekUIKit& K = MakeKit();
+        const FName Left("test/left"), Asked("test/asked");
+        FMorvekKitTexture* Entry = K.GetTexture(Left);
+        ASSERT_NE(Entry, nullptr);
+        const std::shared_ptr<FSlateBrush> Part = K.GetSubBrush(Left, 2, 0, 6, 4);
+        ASSERT_NE(Part, nullptr);
+        const FMorvekBitmapFont& Font = K.GetFont(EMorvekUIFont::SerifWhite);
+        ASSERT_NE(Font.GetGlyphBrush(K, Font.FindChar(U'A')), nullptr);
+        EXPECT_EQ(K.ReleaseUnused(), 0);   // all asked for in this scene
+
+        Begins[Case](K);
+        ASSERT_NE(K.GetTexture(Asked), nullptr);
+        EXPECT_EQ(K.ReleaseUnused(), 1);   // the asked picture and the font sheet stay
+        EXPECT_FALSE(Entry->Texture.IsValid());
+        EXPECT_EQ(Flow->ImageTextures[FName("kit/test/left")].Get(), nullptr);
+        EXPECT_TRUE(K.Textures.at(FName(Font.Name))->Texture.IsValid());
+        EXPECT_TRUE(K.Textures.at(Asked)->Texture.IsValid());
+
+        // Asked for again: the same entry and brushes, drawing the new texture.
+        EXPECT_EQ(K.GetTexture(Left), Entry);
+        ASSERT_TRUE(Entry->Texture.IsValid());
+        const FTextureHandle Handle = Entry->Texture->GetTextureHandle();
+        EXPECT_TRUE(Handle.IsValid());
+        EXPECT_EQ(Entry->Brush->GetResourceObject(), Handle);
+        EXPECT_EQ(K.GetSubBrush(Left, 2, 0, 6, 4), Part);
+        EXPECT_EQ(Part->GetResourceObject(), Handle);
+        EXPECT_EQ(Entry->Width, 8);
+    }
 }
 
 TEST_F(MorvekUIKit, FontMetricsTextGivesOneWidthPerCharacterOrNothing)
