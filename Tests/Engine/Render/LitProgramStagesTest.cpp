@@ -67,10 +67,10 @@ std::set<std::string> FragmentUniforms(const FString& Vertex, const FString& Fra
     return Read;
 }
 
-// Shades with the camera in custom depth too (a material may read it there).
+// Reads the camera and the time, in custom depth too (a masked material decides coverage there).
 const FMaterialDefinition* CameraMaterial()
 {
-    const char* const Path = "/Game/Test/M_ReadsTheCamera";
+    const char* const Path = "/Game/Test/M_ReadsTheCameraAndTime";
     if (const FMaterialDefinition* Existing = FMaterialRegistry::Get().Find(Path))
         return Existing;
     FMaterialDefinition D;
@@ -80,7 +80,7 @@ const FMaterialDefinition* CameraMaterial()
 void MaterialMain(inout FMaterialInputs M)
 {
     M.BaseColor = vec3(0.5);
-    M.Opacity = length(M.WorldPosition - M.CameraPosition) < 5000.0 ? 1.0 : 0.0;
+    M.Opacity = length(M.WorldPosition - M.CameraPosition) < 5000.0 + M.Time ? 1.0 : 0.0;
 }
 )";
     return FMaterialRegistry::Get().Register(D);
@@ -99,12 +99,16 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
 
     const FMaterialDefinition* Shape = FMaterialRegistry::Get().Find("/Engine/BasicShapes/BasicShapeMaterial");
     ASSERT_NE(Shape, nullptr);
-    const std::vector<std::string> Camera = {"uCameraPosition"};
-    const std::vector<std::string> FirstSun = {"uCameraPosition", "uLightDirection", "uLightColor", "uDirectionalChannels"};
-    const std::vector<std::string> FirstSunAndShadow = {"uCameraPosition", "uLightDirection", "uLightColor",
-                                                        "uDirectionalChannels", "uShadowMatrix", "uShadowTexel"};
+    using FNames = std::vector<std::string>;
+    const FNames Camera = {"uCameraPosition", "uTime"};
+    const FNames FirstSun = {"uCameraPosition", "uTime", "uLightDirection", "uLightColor", "uDirectionalChannels"};
+    FNames FirstSunAndShadow = FirstSun;
+    FirstSunAndShadow.insert(FirstSunAndShadow.end(), {"uShadowMatrix", "uShadowTexel"});
+    FNames ShadowFogAndSky = FirstSunAndShadow;
+    ShadowFogAndSky.insert(ShadowFogAndSky.end(), {"uFogA", "uFogB", "uFogColor", "uFogDirectionalColor", "uSunDirection",
+                                                   "uAmbientUpper", "uAmbientLower"});
     // A second sun reads its slot as uniforms; the camera and the shadow still come flat.
-    const std::vector<std::string> Shadow = {"uCameraPosition", "uShadowMatrix", "uShadowTexel"};
+    const FNames Shadow = {"uCameraPosition", "uTime", "uShadowMatrix", "uShadowTexel"};
     struct FCase
     {
         const char* Name;
@@ -112,17 +116,17 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
         bool bCustomDepth;
         bool bSkinned;
         GLShaderSources::FMeshShaderOptions Options;
-        const std::vector<std::string>* NotRead;   // uniforms the fragment stage must not read
+        const FNames* NotRead;   // uniforms the fragment stage must not read
     };
     const FCase Cases[] = {
         {"one sun", Shape, false, false, {1, 0, false, false, false}, &FirstSun},
         {"one sun with its shadow", Shape, false, false, {1, 0, false, true, false}, &FirstSunAndShadow},
-        {"one sun with its shadow, fog and sky light", Shape, false, false, {1, 0, true, true, true}, &FirstSunAndShadow},
+        {"one sun with its shadow, fog and sky light", Shape, false, false, {1, 0, true, true, true}, &ShadowFogAndSky},
         {"skinned, one sun with its shadow", Shape, false, true, {1, 0, false, true, false}, &FirstSunAndShadow},
         {"two suns with a shadow and lamps", Shape, false, false, {2, 3, false, true, false}, &Shadow},
         {"lamps only", Shape, false, false, {0, 4, false, false, false}, &Camera},
-        {"custom depth reading the camera", CameraMaterial(), true, false, {}, &Camera},
-        {"lit, reading the camera", CameraMaterial(), false, false, {1, 0, true, true, false}, &FirstSunAndShadow},
+        {"custom depth reading the camera and the time", CameraMaterial(), true, false, {}, &Camera},
+        {"lit, reading the camera and the time", CameraMaterial(), false, false, {1, 0, true, true, true}, &ShadowFogAndSky},
     };
     for (const FCase& C : Cases)
     {

@@ -91,7 +91,22 @@ uniform float uTime;
 // block. What the fragment program does not read is dropped when the two are linked.
 uniform vec3 uCameraPosition;
 flat out vec3 vCameraPosition;
+flat out float vTime;
 #ifndef DEPTH_ONLY
+uniform vec3 uAmbientUpper;
+uniform vec3 uAmbientLower;
+uniform vec4 uFogA;
+uniform vec4 uFogB;
+uniform vec3 uFogColor;
+uniform vec3 uFogDirectionalColor;
+uniform vec3 uSunDirection;
+flat out vec3 vAmbientUpper;
+flat out vec3 vAmbientLower;
+flat out vec4 vFogA;
+flat out vec4 vFogB;
+flat out vec3 vFogColor;
+flat out vec3 vFogDirectionalColor;
+flat out vec3 vSunDirection;
 uniform vec4 uLightDirection[MAX_LIGHTS];
 uniform vec4 uLightColor[MAX_LIGHTS];
 uniform float uDirectionalChannels[MAX_LIGHTS];
@@ -175,7 +190,15 @@ void main()
     vCustom0 = aCustom0;
     vCustom1 = aCustom1;
     vCameraPosition = uCameraPosition;
+    vTime = uTime;
 #ifndef DEPTH_ONLY
+    vAmbientUpper = uAmbientUpper;
+    vAmbientLower = uAmbientLower;
+    vFogA = uFogA;
+    vFogB = uFogB;
+    vFogColor = uFogColor;
+    vFogDirectionalColor = uFogDirectionalColor;
+    vSunDirection = uSunDirection;
     vFirstDirectionalDirection = uLightDirection[0].xyz;
     vFirstDirectionalColor = uLightColor[0].rgb * uDirectionalChannels[0];
     vShadowMatrix = uShadowMatrix;
@@ -210,7 +233,15 @@ in vec4 vColor;
 in vec4 vCustom0;
 in vec2 vCustom1;
 flat in vec3 vCameraPosition;
+flat in float vTime;
 #ifndef CUSTOM_DEPTH_PASS
+flat in vec3 vAmbientUpper;
+flat in vec3 vAmbientLower;
+flat in vec4 vFogA;   // density per cm, falloff per cm, height, max opacity
+flat in vec4 vFogB;   // start distance, cutoff distance, enabled, directional exponent
+flat in vec3 vFogColor;
+flat in vec3 vFogDirectionalColor;
+flat in vec3 vSunDirection;   // toward the sun
 flat in vec3 vFirstDirectionalDirection;
 flat in vec3 vFirstDirectionalColor;
 flat in mat4 vShadowMatrix;
@@ -249,24 +280,26 @@ float FogFactor(vec3 P)
 #ifdef FOG
     vec3 V = P - vCameraPosition;
     float L = max(length(V), 0.001);
-    float Start = min(uFogB.x / L, 1.0);
-    float Lf = max(L - uFogB.x, 0.0);
-    float H0 = vCameraPosition.z + V.z * Start - uFogA.z;
-    float Falloff = clamp(uFogA.y * V.z * (1.0 - Start), -80.0, 80.0);
+    float Start = min(vFogB.x / L, 1.0);
+    float Lf = max(L - vFogB.x, 0.0);
+    float H0 = vCameraPosition.z + V.z * Start - vFogA.z;
+    float Falloff = clamp(vFogA.y * V.z * (1.0 - Start), -80.0, 80.0);
     float Shape = abs(Falloff) > 0.001 ? (1.0 - exp(-Falloff)) / Falloff : 1.0;
-    float Integral = uFogA.x * exp(-uFogA.y * H0) * Lf * Shape;
-    float Cut = uFogB.y > 0.0 ? step(L, uFogB.y) : 1.0;
-    return clamp(1.0 - exp(-Integral), 0.0, uFogA.w) * Cut;
+    float Integral = vFogA.x * exp(-vFogA.y * H0) * Lf * Shape;
+    float Cut = vFogB.y > 0.0 ? step(L, vFogB.y) : 1.0;
+    return clamp(1.0 - exp(-Integral), 0.0, vFogA.w) * Cut;
 #else
     return 0.0;
 #endif
 }
 
+#ifdef FOG
 vec3 FogColorToward(vec3 P)
 {
     vec3 Dir = normalize(P - vCameraPosition);
-    return uFogColor + uFogDirectionalColor * pow(max(dot(Dir, uSunDirection), 0.0), uFogB.w);
+    return vFogColor + vFogDirectionalColor * pow(max(dot(Dir, vSunDirection), 0.0), vFogB.w);
 }
+#endif
 
 #ifdef SHADOW
 float DirectionalShadow(vec3 P, vec3 N, vec3 L)
@@ -365,7 +398,7 @@ void main()
     M.CameraPosition = vCameraPosition;
     M.CustomData[0] = vCustom0.x; M.CustomData[1] = vCustom0.y; M.CustomData[2] = vCustom0.z;
     M.CustomData[3] = vCustom0.w; M.CustomData[4] = vCustom1.x; M.CustomData[5] = vCustom1.y;
-    M.Time = uTime;
+    M.Time = vTime;
     M.BaseColor = vec3(1.0);
     M.Emissive = vec3(0.0);
     M.Opacity = 1.0;
@@ -391,7 +424,7 @@ void main()
     vec3 Diffuse = Base * (1.0 - M.Metallic);
     vec3 Specular = mix(vec3(0.04), Base, M.Metallic);
 #ifdef AMBIENT
-    Color += Diffuse * mix(uAmbientLower, uAmbientUpper, N.z * 0.5 + 0.5);
+    Color += Diffuse * mix(vAmbientLower, vAmbientUpper, N.z * 0.5 + 0.5);
 #endif
     Color += ShadeLights(N, V, vWorldPosition, Diffuse, Specular, clamp(M.Roughness, 0.04, 1.0));
 #endif
