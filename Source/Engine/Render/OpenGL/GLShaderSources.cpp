@@ -63,6 +63,7 @@ FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnl
         S += Printf("#define SKINNED 1\n#define MAX_SKIN_BONES %d\n", MaxSkinBones);
     if (!Material.VertexSource.empty())
         S += "#define HAS_MATERIAL_VERTEX 1\n";
+    S += Printf("#define MAX_LIGHTS %d\n", MaxLights);
     S += R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -84,6 +85,39 @@ uniform vec4 uBones[MAX_SKIN_BONES * 3];
 uniform mat4 uViewProjection;
 uniform vec4 uClipPlane;
 uniform float uTime;
+
+// Values that are the same for the whole draw, handed to the fragment stage unchanged (exact):
+// this rasteriser reads each uniform of a fragment shader lane by lane, a flat input once a
+// block. What the fragment program does not read is dropped when the two are linked.
+uniform vec3 uCameraPosition;
+flat out vec3 vCameraPosition;
+flat out float vTime;
+#ifndef DEPTH_ONLY
+uniform vec3 uAmbientUpper;
+uniform vec3 uAmbientLower;
+uniform vec4 uFogA;
+uniform vec4 uFogB;
+uniform vec3 uFogColor;
+uniform vec3 uFogDirectionalColor;
+uniform vec3 uSunDirection;
+flat out vec3 vAmbientUpper;
+flat out vec3 vAmbientLower;
+flat out vec4 vFogA;
+flat out vec4 vFogB;
+flat out vec3 vFogColor;
+flat out vec3 vFogDirectionalColor;
+flat out vec3 vSunDirection;
+uniform vec4 uLightDirection[MAX_LIGHTS];
+uniform vec4 uLightColor[MAX_LIGHTS];
+uniform float uDirectionalChannels[MAX_LIGHTS];
+uniform mat4 uShadowMatrix;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+flat out vec3 vFirstDirectionalDirection;   // slot 0 when it holds a directional light
+flat out vec3 vFirstDirectionalColor;       // its colour, times the draw's channel test (1 or 0)
+flat out mat4 vShadowMatrix;
+flat out vec2 vShadowTexel;                 // world size of a shadow-map texel, its size in the map
+#endif
 
 // The depth pre-pass and the colour pass after it must place every fragment at the same depth.
 invariant gl_Position;
@@ -155,6 +189,21 @@ void main()
     vColor = V.VertexColor;
     vCustom0 = aCustom0;
     vCustom1 = aCustom1;
+    vCameraPosition = uCameraPosition;
+    vTime = uTime;
+#ifndef DEPTH_ONLY
+    vAmbientUpper = uAmbientUpper;
+    vAmbientLower = uAmbientLower;
+    vFogA = uFogA;
+    vFogB = uFogB;
+    vFogColor = uFogColor;
+    vFogDirectionalColor = uFogDirectionalColor;
+    vSunDirection = uSunDirection;
+    vFirstDirectionalDirection = uLightDirection[0].xyz;
+    vFirstDirectionalColor = uLightColor[0].rgb * uDirectionalChannels[0];
+    vShadowMatrix = uShadowMatrix;
+    vShadowTexel = vec2(uShadowTexel, 1.0 / float(textureSize(uShadowMap, 0).x));
+#endif
     gl_Position = uViewProjection * vec4(World, 1.0);
     gl_ClipDistance[0] = dot(vec4(World, 1.0), uClipPlane);
 }
@@ -187,6 +236,21 @@ in vec2 vUV;
 in vec4 vColor;
 in vec4 vCustom0;
 in vec2 vCustom1;
+flat in vec3 vCameraPosition;
+flat in float vTime;
+#ifndef CUSTOM_DEPTH_PASS
+flat in vec3 vAmbientUpper;
+flat in vec3 vAmbientLower;
+flat in vec4 vFogA;   // density per cm, falloff per cm, height, max opacity
+flat in vec4 vFogB;   // start distance, cutoff distance, enabled, directional exponent
+flat in vec3 vFogColor;
+flat in vec3 vFogDirectionalColor;
+flat in vec3 vSunDirection;   // toward the sun
+flat in vec3 vFirstDirectionalDirection;
+flat in vec3 vFirstDirectionalColor;
+flat in mat4 vShadowMatrix;
+flat in vec2 vShadowTexel;
+#endif
 out vec4 oColor;
 
 uniform vec3 uCameraPosition;
@@ -218,37 +282,39 @@ const float PI = 3.14159265;
 float FogFactor(vec3 P)
 {
 #ifdef FOG
-    vec3 V = P - uCameraPosition;
+    vec3 V = P - vCameraPosition;
     float L = max(length(V), 0.001);
-    float Start = min(uFogB.x / L, 1.0);
-    float Lf = max(L - uFogB.x, 0.0);
-    float H0 = uCameraPosition.z + V.z * Start - uFogA.z;
-    float Falloff = clamp(uFogA.y * V.z * (1.0 - Start), -80.0, 80.0);
+    float Start = min(vFogB.x / L, 1.0);
+    float Lf = max(L - vFogB.x, 0.0);
+    float H0 = vCameraPosition.z + V.z * Start - vFogA.z;
+    float Falloff = clamp(vFogA.y * V.z * (1.0 - Start), -80.0, 80.0);
     float Shape = abs(Falloff) > 0.001 ? (1.0 - exp(-Falloff)) / Falloff : 1.0;
-    float Integral = uFogA.x * exp(-uFogA.y * H0) * Lf * Shape;
-    float Cut = uFogB.y > 0.0 ? step(L, uFogB.y) : 1.0;
-    return clamp(1.0 - exp(-Integral), 0.0, uFogA.w) * Cut;
+    float Integral = vFogA.x * exp(-vFogA.y * H0) * Lf * Shape;
+    float Cut = vFogB.y > 0.0 ? step(L, vFogB.y) : 1.0;
+    return clamp(1.0 - exp(-Integral), 0.0, vFogA.w) * Cut;
 #else
     return 0.0;
 #endif
 }
 
+#ifdef FOG
 vec3 FogColorToward(vec3 P)
 {
-    vec3 Dir = normalize(P - uCameraPosition);
-    return uFogColor + uFogDirectionalColor * pow(max(dot(Dir, uSunDirection), 0.0), uFogB.w);
+    vec3 Dir = normalize(P - vCameraPosition);
+    return vFogColor + vFogDirectionalColor * pow(max(dot(Dir, vSunDirection), 0.0), vFogB.w);
 }
+#endif
 
 #ifdef SHADOW
 float DirectionalShadow(vec3 P, vec3 N, vec3 L)
 {
     // Offset along the normal by about a texel so surfaces do not shadow themselves.
-    vec3 Offset = N * (uShadowTexel * 1.5) + L * (uShadowTexel * 0.5);
+    vec3 Offset = N * (vShadowTexel.x * 1.5) + L * (vShadowTexel.x * 0.5);
     // The light's projection is orthographic (w is 1): no divide.
-    vec3 S = (uShadowMatrix * vec4(P + Offset, 1.0)).xyz;
+    vec3 S = (vShadowMatrix * vec4(P + Offset, 1.0)).xyz;
     // Outside the map (clamped to its border) counts as lit.
     vec3 Inside = step(vec3(0.0), S.xyz) * step(S.xyz, vec3(1.0));
-    vec2 T = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
+    vec2 T = vec2(vShadowTexel.y);
     float Lit = texture(uShadowMap, vec3(S.xy + vec2(-0.5, -0.5) * T, S.z));
     Lit += texture(uShadowMap, vec3(S.xy + vec2(0.5, -0.5) * T, S.z));
     Lit += texture(uShadowMap, vec3(S.xy + vec2(-0.5, 0.5) * T, S.z));
@@ -278,17 +344,22 @@ vec3 ShadeLights(vec3 N, vec3 V, vec3 P, vec3 Diffuse, vec3 Specular, float Roug
     vec3 Sum = vec3(0.0);
     float Shininess = 2.0 / max(Roughness * Roughness * Roughness * Roughness, 0.002) - 2.0;
 #if NUM_DIR_LIGHTS > 0
-    for (int I = 0; I < NUM_DIR_LIGHTS; ++I)
+    {
+        // The channel test is worked out per draw, in the light's colour (it is 1 or 0).
+        vec3 L = -vFirstDirectionalDirection;
+        float Atten = 1.0;
+#ifdef SHADOW
+        Atten = DirectionalShadow(P, N, L);
+#endif
+        Sum += vFirstDirectionalColor * Atten * Reflect(N, V, L, Diffuse, Specular, Shininess);
+    }
+#if NUM_DIR_LIGHTS > 1
+    for (int I = 1; I < NUM_DIR_LIGHTS; ++I)
     {
         vec3 L = -uLightDirection[I].xyz;
-        // Worked out per draw: the channel test costs every fragment a good share of the sun's light.
-        float Atten = uDirectionalChannels[I];
-#ifdef SHADOW
-        if (I == 0)
-            Atten *= DirectionalShadow(P, N, L);
-#endif
-        Sum += uLightColor[I].rgb * Atten * Reflect(N, V, L, Diffuse, Specular, Shininess);
+        Sum += uLightColor[I].rgb * uDirectionalChannels[I] * Reflect(N, V, L, Diffuse, Specular, Shininess);
     }
+#endif
 #endif
 #if NUM_LOCAL_LIGHTS > 0
     for (int I = NUM_DIR_LIGHTS; I < NUM_DIR_LIGHTS + min(uNumLocalLights, NUM_LOCAL_LIGHTS); ++I)
@@ -336,10 +407,10 @@ void main()
         N = -N;
 #endif
     M.WorldNormal = N;
-    M.CameraPosition = uCameraPosition;
+    M.CameraPosition = vCameraPosition;
     M.CustomData[0] = vCustom0.x; M.CustomData[1] = vCustom0.y; M.CustomData[2] = vCustom0.z;
     M.CustomData[3] = vCustom0.w; M.CustomData[4] = vCustom1.x; M.CustomData[5] = vCustom1.y;
-    M.Time = uTime;
+    M.Time = vTime;
     M.BaseColor = vec3(1.0);
     M.Emissive = vec3(0.0);
     M.Opacity = 1.0;
@@ -360,12 +431,12 @@ void main()
 #else
     vec3 Color = M.Emissive;
 #ifdef SHADING_LIT
-    vec3 V = normalize(uCameraPosition - vWorldPosition);
+    vec3 V = normalize(vCameraPosition - vWorldPosition);
     vec3 Base = clamp(M.BaseColor, 0.0, 64.0);
     vec3 Diffuse = Base * (1.0 - M.Metallic);
     vec3 Specular = mix(vec3(0.04), Base, M.Metallic);
 #ifdef AMBIENT
-    Color += Diffuse * mix(uAmbientLower, uAmbientUpper, N.z * 0.5 + 0.5);
+    Color += Diffuse * mix(vAmbientLower, vAmbientUpper, N.z * 0.5 + 0.5);
 #endif
     Color += ShadeLights(N, V, vWorldPosition, Diffuse, Specular, clamp(M.Roughness, 0.04, 1.0));
 #endif
