@@ -17,7 +17,7 @@
 #include "Framework/Components/RenderSceneSubsystem.h"
 #include "Render/MaterialInstance.h"
 #include "Render/MeshData.h"
-#include "Render/OpenGL/GLShaderSources.h"
+#include "NaiveShaderSources.h"
 #include "Render/PostProcessSettings.h"
 #include "Render/RenderScene.h"
 #include "Render/Renderer.h"
@@ -500,8 +500,8 @@ void BM_BossArena_Naive(benchmark::State& State)
         Lights.push_back({&L == Sun ? -2.0 : -1.0, &L});
     });
     std::stable_sort(Lights.begin(), Lights.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-    GLShaderSources::FMeshShaderOptions Options;
-    const int32 NumLights = std::min<int32>(int32(Lights.size()), GLShaderSources::MaxLights);
+    NaiveShaderSources::FMeshShaderOptions Options;
+    const int32 NumLights = std::min<int32>(int32(Lights.size()), NaiveShaderSources::MaxLights);
     FBareLights ViewLights;
     for (int32 I = 0; I < NumLights; ++I)
     {
@@ -547,21 +547,21 @@ void BM_BossArena_Naive(benchmark::State& State)
             return P;
         const bool bDepthOnly = Pass != EBarePass::Colour;
         const bool bLit = !bDepthOnly && D->ShadingModel != EMaterialShadingModel::Unlit && D->ShadingModel != EMaterialShadingModel::Additive;
-        GLShaderSources::FMeshShaderOptions Used;
+        NaiveShaderSources::FMeshShaderOptions Used;
         if (bLit)
             Used = Options;
         else if (!bDepthOnly)
             Used.bFog = Options.bFog;
-        P.Id = BareCompile(GLShaderSources::MakeMeshVertexShader(*D, bDepthOnly, bSkinned), GLShaderSources::MakeMeshFragmentShader(*D, bDepthOnly, Used));
+        P.Id = BareCompile(NaiveShaderSources::MakeMeshVertexShader(*D, bDepthOnly, bSkinned), NaiveShaderSources::MakeMeshFragmentShader(*D, bDepthOnly, Used));
         glUseProgram(P.Id);
         BareMatrix(P.Loc("uViewProjection"), Pass == EBarePass::Shadow ? LightViewProjection : Matrices.ViewProjection);
         glUniform3f(P.Loc("uCameraPosition"), float(Eye.X), float(Eye.Y), float(Eye.Z));
         glUniform1f(P.Loc("uTime"), 2.0f);
         glUniform4f(P.Loc("uClipPlane"), 0.0f, 0.0f, 0.0f, 1.0f);
-        glUniform4fv(P.Loc("uLightPosition"), GLShaderSources::MaxLights, ViewLights.Position.data());
-        glUniform4fv(P.Loc("uLightDirection"), GLShaderSources::MaxLights, ViewLights.Direction.data());
-        glUniform4fv(P.Loc("uLightColor"), GLShaderSources::MaxLights, ViewLights.Colour.data());
-        glUniform4fv(P.Loc("uLightSpot"), GLShaderSources::MaxLights, ViewLights.Spot.data());
+        glUniform4fv(P.Loc("uLightPosition"), NaiveShaderSources::MaxLights, ViewLights.Position.data());
+        glUniform4fv(P.Loc("uLightDirection"), NaiveShaderSources::MaxLights, ViewLights.Direction.data());
+        glUniform4fv(P.Loc("uLightColor"), NaiveShaderSources::MaxLights, ViewLights.Colour.data());
+        glUniform4fv(P.Loc("uLightSpot"), NaiveShaderSources::MaxLights, ViewLights.Spot.data());
         glUniform1i(P.Loc("uShadowMap"), 15);
         BareMatrix(P.Loc("uShadowMatrix"), LightViewProjection * ToTexture);
         glUniform1f(P.Loc("uShadowTexel"), 8000.0f / 2048.0f);
@@ -820,10 +820,10 @@ void BM_BossArena_Naive(benchmark::State& State)
         }
     }
     // The full-screen programs: sky, bloom, tone mapping, the post materials.
-    const FString FullscreenVS = GLShaderSources::FullscreenVertexShader;
-    const FBareProgram Sky{BareCompile(FullscreenVS, GLShaderSources::SkyFragmentShader)};
-    const FBareProgram Down{BareCompile(FullscreenVS, GLShaderSources::BloomDownFragmentShader)};
-    const FBareProgram Blur{BareCompile(FullscreenVS, GLShaderSources::BloomBlurFragmentShader)};
+    const FString FullscreenVS = NaiveShaderSources::FullscreenVertexShader;
+    const FBareProgram Sky{BareCompile(FullscreenVS, NaiveShaderSources::SkyFragmentShader)};
+    const FBareProgram Down{BareCompile(FullscreenVS, NaiveShaderSources::BloomDownFragmentShader)};
+    const FBareProgram Blur{BareCompile(FullscreenVS, NaiveShaderSources::BloomBlurFragmentShader)};
     const auto IsOne = [](const FLinearColor& C) { return C.R * C.A == 1.0f && C.G * C.A == 1.0f && C.B * C.A == 1.0f; };
     const bool bBloom = Post.BloomIntensity > 0.0f;
     const int32 Variant = (bBloom ? 1 : 0) | (IsOne(Post.ColorSaturation) ? 0 : 2) | (IsOne(Post.ColorContrast) ? 0 : 4) |
@@ -833,7 +833,7 @@ void BM_BossArena_Naive(benchmark::State& State)
     for (int32 Bit = 0; Bit < 7; ++Bit)
         if (Variant & (1 << Bit))
             TonemapFS += Printf("#define %s 1\n", Defines[Bit]);
-    const FBareProgram Tonemap{BareCompile(FullscreenVS, TonemapFS + GLShaderSources::TonemapFragmentShader)};
+    const FBareProgram Tonemap{BareCompile(FullscreenVS, TonemapFS + NaiveShaderSources::TonemapFragmentShader)};
     glUseProgram(Sky.Id);
     BareMatrix(Sky.Loc("uInvViewProjection"), Matrices.ViewProjection.Inverse());
     glUniform3f(Sky.Loc("uCameraPosition"), float(Eye.X), float(Eye.Y), float(Eye.Z));
@@ -863,7 +863,7 @@ void BM_BossArena_Naive(benchmark::State& State)
     for (const FWeightedBlendable& Blendable : Post.Blendables)
     {
         const FMaterialDefinition* D = Blendable.Material->GetDefinition();
-        FBarePost P{{BareCompile(FullscreenVS, GLShaderSources::MakePostProcessFragmentShader(*D))},
+        FBarePost P{{BareCompile(FullscreenVS, NaiveShaderSources::MakePostProcessFragmentShader(*D))},
                     D->PostProcessStage == EPostProcessStage::AfterTonemapping, {}};
         glUseProgram(P.Program.Id);
         glUniform1i(P.Program.Loc("uSceneDepth"), 1);
@@ -916,7 +916,7 @@ void BM_BossArena_Naive(benchmark::State& State)
                 // fragment test gave.
                 if (D.Program->DirectionalChannels >= 0)
                 {
-                    float Directional[GLShaderSources::MaxLights] = {};
+                    float Directional[NaiveShaderSources::MaxLights] = {};
                     for (int32 I = 0; I < Options.NumDirectionalLights; ++I)
                         Directional[I] = (int32(ViewLights.Spot[size_t(I) * 4 + 2]) & D.Channels) != 0 ? 1.0f : 0.0f;
                     glUniform1fv(D.Program->DirectionalChannels, Options.NumDirectionalLights, Directional);
