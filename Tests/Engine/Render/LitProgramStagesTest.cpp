@@ -29,6 +29,14 @@ GLuint CompileStage(GLenum Kind, const FString& Source)
     return Shader;
 }
 
+// The driver's log of a program that did not link.
+std::string LinkLog(GLuint Program)
+{
+    char Info[4096] = {};
+    glGetProgramInfoLog(Program, sizeof(Info), nullptr, Info);
+    return Info;
+}
+
 // The program's uniforms the fragment stage reads (array names without their index), or an empty
 // set with Log filled when the program does not link.
 std::set<std::string> FragmentUniforms(const FString& Vertex, const FString& Fragment, std::string& Log)
@@ -45,9 +53,7 @@ std::set<std::string> FragmentUniforms(const FString& Vertex, const FString& Fra
     glGetProgramiv(Program, GL_LINK_STATUS, &Linked);
     if (!Linked)
     {
-        char Text[4096] = {};
-        glGetProgramInfoLog(Program, sizeof(Text), nullptr, Text);
-        Log = Text;
+        Log = LinkLog(Program);
         glDeleteProgram(Program);
         return Read;
     }
@@ -78,11 +84,7 @@ std::set<std::string> StageInterface(GLenum Kind, const FString& Source, GLenum 
     GLint Linked = 0;
     glGetProgramiv(Program, GL_LINK_STATUS, &Linked);
     if (!Linked)
-    {
-        char Info[4096] = {};
-        glGetProgramInfoLog(Program, sizeof(Info), nullptr, Info);
-        Log = Info;
-    }
+        Log = LinkLog(Program);
     GLint Count = 0;
     glGetProgramInterfaceiv(Program, Interface, GL_ACTIVE_RESOURCES, &Count);
     for (GLint I = 0; Linked && I < Count; ++I)
