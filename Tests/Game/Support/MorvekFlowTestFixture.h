@@ -1,15 +1,20 @@
 #pragma once
 // A real engine run for the flow's tests: a fresh Saved folder, the null renderer, fixed steps
-// of 1/100 s (so every clock the flow reads advances exactly 0.01 s a frame), and a plain game
-// mode so worlds carry their travel options.
+// of 1/100 s (so every clock the flow reads advances exactly 0.01 s a frame), a plain game
+// mode so worlds carry their travel options, and a silent audio device of its own that the
+// frame loop updates as the game's platform does (so sounds end, and none outlives the run).
 
 #include "Flow/MorvekFlowProfileSave.h"
 #include "Flow/MorvekFlowSlotSave.h"
 #include "Flow/MorvekFlowSubsystem.h"
 
+#include "Audio/AudioBackend.h"
+#include "Audio/AudioDevice.h"
 #include "Core/App.h"
 #include "Core/CommandLine.h"
 #include "Core/Paths.h"
+#include "Framework/Components/EngineDevices.h"
+#include "Framework/EngineHooks.h"
 #include "Framework/GameEngine.h"
 #include "Framework/GameInstance.h"
 #include "Framework/GameMapsSettings.h"
@@ -21,6 +26,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 class FMorvekFlowTest : public ::testing::Test
@@ -62,6 +68,9 @@ protected:
         Options.bNoSound = true;
         Options.FixedFPS = FixedFPS;
         Options.URL = URL;
+        SilentAudio = std::make_unique<FAudioDevice>(CreateNullAudioBackend());
+        FEngineDevices::SetAudioDevice(SilentAudio.get());
+        AudioHook = FEngineHooks::Get().UpdateAudio.AddLambda([Device = SilentAudio.get()](UWorld*, float) { Device->Update(FApp::GetDeltaTime()); });
         ASSERT_TRUE(Engine->Init(Options));
         Flow = UMorvekFlowSubsystem::Get(Engine->GetGameInstance());
         ASSERT_NE(Flow, nullptr);
@@ -76,6 +85,9 @@ protected:
         CollectGarbage();
         Engine = nullptr;
         Flow = nullptr;
+        FEngineHooks::Get().UpdateAudio.Remove(AudioHook);
+        FEngineDevices::SetAudioDevice(nullptr);
+        SilentAudio.reset();
     }
 
     void Step(int32 Frames = 1)
@@ -119,4 +131,6 @@ protected:
     UGameEngine* Engine = nullptr;
     UMorvekFlowSubsystem* Flow = nullptr;
     UClass* SavedGameMode = nullptr;
+    std::unique_ptr<FAudioDevice> SilentAudio;
+    FDelegateHandle AudioHook;
 };
