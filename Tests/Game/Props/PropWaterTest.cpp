@@ -132,6 +132,7 @@ public:
 
     static inline const FVector LedgeStand = FVector(-600.0, 0.0, 90.0);   // capsule centre standing on the ledge
 
+    FMovementProfilesKept KeptProfiles;   // first: restored after the world is gone
     std::filesystem::path Saved;
     UGameInstance* GameInstance = nullptr;
     TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world

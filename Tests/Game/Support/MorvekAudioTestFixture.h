@@ -99,15 +99,8 @@ protected:
 
     static FString Package(const FString& Relative) { return "/Game/MorvekDemo/Audio/" + Relative; }
 
-    // Frames of 1/100 s, the device advanced with each (as the launcher's audio hook does).
-    void Frames(int32 Count)
-    {
-        for (int32 I = 0; I < Count; ++I)
-        {
-            Step();
-            Device().Update(0.01);
-        }
-    }
+    // Frames of 1/100 s; the run's audio hook advances the device with each.
+    void Frames(int32 Count) { Step(Count); }
 
     static FAudioDevice& Device() { return FEngineDevices::GetAudioDevice(); }
 

@@ -48,6 +48,18 @@ const char* const FPlayerTestWorld::FixtureProfiles = R"({
   }
 })";
 
+FMovementProfilesKept::FMovementProfilesKept()
+    : Table(FMorvekMovementProfileTable::Get())
+    , Profile(CVarMorvekMovementProfile->GetInt())
+{
+}
+
+FMovementProfilesKept::~FMovementProfilesKept()
+{
+    FMorvekMovementProfileTable::Get() = Table;
+    CVarMorvekMovementProfile->Set(Profile, ECVF_SetByCode);
+}
+
 void FPlayerTestWorld::UseProfiles(const char* Text)
 {
     FMorvekMovementProfileTable& Table = FMorvekMovementProfileTable::Get();

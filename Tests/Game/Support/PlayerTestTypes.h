@@ -7,6 +7,7 @@
 #include "Framework/Actor.h"
 #include "Framework/World.h"
 #include "Boss/MorvekBoss.h"
+#include "Player/MorvekMovementProfileTable.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/SwordHittable.h"
 
@@ -50,6 +51,22 @@ public:
     float TotalDamage = 0.0f;
 };
 
+// The process-wide movement profile table and the console variable that picks one, as they stood
+// when it was made, put back when it goes: a fixture that swaps in its own profiles leaves the
+// shipped ones to the next test.
+class FMovementProfilesKept
+{
+public:
+    FMovementProfilesKept();
+    ~FMovementProfilesKept();
+    FMovementProfilesKept(const FMovementProfilesKept&) = delete;
+    FMovementProfilesKept& operator=(const FMovementProfilesKept&) = delete;
+
+private:
+    FMorvekMovementProfileTable Table;
+    int32 Profile = 0;
+};
+
 class FPlayerTestWorld
 {
 public:
@@ -86,6 +103,7 @@ public:
     static void UseProfiles(const char* Text);
     static const char* const FixtureProfiles;
 
+    FMovementProfilesKept KeptProfiles;   // first: restored after the world is gone
     TObjectPtr<UWorld> World;   // reads null once a test has destroyed the world
     UGameInstance* GameInstance = nullptr;
     FString SavedDir;

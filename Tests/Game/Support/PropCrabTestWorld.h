@@ -122,6 +122,7 @@ protected:
 
     static constexpr double StepSeconds = 1.0 / 120.0;
     FPropTestContent Content{"crab"};
+    FMovementProfilesKept KeptProfiles;
     UMorvekAudio* Audio = nullptr;
     APlayerController* Controller = nullptr;
     AMorvekPlayerCharacter* Player = nullptr;
