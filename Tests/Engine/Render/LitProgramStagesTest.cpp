@@ -117,9 +117,10 @@ void MaterialMain(inout FMaterialInputs M)
     return FMaterialRegistry::Get().Register(D);
 }
 
-// Reads scalar, vector and texture parameters per fragment (two declared on one line), one of
-// them in its vertex stage too, declared there as well.
-const FMaterialDefinition* ParameterMaterial(const char* Path, EMaterialShadingModel Shading, EMaterialBlendMode Blend)
+// Reads scalar, vector and texture parameters per fragment (two declared on one line); with its
+// own vertex stage, reads one of them there too.
+const FMaterialDefinition* ParameterMaterial(const char* Path, EMaterialShadingModel Shading, EMaterialBlendMode Blend,
+                                             bool bOwnVertexStage = false)
 {
     if (const FMaterialDefinition* Existing = FMaterialRegistry::Get().Find(Path))
         return Existing;
@@ -130,7 +131,8 @@ const FMaterialDefinition* ParameterMaterial(const char* Path, EMaterialShadingM
     D.Parameters = {FMaterialParameterInfo::Vector("Color", FLinearColor(1, 1, 1, 1)), FMaterialParameterInfo::Scalar("Fade", 1.0f),
                     FMaterialParameterInfo::Texture("Tex"), FMaterialParameterInfo::Scalar("Glow", 0.0f),
                     FMaterialParameterInfo::Vector("Tint", FLinearColor(1, 1, 1, 1)), FMaterialParameterInfo::Scalar("Lift", 0.0f)};
-    D.VertexSource = R"(
+    if (bOwnVertexStage)
+        D.VertexSource = R"(
 uniform float P_Fade;
 uniform float P_Lift;
 void MaterialVertex(inout FMaterialVertexInputs V)
@@ -190,6 +192,8 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
                                                        EMaterialBlendMode::Masked);
     const FMaterialDefinition* SeeThrough = ParameterMaterial("/Game/Test/M_ReadsItsParametersSeeThrough",
                                                               EMaterialShadingModel::Translucent, EMaterialBlendMode::Translucent);
+    const FMaterialDefinition* Moving = ParameterMaterial("/Game/Test/M_MovesItsVerticesAndReadsItsParameters",
+                                                          EMaterialShadingModel::Lit, EMaterialBlendMode::Masked, true);
     GLint Varyings = 0;
     glGetIntegerv(GL_MAX_VARYING_COMPONENTS, &Varyings);
     using FNames = std::vector<std::string>;
@@ -210,6 +214,9 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
     const FNames ShapeParameters = {"P_Color", "P_Tint"};
     const FNames Parameters = {"P_Color", "P_Fade", "P_Glow", "P_Tint"};
     const FNames Texture = {"P_Tex"};
+    // A material that moves its own vertices draws many small triangles: a flat input's set-up once
+    // a triangle would cost more than the uniforms once a fragment.
+    const FNames ParametersAndTexture = With(Parameters, Texture);
     const FNames ShapeFirstSun = With(FirstSun, ShapeParameters), ShapeFirstSunAndShadow = With(FirstSunAndShadow, ShapeParameters);
     const FNames ShapeShadowFogAndSky = With(ShadowFogAndSky, ShapeParameters), ShapeShadow = With(Shadow, ShapeParameters);
     const FNames ShapeCamera = With(Camera, ShapeParameters);
@@ -241,6 +248,8 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
         {"custom depth, reading its parameters", Lit, true, false, {}, &ParametersCamera, &Texture},
         {"see-through, reading its parameters", SeeThrough, false, false, {1, 0, true, true, true}, &ParametersLit, &Texture},
         {"see-through custom depth, reading its parameters", SeeThrough, true, false, {}, &ParametersCamera, &Texture},
+        {"moving its own vertices, reading its parameters", Moving, false, false, {1, 0, true, true, true}, &ShadowFogAndSky,
+         &ParametersAndTexture},
         {"more parameters than fit", ManyParametersMaterial(), false, false, {1, 0, true, true, true}, &FirstFlat, &LastUniform},
     };
     for (const FCase& C : Cases)

@@ -96,12 +96,15 @@ struct FFlatParameter
 };
 
 // The parameters the fragment source declares that reach it flat, in the material's order, as
-// far as the slots left beside the engine's own outputs go.
+// far as the slots left beside the engine's own outputs go. A flat input costs the rasteriser its
+// set-up once a triangle, so a material that places or moves its own vertices (particles, waves,
+// bending arms: many small triangles) keeps its parameters uniforms; measured in the arena, where
+// those draws cost more with flat inputs than they saved.
 std::vector<FFlatParameter> FlatParameters(const FMaterialDefinition& M, int32 MaxVaryingComponents)
 {
     std::vector<FFlatParameter> Flat;
     const int32 FreeSlots = MaxVaryingComponents / 4 - EngineVaryingSlots;
-    if (FreeSlots <= 0)
+    if (FreeSlots <= 0 || !M.VertexSource.empty())
         return Flat;
     const std::vector<FParameterDeclaration> Declared = FindParameterDeclarations(M.FragmentSource);
     int32 Slots = 0;
@@ -228,12 +231,10 @@ struct FMaterialVertexInputs
     float Time;
 };
 )";
-    // The material's parameters its fragment stage reads flat (a uniform once a vertex, not once
-    // a fragment); the material's own vertex source may declare and read them too.
-    const std::vector<FParameterDeclaration> VertexDeclared = FindParameterDeclarations(Material.VertexSource);
+    // The material's parameters its fragment stage reads flat: a uniform read once a vertex, not
+    // once a fragment (such a material has no vertex source of its own to declare them too).
     for (const FFlatParameter& F : Flat)
-        if (std::none_of(VertexDeclared.begin(), VertexDeclared.end(), [&](const auto& D) { return D.Name == F.Name; }))
-            S += Printf("uniform %s %s;\n", F.bScalar ? "float" : "vec4", F.Name.c_str());
+        S += Printf("uniform %s %s;\n", F.bScalar ? "float" : "vec4", F.Name.c_str());
     const int32 Slots = FlatSlots(Flat);
     for (int32 Slot = 0; Slot < Slots; ++Slot)
         S += Printf("flat out vec4 vMaterialParameter%d;\n", Slot);

@@ -40,8 +40,9 @@ struct FMeshShaderOptions
 // MaxVaryingComponents: the driver's limit on what a vertex stage hands its fragment stage
 // (GL_MAX_VARYING_COMPONENTS). What fits of the material's scalar and vector parameters beside
 // the engine's own outputs reaches the fragment stage as flat inputs the vertex stage writes from
-// their uniforms, in the order the material lists them; the rest, and textures, stay uniforms.
-// 0 keeps every one a uniform. A vertex stage and its fragment stage take the same value.
+// their uniforms, in the order the material lists them; the rest, textures, and every parameter
+// of a material with its own vertex source stay uniforms. 0 keeps every one a uniform. A vertex
+// stage and its fragment stage take the same value.
 FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned = false,
                              int32 MaxVaryingComponents = 0);
 FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options,
