@@ -563,7 +563,7 @@ FMaterialProgram* FOpenGLRenderBackend::GetDepthOnlyProgram(const FMaterialDefin
     FMaterialProgram& Program = DepthPrograms[Key];
     // Most materials leave the vertex stage alone, so their depth programs are one and the same:
     // link each distinct vertex stage once (every linked program costs the driver its variants).
-    // Without a fragment body there is no reader of the material's parameters as flat inputs.
+    // Without the material's body nothing reads its parameters flat: the vertex stage hands on none.
     const FString Vertex = GLShaderSources::MakeMeshVertexShader(*Definition, !bColourVertex, bSkinned);
     if (const auto Shared = DepthProgramsBySource.find(Vertex); Shared != DepthProgramsBySource.end())
         Program.Program.Id = Shared->second;
