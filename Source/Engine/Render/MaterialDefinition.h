@@ -6,7 +6,9 @@
 //     void MaterialMain(inout FMaterialInputs M)
 // reading the uniforms of its parameters, named after them with a "P_" prefix
 // (vector "Color" -> uniform vec4 P_Color; scalar "Opacity" -> uniform float P_Opacity;
-// texture "Tex" -> uniform sampler2D P_Tex), and writing M.BaseColor, M.Emissive, M.Opacity,
+// texture "Tex" -> uniform sampler2D P_Tex; in a mesh material without a vertex source, a
+// scalar or vector declared on its own, as "uniform float P_Name;", may reach the fragment stage
+// as a flat input under the same name, set once a draw as before), and writing M.BaseColor, M.Emissive, M.Opacity,
 // M.Roughness, M.Metallic. Inputs it may read: M.UV, M.VertexColor, M.WorldPosition,
 // M.WorldNormal, M.CameraPosition, M.CustomData[6] (instanced meshes), M.Time; and the helper
 // SRGBToLinear(vec3). Vertex colours arrive as their bytes / 255, not decoded.

@@ -1,8 +1,9 @@
 // Links the mesh programs the OpenGL back end builds and asks the driver which uniforms each
 // fragment stage reads. The software rasteriser reads a fragment shader's uniforms lane by lane,
-// so what is the same for a whole draw reaches that stage as a flat input from the vertex stage,
-// which must write every input the fragment stage reads (the driver links a missing one and
-// leaves it undefined). Skipped when no GL context can be made.
+// so what is the same for a whole draw (the engine's values, and the material's scalar and vector
+// parameters as far as the driver's varying limit goes) reaches that stage as a flat input from
+// the vertex stage, which must write every input the fragment stage reads (the driver links a
+// missing one and leaves it undefined). Skipped when no GL context can be made.
 
 #include "Render/MaterialDefinition.h"
 #include "Render/MaterialRegistry.h"
@@ -115,6 +116,64 @@ void MaterialMain(inout FMaterialInputs M)
 )";
     return FMaterialRegistry::Get().Register(D);
 }
+
+// Reads scalar, vector and texture parameters per fragment (two declared on one line); with its
+// own vertex stage, reads one of them there too.
+const FMaterialDefinition* ParameterMaterial(const char* Path, EMaterialShadingModel Shading, EMaterialBlendMode Blend,
+                                             bool bOwnVertexStage = false)
+{
+    if (const FMaterialDefinition* Existing = FMaterialRegistry::Get().Find(Path))
+        return Existing;
+    FMaterialDefinition D;
+    D.Path = FName(Path);
+    D.ShadingModel = Shading;
+    D.BlendMode = Blend;
+    D.Parameters = {FMaterialParameterInfo::Vector("Color", FLinearColor(1, 1, 1, 1)), FMaterialParameterInfo::Scalar("Fade", 1.0f),
+                    FMaterialParameterInfo::Texture("Tex"), FMaterialParameterInfo::Scalar("Glow", 0.0f),
+                    FMaterialParameterInfo::Vector("Tint", FLinearColor(1, 1, 1, 1)), FMaterialParameterInfo::Scalar("Lift", 0.0f)};
+    if (bOwnVertexStage)
+        D.VertexSource = R"(
+uniform float P_Fade;
+uniform float P_Lift;
+void MaterialVertex(inout FMaterialVertexInputs V)
+{
+    V.LocalPosition.z += P_Lift * P_Fade;
+}
+)";
+    D.FragmentSource = R"(
+uniform vec4 P_Color;
+uniform float P_Fade; uniform float P_Glow;
+uniform sampler2D P_Tex;
+uniform vec4 P_Tint;
+void MaterialMain(inout FMaterialInputs M)
+{
+    vec4 T = texture(P_Tex, M.UV);
+    M.BaseColor = P_Color.rgb * P_Tint.rgb * T.rgb;
+    M.Emissive = vec3(P_Glow);
+    M.Opacity = P_Fade * P_Tint.a * T.a;
+}
+)";
+    return FMaterialRegistry::Get().Register(D);
+}
+
+// Reads more vector parameters than the driver lets the vertex stage hand on.
+const FMaterialDefinition* ManyParametersMaterial()
+{
+    const char* const Path = "/Game/Test/M_ReadsManyParameters";
+    if (const FMaterialDefinition* Existing = FMaterialRegistry::Get().Find(Path))
+        return Existing;
+    FMaterialDefinition D;
+    D.Path = FName(Path);
+    FString Declarations, Sum = "vec3(0.0)";
+    for (int32 I = 0; I < 40; ++I)
+    {
+        D.Parameters.push_back(FMaterialParameterInfo::Vector(FName(Printf("V%d", I)), FLinearColor(0, 0, 0, 0)));
+        Declarations += Printf("uniform vec4 P_V%d;\n", I);
+        Sum += Printf(" + P_V%d.rgb", I);
+    }
+    D.FragmentSource = Declarations + "void MaterialMain(inout FMaterialInputs M) { M.BaseColor = " + Sum + "; }\n";
+    return FMaterialRegistry::Get().Register(D);
+}
 }
 
 TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
@@ -129,6 +188,14 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
 
     const FMaterialDefinition* Shape = FMaterialRegistry::Get().Find("/Engine/BasicShapes/BasicShapeMaterial");
     ASSERT_NE(Shape, nullptr);
+    const FMaterialDefinition* Lit = ParameterMaterial("/Game/Test/M_ReadsItsParameters", EMaterialShadingModel::Lit,
+                                                       EMaterialBlendMode::Masked);
+    const FMaterialDefinition* SeeThrough = ParameterMaterial("/Game/Test/M_ReadsItsParametersSeeThrough",
+                                                              EMaterialShadingModel::Translucent, EMaterialBlendMode::Translucent);
+    const FMaterialDefinition* Moving = ParameterMaterial("/Game/Test/M_MovesItsVerticesAndReadsItsParameters",
+                                                          EMaterialShadingModel::Lit, EMaterialBlendMode::Masked, true);
+    GLint Varyings = 0;
+    glGetIntegerv(GL_MAX_VARYING_COMPONENTS, &Varyings);
     using FNames = std::vector<std::string>;
     const FNames Camera = {"uCameraPosition", "uTime"};
     const FNames FirstSun = {"uCameraPosition", "uTime", "uLightDirection", "uLightColor", "uDirectionalChannels"};
@@ -139,6 +206,24 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
                                                    "uSunDirection", "uAmbientUpper", "uAmbientLower"});
     // A second sun reads its slot as uniforms; the camera and the shadow still come flat.
     const FNames Shadow = {"uCameraPosition", "uTime", "uShadowMatrix", "uShadowTexel"};
+    // The material's scalar and vector parameters come flat as well; its textures stay uniforms.
+    const auto With = [](FNames Names, const FNames& More) {
+        Names.insert(Names.end(), More.begin(), More.end());
+        return Names;
+    };
+    const FNames ShapeParameters = {"P_Color", "P_Tint"};
+    const FNames Parameters = {"P_Color", "P_Fade", "P_Glow", "P_Tint"};
+    const FNames Texture = {"P_Tex"};
+    // A material that moves its own vertices draws many small triangles: a flat input's set-up once
+    // a triangle would cost more than the uniforms once a fragment.
+    const FNames ParametersAndTexture = With(Parameters, Texture);
+    const FNames ShapeFirstSun = With(FirstSun, ShapeParameters), ShapeFirstSunAndShadow = With(FirstSunAndShadow, ShapeParameters);
+    const FNames ShapeShadowFogAndSky = With(ShadowFogAndSky, ShapeParameters), ShapeShadow = With(Shadow, ShapeParameters);
+    const FNames ShapeCamera = With(Camera, ShapeParameters);
+    const FNames ParametersLit = With(ShadowFogAndSky, Parameters), ParametersCamera = With(Camera, Parameters);
+    // What does not fit beside the engine's own outputs stays a uniform, so the program links.
+    const FNames FirstFlat = {"P_V0"}, LastUniform = {"P_V39"};
+    const FNames None;
     struct FCase
     {
         const char* Name;
@@ -147,26 +232,37 @@ TEST(LitProgramStages, PerDrawValuesReachTheFragmentStageAsFlatInputs)
         bool bSkinned;
         GLShaderSources::FMeshShaderOptions Options;
         const FNames* NotRead;   // uniforms the fragment stage must not read
+        const FNames* Read;      // uniforms it must still read
     };
     const FCase Cases[] = {
-        {"one sun", Shape, false, false, {1, 0, false, false, false}, &FirstSun},
-        {"one sun with its shadow", Shape, false, false, {1, 0, false, true, false}, &FirstSunAndShadow},
-        {"one sun with its shadow, fog and sky", Shape, false, false, {1, 0, true, true, true}, &ShadowFogAndSky},
-        {"skinned, one sun with its shadow", Shape, false, true, {1, 0, false, true, false}, &FirstSunAndShadow},
-        {"two suns with a shadow and lamps", Shape, false, false, {2, 3, false, true, false}, &Shadow},
-        {"lamps only", Shape, false, false, {0, 4, false, false, false}, &Camera},
-        {"custom depth, reading the camera and time", CameraMaterial(), true, false, {}, &Camera},
-        {"lit, reading the camera and time", CameraMaterial(), false, false, {1, 0, true, true, true}, &ShadowFogAndSky},
+        {"one sun", Shape, false, false, {1, 0, false, false, false}, &ShapeFirstSun, &None},
+        {"one sun with its shadow", Shape, false, false, {1, 0, false, true, false}, &ShapeFirstSunAndShadow, &None},
+        {"one sun with its shadow, fog and sky", Shape, false, false, {1, 0, true, true, true}, &ShapeShadowFogAndSky, &None},
+        {"skinned, one sun with its shadow", Shape, false, true, {1, 0, false, true, false}, &ShapeFirstSunAndShadow, &None},
+        {"two suns with a shadow and lamps", Shape, false, false, {2, 3, false, true, false}, &ShapeShadow, &None},
+        {"lamps only", Shape, false, false, {0, 4, false, false, false}, &ShapeCamera, &None},
+        {"custom depth, reading the camera and time", CameraMaterial(), true, false, {}, &Camera, &None},
+        {"lit, reading the camera and time", CameraMaterial(), false, false, {1, 0, true, true, true}, &ShadowFogAndSky, &None},
+        {"lit, reading its parameters", Lit, false, false, {1, 0, true, true, true}, &ParametersLit, &Texture},
+        {"skinned, reading its parameters", Lit, false, true, {1, 2, false, true, false}, &Parameters, &Texture},
+        {"custom depth, reading its parameters", Lit, true, false, {}, &ParametersCamera, &Texture},
+        {"see-through, reading its parameters", SeeThrough, false, false, {1, 0, true, true, true}, &ParametersLit, &Texture},
+        {"see-through custom depth, reading its parameters", SeeThrough, true, false, {}, &ParametersCamera, &Texture},
+        {"moving its own vertices, reading its parameters", Moving, false, false, {1, 0, true, true, true}, &ShadowFogAndSky,
+         &ParametersAndTexture},
+        {"more parameters than fit", ManyParametersMaterial(), false, false, {1, 0, true, true, true}, &FirstFlat, &LastUniform},
     };
     for (const FCase& C : Cases)
     {
-        const FString Vertex = GLShaderSources::MakeMeshVertexShader(*C.Material, C.bCustomDepth, C.bSkinned);
-        const FString Fragment = GLShaderSources::MakeMeshFragmentShader(*C.Material, C.bCustomDepth, C.Options);
+        const FString Vertex = GLShaderSources::MakeMeshVertexShader(*C.Material, C.bCustomDepth, C.bSkinned, Varyings);
+        const FString Fragment = GLShaderSources::MakeMeshFragmentShader(*C.Material, C.bCustomDepth, C.Options, Varyings);
         std::string Log;
         const std::set<std::string> Read = FragmentUniforms(Vertex, Fragment, Log);
         EXPECT_TRUE(Log.empty()) << C.Name << ": " << Log;
         for (const std::string& Name : *C.NotRead)
             EXPECT_EQ(Read.count(Name), 0u) << C.Name << ": the fragment stage reads " << Name << " per fragment";
+        for (const std::string& Name : *C.Read)
+            EXPECT_EQ(Read.count(Name), 1u) << C.Name << ": the fragment stage does not read " << Name << " as a uniform";
         // A fragment input the vertex stage does not write links, but reads an undefined value.
         const std::set<std::string> Written = StageInterface(GL_VERTEX_SHADER, Vertex, GL_PROGRAM_OUTPUT, Log);
         const std::set<std::string> Wanted = StageInterface(GL_FRAGMENT_SHADER, Fragment, GL_PROGRAM_INPUT, Log);

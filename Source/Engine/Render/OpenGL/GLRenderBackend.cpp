@@ -257,6 +257,13 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     if (bClipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glGenVertexArrays(1, &EmptyVao);
+    // What a mesh vertex stage may hand its fragment stage: the material's parameters go flat as far
+    // as this allows.
+    GLint Varyings = 0, VertexOutputs = 0, FragmentInputs = 0;
+    glGetIntegerv(GL_MAX_VARYING_COMPONENTS, &Varyings);
+    glGetIntegerv(GL_MAX_VERTEX_OUTPUT_COMPONENTS, &VertexOutputs);
+    glGetIntegerv(GL_MAX_FRAGMENT_INPUT_COMPONENTS, &FragmentInputs);
+    MaxVaryingComponents = std::min({Varyings, VertexOutputs, FragmentInputs});
 
     const uint8 Pixels[3][4] = {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 128, 128, 255}};   // BGRA
     glGenTextures(3, DefaultTextures);
@@ -556,6 +563,7 @@ FMaterialProgram* FOpenGLRenderBackend::GetDepthOnlyProgram(const FMaterialDefin
     FMaterialProgram& Program = DepthPrograms[Key];
     // Most materials leave the vertex stage alone, so their depth programs are one and the same:
     // link each distinct vertex stage once (every linked program costs the driver its variants).
+    // Without the material's body nothing reads its parameters flat: the vertex stage hands on none.
     const FString Vertex = GLShaderSources::MakeMeshVertexShader(*Definition, !bColourVertex, bSkinned);
     if (const auto Shared = DepthProgramsBySource.find(Vertex); Shared != DepthProgramsBySource.end())
         Program.Program.Id = Shared->second;
@@ -586,8 +594,9 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
         return It->second.bFailed ? nullptr : &It->second;
     FMaterialProgram& Program = MeshPrograms[Key];
     const FString Name = Definition->Path.ToString();
-    Program.Program.Id = LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth, bSkinned),
-                                     GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth, Used), Name.c_str());
+    Program.Program.Id =
+        LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth, bSkinned, MaxVaryingComponents),
+                    GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth, Used, MaxVaryingComponents), Name.c_str());
     return FinishMaterialProgram(Program, *Definition);
 }
 

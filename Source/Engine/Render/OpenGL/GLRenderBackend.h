@@ -188,6 +188,7 @@ private:
 
     FRenderWindow Window;
     bool bClipControl = false;
+    int32 MaxVaryingComponents = 0;   // the least of the driver's varying limits
     GLuint EmptyVao = 0;
     GLuint DefaultTextures[3] = {0, 0, 0};   // white, black, flat normal
     std::unordered_map<FTextureHandle, FGLTexture> Textures;

@@ -3,6 +3,10 @@
 #include "Render/MaterialDefinition.h"
 #include "Render/RenderScene.h"
 
+#include <algorithm>
+#include <regex>
+#include <vector>
+
 namespace
 {
 const char* const MaterialInputsStruct = R"(
@@ -50,12 +54,101 @@ FString MaterialDefines(const FMaterialDefinition& M)
     D += Printf("#define OPACITY_MASK_CLIP %f\n", M.OpacityMaskClip);
     return D;
 }
+
+// The mesh vertex stage's own outputs, a vec4 slot each (the shadow matrix four): counted as if
+// the driver packed none of them together, so what is added beside them always links.
+constexpr int32 EngineVaryingSlots = 22;
+
+// A declaration "uniform float P_Name;" or "uniform vec4 P_Name;" in a material's source.
+struct FParameterDeclaration
+{
+    size_t Begin = 0;
+    size_t End = 0;
+    bool bScalar = false;
+    FString Name;   // the uniform's name, "P_Color"
+};
+
+std::vector<FParameterDeclaration> FindParameterDeclarations(const FString& Source)
+{
+    static const std::regex Declaration(R"(\buniform\s+(float|vec4)\s+(P_\w+)\s*;)");
+    std::vector<FParameterDeclaration> Found;
+    for (auto It = std::sregex_iterator(Source.begin(), Source.end(), Declaration); It != std::sregex_iterator(); ++It)
+    {
+        const size_t Begin = size_t(It->position(0));
+        const size_t LineStart = Source.rfind('\n', Begin);
+        const size_t Comment = Source.find("//", LineStart == FString::npos ? 0 : LineStart);
+        if (Comment < Begin)
+            continue;
+        Found.push_back({Begin, Begin + size_t(It->length(0)), (*It)[1] == "float", (*It)[2].str()});
+    }
+    return Found;
+}
+
+// A material parameter the fragment stage reads as a flat input: component Component of the
+// vertex stage's output vMaterialParameter<Slot> (scalars share a slot four at a time, a vector
+// fills one).
+struct FFlatParameter
+{
+    FString Name;
+    bool bScalar = false;
+    int32 Slot = 0;
+    int32 Component = 0;
+};
+
+// The parameters the fragment source declares that reach it flat, in the material's order, as
+// far as the slots left beside the engine's own outputs go. A flat input costs the rasteriser its
+// set-up once a triangle, so a material that places or moves its own vertices (particles, waves,
+// bending arms: many small triangles) keeps its parameters uniforms; measured in the arena, where
+// those draws cost more with flat inputs than they saved.
+std::vector<FFlatParameter> FlatParameters(const FMaterialDefinition& M, int32 MaxVaryingComponents)
+{
+    std::vector<FFlatParameter> Flat;
+    const int32 FreeSlots = MaxVaryingComponents / 4 - EngineVaryingSlots;
+    if (FreeSlots <= 0 || !M.VertexSource.empty())
+        return Flat;
+    const std::vector<FParameterDeclaration> Declared = FindParameterDeclarations(M.FragmentSource);
+    int32 Slots = 0;
+    int32 ScalarSlot = -1;
+    int32 NextComponent = 4;
+    for (const FMaterialParameterInfo& Info : M.Parameters)
+    {
+        if (Info.Type == EMaterialParameterType::Texture)
+            continue;
+        const bool bScalar = Info.Type == EMaterialParameterType::Scalar;
+        const FString Name = "P_" + Info.Name.ToString();
+        const auto Same = [&](const auto& D) { return D.Name == Name; };
+        const auto Decl = std::find_if(Declared.begin(), Declared.end(), Same);
+        if (Decl == Declared.end() || Decl->bScalar != bScalar || std::any_of(Flat.begin(), Flat.end(), Same))
+            continue;
+        if (bScalar && NextComponent < 4)
+            Flat.push_back({Name, true, ScalarSlot, NextComponent++});
+        else if (Slots < FreeSlots)
+        {
+            if (bScalar)
+            {
+                ScalarSlot = Slots;
+                NextComponent = 1;
+            }
+            Flat.push_back({Name, bScalar, Slots++, 0});
+        }
+    }
+    return Flat;
+}
+
+int32 FlatSlots(const std::vector<FFlatParameter>& Flat)
+{
+    int32 Slots = 0;
+    for (const FFlatParameter& F : Flat)
+        Slots = std::max(Slots, F.Slot + 1);
+    return Slots;
+}
 }
 
 namespace GLShaderSources
 {
-FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned)
+FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned, int32 MaxVaryingComponents)
 {
+    const std::vector<FFlatParameter> Flat = FlatParameters(Material, MaxVaryingComponents);
     FString S = "#version 330 core\n";
     if (bDepthOnly)
         S += "#define DEPTH_ONLY 1\n";
@@ -138,6 +231,13 @@ struct FMaterialVertexInputs
     float Time;
 };
 )";
+    // The material's parameters its fragment stage reads flat: a uniform read once a vertex, not
+    // once a fragment (such a material has no vertex source of its own to declare them too).
+    for (const FFlatParameter& F : Flat)
+        S += Printf("uniform %s %s;\n", F.bScalar ? "float" : "vec4", F.Name.c_str());
+    const int32 Slots = FlatSlots(Flat);
+    for (int32 Slot = 0; Slot < Slots; ++Slot)
+        S += Printf("flat out vec4 vMaterialParameter%d;\n", Slot);
     if (!Material.VertexSource.empty())
         S += Material.VertexSource;
     S += R"(
@@ -206,12 +306,24 @@ void main()
 #endif
     gl_Position = uViewProjection * vec4(World, 1.0);
     gl_ClipDistance[0] = dot(vec4(World, 1.0), uClipPlane);
-}
 )";
+    for (int32 Slot = 0; Slot < Slots; ++Slot)
+    {
+        FString Parts[4] = {"0.0", "0.0", "0.0", "0.0"};
+        FString Whole;
+        for (const FFlatParameter& F : Flat)
+            if (F.Slot == Slot)
+                (F.bScalar ? Parts[F.Component] : Whole) = F.Name;
+        S += Printf("    vMaterialParameter%d = %s;\n", Slot,
+                    Whole.empty() ? ("vec4(" + Parts[0] + ", " + Parts[1] + ", " + Parts[2] + ", " + Parts[3] + ")").c_str()
+                                  : Whole.c_str());
+    }
+    S += "}\n";
     return S;
 }
 
-FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options)
+FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options,
+                               int32 MaxVaryingComponents)
 {
     FString S = "#version 330 core\n" + MaterialDefines(Material);
     if (bCustomDepth)
@@ -275,7 +387,19 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;         // world size of one shadow-map texel
 )";
     S += MaterialInputsStruct;
-    S += Material.FragmentSource;
+    // The parameters that come flat: their declarations give way to the inputs, under their names.
+    const std::vector<FFlatParameter> Flat = FlatParameters(Material, MaxVaryingComponents);
+    for (int32 Slot = 0; Slot < FlatSlots(Flat); ++Slot)
+        S += Printf("flat in vec4 vMaterialParameter%d;\n", Slot);
+    for (const FFlatParameter& F : Flat)
+        S += Printf("#define %s vMaterialParameter%d%s\n", F.Name.c_str(), F.Slot,
+                    F.bScalar ? (FString(".") + "xyzw"[F.Component]).c_str() : "");
+    FString Body = Material.FragmentSource;
+    const std::vector<FParameterDeclaration> Declared = FindParameterDeclarations(Body);
+    for (auto D = Declared.rbegin(); D != Declared.rend(); ++D)
+        if (std::any_of(Flat.begin(), Flat.end(), [&](const FFlatParameter& F) { return F.Name == D->Name; }))
+            Body.erase(D->Begin, D->End - D->Begin);
+    S += Body;
     S += R"(
 const float PI = 3.14159265;
 

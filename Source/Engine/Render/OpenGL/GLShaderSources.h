@@ -37,8 +37,16 @@ struct FMeshShaderOptions
 // custom depth and shadow maps, which writes depth (and the stencil value) instead of shading.
 // bSkinned: the variant for skinned meshes, which moves each vertex by its four bones' palette
 // matrices (uBones, three rows each) before the material's vertex stage and the world transform.
-FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned = false);
-FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options);
+// MaxVaryingComponents: the driver's limit on what a vertex stage hands its fragment stage
+// (GL_MAX_VARYING_COMPONENTS). What fits of the material's scalar and vector parameters beside
+// the engine's own outputs reaches the fragment stage as flat inputs the vertex stage writes from
+// their uniforms, in the order the material lists them; the rest, textures, and every parameter
+// of a material with its own vertex source stay uniforms. 0 keeps every one a uniform. A vertex
+// stage and its fragment stage take the same value.
+FString MakeMeshVertexShader(const FMaterialDefinition& Material, bool bDepthOnly, bool bSkinned = false,
+                             int32 MaxVaryingComponents = 0);
+FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustomDepth, const FMeshShaderOptions& Options,
+                               int32 MaxVaryingComponents = 0);
 // Depth passes of opaque materials whose body does not decide coverage: no material code at all.
 extern const char* const DepthOnlyFragmentShader;
 // A post-process material's programs (see FMaterialDefinition::HasCellPass): the whole material
