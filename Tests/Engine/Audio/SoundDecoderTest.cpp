@@ -245,6 +245,7 @@ TEST_F(SoundFiles, ALoadedSoundTakesResidentMemoryOnlyAsItsSamplesAreRead)
     EXPECT_GT(FPlatformMemory::GetResidentKiB() - LoadedKiB, 12 * 1024);   // read, so now resident
 
     // Given back: resident no more, and the same samples when read again.
+    ASSERT_NE(Sound->File, nullptr);
     Sound->File->ReleaseResident();
     EXPECT_LT(FPlatformMemory::GetResidentKiB() - LoadedKiB, 2048);
     const std::span<const int16> Again = Sound->GetSamples();
