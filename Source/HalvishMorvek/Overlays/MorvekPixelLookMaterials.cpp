@@ -272,9 +272,11 @@ const FMaterialRegistration PixelPost([] {
     // The player (her sprite at its own pixels), text and sprites are read per pixel.
     D.FullSizeStencils = (1u << 1) | (1u << 4) | (1u << 8);
     // At the full look every other pixel shows its cell's colour: her own (kept while HerKeep is
-    // on) at her pixels.
+    // on) at her pixels, and the player's but while her sprite keeps its pixels.
     D.CellColourParameter = FName("Look");
-    D.CellColourStencils = (1u << 1) | (1u << 4) | (1u << 8);
+    D.CellColourStencils = (1u << 4) | (1u << 8);
+    D.CellColourStencilsWhileSet = 1u << 1;
+    D.CellColourStencilsParameter = FName("SpriteKeep");
     D.CellColourKeyStencil = 2;
     D.CellColourKeyParameter = FName("HerKeep");
     return D;

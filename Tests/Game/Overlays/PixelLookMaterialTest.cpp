@@ -433,7 +433,7 @@ TEST_F(PixelLookMaterialTest, TheSceneAtCellSizeKeepsTheLooksPicture)
 TEST_F(PixelLookMaterialTest, CellColoursDrawThePerPixelPictureAroundTheTaggedDraws)
 {
     Renderer.SetCustomDepthMode(3);
-    // The player (her sprite's pixels kept), her things, text, a sprite and a card that the look
+    // The player (her sprite's pixels kept, or not), her things, text, a sprite and a card that the look
     // treats as untagged, each away from the others.
     const struct
     {
@@ -459,13 +459,14 @@ TEST_F(PixelLookMaterialTest, CellColoursDrawThePerPixelPictureAroundTheTaggedDr
     struct FCase
     {
         const char* Name;
-        float ScreenPercentage, Look, HerKeep, OffsetX, OffsetY;
+        float ScreenPercentage, Look, HerKeep, SpriteKeep, OffsetX, OffsetY;
     };
-    const FCase Cases[] = {{"full size", 100.0f, 1.0f, 1.0f, 0.3f, 0.6f},
-                           {"her colours off", 100.0f, 1.0f, 0.0f, -0.45f, 0.2f},
-                           {"scene at half size", 50.0f, 1.0f, 1.0f, 0.3f, 0.6f},
-                           {"scene at three quarters", 75.0f, 1.0f, 1.0f, 0.1f, -0.3f},
-                           {"look not full", 100.0f, 0.7f, 1.0f, 0.3f, 0.6f}};
+    const FCase Cases[] = {{"full size", 100.0f, 1.0f, 1.0f, 1.0f, 0.3f, 0.6f},
+                           {"her colours off", 100.0f, 1.0f, 0.0f, 1.0f, -0.45f, 0.2f},
+                           {"the player's sprite off", 100.0f, 1.0f, 1.0f, 0.0f, 0.3f, 0.6f},
+                           {"scene at half size", 50.0f, 1.0f, 1.0f, 1.0f, 0.3f, 0.6f},
+                           {"scene at three quarters", 75.0f, 1.0f, 1.0f, 1.0f, 0.1f, -0.3f},
+                           {"look not full", 100.0f, 0.7f, 1.0f, 1.0f, 0.3f, 0.6f}};
     for (const FCase& Case : Cases)
     {
         Renderer.SetScreenPercentage(Case.ScreenPercentage);
@@ -475,7 +476,7 @@ TEST_F(PixelLookMaterialTest, CellColoursDrawThePerPixelPictureAroundTheTaggedDr
             M->SetScalarParameterValue("ScreenRows", float(Height));
             M->SetScalarParameterValue("Look", Case.Look);
             M->SetScalarParameterValue("OutlineStrength", 0.85f);
-            M->SetScalarParameterValue("SpriteKeep", 1.0f);
+            M->SetScalarParameterValue("SpriteKeep", Case.SpriteKeep);
             M->SetScalarParameterValue("SpriteLight", 0.5f);
             M->SetScalarParameterValue("HerKeep", Case.HerKeep);
             M->SetVectorParameterValue("GridOffset", FLinearColor(Case.OffsetX, Case.OffsetY, 0.0f, 0.0f));

@@ -404,8 +404,9 @@ void FOpenGLRenderBackend::Shutdown()
             glDeleteProgram(P.Id);
         P = FGLProgram();
     }
-    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellColourTargets[0], &CellColourTargets[1], &CellSceneTarget, &OutputTarget,
-                         &BloomTargets[0], &BloomTargets[1], &ExposureTargets[0], &ExposureTargets[1]})
+    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellColourTargets[0],
+                         &CellColourTargets[1], &CellSceneTarget, &OutputTarget, &BloomTargets[0], &BloomTargets[1],
+                         &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
     bExposureHistory = false;
     glDeleteTextures(3, DefaultTextures);

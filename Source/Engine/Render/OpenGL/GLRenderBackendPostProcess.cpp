@@ -74,7 +74,9 @@ void SplitByCover(const std::vector<FPixelRect>& Keyed, const std::vector<FPixel
         {
             // A run of cells of one kind along the band.
             const auto Kind = [&](size_t At) {
-                return Covers(Tagged, Xs[At], Ys[J], Xs[At + 1], Ys[J + 1]) ? 2 : Covers(Keyed, Xs[At], Ys[J], Xs[At + 1], Ys[J + 1]) ? 1 : 0;
+                return Covers(Tagged, Xs[At], Ys[J], Xs[At + 1], Ys[J + 1])  ? 2
+                       : Covers(Keyed, Xs[At], Ys[J], Xs[At + 1], Ys[J + 1]) ? 1
+                                                                             : 0;
             };
             const int32 K = Kind(I);
             size_t End = I + 1;
@@ -87,15 +89,20 @@ void SplitByCover(const std::vector<FPixelRect>& Keyed, const std::vector<FPixel
 
 // Whether a material with cell colours shows its cells' colours at every pixel whose stencil is
 // outside CellColourStencils this frame (its static switches are checked by the caller), and
-// whether the key stencil's colours are its own.
-bool CellColoursHold(const FWeightedBlendable& Blendable, bool& bOutKeyOn)
+// whether the key stencil's colours are its own; the stencil values read per pixel.
+bool CellColoursHold(const FWeightedBlendable& Blendable, bool& bOutKeyOn, uint32& OutPerPixelStencils)
 {
     const FMaterialInstance& Material = *Blendable.Material;
     const FMaterialDefinition& D = *Material.GetDefinition();
     float Value = 0.0f;
-    if (D.CellColourParameter.IsNone() || Blendable.Weight < 1.0f || !Material.GetScalarParameterValue(D.CellColourParameter, Value) ||
-        !(Value >= 1.0f))
+    if (D.CellColourParameter.IsNone() || Blendable.Weight < 1.0f ||
+        !Material.GetScalarParameterValue(D.CellColourParameter, Value) || !(Value >= 1.0f))
         return false;
+    OutPerPixelStencils = D.CellColourStencils;
+    if (D.CellColourStencilsWhileSet != 0 &&
+        (D.CellColourStencilsParameter.IsNone() ||
+         !Material.GetScalarParameterValue(D.CellColourStencilsParameter, Value) || Value != 0.0f))
+        OutPerPixelStencils |= D.CellColourStencilsWhileSet;
     bOutKeyOn = D.CellColourKeyStencil >= 0 &&
                 (D.CellColourKeyParameter.IsNone() || !Material.GetScalarParameterValue(D.CellColourKeyParameter, Value) || Value > 0.5f);
     return true;
@@ -160,13 +167,14 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
             // once a cell, spread over the cells, and only those rectangles run per pixel. Cells of
             // under three pixels a side cost more to work out twice than they save.
             bool bKeyOn = false;
-            if (Cells && Switches == 0 && Grid.CellPixels >= 3.0 && CellColoursHold(Blendable, bKeyOn))
+            uint32 PerPixelStencils = 0;
+            if (Cells && Switches == 0 && Grid.CellPixels >= 3.0 && CellColoursHold(Blendable, bKeyOn, PerPixelStencils))
             {
                 Tagged.clear();
                 Keyed.clear();
                 bool bWhole = false;
                 for (const FCustomDepthRect& R : CustomDepthRects)
-                    if (R.Stencil < 32 && (Definition->CellColourStencils >> R.Stencil & 1u) != 0)
+                    if (R.Stencil < 32 && (PerPixelStencils >> R.Stencil & 1u) != 0)
                     {
                         bWhole = bWhole || R.bWhole;
                         Tagged.push_back(R);
@@ -218,8 +226,10 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
                 if (R.bWhole)
                     Out.push_back({0, 0, W, H});
                 else
-                    Out.push_back({std::clamp(int32(std::floor(R.X0 * ScaleX)) - 1, 0, W), std::clamp(int32(std::floor(R.Y0 * ScaleY)) - 1, 0, H),
-                                   std::clamp(int32(std::ceil(R.X1 * ScaleX)) + 1, 0, W), std::clamp(int32(std::ceil(R.Y1 * ScaleY)) + 1, 0, H)});
+                    Out.push_back({std::clamp(int32(std::floor(R.X0 * ScaleX)) - 1, 0, W),
+                                   std::clamp(int32(std::floor(R.Y0 * ScaleY)) - 1, 0, H),
+                                   std::clamp(int32(std::ceil(R.X1 * ScaleX)) + 1, 0, W),
+                                   std::clamp(int32(std::ceil(R.Y1 * ScaleY)) + 1, 0, H)});
                 if (Out.back().X1 <= Out.back().X0 || Out.back().Y1 <= Out.back().Y0)
                     Out.pop_back();
             }
@@ -243,8 +253,9 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
             // Where the key stencil can be, its pixels take the key stencil's cell colours.
             BindCellResults(*KeyExpand, Blendable, SceneColor, ViewRecord, Time, CellColourTargets[0].Color, Grid.OriginX,
                             Grid.OriginY);
-            const GLint Unit = 4 + GLint(std::count_if(Definition->Parameters.begin(), Definition->Parameters.end(),
-                                                       [](const FMaterialParameterInfo& P) { return P.Type == EMaterialParameterType::Texture; }));
+            const GLint Unit = 4 + GLint(std::count_if(
+                                       Definition->Parameters.begin(), Definition->Parameters.end(),
+                                       [](const FMaterialParameterInfo& P) { return P.Type == EMaterialParameterType::Texture; }));
             glActiveTexture(GL_TEXTURE0 + GLenum(Unit));   // after the material's textures (from unit 4)
             glBindTexture(GL_TEXTURE_2D, CellColourTargets[1].Color);
             glActiveTexture(GL_TEXTURE0);
