@@ -85,6 +85,20 @@ FExtent Extent(const FMeshDrawItem& Item, const FViewMatrices& Matrices)
 
 namespace CustomDepthCull
 {
+FDraw ScreenBounds(const FMeshDrawItem& Item, const FViewMatrices& Matrices)
+{
+    const FExtent E = Extent(Item, Matrices);
+    FDraw Out;
+    if (E.bWhole || (E.MinX <= -1.0 && E.MinY <= -1.0 && E.MaxX >= 1.0 && E.MaxY >= 1.0))
+        return Out;
+    Out.bWhole = false;
+    Out.MinX = E.MinX;
+    Out.MinY = E.MinY;
+    Out.MaxX = E.MaxX;
+    Out.MaxY = E.MaxY;
+    return Out;
+}
+
 std::vector<FDraw> PickDraws(const std::vector<const FMeshDrawItem*>& Items, const FViewMatrices& Matrices)
 {
     std::vector<FDraw> Out(Items.size());

@@ -24,6 +24,10 @@ struct FDraw
     double MinX = -1.0, MinY = -1.0, MaxX = 1.0, MaxY = 1.0;
 };
 
+// Where one draw can cover pixels: everywhere when its bounds reach behind the camera, else the
+// rectangle its bounds project to.
+[[nodiscard]] FDraw ScreenBounds(const FMeshDrawItem& Item, const FViewMatrices& Matrices);
+
 // Parallel to Items (the view's custom-depth draws).
 [[nodiscard]] std::vector<FDraw> PickDraws(const std::vector<const FMeshDrawItem*>& Items, const FViewMatrices& Matrices);
 }

@@ -103,6 +103,24 @@ struct FMaterialDefinition
     FName SceneCellSizeParameter;
     FName SceneCellOffsetParameter;
     uint32 FullSizeStencils = 0;
+    // Post materials with a cell pass whose picture, outside a few stencil values, is a function of
+    // the cell alone: with every static switch off, the blendable at full weight and the scalar
+    // CellColourParameter at least 1, a pixel whose custom-depth stencil has no bit in
+    // CellColourStencils (nor in CellColourStencilsWhileSet while the scalar
+    // CellColourStencilsParameter is not 0) shows its cell's colour as worked out for stencil 0, or for
+    // CellColourKeyStencil (under 32; negative: none) at pixels of that stencil while the scalar
+    // CellColourKeyParameter is above 0.5 (None: always; else it is untagged). FragmentSource
+    // then also defines `vec2 CellOfUV(vec2 UV)` (the cell MaterialMain reads at M.UV, by the same
+    // code) and `vec2 CellCentreUV(vec2 Cell)`. Such a frame works out each cell's colours once
+    // (MaterialMain at the cell's centre), spreads them over the cells' pixels and runs the
+    // per-pixel program only over the screen rectangles of the custom-depth draws with those
+    // stencil values.
+    FName CellColourParameter;
+    uint32 CellColourStencils = 0;
+    uint32 CellColourStencilsWhileSet = 0;
+    FName CellColourStencilsParameter;
+    int32 CellColourKeyStencil = -1;
+    FName CellColourKeyParameter;
     [[nodiscard]] bool HasCellPass() const { return !CellRowsParameter.IsNone() && !CellSizeParameter.IsNone(); }
 
     // The asset's short name: the last path segment ("BasicShapeMaterial").

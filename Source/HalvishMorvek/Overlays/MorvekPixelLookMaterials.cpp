@@ -61,6 +61,18 @@ PL_Grid PL_GridNow()
     return G;
 }
 vec2 PL_CellCentrePx(PL_Grid G, vec2 Cell) { return (Cell + 0.5 + P_GridOffset.xy) * G.CellPx + G.Mid; }
+vec2 PL_PixelOf(PL_Grid G, vec2 UV) { return vec2(UV.x * G.W, (1.0 - UV.y) * G.H); }   // output pixels, y down
+vec2 CellOfUV(vec2 UV)
+{
+    PL_Grid G = PL_GridNow();
+    return floor((PL_PixelOf(G, UV) - G.Mid) / G.CellPx - P_GridOffset.xy);
+}
+vec2 CellCentreUV(vec2 Cell)
+{
+    PL_Grid G = PL_GridNow();
+    vec2 CentrePx = PL_CellCentrePx(G, Cell);
+    return vec2(CentrePx.x / G.W, 1.0 - CentrePx.y / G.H);
+}
 
 // What only the cell decides: its centre's colour, the largest luma step to a neighbouring cell
 // (the ink sketch draws it) and whether it is outlined.
@@ -117,10 +129,8 @@ PL_Cell PL_CellAt(vec2 Cell)
 
 void MaterialMain(inout FMaterialInputs M)
 {
-    PL_Grid Grid = PL_GridNow();
-    float W = Grid.W, H = Grid.H;
-    vec2 Px = vec2(M.UV.x * W, (1.0 - M.UV.y) * H);   // output pixels, y down
-    vec2 Cell = floor((Px - Grid.Mid) / Grid.CellPx - P_GridOffset.xy);
+    vec2 Px = PL_PixelOf(PL_GridNow(), M.UV);
+    vec2 Cell = CellOfUV(M.UV);
 
     float Stencil = CustomStencil(M.UV);
     bool bPlayer = abs(Stencil - 1.0) < 0.5;
@@ -140,7 +150,9 @@ void MaterialMain(inout FMaterialInputs M)
     Pixel = mix(Pixel, P_OutlineColor.rgb, Outline);
     float Edge = CellLook.Edge;
 
-    vec3 C = mix(Native, Pixel, clamp(LookHere, 0.0, 1.0));
+    // At the full look the cell's colour as it is: mix may round it toward the native colour.
+    float LookWeight = clamp(LookHere, 0.0, 1.0);
+    vec3 C = LookWeight >= 1.0 ? Pixel : mix(Native, Pixel, LookWeight);
 
     // The cut: colour split and blur toward the player's focus.
     vec2 Focus = vec2(P_FocusUV.x, 1.0 - P_FocusUV.y);
@@ -259,6 +271,14 @@ const FMaterialRegistration PixelPost([] {
     D.SceneCellOffsetParameter = FName("GridOffset");
     // The player (her sprite at its own pixels), text and sprites are read per pixel.
     D.FullSizeStencils = (1u << 1) | (1u << 4) | (1u << 8);
+    // At the full look every other pixel shows its cell's colour: her own (kept while HerKeep is
+    // on) at her pixels, and the player's but while her sprite keeps its pixels.
+    D.CellColourParameter = FName("Look");
+    D.CellColourStencils = (1u << 4) | (1u << 8);
+    D.CellColourStencilsWhileSet = 1u << 1;
+    D.CellColourStencilsParameter = FName("SpriteKeep");
+    D.CellColourKeyStencil = 2;
+    D.CellColourKeyParameter = FName("HerKeep");
     return D;
 });
 

@@ -425,3 +425,70 @@ TEST_F(PixelLookMaterialTest, TheSceneAtCellSizeKeepsTheLooksPicture)
     }
     Var->Set(Saved, ECVF_SetByCode);
 }
+
+// At the full look a pixel outside the tagged draws shows its cell's colour, so the renderer
+// draws each cell's colour once and runs the material per pixel only over the rectangles of the
+// draws it treats by their stencil. The picture is the per-pixel program's to the last bit, with
+// the scene at a smaller size than the output, the grid moved, and where the look is not full.
+TEST_F(PixelLookMaterialTest, CellColoursDrawThePerPixelPictureAroundTheTaggedDraws)
+{
+    Renderer.SetCustomDepthMode(3);
+    // The player (her sprite's pixels kept, or not), her things, text, a sprite and a card that the look
+    // treats as untagged, each away from the others.
+    const struct
+    {
+        int32 Stencil;
+        FVector Location;
+        FLinearColor Colour;
+    } Tagged[] = {{1, FVector(380, -110, -30), {0.9f, 0.5f, 0.3f, 1}}, {2, FVector(380, 100, 40), {0.6f, 0.1f, 0.7f, 1}},
+                  {4, FVector(380, 20, 60), {1, 1, 1, 1}},              {8, FVector(380, -40, 10), {0.3f, 0.9f, 0.8f, 1}},
+                  {7, FVector(300, 40, -40), {0.9f, 0.9f, 0.1f, 1}}};
+    for (const auto& Draw : Tagged)
+    {
+        const FPrimitiveHandle Handle = AddCube(Draw.Location, FVector(0.25, 0.3, 0.2), Draw.Colour);
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Handle)->Desc;
+        Desc.bRenderCustomDepth = true;
+        Desc.CustomDepthStencilValue = uint8(Draw.Stencil);
+        Renderer.GetScene().UpdatePrimitive(Handle, Desc);
+    }
+    const FMaterialDefinition* WithColours = FMaterialRegistry::Get().Find("/Game/MorvekDemo/Art/VFX/M_MorvekPixel_Post");
+    ASSERT_TRUE(WithColours && !WithColours->CellColourParameter.IsNone());
+    static FMaterialDefinition PerPixel = *WithColours;   // instances keep a pointer to their definition
+    PerPixel.Path = FName("/Game/Tests/M_MorvekPixel_EveryPixel");
+    PerPixel.CellColourParameter = FName();
+    struct FCase
+    {
+        const char* Name;
+        float ScreenPercentage, Look, HerKeep, SpriteKeep, OffsetX, OffsetY;
+    };
+    const FCase Cases[] = {{"full size", 100.0f, 1.0f, 1.0f, 1.0f, 0.3f, 0.6f},
+                           {"her colours off", 100.0f, 1.0f, 0.0f, 1.0f, -0.45f, 0.2f},
+                           {"the player's sprite off", 100.0f, 1.0f, 1.0f, 0.0f, 0.3f, 0.6f},
+                           {"scene at half size", 50.0f, 1.0f, 1.0f, 1.0f, 0.3f, 0.6f},
+                           {"scene at three quarters", 75.0f, 1.0f, 1.0f, 1.0f, 0.1f, -0.3f},
+                           {"look not full", 100.0f, 0.7f, 1.0f, 1.0f, 0.3f, 0.6f}};
+    for (const FCase& Case : Cases)
+    {
+        Renderer.SetScreenPercentage(Case.ScreenPercentage);
+        auto Make = [&](const FMaterialDefinition* D) {
+            auto M = FMaterialInstance::Create(D);
+            M->SetScalarParameterValue("PixelSize", 6.0f);
+            M->SetScalarParameterValue("ScreenRows", float(Height));
+            M->SetScalarParameterValue("Look", Case.Look);
+            M->SetScalarParameterValue("OutlineStrength", 0.85f);
+            M->SetScalarParameterValue("SpriteKeep", Case.SpriteKeep);
+            M->SetScalarParameterValue("SpriteLight", 0.5f);
+            M->SetScalarParameterValue("HerKeep", Case.HerKeep);
+            M->SetVectorParameterValue("GridOffset", FLinearColor(Case.OffsetX, Case.OffsetY, 0.0f, 0.0f));
+            return M;
+        };
+        const FImage Colours = Shoot({{Make(WithColours), 1.0f}});
+        const FImage Pixels = Shoot({{Make(&PerPixel), 1.0f}});
+        ASSERT_EQ(Colours.Pixels.size(), Pixels.Pixels.size());
+        size_t Differ = 0;
+        for (size_t I = 0; I < Colours.Pixels.size(); ++I)
+            Differ += Colours.Pixels[I] != Pixels.Pixels[I] ? 1 : 0;
+        EXPECT_EQ(Differ, 0u) << Case.Name;
+    }
+    Renderer.SetScreenPercentage(100.0f);
+}

@@ -411,8 +411,9 @@ void FOpenGLRenderBackend::Shutdown()
             glDeleteProgram(P.Id);
         P = FGLProgram();
     }
-    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellSceneTarget, &OutputTarget,
-                         &BloomTargets[0], &BloomTargets[1], &ExposureTargets[0], &ExposureTargets[1]})
+    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellColourTargets[0],
+                         &CellColourTargets[1], &CellSceneTarget, &OutputTarget, &BloomTargets[0], &BloomTargets[1],
+                         &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
     bExposureHistory = false;
     glDeleteTextures(3, DefaultTextures);
@@ -608,7 +609,7 @@ FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition
     if (It != PostPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
     FMaterialProgram& Program = PostPrograms[Key];
-    const char* const Suffix[] = {"", " (cells)", " (from cells)"};
+    const char* const Suffix[] = {"", " (cells)", " (from cells)", " (cell colours)", " (expand)"};
     const FString Name = Definition->Path.ToString() + Suffix[static_cast<int32>(Kind)];
     Program.Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader,
                                      GLShaderSources::MakePostProcessFragmentShader(*Definition, Kind, Switches), Name.c_str());
@@ -1124,6 +1125,7 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
     glClearDepth(0.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    CustomDepthRects.clear();
     if (Mode <= 0 || ViewRecord.DrawList.CustomDepthPrimitives.empty())
         return;
     glEnable(GL_DEPTH_TEST);
@@ -1139,27 +1141,39 @@ void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, 
                      [](const FMeshDrawItem* A, const FMeshDrawItem* B) { return A->SortDistance < B->SortDistance; });
     const std::vector<CustomDepthCull::FDraw> Picked = CustomDepthCull::PickDraws(Ordered, ViewRecord.Matrices);
     const int32 W = CustomDepthTarget.Width, H = CustomDepthTarget.Height;
+    // A rectangle in target pixels, a pixel wider each way than the bounds' projection.
+    const auto ToPixels = [&](const CustomDepthCull::FDraw& Where) {
+        FCustomDepthRect R;
+        R.bWhole = Where.bWhole;
+        if (Where.bWhole)
+            return R;
+        const double Y0 = View.bFlipY ? -Where.MaxY : Where.MinY, Y1 = View.bFlipY ? -Where.MinY : Where.MaxY;
+        R.X0 = std::clamp(int32(std::floor((Where.MinX * 0.5 + 0.5) * W)) - 1, 0, W);
+        R.X1 = std::clamp(int32(std::ceil((Where.MaxX * 0.5 + 0.5) * W)) + 1, 0, W);
+        R.Y0 = std::clamp(int32(std::floor((Y0 * 0.5 + 0.5) * H)) - 1, 0, H);
+        R.Y1 = std::clamp(int32(std::ceil((Y1 * 0.5 + 0.5) * H)) + 1, 0, H);
+        return R;
+    };
     for (size_t Index = 0; Index < Ordered.size(); ++Index)
     {
         const CustomDepthCull::FDraw& Where = Picked[Index];
         if (!Where.bDraw)
             continue;
-        if (Where.bWhole)
+        const FCustomDepthRect Scissor = ToPixels(Where);
+        if (Scissor.bWhole)
             glDisable(GL_SCISSOR_TEST);
         else
         {
-            // The rectangle in target pixels, a pixel wider each way than the bounds' projection.
-            const double Y0 = View.bFlipY ? -Where.MaxY : Where.MinY, Y1 = View.bFlipY ? -Where.MinY : Where.MaxY;
-            const int32 X0 = std::clamp(int32(std::floor((Where.MinX * 0.5 + 0.5) * W)) - 1, 0, W);
-            const int32 X1 = std::clamp(int32(std::ceil((Where.MaxX * 0.5 + 0.5) * W)) + 1, 0, W);
-            const int32 R0 = std::clamp(int32(std::floor((Y0 * 0.5 + 0.5) * H)) - 1, 0, H);
-            const int32 R1 = std::clamp(int32(std::ceil((Y1 * 0.5 + 0.5) * H)) + 1, 0, H);
-            if (X1 <= X0 || R1 <= R0)
+            if (Scissor.X1 <= Scissor.X0 || Scissor.Y1 <= Scissor.Y0)
                 continue;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(X0, R0, X1 - X0, R1 - R0);
+            glScissor(Scissor.X0, Scissor.Y0, Scissor.X1 - Scissor.X0, Scissor.Y1 - Scissor.Y0);
         }
         const FMeshDrawItem& Item = *Ordered[Index];
+        // What a post material may have to read per pixel: where this draw's stencil can be.
+        FCustomDepthRect Written = ToPixels(CustomDepthCull::ScreenBounds(Item, ViewRecord.Matrices));
+        Written.Stencil = Mode >= 3 ? uint32(Item.Info->Desc.CustomDepthStencilValue) : 0u;
+        CustomDepthRects.push_back(Written);
         FMaterialProgram* Program =
             GetMeshProgram(Item.Definition, true, View.Options, Item.Info->Desc.Kind == EPrimitiveKind::SkinnedMesh);
         if (!Program)
@@ -1412,6 +1426,7 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
         }
         // Cleared once after the last custom-depth primitive goes, then left alone.
         const bool bWantCustomDepth = Inputs.CustomDepthMode > 0 && !ViewRecord.DrawList.CustomDepthPrimitives.empty();
+        CustomDepthRects.clear();
         if (bWantCustomDepth || bCustomDepthHasContent)
             DrawCustomDepth(ViewRecord, View, bWantCustomDepth ? Inputs.CustomDepthMode : 0);
         bCustomDepthHasContent = bWantCustomDepth;

@@ -208,6 +208,18 @@ private:
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     FGLTarget CellTarget;        // a post material's cell pass, one texel a cell
+    FGLTarget CellColourTargets[2];   // its cells' colours (untagged, key stencil), where it has them
+    // This frame's custom-depth draws: the stencil value each wrote and the rectangle of custom
+    // depth's pixels it can have written (x, y from the lower left, exclusive ends), or everywhere.
+    struct FCustomDepthRect
+    {
+        uint32 Stencil = 0;
+        bool bWhole = true;
+        int32 X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    };
+    std::vector<FCustomDepthRect> CustomDepthRects;
+    std::vector<FCustomDepthRect> TaggedScratch;   // those a post material reads per pixel
+    std::vector<FCustomDepthRect> KeyedScratch;    // those with its key stencil
     FGLTarget CellSceneTarget;   // the main view's scene at a cell size, before it is scaled up
     float TextureLodBias = 0.0f;         // set on each material texture bound while drawing it
     std::vector<GLuint> BiasedTextures;  // given a bias this frame, set back to 0 after
@@ -340,6 +352,9 @@ private:
                           const FRenderViewRecord& ViewRecord, double Time);
     void SetPostUniforms(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
                          const FRenderViewRecord& ViewRecord, double Time);
+    // SetPostUniforms, and Results as the cell results of the grid whose first texel is Origin.
+    void BindCellResults(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                         const FRenderViewRecord& ViewRecord, double Time, GLuint Results, float OriginX, float OriginY);
     void DrawOverlays(const FOverlayDrawList& Overlays, int32 Width, int32 Height);
     // The view's camera fade over everything in the output target (nothing at amount 0).
     void DrawFade(const FSceneView& View, int32 Width, int32 Height);

@@ -15,6 +15,7 @@ struct FCellGrid
 {
     int32 Width = 0, Height = 0;
     float OriginX = 0.0f, OriginY = 0.0f;
+    double CellPixels = 0.0;   // output pixels a cell is high
 };
 
 bool MakeCellGrid(const FMaterialInstance& Material, int32 W, int32 H, FCellGrid& Out)
@@ -31,10 +32,79 @@ bool MakeCellGrid(const FMaterialInstance& Material, int32 W, int32 H, FCellGrid
         return false;
     // The grid is centred on the picture and the anchor moves it by under a cell: three cells of
     // margin each way cover every pixel's cell.
+    Out.CellPixels = double(H) / CellRows;
     Out.Width = int32(std::ceil(CellColumns)) + 6;
     Out.Height = int32(std::ceil(CellRows)) + 6;
     Out.OriginX = float(-std::floor(CellColumns * 0.5) - 3.0);
     Out.OriginY = float(-std::floor(CellRows * 0.5) - 3.0);
+    return true;
+}
+
+// A rectangle of target pixels (exclusive ends).
+struct FPixelRect
+{
+    int32 X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+};
+
+// The W x H target cut into rectangles that do not overlap, by what covers them: Out[2] what a
+// rectangle of Tagged covers, Out[1] what one of Keyed covers and none of Tagged, Out[0] the rest.
+void SplitByCover(const std::vector<FPixelRect>& Keyed, const std::vector<FPixelRect>& Tagged, int32 W, int32 H,
+                  std::vector<FPixelRect> (&Out)[3])
+{
+    std::vector<int32> Xs = {0, W}, Ys = {0, H};
+    for (const std::vector<FPixelRect>* Rects : {&Keyed, &Tagged})
+        for (const FPixelRect& R : *Rects)
+        {
+            Xs.insert(Xs.end(), {R.X0, R.X1});
+            Ys.insert(Ys.end(), {R.Y0, R.Y1});
+        }
+    for (std::vector<int32>* V : {&Xs, &Ys})
+    {
+        std::sort(V->begin(), V->end());
+        V->erase(std::unique(V->begin(), V->end()), V->end());
+    }
+    const auto Covers = [](const std::vector<FPixelRect>& Rects, int32 X0, int32 Y0, int32 X1, int32 Y1) {
+        return std::any_of(Rects.begin(), Rects.end(),
+                           [&](const FPixelRect& R) { return R.X0 <= X0 && R.X1 >= X1 && R.Y0 <= Y0 && R.Y1 >= Y1; });
+    };
+    for (std::vector<FPixelRect>& O : Out)
+        O.clear();
+    for (size_t J = 0; J + 1 < Ys.size(); ++J)
+        for (size_t I = 0; I + 1 < Xs.size();)
+        {
+            // A run of cells of one kind along the band.
+            const auto Kind = [&](size_t At) {
+                return Covers(Tagged, Xs[At], Ys[J], Xs[At + 1], Ys[J + 1])  ? 2
+                       : Covers(Keyed, Xs[At], Ys[J], Xs[At + 1], Ys[J + 1]) ? 1
+                                                                             : 0;
+            };
+            const int32 K = Kind(I);
+            size_t End = I + 1;
+            while (End + 1 < Xs.size() && Kind(End) == K)
+                ++End;
+            Out[K].push_back({Xs[I], Ys[J], Xs[End], Ys[J + 1]});
+            I = End;
+        }
+}
+
+// Whether a material with cell colours shows its cells' colours at every pixel whose stencil is
+// outside CellColourStencils this frame (its static switches are checked by the caller), and
+// whether the key stencil's colours are its own; the stencil values read per pixel.
+bool CellColoursHold(const FWeightedBlendable& Blendable, bool& bOutKeyOn, uint32& OutPerPixelStencils)
+{
+    const FMaterialInstance& Material = *Blendable.Material;
+    const FMaterialDefinition& D = *Material.GetDefinition();
+    float Value = 0.0f;
+    if (D.CellColourParameter.IsNone() || Blendable.Weight < 1.0f ||
+        !Material.GetScalarParameterValue(D.CellColourParameter, Value) || !(Value >= 1.0f))
+        return false;
+    OutPerPixelStencils = D.CellColourStencils;
+    if (D.CellColourStencilsWhileSet != 0 &&
+        (D.CellColourStencilsParameter.IsNone() ||
+         !Material.GetScalarParameterValue(D.CellColourStencilsParameter, Value) || Value != 0.0f))
+        OutPerPixelStencils |= D.CellColourStencilsWhileSet;
+    bOutKeyOn = D.CellColourKeyStencil >= 0 &&
+                (D.CellColourKeyParameter.IsNone() || !Material.GetScalarParameterValue(D.CellColourKeyParameter, Value) || Value > 0.5f);
     return true;
 }
 }
@@ -71,6 +141,11 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
     FCellGrid Grid;
     FMaterialProgram* Cells = nullptr;
     FMaterialProgram* Pixels = &Program;
+    FMaterialProgram* ColourPass = nullptr;
+    FMaterialProgram* Expand = nullptr;
+    FMaterialProgram* KeyExpand = nullptr;
+    std::vector<FCustomDepthRect>& Tagged = TaggedScratch;
+    std::vector<FCustomDepthRect>& Keyed = KeyedScratch;   // with the key stencil, its colours on
     GLint Viewport[4] = {0, 0, 0, 0};
     if (Definition->HasCellPass())
     {
@@ -88,6 +163,29 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
             FMaterialProgram* FromCells = Cells ? GetPostProgram(Definition, EPostShader::FromCells, Switches) : nullptr;
             Cells = FromCells ? Cells : nullptr;
             Pixels = FromCells ? FromCells : &Program;
+            // Every pixel outside the tagged draws' rectangles shows its cell's colour: worked out
+            // once a cell, spread over the cells, and only those rectangles run per pixel. Cells of
+            // under three pixels a side cost more to work out twice than they save.
+            bool bKeyOn = false;
+            uint32 PerPixelStencils = 0;
+            if (Cells && Switches == 0 && Grid.CellPixels >= 3.0 && CellColoursHold(Blendable, bKeyOn, PerPixelStencils))
+            {
+                Tagged.clear();
+                Keyed.clear();
+                bool bWhole = false;
+                for (const FCustomDepthRect& R : CustomDepthRects)
+                    if (R.Stencil < 32 && (PerPixelStencils >> R.Stencil & 1u) != 0)
+                    {
+                        bWhole = bWhole || R.bWhole;
+                        Tagged.push_back(R);
+                    }
+                    else if (bKeyOn && int32(R.Stencil) == Definition->CellColourKeyStencil)
+                        Keyed.push_back(R);
+                ColourPass = bWhole ? nullptr : GetPostProgram(Definition, EPostShader::CellColours);
+                Expand = ColourPass ? GetPostProgram(Definition, EPostShader::Expand) : nullptr;
+                KeyExpand = Expand && !Keyed.empty() ? GetPostProgram(Definition, EPostShader::Expand, 1u) : nullptr;
+                Expand = !KeyExpand && !Keyed.empty() ? nullptr : Expand;
+            }
         }
     }
     if (Cells)
@@ -100,19 +198,95 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
         SetPostUniforms(*Cells, Blendable, SceneColor, ViewRecord, Time);
         Cells->Program.Set2f("uCellOrigin", Grid.OriginX, Grid.OriginY);
         DrawFullscreen();
+        if (Expand)
+            for (int32 Key = 0; Key < (KeyExpand ? 2 : 1); ++Key)
+            {
+                FGLTarget& Colours = CellColourTargets[Key];
+                Colours.Ensure(Grid.Width, Grid.Height, GL_RGBA32F, false);
+                glBindFramebuffer(GL_FRAMEBUFFER, Colours.Fbo);
+                BindCellResults(*ColourPass, Blendable, SceneColor, ViewRecord, Time, CellTarget.Color, Grid.OriginX, Grid.OriginY);
+                ColourPass->Program.Set1f("uCellStencil", Key ? float(Definition->CellColourKeyStencil) : 0.0f);
+                DrawFullscreen();
+            }
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(Fbo));
         glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
     }
-    SetPostUniforms(*Pixels, Blendable, SceneColor, ViewRecord, Time);
-    if (Cells)
+    if (Expand)
     {
-        glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, CellTarget.Color);
-        glActiveTexture(GL_TEXTURE0);
-        Pixels->Program.Set1i("uCells", 3);
-        Pixels->Program.Set2f("uCellOrigin", Grid.OriginX, Grid.OriginY);
+        // Custom depth's pixels to the post target's (a pixel of custom depth covers Scale of
+        // them, read nearest), a pixel wider each way; then each pixel drawn once, by the cells'
+        // colours, the key stencil's or the per-pixel program.
+        const int32 W = Viewport[2], H = Viewport[3];
+        const double ScaleX = double(W) / std::max(CustomDepthTarget.Width, 1);
+        const double ScaleY = double(H) / std::max(CustomDepthTarget.Height, 1);
+        const auto ToTarget = [&](const std::vector<FCustomDepthRect>& Rects) {
+            std::vector<FPixelRect> Out;
+            for (const FCustomDepthRect& R : Rects)
+            {
+                if (R.bWhole)
+                    Out.push_back({0, 0, W, H});
+                else
+                    Out.push_back({std::clamp(int32(std::floor(R.X0 * ScaleX)) - 1, 0, W),
+                                   std::clamp(int32(std::floor(R.Y0 * ScaleY)) - 1, 0, H),
+                                   std::clamp(int32(std::ceil(R.X1 * ScaleX)) + 1, 0, W),
+                                   std::clamp(int32(std::ceil(R.Y1 * ScaleY)) + 1, 0, H)});
+                if (Out.back().X1 <= Out.back().X0 || Out.back().Y1 <= Out.back().Y0)
+                    Out.pop_back();
+            }
+            return Out;
+        };
+        std::vector<FPixelRect> Parts[3];
+        SplitByCover(ToTarget(Keyed), ToTarget(Tagged), W, H, Parts);
+        const auto DrawOver = [&](const std::vector<FPixelRect>& Rects) {
+            glEnable(GL_SCISSOR_TEST);
+            for (const FPixelRect& R : Rects)
+            {
+                glScissor(Viewport[0] + R.X0, Viewport[1] + R.Y0, R.X1 - R.X0, R.Y1 - R.Y0);
+                DrawFullscreen();
+            }
+            glDisable(GL_SCISSOR_TEST);
+        };
+        BindCellResults(*Expand, Blendable, SceneColor, ViewRecord, Time, CellColourTargets[0].Color, Grid.OriginX, Grid.OriginY);
+        DrawOver(Parts[0]);
+        if (KeyExpand && !Parts[1].empty())
+        {
+            // Where the key stencil can be, its pixels take the key stencil's cell colours.
+            BindCellResults(*KeyExpand, Blendable, SceneColor, ViewRecord, Time, CellColourTargets[0].Color, Grid.OriginX,
+                            Grid.OriginY);
+            const GLint Unit = 4 + GLint(std::count_if(
+                                       Definition->Parameters.begin(), Definition->Parameters.end(),
+                                       [](const FMaterialParameterInfo& P) { return P.Type == EMaterialParameterType::Texture; }));
+            glActiveTexture(GL_TEXTURE0 + GLenum(Unit));   // after the material's textures (from unit 4)
+            glBindTexture(GL_TEXTURE_2D, CellColourTargets[1].Color);
+            glActiveTexture(GL_TEXTURE0);
+            KeyExpand->Program.Set1i("uKeyCells", Unit);
+            KeyExpand->Program.Set1f("uKeyStencil", float(Definition->CellColourKeyStencil));
+            DrawOver(Parts[1]);
+        }
+        if (!Parts[2].empty())
+        {
+            BindCellResults(*Pixels, Blendable, SceneColor, ViewRecord, Time, CellTarget.Color, Grid.OriginX, Grid.OriginY);
+            DrawOver(Parts[2]);
+        }
+        return;
     }
+    if (Cells)
+        BindCellResults(*Pixels, Blendable, SceneColor, ViewRecord, Time, CellTarget.Color, Grid.OriginX, Grid.OriginY);
+    else
+        SetPostUniforms(*Pixels, Blendable, SceneColor, ViewRecord, Time);
     DrawFullscreen();
+}
+
+void FOpenGLRenderBackend::BindCellResults(FMaterialProgram& Program, const FWeightedBlendable& Blendable, GLuint SceneColor,
+                                           const FRenderViewRecord& ViewRecord, double Time, GLuint Results, float OriginX,
+                                           float OriginY)
+{
+    SetPostUniforms(Program, Blendable, SceneColor, ViewRecord, Time);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, Results);
+    glActiveTexture(GL_TEXTURE0);
+    Program.Program.Set1i("uCells", 3);
+    Program.Program.Set2f("uCellOrigin", OriginX, OriginY);
 }
 
 void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, const FFinalPostProcessSettings& Post,

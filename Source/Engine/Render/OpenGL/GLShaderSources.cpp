@@ -592,10 +592,12 @@ void main()
 FString MakePostProcessFragmentShader(const FMaterialDefinition& Material, EPostShader Kind, uint32 Switches)
 {
     FString S = "#version 330 core\n";
-    if (Kind == EPostShader::FromCells)
+    if (Kind == EPostShader::CellColours)
+        S += "#define CELL_COLOURS 1\n";
+    if (Kind == EPostShader::FromCells || Kind == EPostShader::CellColours || Kind == EPostShader::Expand)
     {
         S += "#define CELL_RESULTS 1\n#define STATIC_SWITCHES 1\n";
-        for (size_t I = 0; I < Material.StaticSwitches.size() && I < 16; ++I)
+        for (size_t I = 0; I < Material.StaticSwitches.size() && I < 16 && Kind == EPostShader::FromCells; ++I)
             if (Switches & (1u << I))
                 S += "#define SWITCH_" + Material.StaticSwitches[I].ToString() + " 1\n";
     }
@@ -620,7 +622,12 @@ vec3 WorldPositionAt(vec2 UV, float DeviceDepth)
 vec3 WorldPositionAt(vec2 UV) { return WorldPositionAt(UV, SceneDeviceDepth(UV)); }
 // Distance from the camera in centimetres (very large for the sky).
 float SceneDepth(vec2 UV) { return length(WorldPositionAt(UV) - uCameraPosition); }
+#ifdef CELL_COLOURS
+uniform float uCellStencil;
+float CustomStencil(vec2 UV) { return uCellStencil; }   // the cell's colour for that stencil
+#else
 float CustomStencil(vec2 UV) { return texture(uCustomDepth, UV).g; }
+#endif
 float CustomDeviceDepth(vec2 UV) { return texture(uCustomDepth, UV).r; }
 // The cell pass's results: one texel a cell, texel = cell - uCellOrigin (the grid covers the picture).
 uniform sampler2D uCells;
@@ -636,26 +643,56 @@ void main() { oColor = CellMain(uCellOrigin + floor(gl_FragCoord.xy)); }
 )";
         return S;
     }
+    if (Kind == EPostShader::Expand)
+    {
+        // Each pixel its cell's colour from the cell-colour pass (bound as the cell results), or
+        // (Switches 1) the key stencil's at its pixels.
+        if (Switches & 1u)
+            S += R"(
+uniform sampler2D uKeyCells;
+uniform float uKeyStencil;
+void main()
+{
+    vec2 Cell = CellOfUV(vUV);
+    if (abs(CustomStencil(vUV) - uKeyStencil) < 0.5)
+        oColor = texelFetch(uKeyCells, clamp(ivec2(Cell - uCellOrigin), ivec2(0), textureSize(uKeyCells, 0) - 1), 0);
+    else
+        oColor = CellValue(Cell);
+}
+)";
+        else
+            S += R"(
+void main() { oColor = CellValue(CellOfUV(vUV)); }
+)";
+        return S;
+    }
     S += R"(
 void main()
 {
+#ifdef CELL_COLOURS
+    vec2 UV = CellCentreUV(uCellOrigin + floor(gl_FragCoord.xy));
+#else
+    vec2 UV = vUV;
+#endif
     FMaterialInputs M;
-    M.UV = vUV;
+    M.UV = UV;
     M.VertexColor = vec4(1.0);
-    M.WorldPosition = WorldPositionAt(vUV);
+    M.WorldPosition = WorldPositionAt(UV);
     M.WorldNormal = vec3(0.0, 0.0, 1.0);
     M.CameraPosition = uCameraPosition;
     for (int I = 0; I < 6; ++I)
         M.CustomData[I] = 0.0;
     M.Time = uTime;
-    vec3 Scene = SceneColor(vUV);
+    vec3 Scene = SceneColor(UV);
     M.BaseColor = Scene;
     M.Emissive = Scene;
     M.Opacity = 1.0;
     M.Roughness = 0.5;
     M.Metallic = 0.0;
     MaterialMain(M);
-    oColor = vec4(mix(Scene, M.Emissive, clamp(M.Opacity * uBlendWeight, 0.0, 1.0)), 1.0);
+    // At full weight the material's colour as it is: mix may round it toward the scene's.
+    float Blend = clamp(M.Opacity * uBlendWeight, 0.0, 1.0);
+    oColor = vec4(Blend >= 1.0 ? M.Emissive : mix(Scene, M.Emissive, Blend), 1.0);
 }
 )";
     return S;

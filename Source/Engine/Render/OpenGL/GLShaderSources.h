@@ -51,14 +51,19 @@ FString MakeMeshFragmentShader(const FMaterialDefinition& Material, bool bCustom
 extern const char* const DepthOnlyFragmentShader;
 // A post-process material's programs (see FMaterialDefinition::HasCellPass): the whole material
 // per pixel, its cell pass over the cell grid's target, or the material per pixel reading the cell
-// pass's results (CELL_RESULTS defined), so no pixel runs the per-cell work.
+// pass's results (CELL_RESULTS defined), so no pixel runs the per-cell work. With
+// CellColourParameter: FromCells at each cell's centre for a stencil value (uCellStencil) into a
+// cell target (CellColours), and the pixels of each cell given that texel (Expand; Switches 1:
+// the key stencil's pixels from uKeyCells).
 enum class EPostShader : uint8
 {
     Plain,
     Cells,
     FromCells,
+    CellColours,
+    Expand,
 };
-// Switches: bit I set for StaticSwitches[I] on (FromCells only).
+// Switches: bit I set for StaticSwitches[I] on (FromCells only), or Expand's variant.
 FString MakePostProcessFragmentShader(const FMaterialDefinition& Material, EPostShader Kind = EPostShader::Plain, uint32 Switches = 0);
 
 extern const char* const FullscreenVertexShader;
