@@ -19,6 +19,7 @@
 #include "Framework/World.h"
 #include "Input/InputRouter.h"
 #include "Render/Renderer.h"
+#include "Slate/SlateApplication.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,7 @@ bool UGameEngine::LoadMap(const FURL& URL)
         UStaticMeshComponent::ReleaseUnusedCollisionMeshes();
         if (FRenderer* Renderer = FEngineDevices::GetRenderer())
             Renderer->ReleaseSceneResources();
+        FSlateApplication::Get().GetGameViewportWidgets().ReleaseFrameRoom();
         FPlatformMemory::TrimHeap();
     }
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());

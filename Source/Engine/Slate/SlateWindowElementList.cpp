@@ -141,6 +141,11 @@ void FSlateWindowElementList::ToDrawList(FOverlayDrawList& Out) const
         Out.AddTriangles(Element.Key, Element.Vertices, Element.Indices);
 }
 
+size_t FSlateWindowElementList::GetRoom() const
+{
+    return Elements.capacity() + SpareVertices.size() + LargeSpareVertices.size() + SpareIndices.size() + LargeSpareIndices.size();
+}
+
 void FSlateWindowElementList::Reset()
 {
     // At most one frame's worth of arrays is kept: elements that never take one back (text, lines,

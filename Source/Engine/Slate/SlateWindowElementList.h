@@ -64,6 +64,8 @@ public:
     // frame's arrays however many small elements came before it.
     void TakeSpareBuffers(FSlateDrawElement& Element, size_t NumVertices = 0, size_t NumIndices = 0);
     static constexpr size_t LargeArray = 4096;
+    // Elements the list has room for, and spare arrays kept for them (what a busy frame grew it to).
+    [[nodiscard]] size_t GetRoom() const;
 
 private:
     struct FClip

@@ -35,6 +35,9 @@ public:
     int32 Paint(const FIntPoint& ViewportSize, FSlateWindowElementList& Elements, const FPaintArgs& Args = FPaintArgs());
     // Paints into a fresh element list and appends its triangles to Out.
     void PaintToDrawList(const FIntPoint& ViewportSize, FOverlayDrawList& Out, const FPaintArgs& Args = FPaintArgs());
+    // At a travel: the frame list gives back the room the old scene's widgets grew it to.
+    void ReleaseFrameRoom() { FrameElements = FSlateWindowElementList(); }
+    [[nodiscard]] size_t GetFrameRoom() const { return FrameElements.GetRoom(); }
 
     // The root geometry of the last paint (or of the last size set): where the game viewport is.
     [[nodiscard]] const FGeometry& GetViewportGeometry() const { return ViewportGeometry; }

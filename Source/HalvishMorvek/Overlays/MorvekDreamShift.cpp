@@ -127,7 +127,11 @@ bool UMorvekDreamShift::TickShift(float DeltaTime)
     {
         Clock += Dt;
         if (Clock >= L)
+        {
             bActive = false;
+            if (const std::shared_ptr<SMorvekDreamShiftOverlay> Overlay = GetOverlay())
+                Overlay->HoldPictures(false);
+        }
     }
     return true;
 }
@@ -135,6 +139,8 @@ bool UMorvekDreamShift::TickShift(float DeltaTime)
 void UMorvekDreamShift::EnsureOverlay()
 {
     OverlayHost.Show<SMorvekDreamShiftOverlay>(this, ZOrder);
+    if (const std::shared_ptr<SMorvekDreamShiftOverlay> Overlay = GetOverlay())
+        Overlay->HoldPictures(true);
 }
 
 std::shared_ptr<SMorvekDreamShiftOverlay> UMorvekDreamShift::GetOverlay() const

@@ -10,9 +10,14 @@
 
 #include <cmath>
 
-SMorvekDreamShiftOverlay::SMorvekDreamShiftOverlay(UMorvekDreamShift* InOwner) : Owner(InOwner)
+SMorvekDreamShiftOverlay::SMorvekDreamShiftOverlay(UMorvekDreamShift* InOwner) : Owner(InOwner) {}
+
+void SMorvekDreamShiftOverlay::HoldPictures(bool bHold)
 {
-    Ribbons.Load("Breakout/ribbons");
+    if (!bHold)
+        Ribbons = FMorvekOverlayImage();
+    else if (!Ribbons.HasTexture())
+        Ribbons.Load("Breakout/ribbons");
 }
 
 int32 SMorvekDreamShiftOverlay::StreakCount(float Strength)

@@ -22,6 +22,11 @@ public:
     // floor(7 s + 5.5) for the strength s limited to 0.05..1.5.
     [[nodiscard]] static int32 StreakCount(float Strength);
 
+    // The ribbons' picture is held while a shift runs; let go between shifts, the travel after
+    // frees it (the overlay lives as long as the game instance).
+    void HoldPictures(bool bHold);
+    [[nodiscard]] bool HoldsPictures() const { return Ribbons.HasTexture(); }
+
 private:
     TWeakObjectPtr<UMorvekDreamShift> Owner;
     FMorvekOverlayImage Ribbons;   // "Breakout/ribbons"

@@ -123,7 +123,12 @@ bool UMorvekTravelLapTest::TickTest(float DeltaSeconds)
     const bool bMovedOn = Current != Order[size_t(Index)];
     if (!bMovedOn && HeldSeconds < HoldSeconds)
         return true;
-    Peaks.push_back({bDirect ? 0 : Lap, Order[size_t(Index)], FPlatformMemory::GetPeakResidentKiB()});
+    const FName Scene = Order[size_t(Index)];
+    const bool bInPlace = !LastScene.IsNone() && FMorvekSceneOrder::IsInPlaceSwap(LastScene, Scene);
+    const FName Host = bInPlace ? (LastWorld.IsNone() ? LastScene : LastWorld) : FName();
+    Peaks.push_back({bDirect ? 0 : Lap, Scene, FPlatformMemory::GetPeakResidentKiB(), Host});
+    LastScene = Scene;
+    LastWorld = Host;
     UE_LOG(LogMorvekTravelLapTest, Display, "%s", FormatPeak(Peaks.back()).c_str());
     bHolding = false;
     if (bDirect || (Index + 1 == int32(Order.size()) && Lap == Laps))
@@ -191,12 +196,20 @@ std::vector<FString> UMorvekTravelLapTest::CompareWithDirect(const std::vector<F
     for (const FScenePeak& Peak : Peaks)
     {
         const auto Own = Started.find(Peak.Scene.ToString());
-        const bool bPass = Own != Started.end() && double(Peak.PeakKiB) <= double(Own->second) * DirectSlack;
+        const auto Host = Peak.HostWorld.IsNone() ? Started.end() : Started.find(Peak.HostWorld.ToString());
+        int64 Reference = Own != Started.end() ? Own->second : -1;
+        if (Own != Started.end() && Host != Started.end())
+            Reference = std::max(Reference, Host->second);
+        const bool bPass = Reference >= 0 && double(Peak.PeakKiB) <= double(Reference) * DirectSlack;
         OutFailed += bPass ? 0 : 1;
-        Lines.push_back(Printf("%s: %s in lap %d peaks within 10 %% of the scene started directly  [%lld KiB, directly %lld KiB]",
+        const FString Over = Peak.HostWorld.IsNone()
+                                 ? FString()
+                                 : Printf(", %s it is shown over %lld KiB", Peak.HostWorld.ToString().c_str(),
+                                          static_cast<long long>(Host != Started.end() ? Host->second : -1));
+        Lines.push_back(Printf("%s: %s in lap %d peaks within 10 %% of the scene started directly  [%lld KiB, directly %lld KiB%s]",
                                bPass ? "PASS" : "FAIL", Peak.Scene.ToString().c_str(), Peak.Lap,
                                static_cast<long long>(Peak.PeakKiB),
-                               static_cast<long long>(Own != Started.end() ? Own->second : -1)));
+                               static_cast<long long>(Own != Started.end() ? Own->second : -1), Over.c_str()));
     }
     return Lines;
 }

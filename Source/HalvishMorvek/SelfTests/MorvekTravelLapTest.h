@@ -8,7 +8,8 @@
 // scene of a later lap peaks no higher than in the first lap (2 % for the allocator's noise).
 // With "-TravelLapDirect" it only holds the scene it started in and records its peak, the figure
 // a lap's scene is compared with; the lap run first starts every scene so, one process each
-// (its own switches passed on), and checks each lap's scene within 10 % of it. Lines "PEAK lap=L scene=NAME kib=K" (lap 0: started directly),
+// (its own switches passed on), and checks each lap's scene within 10 % of it (of the larger of it
+// and the scene whose world it is swapped in over, for the Ending). Lines "PEAK lap=L scene=NAME kib=K" (lap 0: started directly),
 // "PASS: ..." / "FAIL: ...", last "TRAVEL LAP TEST: %d passed, %d failed", in
 // <Saved>/TravelLapTest/results.txt. A game-instance subsystem on the core ticker, so it lives
 // across the map loads.
@@ -39,6 +40,9 @@ public:
         int32 Lap = 0;
         FName Scene;
         int64 PeakKiB = 0;
+        // The scene whose world it was shown in when the flow swapped it in place (the Ending over
+        // the credits' world); None when it opened its own.
+        FName HostWorld;
     };
     // "PEAK lap=L scene=NAME kib=K".
     [[nodiscard]] static FString FormatPeak(const FScenePeak& Peak);
@@ -46,7 +50,8 @@ public:
     // first lap's peak of that scene; failures counted in OutFailed.
     [[nodiscard]] static std::vector<FString> CompareLaps(const std::vector<FScenePeak>& Peaks, int32& OutFailed);
     // Each lap's scene against the same scene started directly: PASS when its peak is at most
-    // DirectSlack times that.
+    // DirectSlack times that, or, for a scene shown in another's world, times the larger of the
+    // two direct starts (a direct start opens a world of its own, which a swap in place never does).
     [[nodiscard]] static std::vector<FString> CompareWithDirect(const std::vector<FScenePeak>& Peaks,
                                                                 const std::vector<FScenePeak>& Direct, int32& OutFailed);
     // The shell command that starts Scene directly with the parent's switches, into SavedDir.
@@ -65,6 +70,8 @@ private:
     int32 Lap = 1;
     int32 Index = 0;             // into Order: the scene being held or travelled to
     bool bHolding = false;
+    FName LastScene;             // the scene measured before, and the world it was shown in
+    FName LastWorld;
     double HeldSeconds = 0.0;    // game time, each frame's delta clamped to 0..0.1 s
     bool bFinished = false;
     bool bPeakRefused = false;   // the kernel would not restart the high-water mark

@@ -391,6 +391,54 @@ void MaterialMain(inout FMaterialInputs M)
     EXPECT_LT(Shot.GetPixel(2, 2).R, 10);    // weight 0: off
 }
 
+// The custom depth and post material targets a scene drew into go at a travel with its programs
+// (the software rasteriser keeps them in this process's heap) and are made again for the same
+// picture.
+TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMadeAgain)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    const FMaterialDefinition* StencilBlue = RegisterPostMaterial("/Game/Test/PP_StencilBlue", EPostProcessStage::BeforeTonemapping, R"(
+void MaterialMain(inout FMaterialInputs M)
+{
+    if (abs(CustomStencil(M.UV) - 7.0) < 0.5)
+        M.Emissive = vec3(0.0, 0.0, 4.0);
+}
+)");
+    const FPrimitiveHandle Cube = AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+    Desc.bRenderCustomDepth = true;
+    Desc.CustomDepthStencilValue = 7;
+    Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+    AddSunFromCamera();
+    FSceneView View;
+    View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(StencilBlue), 1.0f}};
+    Renderer.SetCustomDepthMode(3);
+    Renderer.GetOverlays().Reset();
+
+    const FImage Before = Shoot(View);
+    ASSERT_GT(Before.GetPixel(Width / 2, Height / 2).B, 200);
+    Renderer.ReleaseSceneResources();
+    const FImage Again = Shoot(View);
+    EXPECT_TRUE(Again.Pixels == Before.Pixels) << "the picture drawn into targets made again differs";
+
+    // Custom depth: two channels of 32-bit float and depth with stencil, 16 bytes a pixel; the
+    // post material's target four half floats, 8 bytes. The rasteriser frees a texture once the
+    // frames that drew with it are done, so the figures are taken after a frame that uses neither.
+    constexpr int64 TargetBytes = int64(Width) * Height * (16 + 8);
+    FSceneView Plain;
+    Renderer.SetCustomDepthMode(0);
+    Shoot(Plain);
+    const int64 Held = HeapInUse();
+    EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
+    Shoot(Plain);
+    EXPECT_GE(Held - HeapInUse(), TargetBytes);
+    Renderer.SetCustomDepthMode(3);
+    EXPECT_TRUE(Shoot(View).Pixels == Before.Pixels);
+}
+
 // Custom depth is drawn nearest first; whichever order the draws come in, each pixel keeps the
 // stencil of its nearest custom-depth surface.
 TEST_F(OffscreenRenderTest, CustomDepthKeepsTheNearestStencilInEitherDrawOrder)

@@ -5,6 +5,10 @@
 #include "Core/FileHelper.h"
 #include "Core/PlatformMisc.h"
 #include "Input/Keys.h"
+#include "OverlayKit/MorvekOverlayPainter.h"
+#include "Render/OverlayDrawList.h"
+#include "Slate/LeafWidget.h"
+#include "Slate/SlateApplication.h"
 
 using FlowScenes = FMorvekFlowTest;
 using FlowSaves = FMorvekFlowTest;
@@ -82,6 +86,44 @@ TEST_F(FlowScenes, TravelReopensTheMapWithTheSceneAfterTheFadeOut)
     const int32 FramesIn = StepUntil([&] { return Flow->Transition.FadeAlpha <= 0.001f; });
     EXPECT_GE(FramesIn, 55);
     EXPECT_LE(FramesIn, 57);
+}
+
+namespace
+{
+// A busy interface: a few thousand boxes a frame.
+class SBusyPanel : public SLeafWidget
+{
+public:
+    int32 OnPaint(const FPaintArgs&, const FGeometry& Geometry, const FSlateRect&, FSlateWindowElementList& Elements, int32 Layer,
+                  const FWidgetStyle&, bool) const override
+    {
+        FMorvekOverlayPainter Painter(Elements, Geometry, Layer);
+        for (int32 I = 0; I < BoxCount; ++I)
+            Painter.FillScreen(FLinearColor(0.0f, 0.0f, 0.0f, 0.01f));
+        return Painter.Layer;
+    }
+    FVector2D ComputeDesiredSize(float) const override { return FVector2D(1920.0, 1080.0); }
+    static constexpr int32 BoxCount = 3000;
+};
+}
+
+// The viewport's frame list keeps its room from frame to frame, but not into the next scene.
+TEST_F(FlowScenes, TravelGivesBackTheRoomTheOldInterfaceGrewTheFrameListTo)
+{
+    Start("?Scene=Intro");
+    SettleTravel();
+    FViewportWidgets& Viewport = FSlateApplication::Get().GetGameViewportWidgets();
+    const auto Busy = std::make_shared<SBusyPanel>();
+    Viewport.AddViewportWidgetContent(Busy, 50);
+    FOverlayDrawList Frame;
+    Viewport.PaintToDrawList(FIntPoint(1920, 1080), Frame);   // the fixture's frames paint no interface
+    Viewport.RemoveViewportWidgetContent(Busy);
+    Viewport.PaintToDrawList(FIntPoint(1920, 1080), Frame);
+    ASSERT_GE(Viewport.GetFrameRoom(), size_t(SBusyPanel::BoxCount));
+    UWorld* const Before = World();
+    Flow->StartScene("Prologue");
+    ASSERT_GT(StepUntil([&] { return World() != Before; }), 0);
+    EXPECT_LT(Viewport.GetFrameRoom(), size_t(SBusyPanel::BoxCount));
 }
 
 TEST_F(FlowScenes, RequestsTakeNumbersAndTheSceneOrder)

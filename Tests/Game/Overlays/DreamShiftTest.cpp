@@ -86,6 +86,24 @@ TEST_F(DreamShiftTest, OverlayPaintsAboveEverythingOnlyWhileAShiftShows)
     EXPECT_EQ(FMorvekFxViewport::CountElements(10001), 0);
 }
 
+TEST_F(DreamShiftTest, TheRibbonsPictureIsHeldOnlyWhileAShiftRuns)
+{
+    FMorvekFxViewport Viewport;
+    FMorvekOverlayImage::ReleaseUnshownPictures();   // what earlier cases left in the cache
+    Shift->Begin(1.0f, false);
+    ASSERT_NE(Shift->GetOverlay(), nullptr);
+    ASSERT_TRUE(Shift->GetOverlay()->HoldsPictures());
+    EXPECT_EQ(FMorvekOverlayImage::ReleaseUnshownPictures(), 0);   // a travel during the shift keeps it
+    RunTo(1.0f);   // past its end
+    ASSERT_FALSE(Shift->bActive);
+    EXPECT_FALSE(Shift->GetOverlay()->HoldsPictures());
+    EXPECT_EQ(FMorvekOverlayImage::ReleaseUnshownPictures(), 1);   // the overlay stays; its picture goes
+    Shift->Begin(1.0f, false);
+    EXPECT_TRUE(Shift->GetOverlay()->HoldsPictures());
+    Shift->TickShift(0.02f);
+    EXPECT_GT(FMorvekFxViewport::CountElements(10001), 12);
+}
+
 using DreamShiftFlowTest = FMorvekFlowTest;
 
 TEST_F(DreamShiftFlowTest, SceneChangeStartingDuringTheShiftIsBridgedAndTheShiftFadesAfterIt)

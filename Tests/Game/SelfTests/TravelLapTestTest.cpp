@@ -23,7 +23,8 @@ TEST(TravelLapTest, ALaterLapFailsOnlyWhereItHoldsMoreThanTheFirst)
 
 TEST(TravelLapTest, EachLapsSceneIsHeldAgainstTheSceneStartedDirectly)
 {
-    const std::vector<FPeak> Direct = {{0, FName("Title"), 100000}, {0, FName("Boss"), 130000}};
+    const std::vector<FPeak> Direct = {{0, FName("Title"), 100000}, {0, FName("Boss"), 130000},
+                                       {0, FName("Credits"), 95000}, {0, FName("Ending"), 84000}};
     const struct
     {
         FPeak Peak;
@@ -33,6 +34,12 @@ TEST(TravelLapTest, EachLapsSceneIsHeldAgainstTheSceneStartedDirectly)
         {{2, FName("Title"), 110001}, false},
         {{1, FName("Boss"), 90000}, true},      // less than directly
         {{1, FName("Void"), 1000}, false},      // never started directly: nothing to hold it to
+        // Swapped in over the credits' world: held to that world's direct start, the larger.
+        {{1, FName("Ending"), 97000, FName("Credits")}, true},
+        {{2, FName("Ending"), 104501, FName("Credits")}, false},
+        {{1, FName("Ending"), 97000}, false},   // in a world of its own: its own start alone
+        {{1, FName("Ending"), 92000, FName("Dining")}, true},   // a host never started directly adds nothing
+        {{1, FName("Ending"), 93000, FName("Dining")}, false},
     };
     for (const auto& Case : Cases)
     {

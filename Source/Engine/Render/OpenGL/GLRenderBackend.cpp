@@ -363,8 +363,18 @@ int32 FOpenGLRenderBackend::ReleaseSceneResources()
     // Every material program goes: the next scene links again the ones it draws with, so a
     // travelled scene holds what the same scene started on its own holds (the driver keeps each
     // program's compiled variants until the program is deleted).
-    const int32 Released = int32(MeshPrograms.size() + DepthProgramsBySource.size() + PostPrograms.size());
+    int32 Released = int32(MeshPrograms.size() + DepthProgramsBySource.size() + PostPrograms.size());
     ReleaseMaterialPrograms();
+    // So do the targets only some scenes draw into (custom depth, post materials, bloom, the cell
+    // passes): each is cleared or drawn whole before it is read, and made again at its first use.
+    // The scene and output targets every frame draws into stay, and so does the exposure history.
+    for (FGLTarget* Target : {&CustomDepthTarget, &PostTargets[0], &PostTargets[1], &BloomTargets[0], &BloomTargets[1],
+                              &CellTarget, &CellSceneTarget})
+        if (Target->Fbo)
+        {
+            Target->Release();
+            ++Released;
+        }
     return Released;
 }
 
