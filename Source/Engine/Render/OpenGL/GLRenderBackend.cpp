@@ -115,6 +115,18 @@ void UploadMesh(FGLMesh& Out, const FMeshData& Mesh, GLenum Usage)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Out.Ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, Mesh.Indices.size() * sizeof(uint32), Mesh.Indices.data(), GL_STATIC_DRAW);
     SetupMeshAttributes(Out.Vbo, Out.Ibo);
+    Out.bOneNormal = !Vertices.empty();
+    Out.LeastAlongNormal = 1e300;
+    if (Out.bOneNormal)
+    {
+        const float* N = Vertices[0].Normal;
+        Out.OneNormal = FVector(N[0], N[1], N[2]);
+        for (const FMeshVertex& V : Vertices)
+        {
+            Out.bOneNormal = Out.bOneNormal && V.Normal[0] == N[0] && V.Normal[1] == N[1] && V.Normal[2] == N[2];
+            Out.LeastAlongNormal = std::min(Out.LeastAlongNormal, Out.OneNormal | FVector(V.Position[0], V.Position[1], V.Position[2]));
+        }
+    }
     if (Mesh.IsSkinned())
     {
         std::vector<float> Skin;
@@ -1032,7 +1044,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         if (View.Options.NumLocalLights > 0 && DrawByScreenTiles(Item, *Program, View, Width, Height))
             continue;
         if (View.Options.NumLocalLights > 0)
-            PickItemLights(Item, *Program, View);
+            PickItemLights(Item, *Program, View, GetLitPlane(Item));
         DrawItem(Item, *Program, View);
     }
     glDisable(GL_BLEND);

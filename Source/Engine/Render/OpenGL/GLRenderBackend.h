@@ -129,6 +129,11 @@ struct FGLMesh
     GLuint Vbo = 0;
     GLuint Ibo = 0;
     GLuint SkinVbo = 0;   // skinned meshes: four bone numbers and four weights a vertex
+    // Where every vertex has the same normal (a flat mesh): that normal as uploaded and the least
+    // of Normal . Position over the vertices, so a lamp behind the mesh's plane is known.
+    bool bOneNormal = false;
+    FVector OneNormal = FVector(0.0, 0.0, 1.0);
+    double LeastAlongNormal = 0.0;
 
     void Release()
     {
@@ -267,16 +272,30 @@ private:
     // Whether the light can add anything to the pixels of geometry inside the world sphere
     // (Centre, Radius) drawn with these lighting channels (reach, spot cone, channels).
     static bool CanLight(const FLightDesc& Light, uint8 Channels, const FVector& Centre, double Radius);
+    // The world plane a flat mesh's lit side faces from: points P of the mesh have
+    // Normal . P >= Least, and every fragment's shading normal is Normal.
+    struct FLitPlane
+    {
+        bool bValid = false;
+        FVector Normal = FVector(0.0, 0.0, 1.0);
+        double Least = 0.0;
+    };
+    // The plane of a draw of a flat static mesh without a vertex stage or two-sided shading;
+    // not valid for any other draw.
+    FLitPlane GetLitPlane(const FMeshDrawItem& Item);
+    // Whether the light lies behind the plane, where it adds exactly zero (N . L <= 0).
+    static bool LiesBehind(const FLightDesc& Light, const FLitPlane& Plane);
     using FLightList = std::array<const FLightDesc*, GLShaderSources::MaxLights>;
     // The view's local lights whose reach touches the item's culling sphere, nearest the camera
     // first, while the view's local slots last (the lights the draw may take); their count.
     static int32 ReachingLights(const FMeshDrawItem& Item, const FViewState& View, FLightList& Out);
     // Uploads those of the reaching lights that can light the item's geometry inside the world
-    // sphere (and their count), when they differ from what the program holds.
+    // sphere and do not lie behind its plane (and their count), when they differ from what the
+    // program holds.
     void UploadItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FLightList& Reaching,
-                          int32 NumReaching, const FVector& Centre, double Radius) const;
+                          int32 NumReaching, const FVector& Centre, double Radius, const FLitPlane& Plane) const;
     // The item's reaching lights that can light its geometry, uploaded.
-    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
+    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FLitPlane& Plane) const;
     // Draws a static mesh that at least MinTileLights local lights reach once per screen tile of
     // a Width x Height target, each tile with the lights that reach the mesh's box inside the
     // tile's frustum; false (nothing drawn) for other draws and where no tile would take fewer
