@@ -285,15 +285,26 @@ private:
     FLitPlane GetLitPlane(const FMeshDrawItem& Item);
     // Whether the light lies behind the plane, where it adds exactly zero (N . L <= 0).
     static bool LiesBehind(const FLightDesc& Light, const FLitPlane& Plane);
+    // Where the geometry a draw (or a tile of it) shades lies: a world sphere, the world box
+    // inside it where known, and a flat mesh's plane.
+    struct FLitBounds
+    {
+        FVector Centre = FVector(0.0, 0.0, 0.0);
+        double Radius = 0.0;
+        bool bBox = false;
+        FVector Min = FVector(0.0, 0.0, 0.0), Max = FVector(0.0, 0.0, 0.0);
+        FLitPlane Plane;
+    };
+    // CanLight for the sphere, and the light's reach touching the box, and not behind the plane.
+    static bool CanLightBounds(const FLightDesc& Light, uint8 Channels, const FLitBounds& Bounds);
     using FLightList = std::array<const FLightDesc*, GLShaderSources::MaxLights>;
     // The view's local lights whose reach touches the item's culling sphere, nearest the camera
     // first, while the view's local slots last (the lights the draw may take); their count.
     static int32 ReachingLights(const FMeshDrawItem& Item, const FViewState& View, FLightList& Out);
-    // Uploads those of the reaching lights that can light the item's geometry inside the world
-    // sphere and do not lie behind its plane (and their count), when they differ from what the
-    // program holds.
+    // Uploads those of the reaching lights that can light the item's geometry inside the bounds
+    // (and their count), when they differ from what the program holds.
     void UploadItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FLightList& Reaching,
-                          int32 NumReaching, const FVector& Centre, double Radius, const FLitPlane& Plane) const;
+                          int32 NumReaching, const FLitBounds& Bounds) const;
     // The item's reaching lights that can light its geometry, uploaded.
     void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FLitPlane& Plane) const;
     // Draws a static mesh that at least MinTileLights local lights reach once per screen tile of
@@ -309,8 +320,7 @@ private:
     struct FScreenTile
     {
         int32 X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;   // the scissor, in pixels from the bottom left
-        FVector Centre;                         // the world sphere of the mesh's box in the tile
-        double Radius = 0.0;
+        FLitBounds Bounds;                      // the mesh's box in the tile's frustum
     };
     std::vector<FScreenTile> ScreenTiles;   // scratch of DrawByScreenTiles
 

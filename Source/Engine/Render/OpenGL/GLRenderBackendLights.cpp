@@ -169,9 +169,21 @@ bool FOpenGLRenderBackend::LiesBehind(const FLightDesc& L, const FLitPlane& Plan
     return Plane.bValid && (Plane.Normal | L.Location) <= Plane.Least - Margin;
 }
 
+bool FOpenGLRenderBackend::CanLightBounds(const FLightDesc& L, uint8 Channels, const FLitBounds& Bounds)
+{
+    if (!CanLight(L, Channels, Bounds.Centre, Bounds.Radius) || LiesBehind(L, Bounds.Plane))
+        return false;
+    if (!Bounds.bBox)
+        return true;
+    // The shader's window is zero from the attenuation radius on; a centimetre more, as CanLight.
+    const double Reach = std::max<double>(L.AttenuationRadius, 1.0) + 1.0;
+    const FVector Nearest(std::clamp(L.Location.X, Bounds.Min.X, Bounds.Max.X), std::clamp(L.Location.Y, Bounds.Min.Y, Bounds.Max.Y),
+                          std::clamp(L.Location.Z, Bounds.Min.Z, Bounds.Max.Z));
+    return (Nearest - L.Location).SizeSquared() < Reach * Reach;
+}
+
 void FOpenGLRenderBackend::UploadItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
-                                            const FLightList& Reaching, int32 NumReaching, const FVector& Centre, double Radius,
-                                            const FLitPlane& Plane) const
+                                            const FLightList& Reaching, int32 NumReaching, const FLitBounds& Bounds) const
 {
     // Of the reaching lights, upload only the ones that can add light to the geometry in the
     // sphere; the slots are still taken by the reach above, so a draw at its limit, and each part
@@ -181,7 +193,7 @@ void FOpenGLRenderBackend::UploadItemLights(const FMeshDrawItem& Item, FMaterial
     int32 Count = 0;
     const uint8 Channels = Item.Info->Desc.LightingChannels;
     for (int32 I = 0; I < NumReaching; ++I)
-        if (CanLight(*Reaching[size_t(I)], Channels, Centre, Radius) && !LiesBehind(*Reaching[size_t(I)], Plane))
+        if (CanLightBounds(*Reaching[size_t(I)], Channels, Bounds))
             Lights[size_t(Count++)] = Reaching[size_t(I)];
     if (Count == Program.UploadedLocalCount && std::equal(Lights.begin(), Lights.begin() + Count, Program.UploadedLights.begin()))
         return;
@@ -219,7 +231,11 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
 {
     FLightList Reaching;
     const int32 Count = ReachingLights(Item, View, Reaching);
-    UploadItemLights(Item, Program, View, Reaching, Count, Item.BoundsCentre, Item.GeometryRadius, Plane);
+    FLitBounds Bounds;
+    Bounds.Centre = Item.BoundsCentre;
+    Bounds.Radius = Item.GeometryRadius;
+    Bounds.Plane = Plane;
+    UploadItemLights(Item, Program, View, Reaching, Count, Bounds);
 }
 
 namespace
@@ -264,13 +280,13 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
         return false;
     FLightList Reaching;
     const int32 NumReaching = ReachingLights(Item, View, Reaching);
-    const FLitPlane LitPlane = GetLitPlane(Item);
-    auto Lights = [&](const FLightDesc& L, const FVector& Centre, double Radius) {
-        return CanLight(L, Desc.LightingChannels, Centre, Radius) && !LiesBehind(L, LitPlane);
-    };
+    FLitBounds Whole;
+    Whole.Centre = Item.BoundsCentre;
+    Whole.Radius = Item.GeometryRadius;
+    Whole.Plane = GetLitPlane(Item);
     int32 NumLighting = 0;
     for (int32 I = 0; I < NumReaching; ++I)
-        NumLighting += Lights(*Reaching[size_t(I)], Item.BoundsCentre, Item.GeometryRadius) ? 1 : 0;
+        NumLighting += CanLightBounds(*Reaching[size_t(I)], Desc.LightingChannels, Whole) ? 1 : 0;
     if (NumLighting < MinTileLights)
         return false;
 
@@ -396,11 +412,15 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
             T.Y0 = Y0;
             T.X1 = X1;
             T.Y1 = Y1;
-            T.Centre = TileCentre;
-            T.Radius = std::sqrt(RadiusSq);
+            T.Bounds.Centre = TileCentre;
+            T.Bounds.Radius = std::sqrt(RadiusSq);
+            T.Bounds.bBox = true;
+            T.Bounds.Min = Min;
+            T.Bounds.Max = Max;
+            T.Bounds.Plane = Whole.Plane;
             for (int32 I = 0; I < NumReaching && !bFewerLights; ++I)
-                bFewerLights = !Lights(*Reaching[size_t(I)], T.Centre, T.Radius) &&
-                               Lights(*Reaching[size_t(I)], Item.BoundsCentre, Item.GeometryRadius);
+                bFewerLights = !CanLightBounds(*Reaching[size_t(I)], Desc.LightingChannels, T.Bounds) &&
+                               CanLightBounds(*Reaching[size_t(I)], Desc.LightingChannels, Whole);
         }
     // Where every tile takes every light the whole draw takes, the tiles would only cost.
     if (!bFewerLights)
@@ -409,7 +429,7 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
     for (const FScreenTile& T : Tiles)
     {
         glScissor(T.X0, T.Y0, T.X1 - T.X0, T.Y1 - T.Y0);
-        UploadItemLights(Item, Program, View, Reaching, NumReaching, T.Centre, T.Radius, LitPlane);
+        UploadItemLights(Item, Program, View, Reaching, NumReaching, T.Bounds);
         DrawItem(Item, Program, View);
     }
     glDisable(GL_SCISSOR_TEST);
