@@ -835,6 +835,54 @@ TEST_F(OffscreenRenderTest, AFlatMeshLeavesOutOnlyTheLampsBehindIt)
     }
 }
 
+// A draw whose every fragment the depth pre-pass finds behind what was drawn before it shades
+// nothing in the colour pass, and is not drawn there: behind a wall that fills the view stand a
+// second wall and three cubes, and a copy of the cube in front of the wall lies at its very depth
+// (the cube drawn first keeps the pixels, as the depth test decides without the pre-pass). The
+// picture must be the one drawn without them pixel for pixel, and each of them is drawn once (in
+// the pre-pass).
+TEST_F(OffscreenRenderTest, DrawsThePrePassFindsHiddenAreLeftOutOfTheColourPass)
+{
+    auto Draw = [&](bool bHidden, int32& OutDraws) {
+        Renderer.GetScene().Clear();
+        AddCube(FVector(300, 0, 0), FVector(0.2, 8, 8), ShapeMaterial(FLinearColor(0.2f, 0.3f, 0.8f, 1)));
+        AddCube(FVector(600, 0, 0), FVector(0.2, 12, 12), ShapeMaterial(FLinearColor(0.8f, 0.8f, 0.2f, 1)));
+        AddCube(FVector(200, 30, -20), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(1, 0.1f, 0.1f, 1)));
+        if (bHidden)
+        {
+            AddCube(FVector(200, 30, -20), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(0.1f, 1, 0.1f, 1)));
+            for (int32 I = 0; I < 3; ++I)
+                AddCube(FVector(450, -150.0 + 150.0 * I, 40.0), FVector(1.5, 1.5, 1.5), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+        }
+        FLightDesc Lamp;
+        Lamp.Type = ELightType::Point;
+        Lamp.Location = FVector(50, 0, 60);
+        Lamp.Intensity = 8.0f;
+        Lamp.AttenuationRadius = 1000.0f;
+        Renderer.GetScene().AddLight(Lamp);
+        FSceneView View;
+        View.FOV = 90.0f;
+        const FImage Shot = Shoot(View, false);
+        OutDraws = Renderer.GetLastFrame().Stats.DrawCalls;
+        return Shot;
+    };
+    int32 WithDraws = 0, WithoutDraws = 0;
+    const FImage With = Draw(true, WithDraws);
+    const FImage Without = Draw(false, WithoutDraws);
+    ASSERT_EQ(With.Pixels.size(), Without.Pixels.size());
+    int32 Differ = 0;
+    for (int32 Y = 0; Y < With.Height; ++Y)
+        for (int32 X = 0; X < With.Width; ++X)
+        {
+            const FImagePixel P = With.GetPixel(X, Y), Q = Without.GetPixel(X, Y);
+            Differ += P.R != Q.R || P.G != Q.G || P.B != Q.B ? 1 : 0;
+        }
+    EXPECT_EQ(Differ, 0);
+    const FImagePixel Cube = Without.GetPixel(Width / 2 + 30, Height / 2 + 10);
+    EXPECT_GT(Cube.R, Cube.G + 40) << "the cube in front of the wall is drawn";
+    EXPECT_EQ(WithDraws - WithoutDraws, 4) << "the copy and the three cubes behind the wall, in the pre-pass only";
+}
+
 // A view whose lamps all fall off by the inverse square shades without the exponent falloff;
 // one lamp with an exponent falloff must still be shaded by it. At 100 cm of its 110 cm reach
 // the exponent leaves nearly nothing, the inverse square (with its window) a bright patch.

@@ -423,6 +423,9 @@ void FOpenGLRenderBackend::Shutdown()
     glDeleteTextures(3, DefaultTextures);
     glDeleteTextures(1, &ShadowPlaceholder);
     glDeleteQueries(3, TimerQueries);
+    if (!PrePassQueries.empty())
+        glDeleteQueries(GLsizei(PrePassQueries.size()), PrePassQueries.data());
+    PrePassQueries.clear();
     if (ShadowMap)
         glDeleteTextures(1, &ShadowMap);
     if (ShadowFbo)
@@ -957,6 +960,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
+    PrePassQueried.assign(Items.size(), false);
     std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
     for (size_t ItemIndex = 0; ItemIndex < PrePassDraws.size(); ++ItemIndex)
         PrePassDraws[ItemIndex] = PrePassDraws[ItemIndex] && !bOver && Takes(ViewRecord.DrawList.Items[ItemIndex]);
@@ -1015,6 +1019,8 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         }
         if (!Program)
+            continue;
+        if (CurrentPass == EMeshDrawPass::Opaque && HiddenByPrePass(ItemIndex))
             continue;
         if (CurrentPass == EMeshDrawPass::Opaque)
         {
@@ -1113,9 +1119,28 @@ void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord,
         if (!Program)
             continue;
         BindMaterialParameters(*Program, *Item.Material, 0);
+        if (PrePassQueries.size() < ViewRecord.DrawList.Items.size())
+        {
+            const size_t Had = PrePassQueries.size();
+            PrePassQueries.resize(ViewRecord.DrawList.Items.size(), 0);
+            glGenQueries(GLsizei(PrePassQueries.size() - Had), PrePassQueries.data() + Had);
+        }
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, PrePassQueries[ItemIndex]);
         DrawItem(Item, *Program, View);
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+        PrePassQueried[ItemIndex] = true;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+bool FOpenGLRenderBackend::HiddenByPrePass(size_t ItemIndex)
+{
+    if (ItemIndex >= PrePassQueried.size() || !PrePassQueried[ItemIndex])
+        return false;
+    // The first answer waits for the pre-pass to be drawn; the rest are ready by then.
+    GLuint AnyPassed = 1;
+    glGetQueryObjectuiv(PrePassQueries[ItemIndex], GL_QUERY_RESULT, &AnyPassed);
+    return AnyPassed == 0;
 }
 
 void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode)

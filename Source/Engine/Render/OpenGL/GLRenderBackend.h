@@ -331,8 +331,15 @@ private:
     // otherwise). bColourVertex: the colour pass's vertex stage, so a pre-pass matches its depths.
     FMaterialProgram* GetDepthOnlyProgram(const FMaterialDefinition* Definition, bool bSkinned, bool bColourVertex);
     // The view's opaque draws DepthPrePass picked (Picked is parallel to the draw list) into the
-    // depth buffer, before colour.
+    // depth buffer, before colour, each counting whether any of its fragments passed the depth
+    // test (PrePassQueries, parallel to the draw list; 0 where the pre-pass did not draw it).
     void DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View, const std::vector<bool>& Picked);
+    // Whether a draw the pre-pass drew had no fragment in front of what was drawn before it: then
+    // it has none at the final depth either (or only ties an earlier draw keeps), and its colour
+    // pass would shade nothing.
+    bool HiddenByPrePass(size_t ItemIndex);
+    std::vector<GLuint> PrePassQueries;      // made as lists grow, kept until shutdown
+    std::vector<bool> PrePassQueried;
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                      const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition,
