@@ -308,6 +308,8 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     }
 
     glGenQueries(3, TimerQueries);
+    const char* RendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    bSoftwareRasteriser = RendererName && (std::strstr(RendererName, "llvmpipe") || std::strstr(RendererName, "softpipe"));
     glGenVertexArrays(1, &OverlayVao);
     glGenBuffers(1, &OverlayVbo);
     glGenBuffers(1, &OverlayIbo);
@@ -1119,16 +1121,18 @@ void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord,
         if (!Program)
             continue;
         BindMaterialParameters(*Program, *Item.Material, 0);
-        if (PrePassQueries.size() < ViewRecord.DrawList.Items.size())
+        if (bSoftwareRasteriser && PrePassQueries.size() < ViewRecord.DrawList.Items.size())
         {
             const size_t Had = PrePassQueries.size();
             PrePassQueries.resize(ViewRecord.DrawList.Items.size(), 0);
             glGenQueries(GLsizei(PrePassQueries.size() - Had), PrePassQueries.data() + Had);
         }
-        glBeginQuery(GL_ANY_SAMPLES_PASSED, PrePassQueries[ItemIndex]);
+        if (bSoftwareRasteriser)
+            glBeginQuery(GL_ANY_SAMPLES_PASSED, PrePassQueries[ItemIndex]);
         DrawItem(Item, *Program, View);
-        glEndQuery(GL_ANY_SAMPLES_PASSED);
-        PrePassQueried[ItemIndex] = true;
+        if (bSoftwareRasteriser)
+            glEndQuery(GL_ANY_SAMPLES_PASSED);
+        PrePassQueried[ItemIndex] = bSoftwareRasteriser;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

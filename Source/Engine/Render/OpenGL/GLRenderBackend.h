@@ -336,10 +336,13 @@ private:
     void DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View, const std::vector<bool>& Picked);
     // Whether a draw the pre-pass drew had no fragment in front of what was drawn before it: then
     // it has none at the final depth either (or only ties an earlier draw keeps), and its colour
-    // pass would shade nothing.
+    // pass would shade nothing. Asked on the software rasteriser only, where the wait for the
+    // answer only draws early what the frame draws anyway; a GPU would stall in mid-frame, and its
+    // depth test turns such fragments away cheaply.
     bool HiddenByPrePass(size_t ItemIndex);
     std::vector<GLuint> PrePassQueries;      // made as lists grow, kept until shutdown
     std::vector<bool> PrePassQueried;
+    bool bSoftwareRasteriser = false;   // llvmpipe or softpipe
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                      const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition,
