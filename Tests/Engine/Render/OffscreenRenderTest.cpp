@@ -786,6 +786,151 @@ TEST_F(OffscreenRenderTest, ScreenTilesDrawThePictureTheWholeDrawDraws)
     }
 }
 
+// A flat mesh (every vertex with the same normal) leaves out the lamps behind its plane, which add
+// nothing there. Each case is drawn twice: as it is, and with one unused vertex of another normal,
+// which keeps every lamp; the pictures must match pixel for pixel. Two walls facing the camera
+// stand at different depths with the same normal: one lamp in front of the near wall, one between
+// the walls (it lights only the far wall: the least of the walls' depths is the plane), one just
+// in front of the far wall and one behind both. The primitive's matrix turns, stretches or mirrors
+// the walls (the lamps are carried with them), and the view is wide enough to be drawn tile by tile
+// or small enough to be drawn whole.
+TEST_F(OffscreenRenderTest, AFlatMeshLeavesOutOnlyTheLampsBehindIt)
+{
+    struct FCase
+    {
+        const char* Name;
+        FTransform Transform;
+    };
+    const FVector Origin(0.0, 0.0, 0.0);
+    const FCase Cases[] = {
+        {"as built", FTransform(FQuat::Identity, Origin, FVector(1, 1, 1))},
+        {"turned and stretched", FTransform(FQuat(FVector(1, 0, 0), 0.6), FVector(40, 10, -5), FVector(1.4, 0.7, 1.2))},
+        {"mirrored", FTransform(FQuat(FVector(0, 0, 1), 0.2), Origin, FVector(0.9, -1.0, 1.0))},
+    };
+    auto MakeMesh = [](bool bAnotherNormal) {
+        auto Mesh = std::make_shared<FMeshData>();
+        const FVector3f N(-1, 0, 0);
+        auto Quad = [&](float X, float Z0, float Z1) {
+            const uint32 First = uint32(Mesh->Positions.size());
+            for (const FVector3f& P : {FVector3f(X, -400, Z0), FVector3f(X, 400, Z0), FVector3f(X, 400, Z1), FVector3f(X, -400, Z1)})
+            {
+                Mesh->Positions.push_back(P);
+                Mesh->Normals.push_back(N);
+                Mesh->UVs.emplace_back(0.0f, 0.0f);
+            }
+            Mesh->Indices.insert(Mesh->Indices.end(), {First, First + 1, First + 2, First, First + 2, First + 3});
+        };
+        Quad(300.0f, 0.0f, 300.0f);     // the near wall, upper half
+        Quad(400.0f, -300.0f, 0.0f);    // the far wall, lower half
+        if (bAnotherNormal)
+        {
+            Mesh->Positions.emplace_back(350.0f, 0.0f, 0.0f);   // in no triangle
+            Mesh->Normals.emplace_back(0.0f, 0.0f, 1.0f);
+            Mesh->UVs.emplace_back(0.0f, 0.0f);
+        }
+        Mesh->EnsureSingleSection();
+        Mesh->ComputeBounds();
+        return Mesh;
+    };
+    struct FLamp
+    {
+        FVector Local;
+        float Radius;
+    };
+    const FLamp Lamps[] = {{{280, -150, 120}, 90.0f}, {{350, 150, -120}, 110.0f}, {{398, -100, -200}, 80.0f}, {{450, 0, 0}, 600.0f}};
+    for (const FIntPoint Size : {FIntPoint(1024, 768), FIntPoint(256, 192)})
+    {
+        Renderer.SetViewportSize(Size.X, Size.Y);
+        for (const FCase& Case : Cases)
+        {
+            const FMatrix M = Case.Transform.ToMatrixWithScale();
+            auto Draw = [&](bool bAnotherNormal) {
+                Renderer.GetScene().Clear();
+                FPrimitiveDesc Desc;
+                Desc.Mesh = MakeMesh(bAnotherNormal);
+                Desc.LocalToWorld = M;
+                Desc.Materials = {ShapeMaterial(FLinearColor(1, 1, 1, 1))};
+                Renderer.GetScene().AddPrimitive(Desc);
+                for (int32 T = 0; T < 4; ++T)
+                {
+                    FLightDesc Lamp;
+                    Lamp.Type = ELightType::Point;
+                    Lamp.Location = M.TransformPosition(Lamps[T].Local);
+                    Lamp.Intensity = 400.0f;
+                    Lamp.AttenuationRadius = Lamps[T].Radius;
+                    Lamp.Color = FLinearColor(T == 0 ? 1.0f : 0.3f, T == 1 ? 1.0f : 0.3f, T >= 2 ? 1.0f : 0.3f, 1.0f);
+                    Renderer.GetScene().AddLight(Lamp);
+                }
+                FSceneView View;
+                View.FOV = 100.0f;
+                return Shoot(View, false);
+            };
+            const FImage Flat = Draw(false);
+            const FImage Plain = Draw(true);
+            const std::string Name = std::string(Case.Name) + " at " + std::to_string(Size.X);
+            ASSERT_EQ(Flat.Pixels.size(), Plain.Pixels.size()) << Name;
+            int32 Differ = 0, Lit = 0;
+            for (int32 Y = 0; Y < Flat.Height; ++Y)
+                for (int32 X = 0; X < Flat.Width; ++X)
+                {
+                    const FImagePixel P = Flat.GetPixel(X, Y), Q = Plain.GetPixel(X, Y);
+                    Differ += P.R != Q.R || P.G != Q.G || P.B != Q.B ? 1 : 0;
+                    Lit += P.G > 60 ? 1 : 0;   // the lamp between the walls is the green one
+                }
+            EXPECT_EQ(Differ, 0) << Name;
+            EXPECT_GT(Lit, Flat.Width * Flat.Height / 200) << Name << ": the lamp between the walls lights the far wall";
+        }
+    }
+}
+
+// A draw whose every fragment the depth pre-pass finds behind what was drawn before it shades
+// nothing in the colour pass, and is not drawn there: behind a wall that fills the view stand a
+// second wall and three cubes, and a copy of the cube in front of the wall lies at its very depth
+// (the cube drawn first keeps the pixels, as the depth test decides without the pre-pass). The
+// picture must be the one drawn without them pixel for pixel, and each of them is drawn once (in
+// the pre-pass).
+TEST_F(OffscreenRenderTest, DrawsThePrePassFindsHiddenAreLeftOutOfTheColourPass)
+{
+    auto Draw = [&](bool bHidden, int32& OutDraws) {
+        Renderer.GetScene().Clear();
+        AddCube(FVector(300, 0, 0), FVector(0.2, 8, 8), ShapeMaterial(FLinearColor(0.2f, 0.3f, 0.8f, 1)));
+        AddCube(FVector(600, 0, 0), FVector(0.2, 12, 12), ShapeMaterial(FLinearColor(0.8f, 0.8f, 0.2f, 1)));
+        AddCube(FVector(200, 30, -20), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(1, 0.1f, 0.1f, 1)));
+        if (bHidden)
+        {
+            AddCube(FVector(200, 30, -20), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(0.1f, 1, 0.1f, 1)));
+            for (int32 I = 0; I < 3; ++I)
+                AddCube(FVector(450, -150.0 + 150.0 * I, 40.0), FVector(1.5, 1.5, 1.5), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+        }
+        FLightDesc Lamp;
+        Lamp.Type = ELightType::Point;
+        Lamp.Location = FVector(50, 0, 60);
+        Lamp.Intensity = 8.0f;
+        Lamp.AttenuationRadius = 1000.0f;
+        Renderer.GetScene().AddLight(Lamp);
+        FSceneView View;
+        View.FOV = 90.0f;
+        const FImage Shot = Shoot(View, false);
+        OutDraws = Renderer.GetLastFrame().Stats.DrawCalls;
+        return Shot;
+    };
+    int32 WithDraws = 0, WithoutDraws = 0;
+    const FImage With = Draw(true, WithDraws);
+    const FImage Without = Draw(false, WithoutDraws);
+    ASSERT_EQ(With.Pixels.size(), Without.Pixels.size());
+    int32 Differ = 0;
+    for (int32 Y = 0; Y < With.Height; ++Y)
+        for (int32 X = 0; X < With.Width; ++X)
+        {
+            const FImagePixel P = With.GetPixel(X, Y), Q = Without.GetPixel(X, Y);
+            Differ += P.R != Q.R || P.G != Q.G || P.B != Q.B ? 1 : 0;
+        }
+    EXPECT_EQ(Differ, 0);
+    const FImagePixel Cube = Without.GetPixel(Width / 2 + 30, Height / 2 + 10);
+    EXPECT_GT(Cube.R, Cube.G + 40) << "the cube in front of the wall is drawn";
+    EXPECT_EQ(WithDraws - WithoutDraws, 4) << "the copy and the three cubes behind the wall, in the pre-pass only";
+}
+
 // A view whose lamps all fall off by the inverse square shades without the exponent falloff;
 // one lamp with an exponent falloff must still be shaded by it. At 100 cm of its 110 cm reach
 // the exponent leaves nearly nothing, the inverse square (with its window) a bright patch.

@@ -115,6 +115,18 @@ void UploadMesh(FGLMesh& Out, const FMeshData& Mesh, GLenum Usage)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Out.Ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, Mesh.Indices.size() * sizeof(uint32), Mesh.Indices.data(), GL_STATIC_DRAW);
     SetupMeshAttributes(Out.Vbo, Out.Ibo);
+    Out.bOneNormal = !Vertices.empty();
+    Out.LeastAlongNormal = 1e300;
+    if (Out.bOneNormal)
+    {
+        const float* N = Vertices[0].Normal;
+        Out.OneNormal = FVector(N[0], N[1], N[2]);
+        for (const FMeshVertex& V : Vertices)
+        {
+            Out.bOneNormal = Out.bOneNormal && V.Normal[0] == N[0] && V.Normal[1] == N[1] && V.Normal[2] == N[2];
+            Out.LeastAlongNormal = std::min(Out.LeastAlongNormal, Out.OneNormal | FVector(V.Position[0], V.Position[1], V.Position[2]));
+        }
+    }
     if (Mesh.IsSkinned())
     {
         std::vector<float> Skin;
@@ -303,6 +315,8 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     }
 
     glGenQueries(3, TimerQueries);
+    const char* RendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    bSoftwareRasteriser = RendererName && (std::strstr(RendererName, "llvmpipe") || std::strstr(RendererName, "softpipe"));
     glGenVertexArrays(1, &OverlayVao);
     glGenBuffers(1, &OverlayVbo);
     glGenBuffers(1, &OverlayIbo);
@@ -429,6 +443,9 @@ void FOpenGLRenderBackend::Shutdown()
     glDeleteTextures(3, DefaultTextures);
     glDeleteTextures(1, &ShadowPlaceholder);
     glDeleteQueries(3, TimerQueries);
+    if (!PrePassQueries.empty())
+        glDeleteQueries(GLsizei(PrePassQueries.size()), PrePassQueries.data());
+    PrePassQueries.clear();
     if (ShadowMap)
         glDeleteTextures(1, &ShadowMap);
     if (ShadowFbo)
@@ -965,6 +982,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         glEnable(GL_CLIP_DISTANCE0);
     else
         glDisable(GL_CLIP_DISTANCE0);
+    PrePassQueried.assign(Items.size(), false);
     std::vector<bool> PrePassDraws = DepthPrePass::PickDraws(ViewRecord.DrawList, ViewRecord.Matrices);
     for (size_t ItemIndex = 0; ItemIndex < PrePassDraws.size(); ++ItemIndex)
         PrePassDraws[ItemIndex] = PrePassDraws[ItemIndex] && !bOver && Takes(ViewRecord.DrawList.Items[ItemIndex]);
@@ -1024,6 +1042,8 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         }
         if (!Program)
             continue;
+        if (CurrentPass == EMeshDrawPass::Opaque && HiddenByPrePass(ItemIndex))
+            continue;
         if (CurrentPass == EMeshDrawPass::Opaque)
         {
             // What the pre-pass drew shades only its nearest surface and leaves the depth as it is;
@@ -1052,7 +1072,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
         if (View.Options.NumLocalLights > 0 && DrawByScreenTiles(Item, *Program, View, Width, Height))
             continue;
         if (View.Options.NumLocalLights > 0)
-            PickItemLights(Item, *Program, View);
+            PickItemLights(Item, *Program, View, GetLitPlane(Item));
         DrawItem(Item, *Program, View);
     }
     glDisable(GL_BLEND);
@@ -1121,9 +1141,30 @@ void FOpenGLRenderBackend::DrawDepthPrePass(const FRenderViewRecord& ViewRecord,
         if (!Program)
             continue;
         BindMaterialParameters(*Program, *Item.Material, 0);
+        if (bSoftwareRasteriser && PrePassQueries.size() < ViewRecord.DrawList.Items.size())
+        {
+            const size_t Had = PrePassQueries.size();
+            PrePassQueries.resize(ViewRecord.DrawList.Items.size(), 0);
+            glGenQueries(GLsizei(PrePassQueries.size() - Had), PrePassQueries.data() + Had);
+        }
+        if (bSoftwareRasteriser)
+            glBeginQuery(GL_ANY_SAMPLES_PASSED, PrePassQueries[ItemIndex]);
         DrawItem(Item, *Program, View);
+        if (bSoftwareRasteriser)
+            glEndQuery(GL_ANY_SAMPLES_PASSED);
+        PrePassQueried[ItemIndex] = bSoftwareRasteriser;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+bool FOpenGLRenderBackend::HiddenByPrePass(size_t ItemIndex)
+{
+    if (ItemIndex >= PrePassQueried.size() || !PrePassQueried[ItemIndex])
+        return false;
+    // The first answer waits for the pre-pass to be drawn; the rest are ready by then.
+    GLuint AnyPassed = 1;
+    glGetQueryObjectuiv(PrePassQueries[ItemIndex], GL_QUERY_RESULT, &AnyPassed);
+    return AnyPassed == 0;
 }
 
 void FOpenGLRenderBackend::DrawCustomDepth(const FRenderViewRecord& ViewRecord, const FViewState& View, int32 Mode)

@@ -129,6 +129,11 @@ struct FGLMesh
     GLuint Vbo = 0;
     GLuint Ibo = 0;
     GLuint SkinVbo = 0;   // skinned meshes: four bone numbers and four weights a vertex
+    // Where every vertex has the same normal (a flat mesh): that normal as uploaded and the least
+    // of Normal . Position over the vertices, so a lamp behind the mesh's plane is known.
+    bool bOneNormal = false;
+    FVector OneNormal = FVector(0.0, 0.0, 1.0);
+    double LeastAlongNormal = 0.0;
 
     void Release()
     {
@@ -280,16 +285,41 @@ private:
     // Whether the light can add anything to the pixels of geometry inside the world sphere
     // (Centre, Radius) drawn with these lighting channels (reach, spot cone, channels).
     static bool CanLight(const FLightDesc& Light, uint8 Channels, const FVector& Centre, double Radius);
+    // The world plane a flat mesh's lit side faces from: points P of the mesh have
+    // Normal . P >= Least, and every fragment's shading normal is Normal.
+    struct FLitPlane
+    {
+        bool bValid = false;
+        FVector Normal = FVector(0.0, 0.0, 1.0);
+        double Least = 0.0;
+    };
+    // The plane of a draw of a flat static mesh without a vertex stage or two-sided shading;
+    // not valid for any other draw.
+    FLitPlane GetLitPlane(const FMeshDrawItem& Item);
+    // Whether the light lies behind the plane, where it adds exactly zero (N . L <= 0).
+    static bool LiesBehind(const FLightDesc& Light, const FLitPlane& Plane);
+    // Where the geometry a draw (or a tile of it) shades lies: a world sphere, the world box
+    // inside it where known, and a flat mesh's plane.
+    struct FLitBounds
+    {
+        FVector Centre = FVector(0.0, 0.0, 0.0);
+        double Radius = 0.0;
+        bool bBox = false;
+        FVector Min = FVector(0.0, 0.0, 0.0), Max = FVector(0.0, 0.0, 0.0);
+        FLitPlane Plane;
+    };
+    // CanLight for the sphere, and the light's reach touching the box, and not behind the plane.
+    static bool CanLightBounds(const FLightDesc& Light, uint8 Channels, const FLitBounds& Bounds);
     using FLightList = std::array<const FLightDesc*, GLShaderSources::MaxLights>;
     // The view's local lights whose reach touches the item's culling sphere, nearest the camera
     // first, while the view's local slots last (the lights the draw may take); their count.
     static int32 ReachingLights(const FMeshDrawItem& Item, const FViewState& View, FLightList& Out);
-    // Uploads those of the reaching lights that can light the item's geometry inside the world
-    // sphere (and their count), when they differ from what the program holds.
+    // Uploads those of the reaching lights that can light the item's geometry inside the bounds
+    // (and their count), when they differ from what the program holds.
     void UploadItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FLightList& Reaching,
-                          int32 NumReaching, const FVector& Centre, double Radius) const;
+                          int32 NumReaching, const FLitBounds& Bounds) const;
     // The item's reaching lights that can light its geometry, uploaded.
-    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const;
+    void PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View, const FLitPlane& Plane) const;
     // Draws a static mesh that at least MinTileLights local lights reach once per screen tile of
     // a Width x Height target, each tile with the lights that reach the mesh's box inside the
     // tile's frustum; false (nothing drawn) for other draws and where no tile would take fewer
@@ -303,8 +333,7 @@ private:
     struct FScreenTile
     {
         int32 X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;   // the scissor, in pixels from the bottom left
-        FVector Centre;                         // the world sphere of the mesh's box in the tile
-        double Radius = 0.0;
+        FLitBounds Bounds;                      // the mesh's box in the tile's frustum
     };
     std::vector<FScreenTile> ScreenTiles;   // scratch of DrawByScreenTiles
 
@@ -315,8 +344,18 @@ private:
     // otherwise). bColourVertex: the colour pass's vertex stage, so a pre-pass matches its depths.
     FMaterialProgram* GetDepthOnlyProgram(const FMaterialDefinition* Definition, bool bSkinned, bool bColourVertex);
     // The view's opaque draws DepthPrePass picked (Picked is parallel to the draw list) into the
-    // depth buffer, before colour.
+    // depth buffer, before colour, each counting whether any of its fragments passed the depth
+    // test (PrePassQueries, parallel to the draw list; 0 where the pre-pass did not draw it).
     void DrawDepthPrePass(const FRenderViewRecord& ViewRecord, const FViewState& View, const std::vector<bool>& Picked);
+    // Whether a draw the pre-pass drew had no fragment in front of what was drawn before it: then
+    // it has none at the final depth either (or only ties an earlier draw keeps), and its colour
+    // pass would shade nothing. Asked on the software rasteriser only, where the wait for the
+    // answer only draws early what the frame draws anyway; a GPU would stall in mid-frame, and its
+    // depth test turns such fragments away cheaply.
+    bool HiddenByPrePass(size_t ItemIndex);
+    std::vector<GLuint> PrePassQueries;      // made as lists grow, kept until shutdown
+    std::vector<bool> PrePassQueried;
+    bool bSoftwareRasteriser = false;   // llvmpipe or softpipe
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                      const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition,

@@ -134,8 +134,56 @@ int32 FOpenGLRenderBackend::ReachingLights(const FMeshDrawItem& Item, const FVie
     return Count;
 }
 
+FOpenGLRenderBackend::FLitPlane FOpenGLRenderBackend::GetLitPlane(const FMeshDrawItem& Item)
+{
+    // Only where the fragment's normal is the uploaded one carried through the primitive's matrix.
+    FLitPlane Out;
+    const FPrimitiveDesc& Desc = Item.Info->Desc;
+    if (Desc.Kind != EPrimitiveKind::StaticMesh || !Desc.Mesh || Item.Definition->bTwoSided || !Item.Definition->VertexSource.empty())
+        return Out;
+    const FGLMesh* Mesh = GetMesh(Desc.Mesh);
+    if (!Mesh || !Mesh->bOneNormal)
+        return Out;
+    // The vertex stage's normal: the local one through the inverse of the matrix (the cross
+    // products of its rows), signed by the determinant.
+    const FMatrix& M = Desc.LocalToWorld;
+    const FVector R0(M.M[0][0], M.M[0][1], M.M[0][2]), R1(M.M[1][0], M.M[1][1], M.M[1][2]), R2(M.M[2][0], M.M[2][1], M.M[2][2]);
+    const FVector& L = Mesh->OneNormal;
+    const FVector C12 = R1 ^ R2;
+    const double Det = R0 | C12;
+    const FVector N = (C12 * L.X + (R2 ^ R0) * L.Y + (R0 ^ R1) * L.Z) * (Det < 0.0 ? -1.0 : 1.0);
+    const double Length = N.Size();
+    if (!(Length > 0.0) || Det == 0.0)
+        return Out;
+    Out.Normal = N * (1.0 / Length);
+    // Normal . (p.x R0 + p.y R1 + p.z R2) is |det| / |N| times L . p.
+    Out.Least = std::abs(Det) / Length * Mesh->LeastAlongNormal + (Out.Normal | FVector(M.M[3][0], M.M[3][1], M.M[3][2]));
+    Out.bValid = true;
+    return Out;
+}
+
+bool FOpenGLRenderBackend::LiesBehind(const FLightDesc& L, const FLitPlane& Plane)
+{
+    // A centimetre behind, for the shader's single-precision positions and normals.
+    const double Margin = 1.0;
+    return Plane.bValid && (Plane.Normal | L.Location) <= Plane.Least - Margin;
+}
+
+bool FOpenGLRenderBackend::CanLightBounds(const FLightDesc& L, uint8 Channels, const FLitBounds& Bounds)
+{
+    if (!CanLight(L, Channels, Bounds.Centre, Bounds.Radius) || LiesBehind(L, Bounds.Plane))
+        return false;
+    if (!Bounds.bBox)
+        return true;
+    // The shader's window is zero from the attenuation radius on; a centimetre more, as CanLight.
+    const double Reach = std::max<double>(L.AttenuationRadius, 1.0) + 1.0;
+    const FVector Nearest(std::clamp(L.Location.X, Bounds.Min.X, Bounds.Max.X), std::clamp(L.Location.Y, Bounds.Min.Y, Bounds.Max.Y),
+                          std::clamp(L.Location.Z, Bounds.Min.Z, Bounds.Max.Z));
+    return (Nearest - L.Location).SizeSquared() < Reach * Reach;
+}
+
 void FOpenGLRenderBackend::UploadItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
-                                            const FLightList& Reaching, int32 NumReaching, const FVector& Centre, double Radius) const
+                                            const FLightList& Reaching, int32 NumReaching, const FLitBounds& Bounds) const
 {
     // Of the reaching lights, upload only the ones that can add light to the geometry in the
     // sphere; the slots are still taken by the reach above, so a draw at its limit, and each part
@@ -145,7 +193,7 @@ void FOpenGLRenderBackend::UploadItemLights(const FMeshDrawItem& Item, FMaterial
     int32 Count = 0;
     const uint8 Channels = Item.Info->Desc.LightingChannels;
     for (int32 I = 0; I < NumReaching; ++I)
-        if (CanLight(*Reaching[size_t(I)], Channels, Centre, Radius))
+        if (CanLightBounds(*Reaching[size_t(I)], Channels, Bounds))
             Lights[size_t(Count++)] = Reaching[size_t(I)];
     if (Count == Program.UploadedLocalCount && std::equal(Lights.begin(), Lights.begin() + Count, Program.UploadedLights.begin()))
         return;
@@ -178,11 +226,16 @@ void FOpenGLRenderBackend::UploadItemLights(const FMeshDrawItem& Item, FMaterial
     glUniform4fv(Slot.Spot, Count, Spot);
 }
 
-void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View) const
+void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialProgram& Program, const FViewState& View,
+                                          const FLitPlane& Plane) const
 {
     FLightList Reaching;
     const int32 Count = ReachingLights(Item, View, Reaching);
-    UploadItemLights(Item, Program, View, Reaching, Count, Item.BoundsCentre, Item.GeometryRadius);
+    FLitBounds Bounds;
+    Bounds.Centre = Item.BoundsCentre;
+    Bounds.Radius = Item.GeometryRadius;
+    Bounds.Plane = Plane;
+    UploadItemLights(Item, Program, View, Reaching, Count, Bounds);
 }
 
 namespace
@@ -227,9 +280,13 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
         return false;
     FLightList Reaching;
     const int32 NumReaching = ReachingLights(Item, View, Reaching);
+    FLitBounds Whole;
+    Whole.Centre = Item.BoundsCentre;
+    Whole.Radius = Item.GeometryRadius;
+    Whole.Plane = GetLitPlane(Item);
     int32 NumLighting = 0;
     for (int32 I = 0; I < NumReaching; ++I)
-        NumLighting += CanLight(*Reaching[size_t(I)], Desc.LightingChannels, Item.BoundsCentre, Item.GeometryRadius) ? 1 : 0;
+        NumLighting += CanLightBounds(*Reaching[size_t(I)], Desc.LightingChannels, Whole) ? 1 : 0;
     if (NumLighting < MinTileLights)
         return false;
 
@@ -355,11 +412,15 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
             T.Y0 = Y0;
             T.X1 = X1;
             T.Y1 = Y1;
-            T.Centre = TileCentre;
-            T.Radius = std::sqrt(RadiusSq);
+            T.Bounds.Centre = TileCentre;
+            T.Bounds.Radius = std::sqrt(RadiusSq);
+            T.Bounds.bBox = true;
+            T.Bounds.Min = Min;
+            T.Bounds.Max = Max;
+            T.Bounds.Plane = Whole.Plane;
             for (int32 I = 0; I < NumReaching && !bFewerLights; ++I)
-                bFewerLights = !CanLight(*Reaching[size_t(I)], Desc.LightingChannels, T.Centre, T.Radius) &&
-                               CanLight(*Reaching[size_t(I)], Desc.LightingChannels, Item.BoundsCentre, Item.GeometryRadius);
+                bFewerLights = !CanLightBounds(*Reaching[size_t(I)], Desc.LightingChannels, T.Bounds) &&
+                               CanLightBounds(*Reaching[size_t(I)], Desc.LightingChannels, Whole);
         }
     // Where every tile takes every light the whole draw takes, the tiles would only cost.
     if (!bFewerLights)
@@ -368,7 +429,7 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
     for (const FScreenTile& T : Tiles)
     {
         glScissor(T.X0, T.Y0, T.X1 - T.X0, T.Y1 - T.Y0);
-        UploadItemLights(Item, Program, View, Reaching, NumReaching, T.Centre, T.Radius);
+        UploadItemLights(Item, Program, View, Reaching, NumReaching, T.Bounds);
         DrawItem(Item, Program, View);
     }
     glDisable(GL_SCISSOR_TEST);
