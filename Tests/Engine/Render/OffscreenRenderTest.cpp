@@ -54,6 +54,17 @@ protected:
         return Renderer.GetScene().AddPrimitive(Desc);
     }
 
+    // A red cube ahead drawn into custom depth with stencil 7, lit by the sun from behind the camera.
+    void AddStencilSevenCube()
+    {
+        const FPrimitiveHandle Cube = AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+        FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
+        Desc.bRenderCustomDepth = true;
+        Desc.CustomDepthStencilValue = 7;
+        Renderer.GetScene().UpdatePrimitive(Cube, Desc);
+        AddSunFromCamera();
+    }
+
     void AddSunFromCamera()
     {
         FLightDesc Sun;
@@ -333,18 +344,24 @@ const FMaterialDefinition* RegisterPostMaterial(const char* Path, EPostProcessSt
     D.FragmentSource = Source;
     return FMaterialRegistry::Get().Register(D);
 }
-}
 
-TEST_F(OffscreenRenderTest, PostProcessMaterialsReadStencilDepthAndTheFinishedPicture)
+// Turns pixels of custom-depth stencil 7 blue before tone mapping.
+const FMaterialDefinition* RegisterStencilBlue()
 {
-    // Stencil 7 turns blue before tone mapping; after it, the picture is inverted.
-    const FMaterialDefinition* StencilBlue = RegisterPostMaterial("/Game/Test/PP_StencilBlue", EPostProcessStage::BeforeTonemapping, R"(
+    return RegisterPostMaterial("/Game/Test/PP_StencilBlue", EPostProcessStage::BeforeTonemapping, R"(
 void MaterialMain(inout FMaterialInputs M)
 {
     if (abs(CustomStencil(M.UV) - 7.0) < 0.5)
         M.Emissive = vec3(0.0, 0.0, 4.0);
 }
 )");
+}
+}
+
+TEST_F(OffscreenRenderTest, PostProcessMaterialsReadStencilDepthAndTheFinishedPicture)
+{
+    // Stencil 7 turns blue before tone mapping; after it, the picture is inverted.
+    const FMaterialDefinition* StencilBlue = RegisterStencilBlue();
     const FMaterialDefinition* NearGreen = RegisterPostMaterial("/Game/Test/PP_NearGreen", EPostProcessStage::BeforeTonemapping, R"(
 void MaterialMain(inout FMaterialInputs M)
 {
@@ -358,12 +375,7 @@ void MaterialMain(inout FMaterialInputs M)
     M.Emissive = vec3(1.0) - M.Emissive;
 }
 )");
-    const FPrimitiveHandle Cube = AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
-    FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
-    Desc.bRenderCustomDepth = true;
-    Desc.CustomDepthStencilValue = 7;
-    Renderer.GetScene().UpdatePrimitive(Cube, Desc);
-    AddSunFromCamera();
+    AddStencilSevenCube();
 
     FSceneView View;
     View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(StencilBlue), 1.0f}};
@@ -400,19 +412,8 @@ TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMad
         const struct mallinfo2 Info = mallinfo2();
         return int64(Info.uordblks) + int64(Info.hblkhd);
     };
-    const FMaterialDefinition* StencilBlue = RegisterPostMaterial("/Game/Test/PP_StencilBlue", EPostProcessStage::BeforeTonemapping, R"(
-void MaterialMain(inout FMaterialInputs M)
-{
-    if (abs(CustomStencil(M.UV) - 7.0) < 0.5)
-        M.Emissive = vec3(0.0, 0.0, 4.0);
-}
-)");
-    const FPrimitiveHandle Cube = AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
-    FPrimitiveDesc Desc = Renderer.GetScene().FindPrimitive(Cube)->Desc;
-    Desc.bRenderCustomDepth = true;
-    Desc.CustomDepthStencilValue = 7;
-    Renderer.GetScene().UpdatePrimitive(Cube, Desc);
-    AddSunFromCamera();
+    const FMaterialDefinition* StencilBlue = RegisterStencilBlue();
+    AddStencilSevenCube();
     FSceneView View;
     View.PostProcess.WeightedBlendables = {{FMaterialInstance::Create(StencilBlue), 1.0f}};
     Renderer.SetCustomDepthMode(3);
