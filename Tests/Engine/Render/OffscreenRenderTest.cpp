@@ -1030,6 +1030,53 @@ TEST_F(OffscreenRenderTest, AutoExposureAdaptsTowardTheSceneAtItsSpeedsAndIsOffB
     EXPECT_NEAR(Grey(View, 2.7), ToneMapped(16.0), 2);
 }
 
+// A uniform grey background through the tone map with one setting at a time: the exposure bias
+// and the gain scale the centre before the curve, the vignette darkens the corners (and only
+// them) after it.
+TEST_F(OffscreenRenderTest, ToneMapSettingsEachActWhereTheyShould)
+{
+    const double L = 0.25;
+    FSkyDesc Sky;
+    Sky.BackgroundColor = FLinearColor(float(L), float(L), float(L), 1.0f);
+    Renderer.GetScene().SetSky(Sky);
+    // The byte for a value the curve has already mapped (before the sRGB encoding).
+    const auto Encoded = [](double F) {
+        const double S = F <= 0.0031308 ? 12.92 * F : 1.055 * std::pow(F, 1.0 / 2.4) - 0.055;
+        return int32(std::lround(S * 255.0));
+    };
+    const double Curve = std::clamp((L * (2.51 * L + 0.03)) / (L * (2.43 * L + 0.59) + 0.14), 0.0, 1.0);
+    struct FCase
+    {
+        const char* Name;
+        float Bias, Vignette, RedGain;
+        int32 Centre, CentreRed, Corner;
+    };
+    const FCase Cases[] = {
+        {"plain", 0.0f, 0.0f, 1.0f, ToneMapped(L), ToneMapped(L), ToneMapped(L)},
+        {"one stop up", 1.0f, 0.0f, 1.0f, ToneMapped(2.0 * L), ToneMapped(2.0 * L), ToneMapped(2.0 * L)},
+        // The corner is half a diagonal out: its edge term is 1.
+        {"vignette", 0.0f, 0.4f, 1.0f, ToneMapped(L), ToneMapped(L), Encoded(Curve * (1.0 - 0.4 * 1.5))},
+        {"red gain halved", 0.0f, 0.0f, 0.5f, ToneMapped(L), ToneMapped(0.5 * L), ToneMapped(L)},
+    };
+    for (const FCase& Case : Cases)
+    {
+        FSceneView View;
+        View.PostProcess.bOverride_BloomIntensity = true;
+        View.PostProcess.BloomIntensity = 0.0f;
+        View.PostProcess.bOverride_VignetteIntensity = true;
+        View.PostProcess.VignetteIntensity = Case.Vignette;
+        View.PostProcess.bOverride_AutoExposureBias = true;
+        View.PostProcess.AutoExposureBias = Case.Bias;
+        View.PostProcess.bOverride_ColorGain = true;
+        View.PostProcess.ColorGain = FLinearColor(Case.RedGain, 1.0f, 1.0f, 1.0f);
+        const FImage Shot = Shoot(View);
+        ASSERT_EQ(Shot.Width, Width) << Case.Name;
+        EXPECT_NEAR(Shot.GetPixel(Width / 2, Height / 2).G, Case.Centre, 2) << Case.Name;
+        EXPECT_NEAR(Shot.GetPixel(Width / 2, Height / 2).R, Case.CentreRed, 2) << Case.Name;
+        EXPECT_NEAR(Shot.GetPixel(0, 0).G, Case.Corner, 3) << Case.Name;
+    }
+}
+
 // A red cube on black under a half-screen grey overlay: every pixel of the finished picture is
 // the fade colour at amount 1 (overlays included), the same as without a fade at 0, and halfway
 // between in display values at 0.5. The scene-only shot never carries the fade.

@@ -199,15 +199,21 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
         Cells->Program.Set2f("uCellOrigin", Grid.OriginX, Grid.OriginY);
         DrawFullscreen();
         if (Expand)
+        {
+            // Stencil 0's colours in the lower grid, the key stencil's in the upper: a pixel then
+            // fetches one texel whichever it shows.
+            FGLTarget& Colours = CellColourTargets[0];
+            Colours.Ensure(Grid.Width, Grid.Height * 2, GL_RGBA32F, false);
+            glBindFramebuffer(GL_FRAMEBUFFER, Colours.Fbo);
+            BindCellResults(*ColourPass, Blendable, SceneColor, ViewRecord, Time, CellTarget.Color, Grid.OriginX, Grid.OriginY);
             for (int32 Key = 0; Key < (KeyExpand ? 2 : 1); ++Key)
             {
-                FGLTarget& Colours = CellColourTargets[Key];
-                Colours.Ensure(Grid.Width, Grid.Height, GL_RGBA32F, false);
-                glBindFramebuffer(GL_FRAMEBUFFER, Colours.Fbo);
-                BindCellResults(*ColourPass, Blendable, SceneColor, ViewRecord, Time, CellTarget.Color, Grid.OriginX, Grid.OriginY);
+                glViewport(0, Key * Grid.Height, Grid.Width, Grid.Height);
                 ColourPass->Program.Set1f("uCellStencil", Key ? float(Definition->CellColourKeyStencil) : 0.0f);
+                ColourPass->Program.Set1f("uCellRow", float(Key * Grid.Height));
                 DrawFullscreen();
             }
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(Fbo));
         glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
     }
@@ -253,13 +259,6 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
             // Where the key stencil can be, its pixels take the key stencil's cell colours.
             BindCellResults(*KeyExpand, Blendable, SceneColor, ViewRecord, Time, CellColourTargets[0].Color, Grid.OriginX,
                             Grid.OriginY);
-            const GLint Unit = 4 + GLint(std::count_if(
-                                       Definition->Parameters.begin(), Definition->Parameters.end(),
-                                       [](const FMaterialParameterInfo& P) { return P.Type == EMaterialParameterType::Texture; }));
-            glActiveTexture(GL_TEXTURE0 + GLenum(Unit));   // after the material's textures (from unit 4)
-            glBindTexture(GL_TEXTURE_2D, CellColourTargets[1].Color);
-            glActiveTexture(GL_TEXTURE0);
-            KeyExpand->Program.Set1i("uKeyCells", Unit);
             KeyExpand->Program.Set1f("uKeyStencil", float(Definition->CellColourKeyStencil));
             DrawOver(Parts[1]);
         }
@@ -441,13 +440,13 @@ FGLProgram* FOpenGLRenderBackend::GetTonemapProgram(int32 Variant)
     FGLProgram& Program = TonemapPrograms[Variant & 255];
     if (!Program.Id)
     {
-        FString Source = "#version 330 core\n";
+        FString Header = "#version 330 core\n";
         const char* const Defines[] = {"BLOOM", "SATURATION", "CONTRAST", "VIGNETTE", "SAME_SIZE", "EXPOSURE", "GAIN", "AUTO_EXPOSURE"};
         for (int32 Bit = 0; Bit < 8; ++Bit)
             if (Variant & (1 << Bit))
-                Source += Printf("#define %s 1\n", Defines[Bit]);
-        Source += GLShaderSources::TonemapFragmentShader;
-        Program.Id = LinkProgram(GLShaderSources::FullscreenVertexShader, Source, "Tonemap");
+                Header += Printf("#define %s 1\n", Defines[Bit]);
+        Program.Id = LinkProgram(Header + GLShaderSources::TonemapVertexShader, Header + GLShaderSources::TonemapFragmentShader,
+                                 "Tonemap");
     }
     return Program.Id ? &Program : nullptr;
 }

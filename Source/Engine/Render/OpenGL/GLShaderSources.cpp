@@ -624,6 +624,7 @@ vec3 WorldPositionAt(vec2 UV) { return WorldPositionAt(UV, SceneDeviceDepth(UV))
 float SceneDepth(vec2 UV) { return length(WorldPositionAt(UV) - uCameraPosition); }
 #ifdef CELL_COLOURS
 uniform float uCellStencil;
+uniform float uCellRow;   // the target's row of the grid's first row
 float CustomStencil(vec2 UV) { return uCellStencil; }   // the cell's colour for that stencil
 #else
 float CustomStencil(vec2 UV) { return texture(uCustomDepth, UV).g; }
@@ -645,24 +646,27 @@ void main() { oColor = CellMain(uCellOrigin + floor(gl_FragCoord.xy)); }
     }
     if (Kind == EPostShader::Expand)
     {
-        // Each pixel its cell's colour from the cell-colour pass (bound as the cell results), or
-        // (Switches 1) the key stencil's at its pixels.
+        // Each pixel its cell's colour from the cell-colour pass (bound as the cell results: the
+        // stencil-0 colours in its lower half, the key stencil's in its upper), or (Switches 1)
+        // the key stencil's at its pixels: one fetch whichever half it reads.
         if (Switches & 1u)
             S += R"(
-uniform sampler2D uKeyCells;
 uniform float uKeyStencil;
 void main()
 {
-    vec2 Cell = CellOfUV(vUV);
-    if (abs(CustomStencil(vUV) - uKeyStencil) < 0.5)
-        oColor = texelFetch(uKeyCells, clamp(ivec2(Cell - uCellOrigin), ivec2(0), textureSize(uKeyCells, 0) - 1), 0);
-    else
-        oColor = CellValue(Cell);
+    ivec2 Size = textureSize(uCells, 0) / ivec2(1, 2);
+    ivec2 Texel = clamp(ivec2(CellOfUV(vUV) - uCellOrigin), ivec2(0), Size - 1);
+    Texel.y += abs(CustomStencil(vUV) - uKeyStencil) < 0.5 ? Size.y : 0;
+    oColor = texelFetch(uCells, Texel, 0);
 }
 )";
         else
             S += R"(
-void main() { oColor = CellValue(CellOfUV(vUV)); }
+void main()
+{
+    ivec2 Size = textureSize(uCells, 0) / ivec2(1, 2);
+    oColor = texelFetch(uCells, clamp(ivec2(CellOfUV(vUV) - uCellOrigin), ivec2(0), Size - 1), 0);
+}
 )";
         return S;
     }
@@ -670,7 +674,7 @@ void main() { oColor = CellValue(CellOfUV(vUV)); }
 void main()
 {
 #ifdef CELL_COLOURS
-    vec2 UV = CellCentreUV(uCellOrigin + floor(gl_FragCoord.xy));
+    vec2 UV = CellCentreUV(uCellOrigin + (floor(gl_FragCoord.xy) - vec2(0.0, uCellRow)));
 #else
     vec2 UV = vUV;
 #endif
@@ -737,12 +741,11 @@ void main()
 
 // Variants by #define: BLOOM, SATURATION, CONTRAST, VIGNETTE, SAME_SIZE (scene and output
 // match, so texels are read without filtering), EXPOSURE and GAIN (left out at 1: on a software
-// rasteriser even a multiply by a uniform costs a good share of the pass).
-const char* const TonemapFragmentShader = R"(
-in vec2 vUV;
-out vec4 oColor;
-uniform sampler2D uSceneColor;
-uniform sampler2D uBloom;
+// rasteriser even a multiply by a uniform costs a good share of the pass). The vertex stage hands
+// the settings on flat: this rasteriser reads a fragment's uniforms lane by lane, a flat input
+// once a triangle.
+const char* const TonemapVertexShader = R"(
+out vec2 vUV;
 uniform float uBloomIntensity;
 uniform float uExposure;
 uniform vec4 uSaturation;
@@ -751,7 +754,39 @@ uniform vec4 uGain;
 uniform float uVignette;
 #ifdef AUTO_EXPOSURE
 uniform sampler2D uAdapted;
+flat out float vAdaptedScale;
 #endif
+flat out vec4 vSaturation;
+flat out vec4 vContrast;
+flat out vec4 vGain;
+flat out vec3 vScalars;   // bloom intensity, exposure, vignette
+void main()
+{
+    vec2 P = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = P;
+    gl_Position = vec4(P * 2.0 - 1.0, 0.0, 1.0);
+    vSaturation = uSaturation;
+    vContrast = uContrast;
+    vGain = uGain;
+    vScalars = vec3(uBloomIntensity, uExposure, uVignette);
+#ifdef AUTO_EXPOSURE
+    vAdaptedScale = clamp(0.18 / exp2(texelFetch(uAdapted, ivec2(0, 0), 0).r), 1.0 / 16.0, 16.0);
+#endif
+}
+)";
+
+const char* const TonemapFragmentShader = R"(
+in vec2 vUV;
+out vec4 oColor;
+uniform sampler2D uSceneColor;
+uniform sampler2D uBloom;
+#ifdef AUTO_EXPOSURE
+flat in float vAdaptedScale;
+#endif
+flat in vec4 vSaturation;
+flat in vec4 vContrast;
+flat in vec4 vGain;
+flat in vec3 vScalars;
 vec3 Filmic(vec3 X)
 {
     // A fitted filmic curve: toe, linear middle, soft shoulder toward 1.
@@ -765,28 +800,28 @@ void main()
     vec3 C = texture(uSceneColor, vUV).rgb;
 #endif
 #ifdef BLOOM
-    C += texture(uBloom, vUV).rgb * uBloomIntensity;
+    C += texture(uBloom, vUV).rgb * vScalars.x;
 #endif
 #ifdef EXPOSURE
-    C *= uExposure;
+    C *= vScalars.y;
 #endif
 #ifdef AUTO_EXPOSURE
-    C *= clamp(0.18 / exp2(texelFetch(uAdapted, ivec2(0, 0), 0).r), 1.0 / 16.0, 16.0);
+    C *= vAdaptedScale;
 #endif
 #ifdef SATURATION
-    C = max(mix(vec3(dot(C, vec3(0.2126, 0.7152, 0.0722))), C, uSaturation.rgb * uSaturation.a), vec3(0.0));
+    C = max(mix(vec3(dot(C, vec3(0.2126, 0.7152, 0.0722))), C, vSaturation.rgb * vSaturation.a), vec3(0.0));
 #endif
 #ifdef CONTRAST
-    C = pow(max(C, vec3(0.0)) / 0.18, uContrast.rgb * uContrast.a) * 0.18;
+    C = pow(max(C, vec3(0.0)) / 0.18, vContrast.rgb * vContrast.a) * 0.18;
 #endif
 #ifdef GAIN
-    C *= uGain.rgb * uGain.a;
+    C *= vGain.rgb * vGain.a;
 #endif
     C = Filmic(C);
 #ifdef VIGNETTE
     vec2 D = vUV - 0.5;
     float Edge = clamp(dot(D, D) * 2.0, 0.0, 1.0);
-    C *= 1.0 - uVignette * Edge * Edge * 1.5;
+    C *= 1.0 - vScalars.z * Edge * Edge * 1.5;
 #endif
     // The output target is sRGB: the encoding happens on write.
     oColor = vec4(C, 1.0);

@@ -53,8 +53,9 @@ extern const char* const DepthOnlyFragmentShader;
 // per pixel, its cell pass over the cell grid's target, or the material per pixel reading the cell
 // pass's results (CELL_RESULTS defined), so no pixel runs the per-cell work. With
 // CellColourParameter: FromCells at each cell's centre for a stencil value (uCellStencil) into a
-// cell target (CellColours), and the pixels of each cell given that texel (Expand; Switches 1:
-// the key stencil's pixels from uKeyCells).
+// cell target (CellColours; uCellRow: the target row it writes the grid's first row to), and the
+// pixels of each cell given that texel (Expand) from a target of two grids stacked, stencil 0's
+// below (Switches 1: the key stencil's pixels from the upper grid, uKeyStencil).
 enum class EPostShader : uint8
 {
     Plain,
@@ -68,7 +69,9 @@ FString MakePostProcessFragmentShader(const FMaterialDefinition& Material, EPost
 
 extern const char* const FullscreenVertexShader;
 extern const char* const SkyFragmentShader;
-extern const char* const TonemapFragmentShader;   // without #version: variants prepend defines
+// The tone map's stages, without #version: variants prepend the same defines to both.
+extern const char* const TonemapVertexShader;
+extern const char* const TonemapFragmentShader;
 // Measures the scene's mean luminance into a 1 x 1 target and adapts toward it.
 extern const char* const ExposureFragmentShader;
 extern const char* const BloomDownFragmentShader;
