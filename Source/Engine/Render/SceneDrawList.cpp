@@ -46,6 +46,13 @@ bool ComputeWorldSphere(const FPrimitiveSceneInfo& Info, FVector& OutCentre, dou
     const FVector LocalCentre = Mesh.Bounds.Origin;
     const double LocalRadius = Mesh.Bounds.SphereRadius * Info.Desc.BoundsScale;
     const FMatrix& L2W = Info.Desc.LocalToWorld;
+    if (Info.Desc.Kind != EPrimitiveKind::InstancedMesh && Info.Desc.bDrawSphere)
+    {
+        OutCentre = Info.Desc.DrawSphereCentre;
+        OutRadius = OutUnscaledRadius = Info.Desc.DrawSphereRadius;
+        OutInstances = 1;
+        return true;
+    }
     if (Info.Desc.Kind != EPrimitiveKind::InstancedMesh)
     {
         OutCentre = L2W.TransformPosition(LocalCentre);
