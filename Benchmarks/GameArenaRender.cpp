@@ -782,23 +782,12 @@ void BM_BossArena_Naive(benchmark::State& State)
         D.bMirrored = D.Instances == 0 && M.M[0][0] * (M.M[1][1] * M.M[2][2] - M.M[1][2] * M.M[2][1]) -
                                                   M.M[0][1] * (M.M[1][0] * M.M[2][2] - M.M[1][2] * M.M[2][0]) +
                                                   M.M[0][2] * (M.M[1][0] * M.M[2][1] - M.M[1][1] * M.M[2][0]) < 0.0;
-        // The local lights reaching the draw's bounds, nearest the camera first. The frozen copy
-        // keeps the mesh bounds times BoundsScale where the engine now has the draw's own sphere.
-        FVector BoundsCentre = Item.BoundsCentre;
-        double BoundsRadius = Item.BoundsRadius;
-        if (Desc.bDrawSphere && Desc.Kind != EPrimitiveKind::InstancedMesh)
-        {
-            double Scale = 0.0;
-            for (int32 R = 0; R < 3; ++R)
-                Scale = std::max(Scale, std::sqrt(M.M[R][0] * M.M[R][0] + M.M[R][1] * M.M[R][1] + M.M[R][2] * M.M[R][2]));
-            BoundsCentre = M.TransformPosition(Desc.Mesh->Bounds.Origin);
-            BoundsRadius = Desc.Mesh->Bounds.SphereRadius * Desc.BoundsScale * Scale;
-        }
+        // The local lights reaching the draw's bounds, nearest the camera first.
         for (size_t I = size_t(Options.NumDirectionalLights); I < Lights.size() && D.Lights.Count < Options.NumLocalLights; ++I)
         {
             const FLightDesc& L = *Lights[I].second;
-            const double Reach = BoundsRadius + std::max<double>(L.AttenuationRadius, 1.0);
-            if ((L.Location - BoundsCentre).SizeSquared() >= Reach * Reach)
+            const double Reach = Item.BoundsRadius + std::max<double>(L.AttenuationRadius, 1.0);
+            if ((L.Location - Item.BoundsCentre).SizeSquared() >= Reach * Reach)
                 continue;
             const size_t At = size_t(D.Lights.Count++) * 4;
             BareLightSlot(L, &D.Lights.Position[At], &D.Lights.Direction[At], &D.Lights.Colour[At], &D.Lights.Spot[At]);
