@@ -31,7 +31,7 @@ double ItemShare(const FMeshDrawItem& Item, const FViewMatrices& Matrices)
     const FPrimitiveDesc& Desc = Info.Desc;
     // Skinned and dynamic meshes move past their mesh bounds: their draw's sphere is what holds them.
     if (!Desc.Mesh || (Desc.Kind != EPrimitiveKind::StaticMesh && Desc.Kind != EPrimitiveKind::InstancedMesh))
-        return DepthPrePass::ScreenShare(Matrices, Item.BoundsCentre, Item.GeometryRadius);
+        return DepthPrePass::ScreenShare(Matrices, Item.GeometryCentre, Item.GeometryRadius);
     const FMeshBounds& Bounds = Desc.Mesh->Bounds;
     if (Desc.Kind == EPrimitiveKind::StaticMesh)
         return DepthPrePass::ScreenShare(Matrices, Desc.LocalToWorld.TransformPosition(Bounds.Origin),

@@ -66,6 +66,11 @@ struct FPrimitiveDesc
     int32 TranslucencySortPriority = 0;   // translucent draws go in ascending priority, then far to near
     uint8 LightingChannels = 0x1;         // bit i: lighting channel i (0..2)
     float BoundsScale = 1.0f;
+    // A world sphere holding every vertex the material's vertex stage can place (a bending arm):
+    // culling and light picks use it instead of the mesh bounds times BoundsScale. Single meshes only.
+    bool bDrawSphere = false;
+    FVector DrawSphereCentre = FVector::ZeroVector;
+    double DrawSphereRadius = 0.0;
 };
 
 // One instance of an instanced mesh: a transform relative to the primitive plus six floats the

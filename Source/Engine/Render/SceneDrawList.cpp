@@ -129,7 +129,10 @@ FViewDrawList Build(const FRenderScene& Scene, const FSceneView& View, const FVi
         // Skinned and dynamic meshes move past their mesh bounds: BoundsScale is what covers them.
         const bool bRigid = Desc.Kind == EPrimitiveKind::StaticMesh || Desc.Kind == EPrimitiveKind::InstancedMesh;
         const double GeometryRadius = bRigid ? std::min(UnscaledRadius, Radius) : Radius;
-        if (!Matrices.IntersectsSphere(Centre, Radius))
+        // A draw sphere holds every vertex the vertex stage places: culled and lit by it.
+        const bool bDrawSphere = Desc.bDrawSphere && Desc.Kind != EPrimitiveKind::InstancedMesh;
+        const FVector GeometryCentre = bDrawSphere ? Desc.DrawSphereCentre : Centre;
+        if (bDrawSphere ? !Matrices.IntersectsSphere(GeometryCentre, Desc.DrawSphereRadius) : !Matrices.IntersectsSphere(Centre, Radius))
         {
             ++List.NumCulled;
             return;
@@ -159,7 +162,8 @@ FViewDrawList Build(const FRenderScene& Scene, const FSceneView& View, const FVi
             Item.BoundsCentre = Centre;
             Item.BoundsRadius = Radius;
             // A vertex stage places the vertices itself (cards, waves): only the culling bounds hold them.
-            Item.GeometryRadius = Item.Definition->VertexSource.empty() ? GeometryRadius : Radius;
+            Item.GeometryCentre = GeometryCentre;
+            Item.GeometryRadius = bDrawSphere ? Desc.DrawSphereRadius : Item.Definition->VertexSource.empty() ? GeometryRadius : Radius;
             Item.Pass = Item.Definition->IsTranslucent() ? EMeshDrawPass::Translucent : EMeshDrawPass::Opaque;
             (Item.Pass == EMeshDrawPass::Opaque ? Opaque : Translucent).push_back(Item);
             if (Desc.OverlayMaterial)

@@ -36,7 +36,9 @@ struct FMeshDrawItem
     FVector BoundsCentre = FVector::ZeroVector;   // world bounding sphere (lights are picked by it)
     double BoundsRadius = 0.0;
     // The same sphere without BoundsScale where the mesh's own bounds hold every drawn vertex
-    // (static and instanced meshes): what a light must touch to add anything to the draw.
+    // (static and instanced meshes), or the primitive's draw sphere: what a light must touch to
+    // add anything to the draw. The light slots are still taken by the sphere above.
+    FVector GeometryCentre = FVector::ZeroVector;
     double GeometryRadius = 0.0;
 };
 

@@ -259,6 +259,8 @@ public:
     [[nodiscard]] FVector GetClawArmPoint(int32 Arm, const FMorvekClawPose& Pose, float Along, float Across = 0.0f, float Off = 0.0f) const;
     // The arm's point in its current pose; zero for a bad index.
     void GetClawPoint(FVector& OutPoint, int32 Arm, float Along) const;
+    // How the arm material maps the arm mesh (its Dim parameter).
+    [[nodiscard]] FMorvekClawMath::FMeshMapping ClawMeshMapping() const;
     [[nodiscard]] float GetClawSurfaceHeightAt(const FVector& Point) const;
     // Feet (Point.z - 88) more than 12 cm below a solid claw top at Point or 17 cm beside it.
     [[nodiscard]] bool IsInsideClaw(const FVector& Point) const;
@@ -333,6 +335,7 @@ public:
     bool bFlatOutlinesLoaded = false;
 
     std::vector<FMorvekClawArm> Arms;
+    std::vector<FVector2D> ClawRings;   // the arm mesh's rings (FMorvekClawMath::RingReaches)
 
     // Slam and steps.
     std::vector<FMorvekSlamClaw> SlamClaws;

@@ -61,12 +61,15 @@ void AMorvekArenaHazards::BuildClawArm(float AngleDegrees, bool bNear)
         Comp->SetCollisionEnabled(ECollisionEnabled::NoCollision);
         Comp->SetStaticMesh(Mesh);
         Comp->SetBoundsScale(140.0f);
+        if (ClawRings.empty() && Mesh->GetMeshData())
+            ClawRings = FMorvekClawMath::RingReaches(*Mesh->GetMeshData(), ClawMeshMapping());
         Comp->SetCastShadow(false);
         Comp->SetReceivesDecals(false);
         if (Material)
         {
             UMaterialInstanceDynamic* MID = UMaterialInstanceDynamic::Create(Material, this);
-            MID->SetVectorParameterValue("Dim", FLinearColor(float(MeshBaseAlong), float(C.ArmLengthCm * MeshUnitShare), C.CrossScale, 1.0f));
+            const FMorvekClawMath::FMeshMapping Map = ClawMeshMapping();
+            MID->SetVectorParameterValue("Dim", FLinearColor(float(Map.BaseAlong), float(Map.AlongScale), float(Map.CrossScale), 1.0f));
             MID->SetScalarParameterValue("SelfLight", 0.2f);
             MID->SetScalarParameterValue("RimGlow", 0.28f);
             MID->SetScalarParameterValue("GoldGlow", 0.7f);
@@ -100,6 +103,16 @@ void AMorvekArenaHazards::BuildClawArm(float AngleDegrees, bool bNear)
     const int32 Index = int32(Arms.size()) - 1;
     Arms.back().Pose = SunkPose(Index);
     ApplyClawArmPose(Index);
+}
+
+FMorvekClawMath::FMeshMapping AMorvekArenaHazards::ClawMeshMapping() const
+{
+    // The values the material gets, in its single precision.
+    FMorvekClawMath::FMeshMapping M;
+    M.BaseAlong = double(float(MeshBaseAlong));
+    M.AlongScale = double(float(Tuning.Claws.ArmLengthCm * MeshUnitShare));
+    M.CrossScale = double(Tuning.Claws.CrossScale);
+    return M;
 }
 
 // ---- Poses ---------------------------------------------------------------------------------------
@@ -282,6 +295,14 @@ void AMorvekArenaHazards::ApplyClawArmPose(int32 Index)
         const double Q = Rad(A.Pose.Yaw);
         const FQuat Rotation = FRotationMatrix::MakeFromZX(FVector(0.0, 0.0, -1.0), FVector(std::cos(Q), std::sin(Q), 0.0)).ToQuat();
         A.Mesh->SetWorldLocationAndRotation(FVector(A.BaseX, A.BaseY, A.Pose.BaseZ), Rotation);
+        // The bent arm's own sphere: the scaled mesh bounds around its base reach every lamp near it.
+        if (!ClawRings.empty())
+        {
+            FVector Centre;
+            double Radius = 0.0;
+            FMorvekClawMath::BentSphere(A.BaseX, A.BaseY, A.Pose, ClawRings, ClawMeshMapping(), Centre, Radius);
+            A.Mesh->SetDrawSphere(Centre, Radius);
+        }
     }
     if (A.Material)
     {

@@ -1,6 +1,7 @@
 #include "Arena/MorvekClawPose.h"
 
 #include "Core/Math/MathUtility.h"
+#include "Render/MeshData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,45 @@ FVector ArmPoint(double BaseX, double BaseY, const FMorvekClawPose& Pose, double
     return FVector(BaseX + V * std::cos(Q) + Across * std::sin(Q),
                    BaseY + V * std::sin(Q) - Across * std::cos(Q),
                    double(Pose.BaseZ) + U);
+}
+
+std::vector<FVector2D> RingReaches(const FMeshData& Mesh, const FMeshMapping& Mapping)
+{
+    std::vector<std::pair<float, double>> Points;
+    Points.reserve(Mesh.Positions.size());
+    for (const FVector3f& P : Mesh.Positions)
+        Points.emplace_back(P.Z, std::hypot(double(P.X), double(P.Y)) * Mapping.CrossScale);
+    std::sort(Points.begin(), Points.end());
+    std::vector<FVector2D> Rings;
+    for (const auto& [Z, Reach] : Points)
+        if (Rings.empty() || Rings.back().X != double(Z))
+            Rings.emplace_back(double(Z), Reach);
+        else
+            Rings.back().Y = std::max(Rings.back().Y, Reach);
+    return Rings;
+}
+
+void BentSphere(double BaseX, double BaseY, const FMorvekClawPose& Pose, const std::vector<FVector2D>& Rings, const FMeshMapping& Mapping,
+                FVector& OutCentre, double& OutRadius)
+{
+    OutCentre = FVector(BaseX, BaseY, double(Pose.BaseZ));
+    OutRadius = 0.0;
+    if (Rings.empty())
+        return;
+    std::vector<FVector> Axis(Rings.size());
+    FVector Min(1e300, 1e300, 1e300), Max(-1e300, -1e300, -1e300);
+    for (size_t I = 0; I < Rings.size(); ++I)
+    {
+        Axis[I] = ArmPoint(BaseX, BaseY, Pose, (Mapping.BaseAlong - Rings[I].X) * Mapping.AlongScale, 0.0, 0.0);
+        const FVector Reach(Rings[I].Y);
+        Min = Min.ComponentMin(Axis[I] - Reach);
+        Max = Max.ComponentMax(Axis[I] + Reach);
+    }
+    OutCentre = (Min + Max) * 0.5;
+    for (size_t I = 0; I < Rings.size(); ++I)
+        OutRadius = std::max(OutRadius, (Axis[I] - OutCentre).Size() + Rings[I].Y);
+    // The shader bends in single precision (about 1e-7 of the arm's reach a step); 4 cm covers it.
+    OutRadius += 4.0;
 }
 
 FMorvekClawPose Lerp(const FMorvekClawPose& A, const FMorvekClawPose& B, float T)

@@ -245,6 +245,47 @@ TEST_F(NullRendererTest, AVertexStageThatPlacesTheVerticesKeepsTheCullingSphere)
     EXPECT_EQ(Item->GeometryRadius, Item->BoundsRadius);
 }
 
+// A draw sphere (a bending arm's) holds every vertex its vertex stage places: the draw is culled
+// and its lights filtered by it, while the scaled culling sphere still takes the light slots.
+TEST_F(NullRendererTest, ADrawSphereCullsAndLimitsTheLightsWhileTheScaledSphereTakesTheSlots)
+{
+    static const FMaterialDefinition* Bent = [] {
+        FMaterialDefinition D;
+        D.Path = FName("/Engine/Tests/M_BentByItsStage");
+        D.FragmentSource = "void MaterialMain(inout FMaterialInputs M) { M.BaseColor = vec3(1.0); }\n";
+        D.VertexSource = "void MaterialVertex(inout FMaterialVertexInputs V) { V.LocalPosition += vec3(0.0, 0.0, 300.0); }\n";
+        return FMaterialRegistry::Get().Register(D);
+    }();
+    const struct
+    {
+        const char* Name;
+        FVector Centre;
+        bool bDrawn;
+    } Cases[] = {
+        {"in view", FVector(800, 0, 300), true},
+        {"behind the camera, inside the scaled sphere", FVector(-3000, 0, 0), false},
+    };
+    for (const auto& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        Scene().Clear();
+        FPrimitiveDesc Desc = CubeAt(FVector(800, 0, 0), FMaterialInstance::Create(Bent));
+        Desc.BoundsScale = 400.0f;
+        Desc.bDrawSphere = true;
+        Desc.DrawSphereCentre = C.Centre;
+        Desc.DrawSphereRadius = 120.0;
+        const FPrimitiveHandle H = Scene().AddPrimitive(Desc);
+        const FMeshDrawItem* Item = Frame().FindFirst(H, EMeshDrawPass::Opaque);
+        ASSERT_EQ(Item != nullptr, C.bDrawn);
+        if (!Item)
+            continue;
+        EXPECT_EQ(Item->GeometryCentre, C.Centre);
+        EXPECT_EQ(Item->GeometryRadius, 120.0);
+        EXPECT_GT(Item->BoundsRadius, 4000.0) << "the slots are taken by the scaled sphere";
+        EXPECT_EQ(Item->BoundsCentre, FVector(800, 0, 0));
+    }
+}
+
 TEST_F(NullRendererTest, InstancedMeshSkipsParkedInstances)
 {
     FPrimitiveDesc Desc = CubeAt(FVector(0, 0, 0));

@@ -1,15 +1,18 @@
 // The claw arm drawn offscreen in a slam pose: the material bends the mesh by the same rule as the
 // hazards' GetClawArmPoint, so the arm's axis points fall on drawn pixels and points well beyond
-// its thickness do not. Skipped without GL.
+// its thickness do not (skipped without GL); and the arm's draw sphere holds the bent mesh.
 
 #include "Arena/MorvekClawArmShape.h"
 #include "Support/ArenaTestWorld.h"
 #include "Support/OffscreenShot.h"
 
+#include "Assets/StaticMesh.h"
 #include "Core/Math/RotationMatrix.h"
 #include "Core/Math/Transform.h"
+#include "Framework/Components/StaticMeshComponent.h"
 #include "Render/MaterialInstance.h"
 #include "Render/MaterialRegistry.h"
+#include "Render/MeshData.h"
 #include "Render/MeshRegistry.h"
 #include "Render/ViewMatrices.h"
 
@@ -98,4 +101,65 @@ TEST_F(ArenaClawBend, TheDrawnArmFollowsTheComputedBend)
         ++Checked;
     }
     EXPECT_GE(Checked, 10);
+}
+
+// The arm's draw sphere (culling and the lamp pick) must hold every vertex the material's bend
+// places, at the poses the fight uses and at the bend's extremes; each vertex here is placed by
+// the bend's rule, in the mapping the material gets.
+TEST_F(ArenaClawBend, TheDrawSphereHoldsEveryBentVertex)
+{
+    MakeArena();
+    const int32 Arm = 0;
+    FMorvekClawArm& A = Hazards->Arms[size_t(Arm)];
+    ASSERT_TRUE(A.Mesh);
+    const FMeshData& Mesh = *A.Mesh->GetStaticMesh()->GetMeshData();
+    const FMorvekClawMath::FMeshMapping Map = Hazards->ClawMeshMapping();
+    auto Bent = [&](const FMorvekClawPose& Pose) {
+        FMorvekClawPose P = Pose;
+        for (FMorvekClawJoint& J : P.Joints)
+            J.Radius = std::max(J.Radius, 1.0);   // as the material gets it
+        return P;
+    };
+    auto Extreme = [&](double Angle, double Radius) {
+        FMorvekClawPose P = Hazards->IdlePose(Arm, 0.0f);
+        for (FMorvekClawJoint& J : P.Joints)
+        {
+            J.Angle = Angle;
+            J.Radius = Radius;
+        }
+        return P;
+    };
+    const struct
+    {
+        const char* Name;
+        FMorvekClawPose Pose;
+    } Cases[] = {
+        {"sunk", Hazards->SunkPose(Arm)},
+        {"idle", Hazards->IdlePose(Arm, 1.3f)},
+        {"raised", Hazards->RaisedPose(Arm, 40.0f)},
+        {"slam near the base", Hazards->SlamPose(Arm, FVector2D(A.BaseX * 0.6, A.BaseY * 0.6), 150.0f, 0.785f, 870.0f)},
+        {"slam across the deck", Hazards->SlamPose(Arm, FVector2D(-A.BaseX, -A.BaseY), 150.0f, 1.2f, 870.0f)},
+        {"every joint bent +3 rad, sharp", Extreme(3.0, 1.0)},
+        {"every joint bent -3 rad, wide", Extreme(-3.0, 900.0)},
+    };
+    for (const auto& Case : Cases)
+    {
+        A.Pose = Case.Pose;
+        Hazards->ApplyClawArmPose(Arm);
+        ASSERT_TRUE(A.Mesh->bDrawSphere) << Case.Name;
+        const FMorvekClawPose Pose = Bent(Case.Pose);
+        int32 Outside = 0;
+        double Worst = 0.0;
+        for (const FVector3f& V : Mesh.Positions)
+        {
+            const FVector P = FMorvekClawMath::ArmPoint(A.BaseX, A.BaseY, Pose, (Map.BaseAlong - double(V.Z)) * Map.AlongScale,
+                                                        double(V.Y) * Map.CrossScale, double(V.X) * Map.CrossScale);
+            const double Beyond = (P - A.Mesh->DrawSphereCentre).Size() - A.Mesh->DrawSphereRadius;
+            Worst = std::max(Worst, Beyond);
+            Outside += Beyond > 0.0 ? 1 : 0;
+        }
+        EXPECT_EQ(Outside, 0) << Case.Name << ": the farthest vertex lies " << Worst << " cm outside";
+        // Tight enough to leave out lamps: no more than the bent arm's own size needs.
+        EXPECT_LT(A.Mesh->DrawSphereRadius, 0.5 * Hazards->Tuning.Claws.ArmLengthCm + 600.0) << Case.Name;
+    }
 }

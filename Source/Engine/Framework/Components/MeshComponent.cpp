@@ -155,6 +155,9 @@ FPrimitiveDesc UMeshComponent::BuildPrimitiveDesc() const
     Desc.TranslucencySortPriority = TranslucencySortPriority;
     Desc.LightingChannels = LightingChannels.ToMask();
     Desc.BoundsScale = BoundsScale;
+    Desc.bDrawSphere = bDrawSphere;
+    Desc.DrawSphereCentre = DrawSphereCentre;
+    Desc.DrawSphereRadius = DrawSphereRadius;
     return Desc;
 }
 

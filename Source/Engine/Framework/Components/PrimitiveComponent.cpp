@@ -633,6 +633,16 @@ void UPrimitiveComponent::SetBoundsScale(float NewBoundsScale)
     OnRenderStateDirty();
 }
 
+void UPrimitiveComponent::SetDrawSphere(const FVector& Centre, double Radius)
+{
+    if (bDrawSphere && DrawSphereCentre == Centre && DrawSphereRadius == Radius)
+        return;
+    bDrawSphere = true;
+    DrawSphereCentre = Centre;
+    DrawSphereRadius = Radius;
+    OnRenderStateDirty();
+}
+
 void UPrimitiveComponent::SetLightingChannels(bool bChannel0, bool bChannel1, bool bChannel2)
 {
     const FLightingChannels New{bChannel0, bChannel1, bChannel2};

@@ -165,6 +165,9 @@ public:
     bool bReceivesDecals = true;
     int32 TranslucencySortPriority = 0;  // translucent draws in ascending priority
     float BoundsScale = 1.0f;
+    bool bDrawSphere = false;            // see SetDrawSphere
+    FVector DrawSphereCentre = FVector::ZeroVector;
+    double DrawSphereRadius = 0.0;
     FLightingChannels LightingChannels;
     void SetRenderInMainPass(bool bValue);
     void SetRenderInDepthPass(bool bValue);
@@ -180,6 +183,10 @@ public:
     void SetReceivesDecals(bool bNewReceivesDecals);
     void SetTranslucentSortPriority(int32 NewTranslucentSortPriority);
     void SetBoundsScale(float NewBoundsScale);
+    // The world sphere (cm) that holds every vertex as the material's vertex stage places it: the
+    // renderer culls and picks lights by it in place of the scaled mesh bounds. The caller keeps it
+    // up to date with the transform and the vertex stage's parameters.
+    void SetDrawSphere(const FVector& Centre, double Radius);
     void SetLightingChannels(bool bChannel0, bool bChannel1, bool bChannel2);
 
     // ---- Engine routing ----

@@ -232,7 +232,7 @@ void FOpenGLRenderBackend::PickItemLights(const FMeshDrawItem& Item, FMaterialPr
     FLightList Reaching;
     const int32 Count = ReachingLights(Item, View, Reaching);
     FLitBounds Bounds;
-    Bounds.Centre = Item.BoundsCentre;
+    Bounds.Centre = Item.GeometryCentre;
     Bounds.Radius = Item.GeometryRadius;
     Bounds.Plane = Plane;
     UploadItemLights(Item, Program, View, Reaching, Count, Bounds);
@@ -281,7 +281,7 @@ bool FOpenGLRenderBackend::DrawByScreenTiles(const FMeshDrawItem& Item, FMateria
     FLightList Reaching;
     const int32 NumReaching = ReachingLights(Item, View, Reaching);
     FLitBounds Whole;
-    Whole.Centre = Item.BoundsCentre;
+    Whole.Centre = Item.GeometryCentre;
     Whole.Radius = Item.GeometryRadius;
     Whole.Plane = GetLitPlane(Item);
     int32 NumLighting = 0;
