@@ -382,7 +382,7 @@ int32 FOpenGLRenderBackend::ReleaseSceneResources()
     // passes): each is cleared or drawn whole before it is read, and made again at its first use.
     // The scene and output targets every frame draws into stay, and so does the exposure history.
     for (FGLTarget* Target : {&CustomDepthTarget, &PostTargets[0], &PostTargets[1], &BloomTargets[0], &BloomTargets[1],
-                              &CellTarget, &CellSceneTarget})
+                              &CellTarget, &CellColourTarget, &CellSceneTarget})
         if (Target->Fbo)
         {
             Target->Release();
@@ -434,8 +434,8 @@ void FOpenGLRenderBackend::Shutdown()
             glDeleteProgram(P.Id);
         P = FGLProgram();
     }
-    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellColourTargets[0],
-                         &CellColourTargets[1], &CellSceneTarget, &OutputTarget, &BloomTargets[0], &BloomTargets[1],
+    for (FGLTarget* T : {&SceneTarget, &CustomDepthTarget, &PostTargets[0], &PostTargets[1], &CellTarget, &CellColourTarget,
+                         &CellSceneTarget, &OutputTarget, &BloomTargets[0], &BloomTargets[1],
                          &ExposureTargets[0], &ExposureTargets[1]})
         T->Release();
     bExposureHistory = false;

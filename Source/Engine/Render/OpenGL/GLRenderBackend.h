@@ -213,7 +213,7 @@ private:
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha
     FGLTarget SceneTarget, CustomDepthTarget, PostTargets[2], OutputTarget, BloomTargets[2];
     FGLTarget CellTarget;        // a post material's cell pass, one texel a cell
-    FGLTarget CellColourTargets[2];   // [0]: its cells' colours, untagged below and the key stencil's above; [1] unused
+    FGLTarget CellColourTarget;   // its cells' colours: untagged below, the key stencil's above
     // This frame's custom-depth draws: the stencil value each wrote and the rectangle of custom
     // depth's pixels it can have written (x, y from the lower left, exclusive ends), or everywhere.
     struct FCustomDepthRect

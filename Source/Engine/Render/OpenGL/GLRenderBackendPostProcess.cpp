@@ -202,7 +202,7 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
         {
             // Stencil 0's colours in the lower grid, the key stencil's in the upper: a pixel then
             // fetches one texel whichever it shows.
-            FGLTarget& Colours = CellColourTargets[0];
+            FGLTarget& Colours = CellColourTarget;
             Colours.Ensure(Grid.Width, Grid.Height * 2, GL_RGBA32F, false);
             glBindFramebuffer(GL_FRAMEBUFFER, Colours.Fbo);
             BindCellResults(*ColourPass, Blendable, SceneColor, ViewRecord, Time, CellTarget.Color, Grid.OriginX, Grid.OriginY);
@@ -252,12 +252,12 @@ void FOpenGLRenderBackend::DrawPostMaterial(FMaterialProgram& Program, const FWe
             }
             glDisable(GL_SCISSOR_TEST);
         };
-        BindCellResults(*Expand, Blendable, SceneColor, ViewRecord, Time, CellColourTargets[0].Color, Grid.OriginX, Grid.OriginY);
+        BindCellResults(*Expand, Blendable, SceneColor, ViewRecord, Time, CellColourTarget.Color, Grid.OriginX, Grid.OriginY);
         DrawOver(Parts[0]);
         if (KeyExpand && !Parts[1].empty())
         {
             // Where the key stencil can be, its pixels take the key stencil's cell colours.
-            BindCellResults(*KeyExpand, Blendable, SceneColor, ViewRecord, Time, CellColourTargets[0].Color, Grid.OriginX,
+            BindCellResults(*KeyExpand, Blendable, SceneColor, ViewRecord, Time, CellColourTarget.Color, Grid.OriginX,
                             Grid.OriginY);
             KeyExpand->Program.Set1f("uKeyStencil", float(Definition->CellColourKeyStencil));
             DrawOver(Parts[1]);
