@@ -435,7 +435,12 @@ TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMad
     const int64 Held = HeapInUse();
     EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
     Shoot(Plain);
-    EXPECT_GE(Held - HeapInUse(), TargetBytes);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_GE(Held - HeapInUse(), TargetBytes);   // glibc's own heap figures (a sanitizer's allocator has none)
+#else
+    (void)Held;
+    (void)TargetBytes;
+#endif
     Renderer.SetCustomDepthMode(3);
     EXPECT_TRUE(Shoot(View).Pixels == Before.Pixels);
 }
