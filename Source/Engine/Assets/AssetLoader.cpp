@@ -21,6 +21,7 @@
 #include "Render/MeshRegistry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -299,7 +300,7 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
             return nullptr;
         UPackage* Package = MakePackage();
         UTexture2D* Texture = NewObject<UTexture2D>(Package, ShortName());
-        if (!Texture->InitFromImage(Image, true))
+        if (!Texture->InitFromImage(std::move(Image), true))
         {
             Package->MarkAsGarbage();
             return nullptr;

@@ -2,11 +2,13 @@
 
 #include "Assets/AssetsLog.h"
 #include "Image/Image.h"
+#include "Image/ImageLoader.h"
 #include "Object/Class.h"
 #include "Render/TextureRegistry.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -42,28 +44,45 @@ bool SameSampler(const FTextureDesc& A, const FTextureDesc& B)
 
 // The next level of a chain: a 2 x 2 box filter rounding to nearest, the last column or row
 // repeated when a side is odd or 1.
-FTextureMip HalveMip(const FTextureMip& Source)
+std::vector<uint8> HalvePixels(const std::vector<uint8>& Source, int32 Width, int32 Height, int32& OutWidth, int32& OutHeight)
 {
-    FTextureMip Out;
-    Out.Width = std::max(1, Source.Width / 2);
-    Out.Height = std::max(1, Source.Height / 2);
-    Out.Pixels.resize(size_t(Out.Width) * size_t(Out.Height) * 4);
-    auto Texel = [&Source](int32 X, int32 Y) {
-        return &Source.Pixels[(size_t(std::min(Y, Source.Height - 1)) * size_t(Source.Width) +
-                               size_t(std::min(X, Source.Width - 1))) * 4];
+    OutWidth = std::max(1, Width / 2);
+    OutHeight = std::max(1, Height / 2);
+    std::vector<uint8> Out(size_t(OutWidth) * size_t(OutHeight) * 4);
+    auto Texel = [&](int32 X, int32 Y) {
+        return &Source[(size_t(std::min(Y, Height - 1)) * size_t(Width) + size_t(std::min(X, Width - 1))) * 4];
     };
-    for (int32 Y = 0; Y < Out.Height; ++Y)
-        for (int32 X = 0; X < Out.Width; ++X)
+    for (int32 Y = 0; Y < OutHeight; ++Y)
+        for (int32 X = 0; X < OutWidth; ++X)
         {
             const uint8* P = Texel(2 * X, 2 * Y);
             const uint8* Q = Texel(2 * X + 1, 2 * Y);
             const uint8* R = Texel(2 * X, 2 * Y + 1);
             const uint8* S = Texel(2 * X + 1, 2 * Y + 1);
-            uint8* D = &Out.Pixels[(size_t(Y) * size_t(Out.Width) + size_t(X)) * 4];
+            uint8* D = &Out[(size_t(Y) * size_t(OutWidth) + size_t(X)) * 4];
             for (int32 C = 0; C < 4; ++C)
                 D[C] = uint8((P[C] + Q[C] + R[C] + S[C] + 2) >> 2);
         }
     return Out;
+}
+
+FTextureMip HalveMip(const FTextureMip& Source)
+{
+    FTextureMip Out;
+    Out.Pixels = HalvePixels(Source.Pixels, Source.Width, Source.Height, Out.Width, Out.Height);
+    return Out;
+}
+
+// Appends levels below the last CPU mip until the chain holds Count levels or reaches 1 x 1.
+void ExtendMipChain(std::vector<FTexture2DMipMap>& Mips, size_t Count)
+{
+    while (!Mips.empty() && Mips.size() < Count && (Mips.back().SizeX > 1 || Mips.back().SizeY > 1))
+    {
+        FTexture2DMipMap Level;
+        const FTexture2DMipMap& Above = Mips.back();
+        Level.Data = HalvePixels(Above.Data, Above.SizeX, Above.SizeY, Level.SizeX, Level.SizeY);
+        Mips.push_back(std::move(Level));
+    }
 }
 }
 
@@ -96,21 +115,82 @@ UTexture2D* UTexture2D::CreateTransient(int32 InSizeX, int32 InSizeY, EPixelForm
     return Texture;
 }
 
-void UTexture2D::UpdateResource()
+FTexturePlatformData* UTexture2D::GetPlatformData()
+{
+    if (!static_cast<const UTexture2D*>(this)->GetPlatformData())
+        return nullptr;
+    SourceFile.clear();
+    return PlatformData.get();
+}
+
+const FTexturePlatformData* UTexture2D::GetPlatformData() const
+{
+    if (PlatformData && PlatformData->Mips.empty() && !RestoreCpuPixels())
+        return nullptr;
+    return PlatformData.get();
+}
+
+bool UTexture2D::RestoreCpuPixels() const
+{
+    FImage Image;
+    if (SourceFile.empty() || !FImageLoader::LoadFromFile(SourceFile, Image) || Image.Width != PlatformData->SizeX ||
+        Image.Height != PlatformData->SizeY)
+    {
+        UE_LOG(LogAssets, Warning, "Texture %s: %s no longer gives its %dx%d picture", GetName().c_str(), SourceFile.c_str(),
+               PlatformData->SizeX, PlatformData->SizeY);
+        return false;
+    }
+    FTexture2DMipMap& Top = PlatformData->Mips.emplace_back();
+    Top.SizeX = Image.Width;
+    Top.SizeY = Image.Height;
+    Top.Data = std::move(Image.Pixels);
+    ExtendMipChain(PlatformData->Mips, size_t(std::max(SourceMipCount, 1)));
+    return true;
+}
+
+bool UTexture2D::ReleaseCpuPixels()
 {
     if (!PlatformData || PlatformData->Mips.empty())
+        return PlatformData != nullptr && !SourceFile.empty();
+    if (SourceFile.empty() || !bCpuPixelsSent)
+        return false;
+    SourceMipCount = int32(PlatformData->Mips.size());
+    PlatformData->Mips.clear();
+    PlatformData->Mips.shrink_to_fit();
+    return true;
+}
+
+void UTexture2D::BuildMipChain()
+{
+    const FTexturePlatformData* Data = static_cast<const UTexture2D*>(this)->GetPlatformData();
+    if (!Data || Data->Mips.size() != 1)
+        return;
+    ExtendMipChain(PlatformData->Mips, ~size_t(0));
+    bCpuPixelsSent = false;
+}
+
+void UTexture2D::UpdateResource()
+{
+    // Pixels given back before are sent straight from a fresh decode and given back again.
+    const bool bGiveBackAfter = PlatformData && PlatformData->Mips.empty() && !SourceFile.empty();
+    if (!static_cast<const UTexture2D*>(this)->GetPlatformData() || PlatformData->Mips.empty())
     {
         UE_LOG(LogAssets, Warning, "UpdateResource: texture %s has no pixels to send", GetName().c_str());
         return;
     }
     std::vector<FTextureMip> Mips;
     Mips.reserve(PlatformData->Mips.size());
-    for (const FTexture2DMipMap& Source : PlatformData->Mips)
+    for (FTexture2DMipMap& Source : PlatformData->Mips)
     {
         FTextureMip& Mip = Mips.emplace_back();
         Mip.Width = Source.SizeX;
         Mip.Height = Source.SizeY;
-        Mip.Pixels = Source.Data;
+        Mip.Pixels = bGiveBackAfter ? std::move(Source.Data) : Source.Data;
+    }
+    if (bGiveBackAfter)
+    {
+        SourceMipCount = int32(PlatformData->Mips.size());
+        PlatformData->Mips.clear();
     }
     FTextureDesc Desc;
     Desc.Name = GetFName();
@@ -139,6 +219,7 @@ void UTexture2D::UpdateResource()
     SizeX = PlatformData->SizeX = Desc.Width;
     SizeY = PlatformData->SizeY = Desc.Height;
     NumMips = NewNumMips;
+    bCpuPixelsSent = true;
 }
 
 void UTexture2D::UpdateTextureRegions(int32 MipIndex, uint32 NumRegions, const FUpdateTextureRegion2D* Regions,
@@ -148,6 +229,10 @@ void UTexture2D::UpdateTextureRegions(int32 MipIndex, uint32 NumRegions, const F
     if (Regions && SrcData && SrcBpp == 4)
     {
         FTextureRegistry& Registry = FTextureRegistry::Get();
+        // The CPU mip takes the block too, so pixels given back come back first and stay.
+        if (PlatformData && PlatformData->Mips.empty())
+            (void)GetPlatformData();
+        SourceFile.clear();
         FTexture2DMipMap* CpuMip = (PlatformData && MipIndex >= 0 && MipIndex < int32(PlatformData->Mips.size()))
                                        ? &PlatformData->Mips[size_t(MipIndex)] : nullptr;
         for (uint32 I = 0; I < NumRegions; ++I)
@@ -177,13 +262,19 @@ void UTexture2D::UpdateTextureRegions(int32 MipIndex, uint32 NumRegions, const F
 
 bool UTexture2D::InitFromImage(const FImage& Image, bool bWithMips)
 {
+    FImage Copy = Image;
+    return InitFromImage(std::move(Copy), bWithMips);
+}
+
+bool UTexture2D::InitFromImage(FImage&& Image, bool bWithMips)
+{
     if (!Image.IsValid())
         return false;
     std::vector<FTextureMip> Mips;
     FTextureMip& Top = Mips.emplace_back();
     Top.Width = Image.Width;
     Top.Height = Image.Height;
-    Top.Pixels = Image.Pixels;
+    Top.Pixels = std::move(Image.Pixels);
     while (bWithMips && (Mips.back().Width > 1 || Mips.back().Height > 1))
         Mips.push_back(HalveMip(Mips.back()));
 
@@ -206,7 +297,7 @@ bool UTexture2D::InitFromImage(const FImage& Image, bool bWithMips)
     return true;
 }
 
-bool UTexture2D::InitPlatformDataFromImage(const FImage& Image)
+bool UTexture2D::InitPlatformDataFromImage(const FImage& Image, const FString& InSourceFile)
 {
     if (!Image.IsValid() || Image.Width > MaxTextureSize || Image.Height > MaxTextureSize)
         return false;
@@ -218,6 +309,9 @@ bool UTexture2D::InitPlatformDataFromImage(const FImage& Image)
     Mip.SizeY = Image.Height;
     Mip.Data = Image.Pixels;
     PlatformData = std::move(Data);
+    SourceFile = InSourceFile;
+    SourceMipCount = 1;
+    bCpuPixelsSent = false;
     SizeX = Image.Width;
     SizeY = Image.Height;
     NumMips = 1;

@@ -5,6 +5,9 @@
 // the CPU in GetPlatformData(): the game fills or extends the mip chain there and calls
 // UpdateResource() to send it to the renderer. UpdateTextureRegions sends a block of pixels
 // straight away (and copies it into the CPU mip as well, so a later UpdateResource keeps it).
+// A texture whose pixels are still those of the file it was imported from can give its CPU copy
+// back once sent (ReleaseCpuPixels); anything that asks for the pixels again has the file decoded
+// again, so it sees the same pixels either way.
 // Textures loaded as assets hand their pixels to the renderer and keep no CPU copy.
 // AddressX/AddressY, SRGB and Filter take effect at the next UpdateResource.
 
@@ -61,9 +64,14 @@ public:
     [[nodiscard]] static UTexture2D* CreateTransient(int32 SizeX, int32 SizeY, EPixelFormat Format = PF_B8G8R8A8,
                                                      FName Name = NAME_None, UObject* Outer = nullptr);
 
-    // The CPU pixels of a run-time texture; null for a texture loaded as an asset.
-    [[nodiscard]] FTexturePlatformData* GetPlatformData() { return PlatformData.get(); }
-    [[nodiscard]] const FTexturePlatformData* GetPlatformData() const { return PlatformData.get(); }
+    // The CPU pixels of a run-time texture; null for a texture loaded as an asset. Pixels given
+    // back by ReleaseCpuPixels are decoded again from the file first (null, logged, if the file no
+    // longer gives a picture of this size) and held until released again. Writable access means
+    // the pixels may no longer be the file's, so they are not given back after it.
+    [[nodiscard]] FTexturePlatformData* GetPlatformData();
+    [[nodiscard]] const FTexturePlatformData* GetPlatformData() const;
+    // False once the CPU pixels have been given back (until something asks for them again).
+    [[nodiscard]] bool HoldsCpuPixels() const { return PlatformData && !PlatformData->Mips.empty(); }
 
     [[nodiscard]] int32 GetSizeX() const { return SizeX; }
     [[nodiscard]] int32 GetSizeY() const { return SizeY; }
@@ -86,11 +94,32 @@ public:
     // Asset loading: makes the render texture from a decoded picture, with a full mip chain
     // (2 x 2 box filter) when bWithMips, and keeps no CPU copy.
     bool InitFromImage(const FImage& Image, bool bWithMips);
+    // The same, taking the picture's pixels rather than copying them.
+    bool InitFromImage(FImage&& Image, bool bWithMips);
     // Run-time import: the picture becomes the single CPU mip; UpdateResource is left to the caller.
-    bool InitPlatformDataFromImage(const FImage& Image);
+    // SourceFile names the file the picture was decoded from, which lets ReleaseCpuPixels give the
+    // pixels back; empty when the picture comes from elsewhere.
+    bool InitPlatformDataFromImage(const FImage& Image, const FString& SourceFile = FString());
+
+    // Adds the full mip chain below the single CPU mip (2 x 2 box filter rounding to nearest, the
+    // last column or row repeated when a side is odd or 1). Does nothing unless there is exactly
+    // one CPU mip. UpdateResource is left to the caller.
+    void BuildMipChain();
+
+    // Gives back the CPU pixels of a texture whose pixels are its source file's (with the mip
+    // chain BuildMipChain made, if any) once UpdateResource has sent them. The render texture is
+    // kept. False, keeping the pixels, for a texture with no source file, pixels changed since
+    // (writable GetPlatformData, UpdateTextureRegions) or none sent yet.
+    bool ReleaseCpuPixels();
 
 private:
-    std::unique_ptr<FTexturePlatformData> PlatformData;
+    // Decodes SourceFile again into the given-back CPU mips; false (logged) when it cannot.
+    bool RestoreCpuPixels() const;
+
+    mutable std::unique_ptr<FTexturePlatformData> PlatformData;
+    FString SourceFile;          // empty once the CPU pixels may differ from the file's
+    int32 SourceMipCount = 0;    // the CPU mips a restore rebuilds (1, or the full chain)
+    bool bCpuPixelsSent = false;
     int32 SizeX = 0;
     int32 SizeY = 0;
     int32 NumMips = 0;

@@ -81,6 +81,7 @@ void AMorvekDreamBits::Emit(FName Kind, const FVector2D& Position, const FVector
             Texture->AddressX = TA_Clamp;
             Texture->AddressY = TA_Clamp;
             Texture->UpdateResource();
+            Texture->ReleaseCpuPixels();
             Sheet = Texture;
         }
     }

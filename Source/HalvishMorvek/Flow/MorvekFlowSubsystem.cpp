@@ -259,6 +259,7 @@ std::shared_ptr<FSlateBrush> UMorvekFlowSubsystem::GetImageBrush(FName Name)
         UTexture2D* Texture = Path.empty() ? nullptr : FImageUtils::ImportFileAsTexture2D(Path, this);
         if (!Texture)
             continue;
+        Texture->ReleaseCpuPixels();
         ImageTextures[Name] = Texture;
         Entry = std::make_shared<FSlateBrush>();
         Entry->DrawAs = ESlateBrushDrawType::Image;

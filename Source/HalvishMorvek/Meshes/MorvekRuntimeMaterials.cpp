@@ -12,6 +12,7 @@
 #include "Core/Paths.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -135,53 +136,22 @@ UTexture2D* LoadFileTexture(const FString& RelativePath)
     if (!Texture)
         return nullptr;
     BuildTextureMips(Texture);
+    // Nothing reads a picture's pixels once they are sent; a reader has the file decoded again.
+    Texture->ReleaseCpuPixels();
     PictureCache()[Key] = FCachedPicture{Texture, FAssetLoader::Get().GetUsePeriod()};
     return Texture;
 }
 
 void BuildTextureMips(UTexture2D* Texture)
 {
-    FTexturePlatformData* Data = Texture ? Texture->GetPlatformData() : nullptr;
+    const FTexturePlatformData* Data = Texture ? std::as_const(*Texture).GetPlatformData() : nullptr;
     if (!Data || Data->PixelFormat != PF_B8G8R8A8 || Data->Mips.size() != 1)
         return;
     const FTexture2DMipMap& Top = Data->Mips[0];
     if (!IsPowerOfTwo(Top.SizeX) || !IsPowerOfTwo(Top.SizeY) ||
         Top.Data.size() != size_t(Top.SizeX) * size_t(Top.SizeY) * 4)
         return;
-
-    std::vector<uint8> Source = Top.Data;
-    int32 W = Top.SizeX;
-    int32 H = Top.SizeY;
-    while (W > 1 || H > 1)
-    {
-        const int32 NW = FMath::Max(W / 2, 1);
-        const int32 NH = FMath::Max(H / 2, 1);
-        FTexture2DMipMap Level;
-        Level.SizeX = NW;
-        Level.SizeY = NH;
-        Level.Data.resize(size_t(NW) * size_t(NH) * 4);
-        for (int32 Y = 0; Y < NH; ++Y)
-        {
-            const int32 Y0 = FMath::Min(2 * Y, H - 1);
-            const int32 Y1 = FMath::Min(2 * Y + 1, H - 1);
-            for (int32 X = 0; X < NW; ++X)
-            {
-                const int32 X0 = FMath::Min(2 * X, W - 1);
-                const int32 X1 = FMath::Min(2 * X + 1, W - 1);
-                const uint8* P = &Source[(size_t(Y0) * W + X0) * 4];
-                const uint8* Q = &Source[(size_t(Y0) * W + X1) * 4];
-                const uint8* R = &Source[(size_t(Y1) * W + X0) * 4];
-                const uint8* S = &Source[(size_t(Y1) * W + X1) * 4];
-                uint8* Out = &Level.Data[(size_t(Y) * NW + X) * 4];
-                for (int32 C = 0; C < 4; ++C)
-                    Out[C] = uint8((uint32(P[C]) + Q[C] + R[C] + S[C] + 2) >> 2);
-            }
-        }
-        Source = Level.Data;
-        W = NW;
-        H = NH;
-        Data->Mips.push_back(std::move(Level));
-    }
+    Texture->BuildMipChain();
     Texture->Filter = TF_Trilinear;
     Texture->UpdateResource();
 }

@@ -94,6 +94,7 @@ bool FMorvekOverlayImage::Load(std::string_view Name)
             Picture->AddressX = TA_Clamp;
             Picture->AddressY = TA_Clamp;
             Picture->UpdateResource();
+            Picture->ReleaseCpuPixels();
             Cached.Texture = Picture;
         }
     }

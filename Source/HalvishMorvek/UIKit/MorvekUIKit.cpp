@@ -213,13 +213,14 @@ UTexture2D* FMorvekUIKit::MakeTexture(FName Name, FImage& OutImage)
         return nullptr;
     }
     UTexture2D* Texture = UTexture2D::CreateTransient(OutImage.Width, OutImage.Height, PF_B8G8R8A8, NAME_None, Outer);
-    if (!Texture || !Texture->InitPlatformDataFromImage(OutImage))
+    if (!Texture || !Texture->InitPlatformDataFromImage(OutImage, Path))
         return nullptr;
     Texture->SRGB = true;
     Texture->Filter = TF_Nearest;
     Texture->AddressX = TA_Clamp;
     Texture->AddressY = TA_Clamp;
     Texture->UpdateResource();
+    Texture->ReleaseCpuPixels();
     if (KeepTexture)
         KeepTexture(Name, Texture);
     return Texture;

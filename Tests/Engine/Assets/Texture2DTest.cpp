@@ -1,10 +1,16 @@
 #include "Assets/Texture2D.h"
 
 #include "Assets/ImageUtils.h"
+#include "Image/Image.h"
+#include "Image/ImageLoader.h"
 #include "AssetsTestUtils.h"
 #include "Render/TextureRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -14,6 +20,25 @@ class Texture2D : public ::testing::Test
 protected:
     void TearDown() override { CollectGarbage(); }
 };
+
+// A picture whose every texel differs, so a mip chain or channel order gone wrong shows.
+void WriteRampPng(const FString& Path, int32 Width, int32 Height)
+{
+    FImage Image(Width, Height, FImagePixel{0, 0, 0, 255});
+    for (size_t I = 0; I < Image.Pixels.size(); ++I)
+        if (I % 4 != 3)
+            Image.Pixels[I] = uint8(I * 7 + I / 4);
+    ASSERT_TRUE(FImageLoader::WritePNG(Path, Image));
+}
+
+std::vector<std::vector<uint8>> CpuMips(const UTexture2D* Texture)
+{
+    std::vector<std::vector<uint8>> Out;
+    if (const FTexturePlatformData* Data = Texture->GetPlatformData())
+        for (const FTexture2DMipMap& Mip : Data->Mips)
+            Out.push_back(Mip.Data);
+    return Out;
+}
 
 FTextureMip RenderMip(const UTexture2D* Texture, int32 Mip = 0)
 {
@@ -149,5 +174,122 @@ TEST_F(Texture2D, ImportFileAsTexture2D)
     Root.WriteText("UI/fake.png", "text");
     EXPECT_EQ(FImageUtils::ImportFileAsTexture2D(Root.Path("UI/fake.png")), nullptr);
     EXPECT_EQ(FImageUtils::ImportFileAsTexture2D(Root.Path("UI/none.png")), nullptr);
+}
+
+// A picture imported from a file gives its CPU pixels back once sent, and whoever asks for them
+// later gets the same pixels, mip chain included, decoded again from the file.
+TEST_F(Texture2D, AnImportedPictureGivesBackItsCpuPixelsAndReadsTheSameOnesAgain)
+{
+    AssetsTest::FTempContentRoot Root("giveback");
+    WriteRampPng(Root.Path("UI/ramp.png"), 8, 4);
+    for (const bool bChain : {false, true})
+    {
+        UTexture2D* Texture = FImageUtils::ImportFileAsTexture2D(Root.Path("UI/ramp.png"));
+        ASSERT_NE(Texture, nullptr);
+        if (bChain)
+        {
+            Texture->BuildMipChain();
+            Texture->UpdateResource();
+        }
+        const std::vector<std::vector<uint8>> Sent = CpuMips(Texture);
+        ASSERT_EQ(Sent.size(), bChain ? 4u : 1u);
+        const FTextureHandle Handle = Texture->GetTextureHandle();
+
+        EXPECT_TRUE(Texture->ReleaseCpuPixels()) << bChain;
+        EXPECT_FALSE(Texture->HoldsCpuPixels()) << bChain;
+        EXPECT_EQ(Texture->GetTextureHandle(), Handle);
+        EXPECT_EQ(Texture->GetSizeX(), 8);
+        EXPECT_EQ(Texture->GetNumMips(), int32(Sent.size()));
+        EXPECT_EQ(CpuMips(Texture), Sent) << bChain;
+        EXPECT_TRUE(Texture->HoldsCpuPixels());
+
+        // Given back again, a new sampler setting sends the file's pixels and gives them back.
+        EXPECT_TRUE(Texture->ReleaseCpuPixels());
+        Texture->Filter = TF_Nearest;
+        Texture->UpdateResource();
+        EXPECT_FALSE(Texture->HoldsCpuPixels()) << bChain;
+        for (size_t Mip = 0; Mip < Sent.size(); ++Mip)
+            EXPECT_EQ(RenderMip(Texture, int32(Mip)).Pixels, Sent[Mip]) << bChain << " mip " << Mip;
+        Texture->MarkAsGarbage();
+    }
+}
+
+// Pixels that may no longer be the file's (or were never sent) stay on the CPU.
+TEST_F(Texture2D, CpuPixelsThatAreNotTheFilesOrNotSentAreKept)
+{
+    AssetsTest::FTempContentRoot Root("keep");
+    WriteRampPng(Root.Path("UI/ramp.png"), 4, 4);
+    const uint8 Block[4] = {9, 8, 7, 6};
+    const FUpdateTextureRegion2D Region{1, 1, 0, 0, 1, 1};
+    struct FCase
+    {
+        const char* Name;
+        std::function<UTexture2D*()> Make;
+    };
+    const FCase Cases[] = {
+        {"made by code", [] {
+             UTexture2D* T = UTexture2D::CreateTransient(4, 4);
+             T->UpdateResource();
+             return T;
+         }},
+        {"written through the writable pixels", [&Root] {
+             UTexture2D* T = FImageUtils::ImportFileAsTexture2D(Root.Path("UI/ramp.png"));
+             T->GetPlatformData()->Mips[0].Data[0] = 1;
+             T->UpdateResource();
+             return T;
+         }},
+        {"a block sent into it", [&] {
+             UTexture2D* T = FImageUtils::ImportFileAsTexture2D(Root.Path("UI/ramp.png"));
+             T->UpdateTextureRegions(0, 1, &Region, 4, 4, Block);
+             return T;
+         }},
+        {"a chain built and not sent", [&Root] {
+             UTexture2D* T = FImageUtils::ImportFileAsTexture2D(Root.Path("UI/ramp.png"));
+             T->BuildMipChain();
+             return T;
+         }},
+    };
+    for (const FCase& C : Cases)
+    {
+        UTexture2D* Texture = C.Make();
+        ASSERT_NE(Texture, nullptr) << C.Name;
+        EXPECT_FALSE(Texture->ReleaseCpuPixels()) << C.Name;
+        EXPECT_TRUE(Texture->HoldsCpuPixels()) << C.Name;
+        Texture->MarkAsGarbage();
+    }
+
+    // A block sent after the pixels were given back lands in the decoded copy, which then stays.
+    UTexture2D* Texture = FImageUtils::ImportFileAsTexture2D(Root.Path("UI/ramp.png"));
+    ASSERT_TRUE(Texture->ReleaseCpuPixels());
+    Texture->UpdateTextureRegions(0, 1, &Region, 4, 4, Block);
+    ASSERT_TRUE(Texture->HoldsCpuPixels());
+    EXPECT_EQ(Texture->GetPlatformData()->Mips[0].Data[(1 * 4 + 1) * 4], 9);
+    EXPECT_FALSE(Texture->ReleaseCpuPixels());
+    Texture->MarkAsGarbage();
+}
+
+// A file gone or changed in size cannot give the pixels back: readers get null, the render
+// texture stays as it was.
+TEST_F(Texture2D, AGivenBackPictureWhoseFileIsGoneReadsAsNoPixels)
+{
+    AssetsTest::FTempContentRoot Root("gone");
+    const std::pair<const char*, bool> Cases[] = {{"removed", false}, {"another size", true}};
+    for (const auto& [Name, bResize] : Cases)
+    {
+        WriteRampPng(Root.Path("UI/ramp.png"), 4, 2);
+        UTexture2D* Texture = FImageUtils::ImportFileAsTexture2D(Root.Path("UI/ramp.png"));
+        ASSERT_TRUE(Texture->ReleaseCpuPixels()) << Name;
+        const FTextureHandle Handle = Texture->GetTextureHandle();
+        if (bResize)
+            WriteRampPng(Root.Path("UI/ramp.png"), 2, 2);
+        else
+            std::remove(Root.Path("UI/ramp.png").c_str());
+        EXPECT_EQ(std::as_const(*Texture).GetPlatformData(), nullptr) << Name;
+        EXPECT_EQ(Texture->GetPlatformData(), nullptr) << Name;
+        Texture->UpdateResource();
+        EXPECT_EQ(Texture->GetTextureHandle(), Handle) << Name;
+        EXPECT_EQ(RenderMip(Texture).Width, 4) << Name;
+        Texture->MarkAsGarbage();
+    }
 }
 }

@@ -8,8 +8,11 @@
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Assets/Texture2D.h"
 #include "Object/Object.h"
+#include "Render/TextureRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
@@ -187,6 +190,33 @@ TEST(RuntimeMaterialTextures, ATravelFreesThePicturesTheNextSceneDidNotAskFor)
     UTexture2D* Again = LoadFileTexture("UI/PropTestTravel/left.png");
     ASSERT_NE(Again, nullptr);
     EXPECT_NE(Again->GetSerialNumber(), LeftSerial);
+}
+
+// A scene's file picture keeps no CPU copy once sent; a later reader gets the pixels the renderer
+// was given, the whole chain, decoded again from the file.
+TEST(RuntimeMaterialTextures, AFilePictureKeepsNoCpuCopyOnceSentAndReadsAsSent)
+{
+    FPropTestContent Content("cpucopy");
+    FImage Ramp(16, 8, FImagePixel{0, 0, 0, 255});
+    for (size_t I = 0; I < Ramp.Pixels.size(); ++I)
+        if (I % 4 != 3)
+            Ramp.Pixels[I] = uint8(I * 5 + I / 4);
+    Content.WritePng("UI/PropTestCopy/ramp.png", Ramp);
+    UTexture2D* T = LoadFileTexture("UI/PropTestCopy/ramp.png");
+    ASSERT_NE(T, nullptr);
+    EXPECT_FALSE(T->HoldsCpuPixels());
+    ASSERT_EQ(T->GetNumMips(), 5);
+    const auto* Data = std::as_const(*T).GetPlatformData();
+    ASSERT_NE(Data, nullptr);
+    ASSERT_EQ(Data->Mips.size(), 5u);
+    for (int32 Mip = 0; Mip < 5; ++Mip)
+    {
+        FTextureMip Sent;
+        ASSERT_TRUE(FTextureRegistry::Get().CopyMipPixels(T->GetTextureHandle(), Mip, Sent)) << Mip;
+        EXPECT_EQ(Data->Mips[size_t(Mip)].Data, Sent.Pixels) << Mip;
+    }
+    EXPECT_EQ(Data->Mips[0].Data, Ramp.Pixels);
+    T->MarkAsGarbage();
 }
 
 TEST(RuntimeMaterialTextures, MissingFileIsTriedAgainLater)
