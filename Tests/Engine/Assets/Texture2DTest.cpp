@@ -176,6 +176,21 @@ TEST_F(Texture2D, ImportFileAsTexture2D)
     EXPECT_EQ(FImageUtils::ImportFileAsTexture2D(Root.Path("UI/none.png")), nullptr);
 }
 
+// An asset's decoded picture becomes the render texture's top mip without a second copy of it
+// held while the chain is built.
+TEST_F(Texture2D, AnAssetTakesItsDecodedPixelsRatherThanCopyingThem)
+{
+    FImage Image(4, 2, FImagePixel{1, 2, 3, 4});
+    const std::vector<uint8> Pixels = Image.Pixels;
+    UTexture2D* Texture = NewObject<UTexture2D>(nullptr, nullptr, FName("Taken"));
+    ASSERT_TRUE(Texture->InitFromImage(std::move(Image), true));
+    EXPECT_TRUE(Image.Pixels.empty());
+    EXPECT_EQ(RenderMip(Texture).Pixels, Pixels);
+    EXPECT_EQ(Texture->GetNumMips(), 3);
+    EXPECT_EQ(Texture->GetPlatformData(), nullptr);
+    Texture->MarkAsGarbage();
+}
+
 // A picture imported from a file gives its CPU pixels back once sent, and whoever asks for them
 // later gets the same pixels, mip chain included, decoded again from the file.
 TEST_F(Texture2D, AnImportedPictureGivesBackItsCpuPixelsAndReadsTheSameOnesAgain)
