@@ -338,3 +338,27 @@ TEST_F(MorvekUIKit, ImageBrushesTakePngThenJpgAndRememberMisses)
     WritePicture("test_missing.png", Picture);
     EXPECT_EQ(Flow->GetImageBrush(FName("test_missing")), nullptr);
 }
+
+// Kit pictures and image brushes keep no CPU copy once sent; a reader gets the file's pixels.
+TEST_F(MorvekUIKit, PicturesKeepNoCpuCopyOnceSentAndReadAsTheirFiles)
+{
+    FImage Picture = ColumnsPicture(6, 3, 1, 4);
+    Picture.SetPixel(2, 1, FImagePixel{40, 80, 120, 160});
+    WritePicture("kit/test/copy.png", Picture);
+    WritePicture("test_copy_brush.png", Picture);
+    FMorvekUIKit& K = MakeKit();
+    ASSERT_NE(K.GetTexture(FName("test/copy")), nullptr);
+    ASSERT_NE(Flow->GetImageBrush(FName("test_copy_brush")), nullptr);
+    for (const char* Name : {"kit/test/copy", "test_copy_brush"})
+    {
+        const auto It = Flow->ImageTextures.find(FName(Name));
+        ASSERT_NE(It, Flow->ImageTextures.end()) << Name;
+        const UTexture2D* Texture = It->second.Get();
+        ASSERT_NE(Texture, nullptr) << Name;
+        EXPECT_FALSE(Texture->HoldsCpuPixels()) << Name;
+        const FTexturePlatformData* Data = Texture->GetPlatformData();
+        ASSERT_NE(Data, nullptr) << Name;
+        ASSERT_EQ(Data->Mips.size(), 1u) << Name;
+        EXPECT_EQ(Data->Mips[0].Data, Picture.Pixels) << Name;
+    }
+}
