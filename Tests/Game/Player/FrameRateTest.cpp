@@ -383,13 +383,21 @@ TEST(FrameRate, DashEvadesABlowFromThePressFrame)
         // Unparryable, so only the dash decides; each frame from the press one blow lands.
         Striker->Blow.Parryable = false;
         const double Duration = R.Value("dashTime") * 0.5;
-        // Presses on six frames in a row: at 144 fps one of them has no step of the exact model,
-        // whose dash then starts in the next frame.
+        // Presses on each frame of a cycle of six: at 144 fps one frame in six runs no step of the
+        // exact model, whose dash then starts in the next frame.
         for (int32 Phase = 0; Phase < 6; ++Phase)
         {
-            SCOPED_TRACE(testing::Message() << "pressed " << Phase << " frames later");
+            SCOPED_TRACE(testing::Message() << "pressed on frame " << Phase << " of the cycle");
+            // Each after a dash cut short by a jump, whose timer stops short of the dash's time.
+            R.Frame([&] { R.Player->PressDash(); });
+            R.Frame([&] {
+                R.Player->ReleaseDash();
+                R.Player->PressJump();
+            });
+            R.Frame([&] { R.Player->ReleaseJump(); });
             R.RunFor(1.0);
-            R.Frames(Phase);
+            while (std::lround(R.Now() * R.Fps + 1.0) % 6 != Phase)
+                R.Frame();
             const double Press = R.Now() + R.Dt;
             int32 Frame = 0;
             for (; R.Now() + R.Dt - Press < Duration - 1e-3; ++Frame)
@@ -452,9 +460,10 @@ TEST(FrameRate, ABlowIsEvadedOnlyByADashThatRuns)
                 if (C.AfterPress)
                     C.AfterPress(R);
             });
-            ASSERT_NEAR(R.Player->Combat->LastOutcomeTime, R.Now(), 1e-3) << "the blow was judged this frame";
+            EXPECT_NEAR(R.Player->Combat->LastOutcomeTime, R.Now(), 1e-3) << "the blow was judged this frame";
             EXPECT_EQ(R.Player->IsDashing(), C.bDashes) << "the dash runs";
-            EXPECT_EQ(R.Player->Combat->LastOutcome, C.bDashes ? EDefenseOutcome::Evaded : EDefenseOutcome::Hit);
+            EXPECT_EQ(R.Player->Combat->LastOutcome, C.bDashes ? EDefenseOutcome::Evaded : EDefenseOutcome::Hit)
+                << "the outcome (3 Evaded, 4 Hit)";
             EXPECT_EQ(R.Player->SuperMove->SuperPhase, ESuperPhase::None) << "a running dash refuses the super";
             R.Frames(3);
             if (C.bDashes)
