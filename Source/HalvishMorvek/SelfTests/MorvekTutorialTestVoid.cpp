@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -111,7 +112,11 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         WriteResults();
         return;
     }
-    if (StepIndex > 7)
+    // The crab's place is watched right after the arrival (step 5, then the walk back, step 8): it
+    // shows itself once its place has been out of view for its time, and every later step looks
+    // elsewhere for longer than that.
+    static constexpr int32 Order[] = {0, 5, 8, 1, 2, 3, 4, 6, 7};
+    if (StepIndex >= int32(std::size(Order)))
     {
         WriteResults();
         return;
@@ -126,9 +131,6 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
     const auto Stop = [&Player] { Player.SetMoveInput(FVector2D(0.0, 0.0)); };
     const auto SameHealth = [&] { return std::abs(Health->SecureHP - SavedValue) <= 1e-8f; };
 
-    // The crab's place is watched right after the arrival: it shows itself once its place has been
-    // out of view for its time, and every later step looks elsewhere for longer than that.
-    static constexpr int32 Order[] = {0, 5, 1, 2, 3, 4, 6, 7};
     switch (Order[StepIndex])
     {
     case 0:
@@ -448,26 +450,24 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
                 NextStep();
             }
         }
-        else if (SubStep == 2)
+        else if (TurnViewTowardPoint(Player, Top, 3.0f) && SubClock() >= 0.6f)
         {
-            if (TurnViewTowardPoint(Player, Top, 3.0f) && SubClock() >= 0.6f)
-            {
-                ReportCheck(!Crab.IsHidden() && Crab.GetActorEnableCollision(), "once there, the crab is seen and solid");
-                TakeShot("void_07e_the_crab_is_suddenly_there");
-                SetSubStep(3);
-            }
+            ReportCheck(!Crab.IsHidden() && Crab.GetActorEnableCollision(), "once there, the crab is seen and solid");
+            TakeShot("void_07e_the_crab_is_suddenly_there");
+            NextStep();
         }
-        else
+        return;
+    }
+    case 8:
+    {
+        // Back where the void began, so the rest of the walk starts as it always has.
+        const FVector Back(SavedLocation.X, SavedLocation.Y, Here.Z);
+        SteerToward(Player, Back, 600.0f);
+        TurnViewTowardPoint(Player, Dummy.GetActorLocation(), 3.0f);
+        if (IsSettledNear(Player, Back, 30.0f))
         {
-            // Back where the void began, so the rest of the walk starts as it always has.
-            const FVector Back(SavedLocation.X, SavedLocation.Y, Here.Z);
-            SteerToward(Player, Back, 600.0f);
-            TurnViewTowardPoint(Player, Scene.Dummy->GetActorLocation(), 3.0f);
-            if (IsSettledNear(Player, Back, 30.0f))
-            {
-                Stop();
-                NextStep();
-            }
+            Stop();
+            NextStep();
         }
         return;
     }
