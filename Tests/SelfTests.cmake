@@ -96,18 +96,17 @@ morvek_add_self_test(NAME SelfTest.CreditsProbe RESULT CreditsProbe/summary.txt 
                      ARGS "?Scene=Credits" -MorvekCreditsProbe)
 
 # The tutorial self-test: the tutorial, then the void it leads to, and from the dream the dream,
-# then the void; each ends at the void's exit door. The crab's 25 s are over long before the void's
-# steps come to watch it (they take over 40 s), and its place leaves the view at the latest when
-# the player walks into the gap and falls with the crab behind him, so the crab has always shown
-# itself by then and the check that a watched crab stays hidden is not recorded, from any start:
-# 79 lines from the tutorial, 39 from the void alone. The sanitizer build plays the void alone.
+# then the void; each ends at the void's exit door. The void's crab is watched right after the
+# arrival, inside its 25 s, so the check that a watched crab stays hidden is recorded from any
+# start: 80 lines from the tutorial, 40 from the void alone. The sanitizer build plays the void
+# alone.
 if(MORVEK_SANITIZE)
-  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt PASSED 39 TIMEOUT 900
+  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt PASSED 40 TIMEOUT 900
                        ARGS "?Scene=Void" -MorvekTutorialTest)
 else()
-  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 79 TIMEOUT 600
+  morvek_add_self_test(NAME SelfTest.Tutorial RESULT AutoTest/tutorial_results.txt MIN_PASSED 80 TIMEOUT 600
                        ARGS "?Scene=Tutorial" -MorvekTutorialTest)
-  morvek_add_self_test(NAME SelfTest.TutorialFromDream RESULT AutoTest/tutorial_results.txt MIN_PASSED 100 TIMEOUT 600
+  morvek_add_self_test(NAME SelfTest.TutorialFromDream RESULT AutoTest/tutorial_results.txt MIN_PASSED 101 TIMEOUT 600
                        ARGS "?Scene=Dream" -MorvekTutorialTest)
 endif()
 

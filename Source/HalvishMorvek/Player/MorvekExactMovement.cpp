@@ -82,10 +82,10 @@ void FMorvekExactMovement::PressButtons(bool bJump, bool bDash)
         bDashHeld = true;
         bDashPressUsed = false;
         const bool bCanAct = !Host->IsBusy() && !Host->IsGuarding() && !Host->IsSuperRunning();
-        if (bExact && DashStartsAt(double(StepCount + 1) * StepSeconds, DashCooldownTime - Step, bCanAct))
+        if (bExact && !bDashNotedAtPress && DashStartsAt(double(StepCount + 1) * StepSeconds, DashCooldownTime - Step, bCanAct))
         {
             Host->NoteDashStarted();
-            bDashNotedAtPress = true;
+            bDashNotedAtPress = bDashPressUsed = true;
         }
     }
 }
@@ -113,6 +113,12 @@ void FMorvekExactMovement::Launch(const FVector& Velocity, float KnockSeconds)
     KnockTime = KnockSeconds;
     WallJumpLockTime = RecoilTime = 0.0f;
     bDashActive = bOnWall = bSprinting = bJumpCutPending = false;
+    // A dash started at its press ends here before its first step, and stops evading at once.
+    if (bDashNotedAtPress)
+    {
+        bDashNotedAtPress = false;
+        Host->ClearDashFacts(false);
+    }
     if (Velocity.Z > 0.0)
     {
         bOnGround = false;
@@ -176,7 +182,7 @@ void FMorvekExactMovement::SimulateExact(float DeltaTime)
     {
         Velocity2D = FVector2D(0.0, 0.0);
         VerticalSpeed = 0.0f;
-        bDashActive = false;
+        bDashActive = bDashNotedAtPress = false;
         Host->ClearDashFacts(false);
         bNeedsSync = true;
         PendingMove = FVector::ZeroVector;
@@ -293,10 +299,6 @@ void FMorvekExactMovement::SimulateExact(float DeltaTime)
         }
     }
 
-    // A press noted ahead whose step ran without starting the dash leaves no note behind.
-    if (Steps > 0)
-        bDashNotedAtPress = false;
-
     // Hand-over: last frame's promise counts only where its move happened; a move blocked sideways
     // (a wall) still fell, so its vertical part stays counted.
     const FVector L = Host->GetLocation();
@@ -329,6 +331,7 @@ void FMorvekExactMovement::SimulateExact(float DeltaTime)
 
     IMorvekExactMovementHost::FFacts Facts;
     Facts.bDashing = bDashActive;
+    Facts.bDashStarting = bDashNotedAtPress;
     Facts.DashElapsed = DashTimer;
     Facts.bSetDashDirection = bDashActive || bWasDashing;
     Facts.DashDirection = FVector(DashHeading.X, DashHeading.Y, 0.0);
@@ -360,8 +363,8 @@ bool FMorvekExactMovement::RunStep(const FVector2D& Input, bool bBusy, bool bWal
     KnockTime -= Step;
     Clock = double(StepCount) * StepSeconds;
 
-    // 2. Dash start.
-    if (DashStartsAt(Clock, DashCooldownTime, bCanAct))
+    // 2. Dash start: one started at its press, or a buffered press this step can take.
+    if (bDashNotedAtPress || DashStartsAt(Clock, DashCooldownTime, bCanAct))
     {
         bDashPressUsed = true;
         Host->CancelAttack();

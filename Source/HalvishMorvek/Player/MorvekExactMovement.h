@@ -61,7 +61,9 @@ public:
     float JumpCutFactor = 0.35f;
     bool bAirDashAvailable = true;
     bool bDashActive = false;
-    // The host was told of the dash at its press, ahead of the step that starts it.
+    // The dash started at its press (the host was told then): the next step carries out its start
+    // whatever the player became in between, as a running dash goes on; what ends a running dash
+    // (a launch, stopped movement, a reset) drops it.
     bool bDashNotedAtPress = false;
     float DashTimer = 0.0f;
     FVector2D DashHeading = FVector2D(1.0, 0.0);
@@ -74,8 +76,10 @@ public:
 
     // One frame of DeltaTime seconds.
     void SimulateExact(float DeltaTime);
-    // A dash press that the next step will start is noted to the host at once, so the dash's evade
-    // counts from the press for whatever judges the player later in the same frame.
+    // A dash press that the next step can start starts the dash there and then: the host is told at
+    // once, so its evade counts from the press for whatever judges the player later in the frame,
+    // and the step that follows carries it out without judging the player again. The dash and its
+    // evade are decided once, at the press, whatever the frame's length or number of steps.
     void PressButtons(bool bJump, bool bDash);
     void ReleaseButtons(bool bJump, bool bDash);
     // Replaces the model's velocity; KnockSeconds of launch drag follow. A positive Z leaves the ground.

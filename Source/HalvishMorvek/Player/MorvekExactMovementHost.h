@@ -77,6 +77,8 @@ public:
     struct FFacts
     {
         bool bDashing = false;
+        // Started at its press, its first step still to come (a frame without a step, a hit-stop).
+        bool bDashStarting = false;
         float DashElapsed = 0.0f;
         bool bSetDashDirection = false;
         FVector DashDirection = FVector(1.0, 0.0, 0.0);

@@ -474,7 +474,7 @@ void UMorvekMovementProfile::MirrorFacts(const FFacts& Facts)
     Player->bDashing = Facts.bDashing;
     Player->DashElapsed = Facts.DashElapsed;
     // A dash that stopped before its time (a jump out of it, a launch) stops evading too.
-    if (!Facts.bDashing && Facts.DashElapsed < GetValue("dashTime", 0.16f))
+    if (!Facts.bDashing && !Facts.bDashStarting && Facts.DashElapsed < GetValue("dashTime", 0.16f))
         Player->DashEvadeUntil = -1000.0;
     if (Facts.bSetDashDirection)
         Player->DashDirection = Facts.DashDirection;

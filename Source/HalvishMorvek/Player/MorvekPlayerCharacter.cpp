@@ -287,7 +287,17 @@ bool AMorvekPlayerCharacter::IsInvulnerable() const
 
 bool AMorvekPlayerCharacter::IsDashEvading() const
 {
-    return *GetClauseFlag(1) != 0 && GetWorldTime() < DashEvadeUntil - WindowSlackSeconds;
+    const UCharacterMovementComponent* Move = GetCharacterMovement();
+    return *GetClauseFlag(1) != 0 && GetWorldTime() < DashEvadeUntil - WindowSlackSeconds && Move &&
+           Move->MovementMode != MOVE_None;
+}
+
+bool AMorvekPlayerCharacter::IsDashingOrStarting() const
+{
+    if (bDashing)
+        return true;
+    const UMorvekMovementProfile* Profile = bExactMovement ? GetMovementProfile() : nullptr;
+    return Profile && Profile->bDashNotedAtPress;
 }
 
 bool AMorvekPlayerCharacter::IsSuperActive() const

@@ -182,11 +182,14 @@ public:
     [[nodiscard]] bool IsInputBlocked() const override;
     // The cut grace, or the super move's raise or strike.
     [[nodiscard]] bool IsInvulnerable() const override;
-    // Clause II in force and the dash's duration not yet over since it started (cut short by a
-    // freeze or an early end of the dash).
+    // Clause II in force, the dash's duration not yet over since it started (cut short by a
+    // freeze or an early end of the dash), and the player free to move: a player stopped in place
+    // (frozen, held by a ladder or a crab) is not dashing, and the stop ends the dash's start.
     [[nodiscard]] bool IsDashEvading() const override;
     [[nodiscard]] bool IsSuperActive() const;
     [[nodiscard]] bool IsDashing() const { return bDashing; }
+    // Dashing, or a dash the exact model started at its press whose first step is still to come.
+    [[nodiscard]] bool IsDashingOrStarting() const;
     [[nodiscard]] float GetDashProgress() const;
     // Seconds the classic dash takes to cover its distance, its speed falling linearly with the
     // covered share from DashStartSpeedShare to DashEndSpeedShare times DashSpeed.

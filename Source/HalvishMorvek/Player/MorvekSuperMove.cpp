@@ -65,7 +65,7 @@ bool UMorvekSuperMove::TryStart()
     AMorvekPlayerCharacter* Player = GetPlayer();
     if (!Player || SuperPhase != ESuperPhase::None)
         return false;
-    if (Player->SuperGauge >= 1.0f && !Player->IsInputBlocked() && !Player->bFrozen && !Player->bDashing)
+    if (Player->SuperGauge >= 1.0f && !Player->IsInputBlocked() && !Player->bFrozen && !Player->IsDashingOrStarting())
     {
         Player->SuperGauge = 0.0f;
         ++UseCount;

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -111,7 +112,11 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         WriteResults();
         return;
     }
-    if (StepIndex > 7)
+    // The crab's place is watched right after the arrival (step 5, then the walk back, step 8): it
+    // shows itself once its place has been out of view for its time, and every later step looks
+    // elsewhere for longer than that.
+    static constexpr int32 Order[] = {0, 5, 8, 1, 2, 3, 4, 6, 7};
+    if (StepIndex >= int32(std::size(Order)))
     {
         WriteResults();
         return;
@@ -126,7 +131,7 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
     const auto Stop = [&Player] { Player.SetMoveInput(FVector2D(0.0, 0.0)); };
     const auto SameHealth = [&] { return std::abs(Health->SecureHP - SavedValue) <= 1e-8f; };
 
-    switch (StepIndex)
+    switch (Order[StepIndex])
     {
     case 0:
     {
@@ -143,6 +148,7 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         ReportCheck(Scene.KeySign != nullptr, "a sign near the start shows the view key (V: first person)");
         ReportCheck(!Scene.Crab->bAppeared, "the crab is not there at first");
         TakeShot("void_01_arrival");
+        SavedLocation = Here;   // the watch for the crab comes back here
         NextStep();
         return;
     }
@@ -419,7 +425,12 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
             SteerToward(Player, Watch, 600.0f);
             const bool bAimed = TurnViewTowardPoint(Player, Top, 3.0f);
             if (Crab.bAppeared)
+            {
+                // Watched from the arrival on, well inside its time: it must not be there yet.
+                ReportCheck(false, "while its place is watched the crab does not appear, even after its minute",
+                            Printf("it appeared after %.1f s, its place %s", Crab.AppearTimer, IsCrabPlaceInView(Crab) ? "in view" : "out of view"));
                 Appeared();
+            }
             else if (IsSettledNear(Player, Watch, 40.0f) && bAimed && Crab.AppearTimer >= Crab.AppearAfterSeconds + 1.0f)
             {
                 Stop();
@@ -443,6 +454,19 @@ void AMorvekTutorialTest::RunVoidSteps(AMorvekPlayerCharacter& Player, AMorvekVo
         {
             ReportCheck(!Crab.IsHidden() && Crab.GetActorEnableCollision(), "once there, the crab is seen and solid");
             TakeShot("void_07e_the_crab_is_suddenly_there");
+            NextStep();
+        }
+        return;
+    }
+    case 8:
+    {
+        // Back where the void began, so the rest of the walk starts as it always has.
+        const FVector Back(SavedLocation.X, SavedLocation.Y, Here.Z);
+        SteerToward(Player, Back, 600.0f);
+        TurnViewTowardPoint(Player, Dummy.GetActorLocation(), 3.0f);
+        if (IsSettledNear(Player, Back, 30.0f))
+        {
+            Stop();
             NextStep();
         }
         return;

@@ -46,12 +46,16 @@ public:
         if (bStrike && Target)
         {
             bStrike = false;
+            if (BeforeBlow)
+                BeforeBlow();
             Target->Combat->ResolveIncomingBlow(&Blow, this, 1.0f);
         }
     }
     AMorvekPlayerCharacter* Target = nullptr;
     FAttackTiming Blow;
     bool bStrike = false;
+    // Runs in the same tick just before the blow (what else the frame does to the player first).
+    std::function<void()> BeforeBlow;
 };
 MORVEK_IMPLEMENT_CLASS(ATestPrePhysicsBlow, CLASS_None) {}
 
@@ -379,20 +383,106 @@ TEST(FrameRate, DashEvadesABlowFromThePressFrame)
         // Unparryable, so only the dash decides; each frame from the press one blow lands.
         Striker->Blow.Parryable = false;
         const double Duration = R.Value("dashTime") * 0.5;
-        const double Press = R.Now() + R.Dt;
-        int32 Frame = 0;
-        for (; R.Now() + R.Dt - Press < Duration - 1e-3; ++Frame)
+        // Presses on each frame of a cycle of six: at 144 fps one frame in six runs no step of the
+        // exact model, whose dash then starts in the next frame.
+        for (int32 Phase = 0; Phase < 6; ++Phase)
         {
-            SCOPED_TRACE(testing::Message() << "frame " << Frame << " after the press");
-            Striker->bStrike = true;
+            SCOPED_TRACE(testing::Message() << "pressed on frame " << Phase << " of the cycle");
+            // Each after a dash cut short by a jump, whose timer stops short of the dash's time.
+            R.Frame([&] { R.Player->PressDash(); });
             R.Frame([&] {
-                if (Frame == 0)
-                    R.Player->PressDash();
+                R.Player->ReleaseDash();
+                R.Player->PressJump();
+            });
+            R.Frame([&] { R.Player->ReleaseJump(); });
+            R.RunFor(1.0);
+            while (std::lround(R.Now() * R.Fps + 1.0) % 6 != Phase)
+                R.Frame();
+            const double Press = R.Now() + R.Dt;
+            int32 Frame = 0;
+            for (; R.Now() + R.Dt - Press < Duration - 1e-3; ++Frame)
+            {
+                SCOPED_TRACE(testing::Message() << "frame " << Frame << " after the press");
+                Striker->bStrike = true;
+                R.Frame([&] {
+                    if (Frame == 0)
+                        R.Player->PressDash();
+                });
+                EXPECT_NEAR(R.Player->Combat->LastOutcomeTime, R.Now(), 1e-3) << "the blow was judged this frame";
+                EXPECT_EQ(R.Player->Combat->LastOutcome, EDefenseOutcome::Evaded);
+            }
+            EXPECT_GT(Frame, 0);
+            R.Frame([&] { R.Player->ReleaseDash(); });
+        }
+        Striker->Destroy();
+    });
+}
+
+// What happens to the player between the dash press and his movement that frame, before or after
+// a blow lands: the blow is evaded exactly when the dash runs.
+TEST(FrameRate, ABlowIsEvadedOnlyByADashThatRuns)
+{
+    struct FCase
+    {
+        const char* Name;
+        std::function<void(FFrameRateRoom&)> AfterPress;   // in the input phase, after the press
+        std::function<void(FFrameRateRoom&, AActor&)> BeforeBlow;   // in the blow's tick
+        bool bDashes;
+    };
+    const FCase Cases[] = {
+        {"the guard pressed after it", [](FFrameRateRoom& R) { R.Player->PressParry(); }, nullptr, true},
+        {"the super pressed after it, refused", [](FFrameRateRoom& R) { R.Player->PressSuper(); }, nullptr, true},
+        {"frozen before the blow", nullptr, [](FFrameRateRoom& R, AActor&) { R.Player->SetFrozen(true); }, false},
+        {"held still before the blow",
+         nullptr,
+         [](FFrameRateRoom& R, AActor& Holder) {
+             R.Player->SetHolder(&Holder);
+             R.Move->StopMovementImmediately();
+             R.Move->SetMovementMode(MOVE_None);
+         },
+         false},
+    };
+    ForEachRoom(std::array{EProfile::Classic2D}, [&Cases](FFrameRateRoom& R) {
+        auto* Striker = R.World->SpawnActor<ATestPrePhysicsBlow>(FVector(OpenFloor.X + 300.0, 0.0, 100.0), FRotator::ZeroRotator);
+        ASSERT_NE(Striker, nullptr);
+        Striker->Target = R.Player;
+        Striker->Blow.Parryable = false;
+        for (const FCase& C : Cases)
+        {
+            SCOPED_TRACE(C.Name);
+            R.Place(OpenFloor, 1.0);
+            R.Player->SuperGauge = 1.0f;
+            Striker->BeforeBlow = C.BeforeBlow ? std::function<void()>([&] { C.BeforeBlow(R, *Striker); }) : nullptr;
+            Striker->bStrike = true;
+            const double X0 = R.At().X;
+            R.Frame([&] {
+                R.Player->PressDash();
+                if (C.AfterPress)
+                    C.AfterPress(R);
             });
             EXPECT_NEAR(R.Player->Combat->LastOutcomeTime, R.Now(), 1e-3) << "the blow was judged this frame";
-            EXPECT_EQ(R.Player->Combat->LastOutcome, EDefenseOutcome::Evaded);
+            EXPECT_EQ(R.Player->IsDashing(), C.bDashes) << "the dash runs";
+            EXPECT_EQ(R.Player->Combat->LastOutcome, C.bDashes ? EDefenseOutcome::Evaded : EDefenseOutcome::Hit)
+                << "the outcome (3 Evaded, 4 Hit)";
+            EXPECT_EQ(R.Player->SuperMove->SuperPhase, ESuperPhase::None) << "a running dash refuses the super";
+            R.Frames(3);
+            if (C.bDashes)
+                EXPECT_GT(R.At().X - X0, 0.5 * R.Value("dashSpeed") * 3.0 * R.Dt) << "the dash carries him";
+
+            Striker->BeforeBlow = nullptr;
+            R.Frame([&] {
+                R.Player->ReleaseDash();
+                R.Player->ReleaseParry();
+            });
+            R.Player->SetFrozen(false);
+            if (R.Player->GetHolder())
+            {
+                R.Player->SetHolder(nullptr);
+                R.Move->SetMovementMode(MOVE_Falling);
+            }
+            R.Player->SuperGauge = 0.0f;
+            R.RunFor(3.0);
         }
-        EXPECT_GT(Frame, 0);
         Striker->Destroy();
     });
 }

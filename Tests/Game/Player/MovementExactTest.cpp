@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 constexpr double Dt = 1.0 / 120.0;
@@ -48,6 +50,7 @@ public:
     FFacts Facts;
     int32 SlideCues = 0;
     bool bDashingFact = false;
+    int32 DashFactClears = 0;
 
     float GetValue(const FString& Key, float Default) const override
     {
@@ -110,7 +113,11 @@ public:
         if (InFacts.bSlideBegan)
             ++SlideCues;
     }
-    void ClearDashFacts(bool) override { bDashingFact = false; }
+    void ClearDashFacts(bool) override
+    {
+        bDashingFact = false;
+        ++DashFactClears;
+    }
 
     // The character movement's update: the velocity applied with the floor, the ledge and the wall.
     void Carry(double Seconds)
@@ -342,6 +349,52 @@ TEST_F(MovementExactTest, DashRunsItsTimeThenCoolsDownWithABufferedPress)
     Frame();
     EXPECT_EQ(Host.DashStarts, 2);
     EXPECT_EQ(Model.StepCount, 52);
+}
+
+// A press the next step can take starts the dash at the press (the host told then); what the
+// player becomes before that step does not undo it, and what ends a running dash drops it.
+TEST_F(MovementExactTest, ADashStartedAtItsPressIsCarriedOutOrEndedAsARunningDash)
+{
+    struct FCase
+    {
+        const char* Name;
+        std::function<void(FFlatWorldHost&, FMorvekExactMovement&)> BeforeStep;
+        bool bDashes;
+    };
+    const FCase Cases[] = {
+        {"nothing", [](FFlatWorldHost&, FMorvekExactMovement&) {}, true},
+        {"busy", [](FFlatWorldHost& H, FMorvekExactMovement&) { H.bBusy = true; }, true},
+        {"guarding", [](FFlatWorldHost& H, FMorvekExactMovement&) { H.bGuarding = true; }, true},
+        {"in a hit-stop frame first", [](FFlatWorldHost& H, FMorvekExactMovement& M) {
+             H.Dilation = 0.05f;
+             M.SimulateExact(float(Dt));
+             H.Dilation = 1.0f;
+         }, true},
+        {"launched", [](FFlatWorldHost&, FMorvekExactMovement& M) { M.Launch(FVector(200.0, 0.0, 0.0), 0.2f); }, false},
+        {"stopped for a frame", [](FFlatWorldHost& H, FMorvekExactMovement& M) {
+             H.bEnabled = false;
+             M.SimulateExact(float(Dt));
+             H.bEnabled = true;
+         }, false},
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        Host = FFlatWorldHost();
+        Model = FMorvekExactMovement(&Host);
+        Model.bExact = true;
+        Frames(2);
+        Model.PressButtons(false, true);
+        EXPECT_EQ(Host.DashStarts, 1) << "told at the press";
+        const int32 Clears = Host.DashFactClears;
+        C.BeforeStep(Host, Model);
+        Frame();
+        EXPECT_EQ(Model.bDashActive, C.bDashes);
+        EXPECT_EQ(Host.DashStarts, 1) << "told once";
+        EXPECT_EQ(Host.DashFactClears > Clears, !C.bDashes) << "an ended start stops evading";
+        Frames(12);
+        EXPECT_EQ(Host.DashStarts, 1) << "no second start from the same press";
+    }
 }
 
 TEST_F(MovementExactTest, DashDirectionByInputFacingViewAndWall)
