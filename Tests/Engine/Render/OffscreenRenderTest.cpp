@@ -296,6 +296,65 @@ TEST_F(OffscreenRenderTest, SceneCaptureShowsUprightOnAPlane)
     FTextureRegistry::Get().DestroyTexture(Target);
 }
 
+// A capture's target takes its depth and stencil from the first capture drawn into it, so a
+// mirror that has not captured yet (out of reach) holds its colour alone; the capture then hides
+// what lies behind as before.
+TEST_F(OffscreenRenderTest, ACaptureTargetHoldsItsDepthOnlyOnceACaptureDrawsIntoIt)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    // The capture looks down +X at a small red cube in front of a large green one; the main view
+    // looks down -X at a plane showing the capture's target.
+    AddCube(FVector(200, 0, 0), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddCube(FVector(500, 0, 0), FVector(3, 3, 3), ShapeMaterial(FLinearColor(0, 1, 0, 1)));
+    AddSunFromCamera();
+    auto Glass = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/EngineMaterials/EmissiveTexturedMaterial"));
+    FPrimitiveDesc Plane;
+    Plane.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
+    const FMatrix Frame = FRotationMatrix::MakeFromXY(FVector(0, -1, 0), FVector(0, 0, -1));
+    Plane.LocalToWorld = FMatrix::MakeScale(FVector(4, 4, 1)) * Frame * FMatrix::MakeTranslation(FVector(-300, 0, 0));
+    Plane.Materials = {Glass};
+    Renderer.GetScene().AddPrimitive(Plane);
+    FSceneView View;
+    View.Rotation = FRotator(0, 180, 0);
+    Shoot(View);
+
+    // Four half floats a pixel of colour; depth and stencil take another 8 bytes here. Large, so
+    // the rasteriser's own frame memory coming and going does not blur the figures.
+    constexpr int32 Side = 1024;
+    constexpr int64 ColourBytes = int64(Side) * Side * 8;
+    const int64 Start = HeapInUse();
+    const FTextureHandle Target = FTextureRegistry::Get().CreateRenderTarget("RT_LateDepth", Side, Side, FLinearColor::Black);
+    FName TextureParameter;
+    ASSERT_TRUE(Glass->GetFirstTextureParameterName(TextureParameter));
+    Glass->SetTextureParameterValue(TextureParameter, Target);
+    FSceneCaptureDesc Capture;
+    Capture.Target = Target;
+    Capture.View.FOV = 90.0f;
+    const FSceneCaptureHandle CaptureHandle = Renderer.GetScene().AddSceneCapture(Capture);
+    Shoot(View);
+    const int64 Uncaptured = HeapInUse() - Start;
+    Renderer.GetScene().RequestCapture(CaptureHandle);
+    Shoot(View);
+    const FImage Shot = Shoot(View);
+    const int64 Captured = HeapInUse() - Start;
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_GE(Uncaptured, ColourBytes / 2);
+    EXPECT_LT(Uncaptured, ColourBytes * 3 / 2) << "a target no capture drew into holds " << Uncaptured << " bytes";
+    EXPECT_GE(Captured, ColourBytes * 3 / 2) << "the capture's depth is missing";
+#else
+    (void)Uncaptured;
+    (void)Captured;
+    (void)ColourBytes;
+#endif
+    const FImagePixel Centre = Shot.GetPixel(Width / 2, Height / 2);
+    EXPECT_GT(Centre.R, 100) << "the near cube is hidden in the capture";
+    EXPECT_LT(Centre.G, Centre.R / 3);
+    FTextureRegistry::Get().DestroyTexture(Target);
+}
+
 TEST_F(OffscreenRenderTest, DirectionalLightCastsShadowsOnlyWhenAsked)
 {
     // Looking straight down at a grey floor with a cube held above one half of it.

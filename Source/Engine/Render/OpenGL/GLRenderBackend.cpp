@@ -242,20 +242,29 @@ void FGLTarget::Ensure(int32 W, int32 H, GLenum ColorFormat, bool bWithDepth)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Color, 0);
     if (bWithDepth)
-    {
-        glGenTextures(1, &Depth);
-        glBindTexture(GL_TEXTURE_2D, Depth);
-        // With stencil: the colour pass after the depth pre-pass marks the pixels it has shaded.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH32F_STENCIL8, W, H, 0, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
-    }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        EnsureDepth();
+    else if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         UE_LOG(LogRender, Error, "Render target %dx%d is incomplete", W, H);
+}
+
+void FGLTarget::EnsureDepth()
+{
+    if (!Fbo || Depth)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, Fbo);
+    glGenTextures(1, &Depth);
+    glBindTexture(GL_TEXTURE_2D, Depth);
+    // With stencil: the colour pass after the depth pre-pass marks the pixels it has shaded.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH32F_STENCIL8, Width, Height, 0, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, Depth, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        UE_LOG(LogRender, Error, "Render target %dx%d is incomplete", Width, Height);
 }
 
 // ---- Set-up ---------------------------------------------------------------------------------
@@ -469,7 +478,9 @@ void FOpenGLRenderBackend::UploadTextures()
             {
                 if (!Texture.Target.Fbo)
                 {
-                    Texture.Target.Ensure(Desc.Width, Desc.Height, GL_RGBA16F, true);
+                    // Its depth and stencil come with the first capture drawn into it: a target
+                    // no capture has drawn into yet (a mirror out of reach) holds its colour alone.
+                    Texture.Target.Ensure(Desc.Width, Desc.Height, GL_RGBA16F, false);
                     Texture.Id = Texture.Target.Color;
                     glBindFramebuffer(GL_FRAMEBUFFER, Texture.Target.Fbo);
                     glClearColor(Desc.ClearColor.R, Desc.ClearColor.G, Desc.ClearColor.B, Desc.ClearColor.A);
@@ -1151,6 +1162,7 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             auto It = Textures.find(ViewRecord.Target);
             if (It == Textures.end() || !It->second.Target.Fbo)
                 continue;
+            It->second.Target.EnsureDepth();
             FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, true);
             PickLights(View);
             DrawView(ViewRecord, View, It->second.Target.Fbo, It->second.Target.Width, It->second.Target.Height, Background);

@@ -113,6 +113,8 @@ struct FGLTarget
     void Release();
     // (Re)creates at the size when it differs. ColorFormat GL_RGBA16F, GL_RGBA8, GL_RG32F...
     void Ensure(int32 W, int32 H, GLenum ColorFormat, bool bWithDepth);
+    // Adds the depth and stencil (32-bit float depth, 8-bit stencil) to a made target without.
+    void EnsureDepth();
 };
 
 struct FGLTexture
