@@ -516,6 +516,43 @@ TEST_F(OffscreenRenderTest, ATravelFreesTheShadowMapAndTheBuffersOfMeshesGone)
     EXPECT_TRUE(Shoot(View).Pixels == Before.Pixels) << "the shadow drawn into a shadow map made again differs";
 }
 
+// Each set of post settings links a tone map variant of its own; a travel lets go of those the old
+// scene used, and the picture is the same once they are linked again.
+TEST_F(OffscreenRenderTest, ATravelFreesTheToneMapVariantsTheOldSceneUsed)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddSunFromCamera();
+    Renderer.GetOverlays().Reset();
+    auto Graded = [](int32 Bits) {
+        FSceneView View;
+        View.PostProcess.bOverride_VignetteIntensity = true;
+        View.PostProcess.VignetteIntensity = (Bits & 1) ? 0.5f : 0.0f;
+        View.PostProcess.bOverride_ColorGain = true;
+        View.PostProcess.ColorGain = FLinearColor((Bits & 2) ? 0.8f : 1.0f, 1.0f, 1.0f, 1.0f);
+        View.PostProcess.bOverride_ColorSaturation = true;
+        View.PostProcess.ColorSaturation = FLinearColor(1.0f, 1.0f, 1.0f, (Bits & 4) ? 0.7f : 1.0f);
+        return View;
+    };
+    const FImage Plain = Shoot(Graded(0));
+    for (int32 Bits = 1; Bits < 8; ++Bits)
+        Shoot(Graded(Bits));
+    Shoot(Graded(0));
+    const int64 Held = HeapInUse();
+    EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
+    EXPECT_TRUE(Shoot(Graded(0)).Pixels == Plain.Pixels) << "the picture from a tone map linked again differs";
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // Seven variants gone and the plain one linked again.
+    const int64 Freed = Held - HeapInUse();
+    EXPECT_GE(Freed, 7 * 256 * 1024) << "freed " << Freed << " bytes";   // glibc's own heap figures
+#else
+    (void)Held;
+#endif
+}
+
 // Custom depth is drawn nearest first; whichever order the draws come in, each pixel keeps the
 // stencil of its nearest custom-depth surface.
 TEST_F(OffscreenRenderTest, CustomDepthKeepsTheNearestStencilInEitherDrawOrder)

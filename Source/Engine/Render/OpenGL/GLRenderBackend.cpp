@@ -392,6 +392,15 @@ int32 FOpenGLRenderBackend::ReleaseSceneResources()
             Target->Release();
             ++Released;
         }
+    // The tone map's variants follow each scene's post settings; kept, a scene would hold every
+    // variant the scenes before it used (about 1 MB each in the driver).
+    for (FGLProgram& Program : TonemapPrograms)
+        if (Program.Id)
+        {
+            glDeleteProgram(Program.Id);
+            Program = FGLProgram();
+            ++Released;
+        }
     // And the sun's shadow map (16 MB at 2048 x 2048), which a scene without a shadowing sun never
     // makes: it is cleared before each draw into it.
     if (ShadowFbo)
