@@ -30,6 +30,7 @@ namespace
 {
 // Slack when comparing the application clock with -QuitAfter.
 constexpr double QuitAfterSlack = 1e-9;
+constexpr int32 TrimFramesAfterLoad = 3;
 
 FString FirstArgument(std::string_view Line)
 {
@@ -132,6 +133,7 @@ bool UGameEngine::LoadMap(const FURL& URL)
         FSlateApplication::Get().GetGameViewportWidgets().ReleaseFrameRoom();
         FPlatformMemory::TrimHeap();
     }
+    FramesSinceLoad = 0;
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());
     FAssetLoader::Get().BeginUsePeriod();
     UWorld* NewWorld = UWorld::CreateWorld(EWorldType::Game, GameInstance, Target);
@@ -209,6 +211,10 @@ void UGameEngine::Tick()
         Hooks.Screenshot.Broadcast(World.Get(), Options.ScreenshotFile);
     Hooks.UpdateAudio.Broadcast(World.Get(), DeltaSeconds);
     Hooks.Present.Broadcast(DeltaSeconds);
+    // The first frames of a scene delete the old one's textures and buffers in the driver, which
+    // frees them as the frames that drew with them finish: hand that room back too.
+    if (++FramesSinceLoad <= TrimFramesAfterLoad)
+        FPlatformMemory::TrimHeap();
     ++FrameCount;
     ++GFrameCounter;
 }

@@ -124,6 +124,9 @@ private:
     bool bHasPendingTravel = false;
     bool bInitialized = false;
     uint64 FrameCount = 0;
+    // Frames drawn since the last map load: the old scene's textures and buffers leave the
+    // driver over the first frames of the next, after the trim at the load itself.
+    int32 FramesSinceLoad = 0;
     double LastWallSeconds = 0.0;
     FUnitTimes UnitTimes;
 };

@@ -46,8 +46,9 @@ public:
     // programs that draw in the same context.
     [[nodiscard]] virtual uint32 GetNativeTexture(FTextureHandle /*Texture*/) const { return 0; }
     // Frees what the back end made for the scenes drawn so far and makes again on demand when a
-    // draw needs it (material programs, the render targets only some scenes draw into); called at
-    // a travel, once the old scene is gone. Returns how many objects were freed.
+    // draw needs it (material programs, the render targets only some scenes draw into), and the
+    // buffers of meshes already freed; called at a travel, once the old scene is gone. Returns how
+    // many objects were freed.
     virtual int32 ReleaseSceneResources() { return 0; }
 };
 

@@ -229,6 +229,12 @@ void FTextureRegistry::ProcessChanges(const std::function<void(const FPendingUpl
                                       const std::function<void(FTextureHandle)>& Release, bool bKeepCpuCopies)
 {
     std::lock_guard Lock(Mutex);
+    // Releases first: at a travel the old scene's textures go before the next scene's are
+    // uploaded, so the driver never holds both.
+    for (FTextureHandle Handle : Destroyed)
+        if (Release)
+            Release(Handle);
+    Destroyed.clear();
     for (FTextureHandle Handle : Dirty)
     {
         FEntry* Entry = Textures.Find(Handle);
@@ -253,10 +259,6 @@ void FTextureRegistry::ProcessChanges(const std::function<void(const FPendingUpl
         }
     }
     Dirty.clear();
-    for (FTextureHandle Handle : Destroyed)
-        if (Release)
-            Release(Handle);
-    Destroyed.clear();
 }
 
 void FTextureRegistry::MarkAllForUpload()

@@ -92,8 +92,8 @@ public:
         const std::vector<FTextureMip>* Mips = nullptr;      // valid when bFull
         const std::vector<FTextureRegionUpdate>* Regions = nullptr;
     };
-    // Calls Upload for every texture made or changed since the last call, then Release for every
-    // texture destroyed. When bKeepCpuCopies is false, pixel copies are freed after Upload.
+    // Calls Release for every texture destroyed since the last call, then Upload for every texture
+    // made or changed (so the back end never holds a scene's old and new textures at once). When bKeepCpuCopies is false, pixel copies are freed after Upload.
     void ProcessChanges(const std::function<void(const FPendingUpload&)>& Upload,
                         const std::function<void(FTextureHandle)>& Release, bool bKeepCpuCopies);
     // Marks every live texture for a full upload (a new back end starting).

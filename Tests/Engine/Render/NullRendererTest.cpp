@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -644,6 +645,55 @@ TEST(ViewMatrices, MirrorStyleCustomProjectionMatchesASymmetricFrustum)
     const FViewMatrices M = ViewMatrices::Compute(View, 64, 64);
     EXPECT_TRUE(M.IntersectsSphere(FVector(1e6, 0, 0), 1.0));   // no far plane
     EXPECT_FALSE(M.IntersectsSphere(FVector(5, 0, 0), 1.0));    // inside the near plane
+}
+
+// At a travel the old scene's textures are destroyed while the next scene's are made, and both
+// reach the back end at its next frame: it must let go of the old before it uploads the new, or
+// the driver holds two scenes' textures at once.
+TEST(TextureRegistry, TexturesDestroyedGoBeforeTexturesMadeAreUploaded)
+{
+    FTextureRegistry& Textures = FTextureRegistry::Get();
+    FTextureDesc Desc;
+    Desc.Width = Desc.Height = 2;
+    auto Make = [&] {
+        FTextureMip M;
+        M.Width = M.Height = 2;
+        M.Pixels.assign(16, 7);
+        return Textures.CreateTexture(Desc, {M});
+    };
+    // A back end that holds what it was given, counted over this test's textures alone.
+    std::vector<FTextureHandle> Ours, Held;
+    size_t MostHeld = 0;
+    auto IsOurs = [&](FTextureHandle H) { return std::find(Ours.begin(), Ours.end(), H) != Ours.end(); };
+    auto Upload = [&](const FTextureRegistry::FPendingUpload& Pending) {
+        if (!IsOurs(Pending.Handle))
+            return;
+        Held.push_back(Pending.Handle);
+        MostHeld = std::max(MostHeld, Held.size());
+    };
+    auto Release = [&](FTextureHandle H) { Held.erase(std::remove(Held.begin(), Held.end(), H), Held.end()); };
+
+    std::vector<FTextureHandle> OldScene;
+    for (int32 I = 0; I < 3; ++I)
+        Ours.push_back(OldScene.emplace_back(Make()));
+    Textures.ProcessChanges(Upload, Release, true);
+    ASSERT_EQ(Held.size(), 3u);
+
+    for (const FTextureHandle H : OldScene)
+        Textures.DestroyTexture(H);
+    std::vector<FTextureHandle> NextScene;
+    for (int32 I = 0; I < 3; ++I)
+        Ours.push_back(NextScene.emplace_back(Make()));
+    MostHeld = 0;
+    Textures.ProcessChanges(Upload, Release, true);
+    EXPECT_EQ(MostHeld, 3u) << "the old scene's textures were still held as the next scene's were uploaded";
+    EXPECT_EQ(Held.size(), 3u);
+    for (const FTextureHandle H : NextScene)
+        EXPECT_NE(std::find(Held.begin(), Held.end(), H), Held.end()) << "a texture made was not uploaded";
+    for (const FTextureHandle H : NextScene)
+        Textures.DestroyTexture(H);
+    Textures.ProcessChanges(Upload, Release, true);
+    EXPECT_TRUE(Held.empty());
 }
 
 TEST(TextureRegistry, ValidatesMipChainsAndClipsRegions)

@@ -504,6 +504,114 @@ TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMad
     EXPECT_TRUE(Shoot(View).Pixels == Before.Pixels);
 }
 
+// What a scene alone made goes at a travel, before the next scene draws: the sun's shadow map
+// (a scene without a shadowing sun never makes one) and the buffers of meshes already freed; the
+// shadow is drawn the same once made again.
+TEST_F(OffscreenRenderTest, ATravelFreesTheShadowMapAndTheBuffersOfMeshesGone)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    // A grey floor seen from above, with the sun's shadow of a hidden slab on one half.
+    FPrimitiveDesc Floor;
+    Floor.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
+    Floor.LocalToWorld = FTransform(FQuat::Identity, FVector(0, 0, 0), FVector(10, 10, 1)).ToMatrixWithScale();
+    Floor.Materials = {ShapeMaterial(FLinearColor(0.5f, 0.5f, 0.5f, 1.0f))};
+    Renderer.GetScene().AddPrimitive(Floor);
+    const FPrimitiveHandle Blocker = AddCube(FVector(0, -150, 200), FVector(3, 3, 0.2), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+    FPrimitiveDesc BlockerDesc = Renderer.GetScene().FindPrimitive(Blocker)->Desc;
+    BlockerDesc.bVisible = false;
+    BlockerDesc.bCastHiddenShadow = true;
+    Renderer.GetScene().UpdatePrimitive(Blocker, BlockerDesc);
+    FLightDesc Sun;
+    Sun.Type = ELightType::Directional;
+    Sun.Direction = FVector(0, 0, -1);
+    Sun.Intensity = 5.0f;
+    const FLightHandle SunHandle = Renderer.GetScene().AddLight(Sun);
+    FSceneView View;
+    View.Location = FVector(0, 0, 1000);
+    View.Rotation = FRotator(-90, 0, 0);
+    Renderer.GetOverlays().Reset();
+
+    // A cube whose vertex buffer carries 200,000 unused vertices (about 5 MB).
+    auto Heavy = std::make_shared<FMeshData>(*FMeshRegistry::Get().Find("/Engine/BasicShapes/Cube"));
+    constexpr size_t ExtraVertices = 200000;
+    Heavy->Positions.resize(Heavy->Positions.size() + ExtraVertices, FVector3f(0, 0, 0));
+    Heavy->Normals.resize(Heavy->Positions.size(), FVector3f(0, 0, 1));
+    Heavy->UVs.resize(Heavy->Positions.size(), FVector2f(0, 0));
+    FPrimitiveDesc HeavyDesc;
+    HeavyDesc.Mesh = Heavy;
+    HeavyDesc.LocalToWorld = FTransform(FQuat::Identity, FVector(0, 200, 100), FVector(0.5, 0.5, 0.5)).ToMatrixWithScale();
+    HeavyDesc.Materials = {ShapeMaterial(FLinearColor(0, 1, 0, 1))};
+    const FPrimitiveHandle HeavyCube = Renderer.GetScene().AddPrimitive(HeavyDesc);
+
+    Shoot(View);
+    Renderer.GetScene().RemovePrimitive(HeavyCube);
+    HeavyDesc.Mesh.reset();
+    Heavy.reset();
+    const FImage Before = Shoot(View);
+    ASSERT_LT(int32(Before.GetPixel(Width / 2 - 40, Height / 2).R) * 2, int32(Before.GetPixel(Width / 2 + 60, Height / 2).R));
+    Sun.bCastShadows = false;
+    Renderer.GetScene().UpdateLight(SunHandle, Sun);
+    Shoot(View);
+
+    // The rasteriser frees a texture or buffer once the frames that used it are done, so the figure
+    // is taken after a frame that uses neither.
+    constexpr int64 ShadowBytes = 2048LL * 2048 * 4;
+    constexpr int64 VertexBytes = int64(ExtraVertices) * (12 + 12 + 8);
+    const int64 Held = HeapInUse();
+    EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
+    Shoot(View);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_GE(Held - HeapInUse(), ShadowBytes + VertexBytes);   // glibc's own heap figures (a sanitizer's allocator has none)
+#else
+    (void)Held;
+    (void)ShadowBytes;
+    (void)VertexBytes;
+#endif
+    Sun.bCastShadows = true;
+    Renderer.GetScene().UpdateLight(SunHandle, Sun);
+    EXPECT_TRUE(Shoot(View).Pixels == Before.Pixels) << "the shadow drawn into a shadow map made again differs";
+}
+
+// Each set of post settings links a tone map variant of its own; a travel lets go of those the old
+// scene used, and the picture is the same once they are linked again.
+TEST_F(OffscreenRenderTest, ATravelFreesTheToneMapVariantsTheOldSceneUsed)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddSunFromCamera();
+    Renderer.GetOverlays().Reset();
+    auto Graded = [](int32 Bits) {
+        FSceneView View;
+        View.PostProcess.bOverride_VignetteIntensity = true;
+        View.PostProcess.VignetteIntensity = (Bits & 1) ? 0.5f : 0.0f;
+        View.PostProcess.bOverride_ColorGain = true;
+        View.PostProcess.ColorGain = FLinearColor((Bits & 2) ? 0.8f : 1.0f, 1.0f, 1.0f, 1.0f);
+        View.PostProcess.bOverride_ColorSaturation = true;
+        View.PostProcess.ColorSaturation = FLinearColor(1.0f, 1.0f, 1.0f, (Bits & 4) ? 0.7f : 1.0f);
+        return View;
+    };
+    const FImage Plain = Shoot(Graded(0));
+    for (int32 Bits = 1; Bits < 8; ++Bits)
+        Shoot(Graded(Bits));
+    Shoot(Graded(0));
+    const int64 Held = HeapInUse();
+    EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
+    EXPECT_TRUE(Shoot(Graded(0)).Pixels == Plain.Pixels) << "the picture from a tone map linked again differs";
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // Seven variants gone and the plain one linked again.
+    const int64 Freed = Held - HeapInUse();
+    EXPECT_GE(Freed, 7 * 256 * 1024) << "freed " << Freed << " bytes";   // glibc's own heap figures
+#else
+    (void)Held;
+#endif
+}
+
 // Custom depth is drawn nearest first; whichever order the draws come in, each pixel keeps the
 // stencil of its nearest custom-depth surface.
 TEST_F(OffscreenRenderTest, CustomDepthKeepsTheNearestStencilInEitherDrawOrder)

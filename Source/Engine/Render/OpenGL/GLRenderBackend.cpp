@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -387,6 +388,9 @@ int32 FOpenGLRenderBackend::ReleaseSceneResources()
     // program's compiled variants until the program is deleted).
     int32 Released = int32(MeshPrograms.size() + DepthProgramsBySource.size() + PostPrograms.size());
     ReleaseMaterialPrograms();
+    // The old scene's meshes and primitives are gone: the next frame frees their buffers before it
+    // makes the next scene's, rather than the sweep every 60 frames up to a second into it.
+    bSweepAtNextFrame = true;
     // So do the targets only some scenes draw into (custom depth, post materials, bloom, the cell
     // passes): each is cleared or drawn whole before it is read, and made again at its first use.
     // The scene and output targets every frame draws into stay, and so does the exposure history.
@@ -397,6 +401,24 @@ int32 FOpenGLRenderBackend::ReleaseSceneResources()
             Target->Release();
             ++Released;
         }
+    // The tone map's variants follow each scene's post settings; kept, a scene would hold every
+    // variant the scenes before it used (about 1 MB each in the driver).
+    for (FGLProgram& Program : TonemapPrograms)
+        if (Program.Id)
+        {
+            glDeleteProgram(Program.Id);
+            Program = FGLProgram();
+            ++Released;
+        }
+    // And the sun's shadow map (16 MB at 2048 x 2048), which a scene without a shadowing sun never
+    // makes: it is cleared before each draw into it.
+    if (ShadowFbo)
+    {
+        glDeleteFramebuffers(1, &ShadowFbo);
+        glDeleteTextures(1, &ShadowMap);
+        ShadowFbo = ShadowMap = 0;
+        ++Released;
+    }
     return Released;
 }
 
@@ -1148,7 +1170,7 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
     bTimerIssued[Timer] = true;
     UploadTextures();
     const FRenderScene& Scene = *Inputs.Scene;
-    if ((++FrameCounter % 60) == 0)
+    if ((++FrameCounter % 60) == 0 || std::exchange(bSweepAtNextFrame, false))
         CollectGarbage(Scene);
     const int32 OutW = std::max(Record.OutputWidth, 1), OutH = std::max(Record.OutputHeight, 1);
     const FLinearColor Background = Scene.GetSky().BackgroundColor;

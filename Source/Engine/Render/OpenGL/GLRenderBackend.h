@@ -253,6 +253,7 @@ private:
     int32 SkinnedDraws = 0;
     int32 SkinnedBones = 0;
     uint64 FrameCounter = 0;
+    bool bSweepAtNextFrame = false;   // a travel: the next frame frees the buffers of primitives gone
     bool bCustomDepthHasContent = false;
     int32 ReportedGLErrors = 0;
 
