@@ -161,7 +161,7 @@ public:
     // The one entry for a blow on the player; Attacker may be null. The outcome is known when this
     // returns (LastOutcomeTime changed) unless the blow was ignored or waits for a late press.
     // ContactSecondsAgo (s, >= 0, at most the last frame's step) is how long before this frame's
-    // world time the blow made contact: the parry is judged at that instant, so a blow between
+    // world time the blow made contact: the evade and the parry are judged at that instant, so a blow between
     // two frames resolves the same at every step size (BlowContact.h computes it).
     void ResolveIncomingBlow(const FAttackTiming* Attack, AActor* Attacker, float Damage, float ContactSecondsAgo = 0.0f);
     // The blow was avoided by position: Evaded while the player is alive.

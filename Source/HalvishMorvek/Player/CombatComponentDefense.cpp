@@ -90,7 +90,8 @@ void UCombatComponent::ResolveIncomingBlow(const FAttackTiming* Attack, AActor* 
     const float Now = GetWorldTime();
     const float Contact = Now - FMath::Max(ContactSecondsAgo, 0.0f);
 
-    if (Player->IsDashEvading())
+    // The evade, like the parry, is judged at the contact instant, not at the frame that noticed it.
+    if (Player->IsDashEvadingAt(WorldSeconds(*this) - double(FMath::Max(ContactSecondsAgo, 0.0f))))
     {
         ApplyDefenseOutcome(EDefenseOutcome::Evaded, Attack, Attacker, 0.0f);
         return;

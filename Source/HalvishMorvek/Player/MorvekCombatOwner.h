@@ -16,8 +16,9 @@ public:
     [[nodiscard]] virtual bool IsDead() const = 0;
     // A shift or its post-cut grace, or the super move's raise or strike.
     [[nodiscard]] virtual bool IsInvulnerable() const = 0;
-    // Dashing while clause II is in force.
-    [[nodiscard]] virtual bool IsDashEvading() const = 0;
+    // Dashing while clause II is in force, judged for a blow that made contact at WorldSeconds (the
+    // world's game time, s, at most a frame before now): the dash's window is read at that instant.
+    [[nodiscard]] virtual bool IsDashEvadingAt(double WorldSeconds) const = 0;
     // A shift in progress, dead, or held by a cinematic.
     [[nodiscard]] virtual bool IsInputBlocked() const = 0;
     [[nodiscard]] virtual ERealityMode GetRealityMode() const = 0;

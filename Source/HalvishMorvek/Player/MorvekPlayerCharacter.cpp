@@ -99,6 +99,10 @@ namespace
 // A window's edge is widened by this much (s), so an elapsed time equal to a duration stored as a
 // float (0.8f is a hair above 0.8) still counts as reaching it.
 constexpr double WindowSlackSeconds = 1e-6;
+// The evade window's edges are taken this much (s) early, as the parry's are widened: a blow's
+// contact instant is worked out from float clocks, and one that falls on an edge must land on the
+// same side of it at every step size (on the start: evaded; on the end: not).
+constexpr double EvadeEdgeSlackSeconds = 1e-4;
 
 struct FPartAssets
 {
@@ -285,11 +289,11 @@ bool AMorvekPlayerCharacter::IsInvulnerable() const
     return SuperMove && (SuperMove->SuperPhase == ESuperPhase::Raise || SuperMove->SuperPhase == ESuperPhase::Strike);
 }
 
-bool AMorvekPlayerCharacter::IsDashEvading() const
+bool AMorvekPlayerCharacter::IsDashEvadingAt(double WorldSeconds) const
 {
     const UCharacterMovementComponent* Move = GetCharacterMovement();
-    return *GetClauseFlag(1) != 0 && GetWorldTime() < DashEvadeUntil - WindowSlackSeconds && Move &&
-           Move->MovementMode != MOVE_None;
+    return *GetClauseFlag(1) != 0 && WorldSeconds >= LastDashTime - EvadeEdgeSlackSeconds &&
+           WorldSeconds < DashEvadeUntil - EvadeEdgeSlackSeconds && Move && Move->MovementMode != MOVE_None;
 }
 
 bool AMorvekPlayerCharacter::IsDashingOrStarting() const

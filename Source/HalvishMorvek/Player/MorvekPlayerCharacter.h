@@ -185,7 +185,10 @@ public:
     // Clause II in force, the dash's duration not yet over since it started (cut short by a
     // freeze or an early end of the dash), and the player free to move: a player stopped in place
     // (frozen, held by a ladder or a crab) is not dashing, and the stop ends the dash's start.
-    [[nodiscard]] bool IsDashEvading() const override;
+    // IsDashEvadingAt reads the window (from the dash's start to its duration's end) at WorldSeconds,
+    // the rest as it stands now; IsDashEvading reads it at the world's time.
+    [[nodiscard]] bool IsDashEvadingAt(double WorldSeconds) const override;
+    [[nodiscard]] bool IsDashEvading() const { return IsDashEvadingAt(GetWorldTime()); }
     [[nodiscard]] bool IsSuperActive() const;
     [[nodiscard]] bool IsDashing() const { return bDashing; }
     // Dashing, or a dash the exact model started at its press whose first step is still to come.

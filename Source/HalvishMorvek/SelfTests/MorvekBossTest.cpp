@@ -443,7 +443,11 @@ void AMorvekBossTest::RunDefence()
             break;
         }
         case EBossTestDefence::Dash:
-            if (bIn && T > 0.0f && T <= 0.08f)
+        {
+            // T is read as the last frame left the fight and the press acts at this frame's time:
+            // the contact must still lie ahead of the press, or the dash starts after the blow.
+            const float Ahead = T - float(GetWorld()->GetDeltaSeconds());
+            if (bIn && Ahead > 0.0f && Ahead <= 0.08f)
             {
                 if (Row)
                     AimAtSource(*Row);
@@ -451,6 +455,7 @@ void AMorvekBossTest::RunDefence()
                 State = 2;
             }
             break;
+        }
         case EBossTestDefence::Jump:
             if (bIn && T > -0.05f && T <= 0.3f && !Player->IsDashing())
             {

@@ -48,12 +48,13 @@ public:
             bStrike = false;
             if (BeforeBlow)
                 BeforeBlow();
-            Target->Combat->ResolveIncomingBlow(&Blow, this, 1.0f);
+            Target->Combat->ResolveIncomingBlow(&Blow, this, 1.0f, ContactSecondsAgo);
         }
     }
     AMorvekPlayerCharacter* Target = nullptr;
     FAttackTiming Blow;
     bool bStrike = false;
+    float ContactSecondsAgo = 0.0f;   // how long before the frame the blow made contact (s)
     // Runs in the same tick just before the blow (what else the frame does to the player first).
     std::function<void()> BeforeBlow;
 };
@@ -412,6 +413,66 @@ TEST(FrameRate, DashEvadesABlowFromThePressFrame)
                 EXPECT_EQ(R.Player->Combat->LastOutcome, EDefenseOutcome::Evaded);
             }
             EXPECT_GT(Frame, 0);
+            R.Frame([&] { R.Player->ReleaseDash(); });
+        }
+        Striker->Destroy();
+    });
+}
+
+// A blow is evaded when it made contact inside the dash's window, whichever frame notices it:
+// contacts a few milliseconds either side of the window's start (the press) and of its end answer
+// the same at every rate, though the noticing frame lies up to a frame past the contact.
+TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
+{
+    struct FCase
+    {
+        const char* Name;
+        bool bFromEnd;    // the offset counts from the window's end, else from the press
+        double Offset;    // s
+        EDefenseOutcome Outcome;
+    };
+    const FCase Cases[] = {
+        {"just before the press", false, -0.004, EDefenseOutcome::Hit},
+        {"at the press", false, 0.0, EDefenseOutcome::Evaded},
+        {"just after the press", false, 0.004, EDefenseOutcome::Evaded},
+        {"just before the window ends", true, -0.004, EDefenseOutcome::Evaded},
+        {"just after the window ends", true, 0.004, EDefenseOutcome::Hit},
+    };
+    ForEachRoom(AllProfiles, [&Cases](FFrameRateRoom& R) {
+        auto* Striker = R.World->SpawnActor<ATestPrePhysicsBlow>(FVector(OpenFloor.X + 300.0, 0.0, 100.0), FRotator::ZeroRotator);
+        ASSERT_NE(Striker, nullptr);
+        Striker->Target = R.Player;
+        Striker->Blow.Parryable = false;
+        double Duration = R.Value("dashTime");
+        if (!R.IsExact())
+        {
+            const double A = R.Value("dashStartShare"), B = R.Value("dashEndShare");
+            Duration *= std::log(B / A) / (B - A);
+        }
+        for (const FCase& C : Cases)
+        {
+            SCOPED_TRACE(C.Name);
+            R.Place(OpenFloor, 1.0);
+            const double Press = R.Now() + R.Dt;
+            const double Contact = Press + (C.bFromEnd ? Duration : 0.0) + C.Offset;
+            Striker->BeforeBlow = [&] { Striker->ContactSecondsAgo = float(R.Now() - Contact); };
+            // The blow is noticed on the first frame at or past its contact.
+            bool bStruck = false;
+            for (int32 Frame = 0; !bStruck; ++Frame)
+            {
+                bStruck = R.Now() + R.Dt >= Contact - Slack;
+                Striker->bStrike = bStruck;
+                R.Frame([&] {
+                    if (Frame == 0)
+                        R.Player->PressDash();
+                    else if (Frame == 1)
+                        R.Player->ReleaseDash();
+                });
+            }
+            EXPECT_NEAR(R.Player->LastDashTime, Press, 1e-6) << "the dash started at the press";
+            EXPECT_NEAR(R.Player->Combat->LastOutcomeTime, R.Now(), 1e-3) << "the blow was judged this frame";
+            EXPECT_EQ(R.Player->Combat->LastOutcome, C.Outcome) << "the outcome (3 Evaded, 4 Hit), judged "
+                                                                << (R.Now() - Press) << " s after the press";
             R.Frame([&] { R.Player->ReleaseDash(); });
         }
         Striker->Destroy();

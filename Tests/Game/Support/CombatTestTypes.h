@@ -26,7 +26,7 @@ public:
 
     bool IsDead() const override { return bDead || (Health && Health->bDead); }
     bool IsInvulnerable() const override { return bInvulnerable || (Reality && Reality->IsInCutGrace()); }
-    bool IsDashEvading() const override { return bDashEvading; }
+    bool IsDashEvadingAt(double) const override { return bDashEvading; }
     bool IsInputBlocked() const override { return bInputBlocked || (Reality && Reality->bShifting); }
     ERealityMode GetRealityMode() const override { return Reality ? Reality->Mode : ERealityMode::Side2D; }
     FVector GetFacingVector() const override;
