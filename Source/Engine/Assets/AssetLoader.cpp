@@ -295,12 +295,9 @@ UObject* FAssetLoader::CreateAsset(const FString& ObjectPath)
     {
     case EContentFileType::Texture:
     {
-        FImage Image;
-        if (!FImageLoader::LoadFromFile(File, Image))
-            return nullptr;
         UPackage* Package = MakePackage();
         UTexture2D* Texture = NewObject<UTexture2D>(Package, ShortName());
-        if (!Texture->InitFromImage(std::move(Image), true))
+        if (!Texture->InitFromFile(File, true))
         {
             Package->MarkAsGarbage();
             return nullptr;

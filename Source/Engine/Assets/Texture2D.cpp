@@ -73,6 +73,32 @@ FTextureMip HalveMip(const FTextureMip& Source)
     return Out;
 }
 
+// Chain length a full chain of a Width x Height picture has (down to 1 x 1).
+int32 FullChainLength(int32 Width, int32 Height)
+{
+    int32 Count = 1;
+    for (int32 W = Width, H = Height; W > 1 || H > 1; W = std::max(1, W / 2), H = std::max(1, H / 2))
+        ++Count;
+    return Count;
+}
+
+// The file's picture decoded again with NumMips levels, when the render texture first needs it.
+FTextureSource MakeFileSource(const FString& File, int32 NumMips)
+{
+    return [File, NumMips](std::vector<FTextureMip>& OutMips) {
+        FImage Image;
+        if (!FImageLoader::LoadFromFile(File, Image))
+            return false;
+        FTextureMip& Top = OutMips.emplace_back();
+        Top.Width = Image.Width;
+        Top.Height = Image.Height;
+        Top.Pixels = std::move(Image.Pixels);
+        while (int32(OutMips.size()) < NumMips && (OutMips.back().Width > 1 || OutMips.back().Height > 1))
+            OutMips.push_back(HalveMip(OutMips.back()));
+        return true;
+    };
+}
+
 // Appends levels below the last CPU mip until the chain holds Count levels or reaches 1 x 1.
 void ExtendMipChain(std::vector<FTexture2DMipMap>& Mips, size_t Count)
 {
@@ -171,8 +197,18 @@ void UTexture2D::BuildMipChain()
 
 void UTexture2D::UpdateResource()
 {
-    // Pixels given back before are sent straight from a fresh decode and given back again.
-    const bool bGiveBackAfter = PlatformData && PlatformData->Mips.empty() && !SourceFile.empty();
+    // Pixels still the file's reach the driver from the file when first drawn.
+    // Pixels given back reach the driver straight from the file at its first draw; held pixels
+    // are sent with the file as their source, so the driver's copy waits for a draw as well.
+    int32 FileX = 0, FileY = 0;
+    if (PlatformData && PlatformData->Mips.empty() && !SourceFile.empty() &&
+        FImageLoader::ReadSizeFromFile(SourceFile, FileX, FileY) && FileX == PlatformData->SizeX &&
+        FileY == PlatformData->SizeY)
+    {
+        if (SendFromFile(SourceFile, FileX, FileY, std::max(SourceMipCount, 1), true))
+            bCpuPixelsSent = true;
+        return;
+    }
     if (!static_cast<const UTexture2D*>(this)->GetPlatformData() || PlatformData->Mips.empty())
     {
         UE_LOG(LogAssets, Warning, "UpdateResource: texture %s has no pixels to send", GetName().c_str());
@@ -185,12 +221,7 @@ void UTexture2D::UpdateResource()
         FTextureMip& Mip = Mips.emplace_back();
         Mip.Width = Source.SizeX;
         Mip.Height = Source.SizeY;
-        Mip.Pixels = bGiveBackAfter ? std::move(Source.Data) : Source.Data;
-    }
-    if (bGiveBackAfter)
-    {
-        SourceMipCount = int32(PlatformData->Mips.size());
-        PlatformData->Mips.clear();
+        Mip.Pixels = Source.Data;
     }
     FTextureDesc Desc;
     Desc.Name = GetFName();
@@ -203,15 +234,16 @@ void UTexture2D::UpdateResource()
 
     FTextureRegistry& Registry = FTextureRegistry::Get();
     const int32 NewNumMips = int32(Mips.size());
+    const FTextureSource Source = SourceFile.empty() ? FTextureSource() : MakeFileSource(SourceFile, NewNumMips);
     FTextureDesc Current;
     if (Registry.GetDesc(GetTextureHandle(), Current) && SameSampler(Current, Desc))
     {
-        if (!Registry.UpdateMips(GetTextureHandle(), std::move(Mips)))
+        if (!Registry.UpdateMips(GetTextureHandle(), std::move(Mips), Source))
             return;
     }
     else
     {
-        const FTextureHandle Handle = Registry.CreateTexture(Desc, std::move(Mips));
+        const FTextureHandle Handle = Registry.CreateTexture(Desc, std::move(Mips), Source);
         if (!Handle.IsValid())
             return;
         SetTextureHandle(Handle);
@@ -294,6 +326,44 @@ bool UTexture2D::InitFromImage(FImage&& Image, bool bWithMips)
     SizeX = Image.Width;
     SizeY = Image.Height;
     NumMips = NewNumMips;
+    return true;
+}
+
+bool UTexture2D::InitFromFile(const FString& File, bool bWithMips)
+{
+    int32 Width = 0, Height = 0;
+    if (!FImageLoader::ReadSizeFromFile(File, Width, Height) || Width > MaxTextureSize || Height > MaxTextureSize)
+        return false;
+    return SendFromFile(File, Width, Height, bWithMips ? FullChainLength(Width, Height) : 1, false);
+}
+
+bool UTexture2D::SendFromFile(const FString& File, int32 Width, int32 Height, int32 Count, bool bKeepHandle)
+{
+    FTextureDesc Desc;
+    Desc.Name = GetFName();
+    Desc.Width = Width;
+    Desc.Height = Height;
+    Desc.bSRGB = SRGB;
+    Desc.Filter = ToRenderFilter(Filter, Count);
+    Desc.AddressX = ToRenderAddress(AddressX);
+    Desc.AddressY = ToRenderAddress(AddressY);
+    FTextureRegistry& Registry = FTextureRegistry::Get();
+    FTextureDesc Current;
+    if (bKeepHandle && Registry.GetDesc(GetTextureHandle(), Current) && SameSampler(Current, Desc))
+    {
+        if (!Registry.UpdateSource(GetTextureHandle(), Width, Height, Count, MakeFileSource(File, Count)))
+            return false;
+    }
+    else
+    {
+        const FTextureHandle Handle = Registry.CreateTexture(Desc, Count, MakeFileSource(File, Count));
+        if (!Handle.IsValid())
+            return false;
+        SetTextureHandle(Handle);
+    }
+    SizeX = Width;
+    SizeY = Height;
+    NumMips = Count;
     return true;
 }
 

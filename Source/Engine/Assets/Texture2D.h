@@ -8,7 +8,8 @@
 // A texture whose pixels are still those of the file it was imported from can give its CPU copy
 // back once sent (ReleaseCpuPixels); anything that asks for the pixels again has the file decoded
 // again, so it sees the same pixels either way.
-// Textures loaded as assets hand their pixels to the renderer and keep no CPU copy.
+// Textures loaded as assets read only their file's header at load; the renderer decodes the file
+// when it first draws with them, and keeps no CPU copy.
 // AddressX/AddressY, SRGB and Filter take effect at the next UpdateResource.
 
 #include "Assets/Texture.h"
@@ -81,7 +82,8 @@ public:
     int32 GetSurfaceHeight() const override { return SizeY; }
 
     // Sends the CPU mip chain and the sampler settings to the renderer. The size follows mip 0.
-    // Does nothing (logged) without platform data or with a malformed mip chain.
+    // Pixels still the file's are not copied: the renderer decodes the file when it first draws
+    // with the texture. Does nothing (logged) without platform data or with a malformed mip chain.
     void UpdateResource() override;
 
     // Copies NumRegions blocks of SrcData (SrcPitch bytes per row, SrcBpp must be 4) into mip
@@ -96,6 +98,10 @@ public:
     bool InitFromImage(const FImage& Image, bool bWithMips);
     // The same, taking the picture's pixels rather than copying them.
     bool InitFromImage(FImage&& Image, bool bWithMips);
+    // Asset loading from a PNG or JPEG file: the size comes from the file's header, and the file
+    // is decoded (and its chain made) only when the renderer first draws with the texture; no
+    // pixels are held until then. False, logged, for a file whose header gives no picture.
+    bool InitFromFile(const FString& File, bool bWithMips);
     // Run-time import: the picture becomes the single CPU mip; UpdateResource is left to the caller.
     // SourceFile names the file the picture was decoded from, which lets ReleaseCpuPixels give the
     // pixels back; empty when the picture comes from elsewhere.
@@ -115,6 +121,8 @@ public:
 private:
     // Decodes SourceFile again into the given-back CPU mips; false (logged) when it cannot.
     bool RestoreCpuPixels() const;
+    // Points the render texture at File's picture (Count levels), decoded at its first draw.
+    bool SendFromFile(const FString& File, int32 Width, int32 Height, int32 Count, bool bKeepHandle);
 
     mutable std::unique_ptr<FTexturePlatformData> PlatformData;
     FString SourceFile;          // empty once the CPU pixels may differ from the file's

@@ -105,6 +105,28 @@ bool FImageLoader::LoadFromFile(const FString& Path, FImage& Out)
     return Decode(Bytes, Out, Path.c_str());
 }
 
+bool FImageLoader::ReadSizeFromFile(const FString& Path, int32& OutWidth, int32& OutHeight)
+{
+    OutWidth = OutHeight = 0;
+    std::vector<uint8> Bytes;
+    if (!ReadWholeFile(Path, Bytes))
+    {
+        UE_LOG(LogImage, Warning, "%s: cannot read file", Path.c_str());
+        return false;
+    }
+    int W = 0, H = 0, Channels = 0;
+    if (DetectFormat(Bytes) == EImageFormat::Unknown || Bytes.size() > size_t(INT32_MAX) ||
+        !stbi_info_from_memory(Bytes.data(), int(Bytes.size()), &W, &H, &Channels) || W <= 0 || H <= 0 ||
+        W > MaxDimension || H > MaxDimension)
+    {
+        UE_LOG(LogImage, Warning, "%s: not a PNG or JPEG picture of a usable size", Path.c_str());
+        return false;
+    }
+    OutWidth = W;
+    OutHeight = H;
+    return true;
+}
+
 std::vector<uint8> FImageLoader::EncodePNG(const FImage& Image)
 {
     std::vector<uint8> Result;

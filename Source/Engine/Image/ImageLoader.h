@@ -30,6 +30,9 @@ public:
     static bool Decode(std::span<const uint8> Data, FImage& Out, const char* DebugName = "memory");
     // Reads and decodes a PNG or JPEG file.
     static bool LoadFromFile(const FString& Path, FImage& Out);
+    // The size of a PNG or JPEG file's picture from its header, without decoding it; false (and
+    // 0 x 0) for a file Decode would refuse at its header.
+    static bool ReadSizeFromFile(const FString& Path, int32& OutWidth, int32& OutHeight);
 
     // PNG bytes of a valid picture (alpha kept); empty on failure.
     [[nodiscard]] static std::vector<uint8> EncodePNG(const FImage& Image);

@@ -61,6 +61,11 @@ void FTextureRegistry::QueueLocked(FTextureHandle Handle, FEntry& Entry)
 
 FTextureHandle FTextureRegistry::CreateTexture(const FTextureDesc& InDesc, std::vector<FTextureMip> Mips)
 {
+    return CreateTexture(InDesc, std::move(Mips), FTextureSource());
+}
+
+FTextureHandle FTextureRegistry::CreateTexture(const FTextureDesc& InDesc, std::vector<FTextureMip> Mips, FTextureSource Source)
+{
     FTextureDesc Desc = InDesc;
     Desc.Format = ETexturePixelFormat::B8G8R8A8;
     Desc.bRenderTarget = false;
@@ -71,9 +76,48 @@ FTextureHandle FTextureRegistry::CreateTexture(const FTextureDesc& InDesc, std::
     Entry.Desc = Desc;
     Entry.NumMips = static_cast<int32>(Mips.size());
     Entry.Mips = std::move(Mips);
+    Entry.Source = std::move(Source);
+    Entry.SourceSerial = NextSourceSerial++;
     const FTextureHandle Handle = Textures.Add(std::move(Entry));
     QueueLocked(Handle, *Textures.Find(Handle));
     return Handle;
+}
+
+FTextureHandle FTextureRegistry::CreateTexture(const FTextureDesc& InDesc, int32 NumMips, FTextureSource Source)
+{
+    FTextureDesc Desc = InDesc;
+    Desc.Format = ETexturePixelFormat::B8G8R8A8;
+    Desc.bRenderTarget = false;
+    if (Desc.Width <= 0 || Desc.Height <= 0 || Desc.Width > MaxTextureSize || Desc.Height > MaxTextureSize || NumMips < 1 ||
+        !Source)
+    {
+        UE_LOG(LogRender, Warning, "Texture %s: bad size %dx%d, %d mips or no source", Desc.Name.ToString().c_str(),
+               Desc.Width, Desc.Height, NumMips);
+        return FTextureHandle();
+    }
+    std::lock_guard Lock(Mutex);
+    FEntry Entry;
+    Entry.Desc = Desc;
+    Entry.NumMips = NumMips;
+    Entry.Source = std::move(Source);
+    Entry.SourceSerial = NextSourceSerial++;
+    const FTextureHandle Handle = Textures.Add(std::move(Entry));
+    QueueLocked(Handle, *Textures.Find(Handle));
+    return Handle;
+}
+
+bool FTextureRegistry::FillFromSource(const FTextureSource& Source, const FTextureDesc& Desc, int32 NumMips,
+                                      std::vector<FTextureMip>& OutMips)
+{
+    OutMips.clear();
+    if (!Source || !Source(OutMips) || int32(OutMips.size()) != NumMips || !ValidateMips(Desc, OutMips))
+    {
+        UE_LOG(LogRender, Warning, "Texture %s: its source gives no %dx%d picture with %d mips",
+               Desc.Name.ToString().c_str(), Desc.Width, Desc.Height, NumMips);
+        OutMips.clear();
+        return false;
+    }
+    return true;
 }
 
 FTextureHandle FTextureRegistry::CreateTextureFromImage(const FImage& Image, FTextureDesc Desc)
@@ -140,6 +184,19 @@ bool FTextureRegistry::UpdateRegion(FTextureHandle Texture, int32 Mip, int32 X, 
     if (X1 <= X0 || Y1 <= Y0)
         return false;
     const uint8* Start = Source + size_t(Y0 - Y) * SourcePitch + size_t(X0 - X) * 4;
+    if (Entry->Source && !Entry->Mips.empty())
+        Entry->Source = nullptr;   // changed pixels are no longer the source's
+    if (Entry->Source)
+    {
+        // Changed pixels are no longer the source's: hold them from here on.
+        std::vector<FTextureMip> Mips;
+        if (!FillFromSource(Entry->Source, Entry->Desc, Entry->NumMips, Mips))
+            return false;
+        Entry->Mips = std::move(Mips);
+        Entry->Source = nullptr;
+        Entry->bCpuCopyReleased = false;
+        Entry->bFullUploadPending = true;
+    }
     FTextureRegionUpdate Region;
     Region.Mip = Mip;
     Region.X = X0;
@@ -163,7 +220,7 @@ bool FTextureRegistry::UpdateRegion(FTextureHandle Texture, int32 Mip, int32 X, 
     return true;
 }
 
-bool FTextureRegistry::UpdateMips(FTextureHandle Texture, std::vector<FTextureMip> Mips)
+bool FTextureRegistry::UpdateMips(FTextureHandle Texture, std::vector<FTextureMip> Mips, FTextureSource Source)
 {
     std::lock_guard Lock(Mutex);
     FEntry* Entry = Textures.Find(Texture);
@@ -180,7 +237,69 @@ bool FTextureRegistry::UpdateMips(FTextureHandle Texture, std::vector<FTextureMi
     Entry->PendingRegions.clear();
     Entry->bFullUploadPending = true;
     Entry->bCpuCopyReleased = false;
+    Entry->Source = std::move(Source);
+    Entry->SourceSerial = NextSourceSerial++;
     QueueLocked(Texture, *Entry);
+    return true;
+}
+
+bool FTextureRegistry::UpdateSource(FTextureHandle Texture, int32 Width, int32 Height, int32 NumMips, FTextureSource Source)
+{
+    std::lock_guard Lock(Mutex);
+    FEntry* Entry = Textures.Find(Texture);
+    if (!Entry || Entry->Desc.bRenderTarget || !Source || Width <= 0 || Height <= 0 || Width > MaxTextureSize ||
+        Height > MaxTextureSize || NumMips < 1)
+        return false;
+    Entry->Desc.Width = Width;
+    Entry->Desc.Height = Height;
+    Entry->NumMips = NumMips;
+    Entry->Mips.clear();
+    Entry->Mips.shrink_to_fit();
+    Entry->PendingRegions.clear();
+    Entry->bFullUploadPending = true;
+    Entry->bCpuCopyReleased = false;
+    Entry->Source = std::move(Source);
+    Entry->SourceSerial = NextSourceSerial++;
+    QueueLocked(Texture, *Entry);
+    return true;
+}
+
+bool FTextureRegistry::UploadForDraw(FTextureHandle Texture, const std::function<void(const FPendingUpload&)>& Upload)
+{
+    FTextureSource Source;
+    FTextureDesc Desc;
+    int32 NumMips = 0;
+    uint32 Serial = 0;
+    {
+        std::lock_guard Lock(Mutex);
+        const FEntry* Entry = Textures.Find(Texture);
+        if (!Entry || !Entry->Source)
+            return false;
+        Source = Entry->Source;
+        Desc = Entry->Desc;
+        NumMips = Entry->NumMips;
+        Serial = Entry->SourceSerial;
+    }
+    // Decoded outside the lock: loaders keep making textures meanwhile.
+    std::vector<FTextureMip> Mips;
+    const bool bFilled = FillFromSource(Source, Desc, NumMips, Mips);
+    std::lock_guard Lock(Mutex);
+    FEntry* Entry = Textures.Find(Texture);
+    if (!Entry || !Entry->Source || Entry->SourceSerial != Serial)
+        return false;
+    if (!bFilled)
+    {
+        Entry->Source = nullptr;   // asked once: the texture samples as missing from here on
+        return false;
+    }
+    FPendingUpload Pending;
+    Pending.Handle = Texture;
+    Pending.Desc = &Entry->Desc;
+    Pending.bFull = true;
+    Pending.Mips = &Mips;
+    Pending.Regions = &Entry->PendingRegions;
+    if (Upload)
+        Upload(Pending);
     return true;
 }
 
@@ -213,6 +332,14 @@ bool FTextureRegistry::CopyMipPixels(FTextureHandle Texture, int32 Mip, FTexture
 {
     std::lock_guard Lock(Mutex);
     const FEntry* Entry = Textures.Find(Texture);
+    if (Entry && Entry->Source && Entry->Mips.empty() && Mip >= 0 && Mip < Entry->NumMips)
+    {
+        std::vector<FTextureMip> Mips;
+        if (!FillFromSource(Entry->Source, Entry->Desc, Entry->NumMips, Mips))
+            return false;
+        OutMip = std::move(Mips[size_t(Mip)]);
+        return true;
+    }
     if (!Entry || Entry->bCpuCopyReleased || Mip < 0 || Mip >= static_cast<int32>(Entry->Mips.size()))
         return false;
     OutMip = Entry->Mips[Mip];
@@ -246,6 +373,7 @@ void FTextureRegistry::ProcessChanges(const std::function<void(const FPendingUpl
         Pending.bFull = Entry->bFullUploadPending;
         Pending.Mips = &Entry->Mips;
         Pending.Regions = &Entry->PendingRegions;
+        Pending.bOnFirstDraw = Entry->bFullUploadPending && Entry->Source && (Entry->Mips.empty() || !bKeepCpuCopies);
         if (Upload)
             Upload(Pending);
         Entry->bFullUploadPending = false;

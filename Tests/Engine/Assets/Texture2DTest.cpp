@@ -191,6 +191,103 @@ TEST_F(Texture2D, AnAssetTakesItsDecodedPixelsRatherThanCopyingThem)
     Texture->MarkAsGarbage();
 }
 
+// Textures whose pixels are their file's give the driver nothing until a draw samples them (the
+// back end is then told to ask at the first draw), and whoever reads their pixels meanwhile gets
+// the file's, mip chain included; an asset reads no more than the file's header at load.
+TEST_F(Texture2D, PicturesFromFilesReachTheDriverOnlyAtTheirFirstDraw)
+{
+    AssetsTest::FTempContentRoot Root("firstdraw");
+    WriteRampPng(Root.Path("Art/ramp.png"), 8, 4);
+    FImage Decoded;
+    ASSERT_TRUE(FImageLoader::LoadFromFile(Root.Path("Art/ramp.png"), Decoded));
+    UTexture2D* Reference = NewObject<UTexture2D>(nullptr, nullptr, FName("Reference"));
+    ASSERT_TRUE(Reference->InitFromImage(Decoded, true));
+    std::vector<FTextureMip> Chain;
+    for (int32 Mip = 0; Mip < Reference->GetNumMips(); ++Mip)
+        Chain.push_back(RenderMip(Reference, Mip));
+
+    struct FCase
+    {
+        const char* Name;
+        std::function<UTexture2D*()> Make;
+        int32 NumMips;
+        bool bOnFirstDraw;
+    };
+    const FString File = Root.Path("Art/ramp.png");
+    const FCase Cases[] = {
+        {"an asset", [&File] {
+             UTexture2D* T = NewObject<UTexture2D>(nullptr, nullptr, FName("Asset"));
+             return T->InitFromFile(File, true) ? T : nullptr;
+         }, 4, true},
+        {"an imported picture", [&File] { return FImageUtils::ImportFileAsTexture2D(File); }, 1, true},
+        {"an imported picture given a chain", [&File] {
+             UTexture2D* T = FImageUtils::ImportFileAsTexture2D(File);
+             T->BuildMipChain();
+             T->UpdateResource();
+             T->ReleaseCpuPixels();
+             return T;
+         }, 4, true},
+        {"a picture drawn into by code", [&File] {
+             UTexture2D* T = FImageUtils::ImportFileAsTexture2D(File);
+             T->GetPlatformData()->Mips[0].Data[0] ^= 1;
+             T->UpdateResource();
+             return T;
+         }, 1, false},
+    };
+    for (const FCase& C : Cases)
+    {
+        UTexture2D* Texture = C.Make();
+        ASSERT_NE(Texture, nullptr) << C.Name;
+        EXPECT_EQ(Texture->GetSizeX(), 8) << C.Name;
+        EXPECT_EQ(Texture->GetSizeY(), 4) << C.Name;
+        EXPECT_EQ(Texture->GetNumMips(), C.NumMips) << C.Name;
+        int32 Seen = 0;
+        bool bOnFirstDraw = false;
+        size_t PixelsSent = 0;
+        FTextureRegistry::Get().ProcessChanges(
+            [&](const FTextureRegistry::FPendingUpload& Pending) {
+                if (Pending.Handle != Texture->GetTextureHandle())
+                    return;
+                ++Seen;
+                bOnFirstDraw = Pending.bOnFirstDraw;
+                for (const FTextureMip& Mip : *Pending.Mips)
+                    PixelsSent += Mip.Pixels.size();
+            },
+            nullptr, false);
+        ASSERT_EQ(Seen, 1) << C.Name;
+        EXPECT_EQ(bOnFirstDraw, C.bOnFirstDraw) << C.Name;
+        if (C.bOnFirstDraw)
+        {
+            for (int32 Mip = 0; Mip < C.NumMips; ++Mip)
+                EXPECT_EQ(RenderMip(Texture, Mip).Pixels, Chain[size_t(Mip)].Pixels) << C.Name << " mip " << Mip;
+            int32 Uploads = 0;
+            EXPECT_TRUE(FTextureRegistry::Get().UploadForDraw(Texture->GetTextureHandle(),
+                                                              [&](const FTextureRegistry::FPendingUpload& Pending) {
+                                                                  ++Uploads;
+                                                                  EXPECT_TRUE(Pending.bFull);
+                                                                  ASSERT_EQ(int32(Pending.Mips->size()), C.NumMips);
+                                                                  EXPECT_EQ((*Pending.Mips)[0].Pixels, Chain[0].Pixels);
+                                                              }))
+                << C.Name;
+            EXPECT_EQ(Uploads, 1) << C.Name;
+        }
+        else
+            EXPECT_EQ(PixelsSent, size_t(8 * 4 * 4)) << C.Name;
+        Texture->MarkAsGarbage();
+    }
+
+    // A file whose header gives no picture loads no asset.
+    Root.WriteText("Art/fake.png", "text");
+    for (const char* Name : {"Art/fake.png", "Art/none.png"})
+    {
+        UTexture2D* Texture = NewObject<UTexture2D>(nullptr, nullptr, FName("Refused"));
+        EXPECT_FALSE(Texture->InitFromFile(Root.Path(Name), true)) << Name;
+        EXPECT_FALSE(Texture->GetTextureHandle().IsValid()) << Name;
+        Texture->MarkAsGarbage();
+    }
+    Reference->MarkAsGarbage();
+}
+
 // A picture imported from a file gives its CPU pixels back once sent, and whoever asks for them
 // later gets the same pixels, mip chain included, decoded again from the file.
 TEST_F(Texture2D, AnImportedPictureGivesBackItsCpuPixelsAndReadsTheSameOnesAgain)

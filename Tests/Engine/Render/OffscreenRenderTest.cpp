@@ -256,6 +256,92 @@ TEST_F(OffscreenRenderTest, AMipmappedTextureIsHeldOnceAfterItsUpload)
     FTextureRegistry::Get().DestroyTexture(Texture);
 }
 
+// A texture made from a source costs the driver nothing until something samples it: it is asked
+// for its pixels at the first draw, once, and then draws as a texture uploaded at once does.
+TEST_F(OffscreenRenderTest, ATextureFromASourceIsUploadedAtItsFirstDrawOnly)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    FSceneView View;
+    Renderer.GetOverlays().Reset();
+    Shoot(View);
+
+    // Stripes a texel wide that differ per level, so a wrong chain or a missing one shows when the
+    // quads below shrink the picture.
+    constexpr int32 Side = 512;
+    auto MakeChain = [] {
+        std::vector<FTextureMip> Mips;
+        for (int32 S = Side; S >= 1; S /= 2)
+        {
+            FTextureMip& Mip = Mips.emplace_back();
+            Mip.Width = Mip.Height = S;
+            Mip.Pixels.resize(size_t(S) * size_t(S) * 4);
+            for (size_t I = 0; I < Mip.Pixels.size(); I += 4)
+            {
+                const uint8 Stripe = ((I / 4) % size_t(S)) % 2 ? 255 : 0;
+                Mip.Pixels[I] = Stripe;
+                Mip.Pixels[I + 1] = uint8(S);
+                Mip.Pixels[I + 2] = uint8(255 - Stripe);
+                Mip.Pixels[I + 3] = 255;
+            }
+        }
+        return Mips;
+    };
+    FTextureDesc Desc;
+    Desc.Width = Desc.Height = Side;
+    Desc.Filter = ETextureFilter::Trilinear;
+    const int32 NumMips = int32(MakeChain().size());
+
+    struct FCase
+    {
+        const char* Name;
+        bool bSourceGivesPixels;
+    };
+    for (const FCase& Case : {FCase{"a source that gives its pixels", true}, FCase{"a source that gives none", false}})
+    {
+        int32 Asked = 0;
+        Desc.Name = "T_FromSource";
+        const int64 Before = HeapInUse();
+        const FTextureHandle Lazy = FTextureRegistry::Get().CreateTexture(Desc, NumMips, [&](std::vector<FTextureMip>& Out) {
+            ++Asked;
+            if (Case.bSourceGivesPixels)
+                Out = MakeChain();
+            return Case.bSourceGivesPixels;
+        });
+        ASSERT_TRUE(Lazy.IsValid()) << Case.Name;
+        Renderer.RenderFrame(&View);
+        EXPECT_EQ(Asked, 0) << Case.Name << ": asked before anything drew with it";
+        EXPECT_LT(HeapInUse() - Before, int64(Side) * Side) << Case.Name << ": held before its first draw";
+
+        Desc.Name = "T_AtOnce";
+        const FTextureHandle Eager = FTextureRegistry::Get().CreateTexture(Desc, MakeChain());
+        FOverlayBatchKey LazyKey, EagerKey;
+        LazyKey.Texture = Lazy;
+        EagerKey.Texture = Case.bSourceGivesPixels ? Eager : FTextureHandle();   // none: the white default
+        Renderer.GetOverlays().Reset();
+        Renderer.GetOverlays().AddQuad(EagerKey, FVector2f(0, 0), FVector2f(100, 100), FColor(255, 255, 255, 255));
+        Renderer.GetOverlays().AddQuad(LazyKey, FVector2f(160, 0), FVector2f(100, 100), FColor(255, 255, 255, 255));
+        for (int32 Frame = 0; Frame < 2; ++Frame)
+        {
+            const FImage Shot = Shoot(View);
+            EXPECT_EQ(Asked, 1) << Case.Name << ", frame " << Frame;
+            int32 Differ = 0;
+            for (int32 Y = 0; Y < 100; ++Y)
+                for (int32 X = 0; X < 100; ++X)
+                {
+                    const FImagePixel A = Shot.GetPixel(X, Y), B = Shot.GetPixel(X + 160, Y);
+                    Differ += A.R != B.R || A.G != B.G || A.B != B.B;
+                }
+            EXPECT_EQ(Differ, 0) << Case.Name << ", frame " << Frame;
+        }
+        Renderer.GetOverlays().Reset();
+        FTextureRegistry::Get().DestroyTexture(Lazy);
+        FTextureRegistry::Get().DestroyTexture(Eager);
+    }
+}
+
 TEST_F(OffscreenRenderTest, SceneCaptureShowsUprightOnAPlane)
 {
     // The capture looks down +X at a red cube with a green one above it; the main view looks down

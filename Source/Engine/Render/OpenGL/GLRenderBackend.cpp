@@ -490,79 +490,92 @@ void FOpenGLRenderBackend::Shutdown()
 
 // ---- Resources --------------------------------------------------------------------------------
 
+void FOpenGLRenderBackend::UploadTexture(const FTextureRegistry::FPendingUpload& Pending)
+{
+    FGLTexture& Texture = Textures[Pending.Handle];
+    const FTextureDesc& Desc = *Pending.Desc;
+    if (Desc.bRenderTarget)
+    {
+        if (!Texture.Target.Fbo)
+        {
+            // Its depth and stencil come with the first capture drawn into it: a target
+            // no capture has drawn into yet (a mirror out of reach) holds its colour alone.
+            Texture.Target.Ensure(Desc.Width, Desc.Height, GL_RGBA16F, false);
+            Texture.Id = Texture.Target.Color;
+            glBindFramebuffer(GL_FRAMEBUFFER, Texture.Target.Fbo);
+            glClearColor(Desc.ClearColor.R, Desc.ClearColor.G, Desc.ClearColor.B, Desc.ClearColor.A);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        Texture.Desc = Desc;
+        return;
+    }
+    if (Pending.bOnFirstDraw)
+    {
+        // No driver storage until something samples it (ResolveTexture).
+        if (Texture.Id)
+            glDeleteTextures(1, &Texture.Id);
+        Texture.Id = 0;
+        Texture.Desc = Desc;
+        Texture.bAwaitingDraw = true;
+        return;
+    }
+    if (Pending.bFull && Pending.Mips->empty())
+    {
+        // Pixels already handed to an earlier back end and freed: nothing to upload.
+        if (!Texture.Id)
+            UE_LOG(LogRender, Warning, "Texture %s has no pixels left to upload", Desc.Name.ToString().c_str());
+        return;
+    }
+    if (Pending.bFull)
+    {
+        if (!Texture.Id)
+            glGenTextures(1, &Texture.Id);
+        glBindTexture(GL_TEXTURE_2D, Texture.Id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        const GLenum Internal = Desc.bSRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+        const int32 NumMips = static_cast<int32>(Pending.Mips->size());
+        // The chain's length first: told of one level only, the driver stores mip 0 on its
+        // own and keeps that copy beside the full chain the next level makes it allocate.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(NumMips - 1, 0));
+        for (int32 Mip = 0; Mip < NumMips; ++Mip)
+        {
+            const FTextureMip& Level = (*Pending.Mips)[Mip];
+            glTexImage2D(GL_TEXTURE_2D, Mip, Internal, Level.Width, Level.Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         Level.Pixels.data());
+        }
+        const bool bMips = NumMips > 1;
+        GLint MinFilter = GL_LINEAR, MagFilter = GL_LINEAR;
+        switch (Desc.Filter)
+        {
+        case ETextureFilter::Nearest:
+            MinFilter = bMips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+            MagFilter = GL_NEAREST;
+            break;
+        case ETextureFilter::Bilinear: MinFilter = bMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
+        case ETextureFilter::Trilinear: MinFilter = bMips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, MagFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGLAddress(Desc.AddressX));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGLAddress(Desc.AddressY));
+        Texture.Desc = Desc;
+    }
+    if (Texture.Id && !Pending.bFull)
+    {
+        glBindTexture(GL_TEXTURE_2D, Texture.Id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        for (const FTextureRegionUpdate& Region : *Pending.Regions)
+            glTexSubImage2D(GL_TEXTURE_2D, Region.Mip, Region.X, Region.Y, Region.Width, Region.Height, GL_BGRA,
+                            GL_UNSIGNED_BYTE, Region.Pixels.data());
+    }
+}
+
 void FOpenGLRenderBackend::UploadTextures()
 {
     FTextureRegistry::Get().ProcessChanges(
-        [this](const FTextureRegistry::FPendingUpload& Pending) {
-            FGLTexture& Texture = Textures[Pending.Handle];
-            const FTextureDesc& Desc = *Pending.Desc;
-            if (Desc.bRenderTarget)
-            {
-                if (!Texture.Target.Fbo)
-                {
-                    // Its depth and stencil come with the first capture drawn into it: a target
-                    // no capture has drawn into yet (a mirror out of reach) holds its colour alone.
-                    Texture.Target.Ensure(Desc.Width, Desc.Height, GL_RGBA16F, false);
-                    Texture.Id = Texture.Target.Color;
-                    glBindFramebuffer(GL_FRAMEBUFFER, Texture.Target.Fbo);
-                    glClearColor(Desc.ClearColor.R, Desc.ClearColor.G, Desc.ClearColor.B, Desc.ClearColor.A);
-                    glClear(GL_COLOR_BUFFER_BIT);
-                }
-                Texture.Desc = Desc;
-                return;
-            }
-            if (Pending.bFull && Pending.Mips->empty())
-            {
-                // Pixels already handed to an earlier back end and freed: nothing to upload.
-                if (!Texture.Id)
-                    UE_LOG(LogRender, Warning, "Texture %s has no pixels left to upload", Desc.Name.ToString().c_str());
-                return;
-            }
-            if (Pending.bFull)
-            {
-                if (!Texture.Id)
-                    glGenTextures(1, &Texture.Id);
-                glBindTexture(GL_TEXTURE_2D, Texture.Id);
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-                const GLenum Internal = Desc.bSRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8;
-                const int32 NumMips = static_cast<int32>(Pending.Mips->size());
-                // The chain's length first: told of one level only, the driver stores mip 0 on its
-                // own and keeps that copy beside the full chain the next level makes it allocate.
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(NumMips - 1, 0));
-                for (int32 Mip = 0; Mip < NumMips; ++Mip)
-                {
-                    const FTextureMip& Level = (*Pending.Mips)[Mip];
-                    glTexImage2D(GL_TEXTURE_2D, Mip, Internal, Level.Width, Level.Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                                 Level.Pixels.data());
-                }
-                const bool bMips = NumMips > 1;
-                GLint MinFilter = GL_LINEAR, MagFilter = GL_LINEAR;
-                switch (Desc.Filter)
-                {
-                case ETextureFilter::Nearest:
-                    MinFilter = bMips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
-                    MagFilter = GL_NEAREST;
-                    break;
-                case ETextureFilter::Bilinear: MinFilter = bMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-                case ETextureFilter::Trilinear: MinFilter = bMips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
-                }
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, MagFilter);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGLAddress(Desc.AddressX));
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGLAddress(Desc.AddressY));
-                Texture.Desc = Desc;
-            }
-            if (Texture.Id && !Pending.bFull)
-            {
-                glBindTexture(GL_TEXTURE_2D, Texture.Id);
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                for (const FTextureRegionUpdate& Region : *Pending.Regions)
-                    glTexSubImage2D(GL_TEXTURE_2D, Region.Mip, Region.X, Region.Y, Region.Width, Region.Height, GL_BGRA,
-                                    GL_UNSIGNED_BYTE, Region.Pixels.data());
-            }
-        },
+        [this](const FTextureRegistry::FPendingUpload& Pending) { UploadTexture(Pending); },
         [this](FTextureHandle Handle) {
             auto It = Textures.find(Handle);
             if (It == Textures.end())
@@ -579,16 +592,35 @@ void FOpenGLRenderBackend::UploadTextures()
 uint32 FOpenGLRenderBackend::GetNativeTexture(FTextureHandle Texture) const
 {
     const auto It = Texture.IsValid() ? Textures.find(Texture) : Textures.end();
-    return It != Textures.end() ? It->second.Id : 0u;
+    if (It == Textures.end())
+        return 0u;
+    // Whoever asks for the driver's texture is about to use it.
+    const_cast<FOpenGLRenderBackend*>(this)->UploadForFirstDraw(Texture, const_cast<FGLTexture&>(It->second));
+    return It->second.Id;
 }
 
-GLuint FOpenGLRenderBackend::ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear) const
+void FOpenGLRenderBackend::UploadForFirstDraw(FTextureHandle Handle, FGLTexture& Texture)
+{
+    if (!Texture.bAwaitingDraw)
+        return;
+    Texture.bAwaitingDraw = false;
+    GLint Bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+    FTextureRegistry::Get().UploadForDraw(Handle, [this](const FTextureRegistry::FPendingUpload& Pending) {
+        UploadTexture(Pending);
+    });
+    glBindTexture(GL_TEXTURE_2D, GLuint(Bound));
+}
+
+GLuint FOpenGLRenderBackend::ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear)
 {
     if (bOutLinear)
         *bOutLinear = false;
     if (Handle.IsValid())
     {
         auto It = Textures.find(Handle);
+        if (It != Textures.end())
+            UploadForFirstDraw(Handle, It->second);
         if (It != Textures.end() && It->second.Id)
         {
             if (bOutLinear)

@@ -122,6 +122,7 @@ struct FGLTexture
     GLuint Id = 0;
     FTextureDesc Desc;
     FGLTarget Target;   // render targets draw through this (Target.Color is Id)
+    bool bAwaitingDraw = false;   // made from a source: uploaded when first sampled
 };
 
 struct FGLMesh
@@ -341,7 +342,10 @@ private:
     std::vector<FScreenTile> ScreenTiles;   // scratch of DrawByScreenTiles
 
     void UploadTextures();
-    GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr) const;
+    void UploadTexture(const FTextureRegistry::FPendingUpload& Pending);
+    // Uploads a texture made from a source before its first draw (in the frame that draws it).
+    void UploadForFirstDraw(FTextureHandle Handle, FGLTexture& Texture);
+    GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr);
     FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
     // Depth without the material's body, for materials whose body does not decide coverage (null
     // otherwise). bColourVertex: the colour pass's vertex stage, so a pre-pass matches its depths.
