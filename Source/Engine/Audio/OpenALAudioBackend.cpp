@@ -248,7 +248,8 @@ ALuint FOpenALAudioBackend::GetBuffer(int32 C, const std::shared_ptr<const FSoun
     ALuint Id = 0;
     alGenBuffers(1, &Id);
     const ALenum Format = Sound->NumChannels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    alBufferData(Id, Format, Sound->Samples.data(), ALsizei(Sound->Samples.size() * sizeof(int16)), Sound->SampleRate);
+    const std::span<const int16> Samples = Sound->GetSamples();
+    alBufferData(Id, Format, Samples.data(), ALsizei(Samples.size_bytes()), Sound->SampleRate);
     if (alGetError() != AL_NO_ERROR)
     {
         UE_LOG(LogAudio, Warning, "OpenAL: cannot make a buffer for %s", Sound->SourcePath.c_str());
@@ -256,6 +257,9 @@ ALuint FOpenALAudioBackend::GetBuffer(int32 C, const std::shared_ptr<const FSoun
             alDeleteBuffers(1, &Id);
         return 0;
     }
+    // OpenAL keeps its own copy: the file's pages just read need not stay with the process.
+    if (Sound->File)
+        Sound->File->ReleaseResident();
     Ctx.Buffers.emplace(Sound.get(), FALContext::FBuffer{Sound, Id});
     return Id;
 }

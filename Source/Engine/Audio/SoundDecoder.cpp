@@ -1,15 +1,17 @@
 #include "Audio/SoundDecoder.h"
 
 #include "Audio/AudioLog.h"
-#include "Core/FileHelper.h"
+#include "Core/MappedFile.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace
 {
@@ -35,12 +37,30 @@ bool IsSupportedLayout(int32 Channels, int32 Rate)
 {
     return (Channels == 1 || Channels == 2) && Rate >= MinSampleRate && Rate <= MaxSampleRate;
 }
-}
 
-bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, const char* DebugName)
+// Where a WAV file's samples are and how they are stored, from its chunks.
+struct FWavLayout
 {
-    Out = FSoundData{};
-    if (Data.size() < 12 || !HasTag(Data.data(), "RIFF") || !HasTag(Data.data() + 8, "WAVE"))
+    uint16 Channels = 0;
+    uint32 SampleRate = 0;
+    size_t BytesPerSample = 0;   // 1: unsigned 8-bit, 2: signed 16-bit, 4: float 32-bit
+    bool bLoopMarked = false;
+    size_t SampleOffset = 0;     // from the start of the file
+    size_t NumValues = 0;        // whole frames only, times the channel count
+};
+
+// Reads the chunks from Head, the first bytes of a FileSize-byte file (all of it, or enough to
+// reach the data chunk); the samples themselves are not read. When Head ends before the data
+// chunk does begin, bOutNeedMore is set and nothing is logged.
+bool ParseWav(std::span<const uint8> Head, size_t FileSize, FWavLayout& Layout, const char* DebugName, bool& bOutNeedMore)
+{
+    bOutNeedMore = false;
+    if (FileSize >= 12 && Head.size() < 12)
+    {
+        bOutNeedMore = true;
+        return false;
+    }
+    if (FileSize < 12 || !HasTag(Head.data(), "RIFF") || !HasTag(Head.data() + 8, "WAVE"))
     {
         UE_LOG(LogAudio, Warning, "%s: not a RIFF WAVE file", DebugName);
         return false;
@@ -49,23 +69,35 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
     bool bHaveFormat = false;
     uint16 Format = 0, Channels = 0, BitsPerSample = 0, BlockAlign = 0;
     uint32 SampleRate = 0;
-    const uint8* Samples = nullptr;
+    size_t SampleOffset = 0;
     size_t SampleBytes = 0;
     bool bLoopMarked = false;
 
     // Walk the chunks; sizes are checked against what is really there, so a lying header
     // cannot read past the buffer.
     size_t Pos = 12;
-    while (Pos + 8 <= Data.size())
+    // True when the first Bytes of the chunk's contents lie beyond Head.
+    auto BeyondHead = [&](size_t Bytes) { return Pos + 8 + Bytes > Head.size(); };
+    while (Pos + 8 <= FileSize)
     {
-        const uint8* Chunk = Data.data() + Pos;
+        if (BeyondHead(0))
+        {
+            bOutNeedMore = true;
+            return false;
+        }
+        const uint8* Chunk = Head.data() + Pos;
         const size_t Size = ReadU32(Chunk + 4);
-        const size_t Available = Data.size() - Pos - 8;
+        const size_t Available = FileSize - Pos - 8;
         if (HasTag(Chunk, "fmt "))
         {
             if (Size < 16 || Size > Available)
             {
                 UE_LOG(LogAudio, Warning, "%s: truncated format chunk", DebugName);
+                return false;
+            }
+            if (BeyondHead(std::min<size_t>(Size, 40)))
+            {
+                bOutNeedMore = true;
                 return false;
             }
             const uint8* F = Chunk + 8;
@@ -90,6 +122,11 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
         {
             // Sampler chunk: 36 bytes of header, the loop count at 28; any loop marks the sound
             // as one that loops as a whole.
+            if (Size >= 36 && Size <= Available && BeyondHead(36))
+            {
+                bOutNeedMore = true;
+                return false;
+            }
             bLoopMarked = Size >= 36 && Size <= Available && ReadU32(Chunk + 8 + 28) > 0;
         }
         else if (HasTag(Chunk, "data"))
@@ -99,14 +136,14 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
                 UE_LOG(LogAudio, Warning, "%s: data chunk truncated (%zu of %zu bytes)", DebugName, Available, Size);
                 return false;
             }
-            Samples = Chunk + 8;
+            SampleOffset = Pos + 8;
             SampleBytes = Size;
             break;
         }
         Pos += 8 + Size + (Size & 1);   // chunks are padded to an even size
     }
 
-    if (!bHaveFormat || !Samples)
+    if (!bHaveFormat || !SampleOffset)
     {
         UE_LOG(LogAudio, Warning, "%s: missing %s chunk", DebugName, bHaveFormat ? "data" : "format");
         return false;
@@ -132,18 +169,31 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
     }
 
     // A trailing partial frame is dropped.
-    const size_t NumFrames = SampleBytes / BlockAlign;
-    const size_t NumValues = NumFrames * Channels;
-    Out.NumChannels = Channels;
-    Out.SampleRate = int32(SampleRate);
-    Out.bLooping = bLoopMarked;
-    Out.Samples.resize(NumValues);
-    for (size_t I = 0; I < NumValues; ++I)
+    Layout.Channels = Channels;
+    Layout.SampleRate = SampleRate;
+    Layout.BytesPerSample = BytesPerSample;
+    Layout.bLoopMarked = bLoopMarked;
+    Layout.SampleOffset = SampleOffset;
+    Layout.NumValues = SampleBytes / BlockAlign * Channels;
+    return true;
+}
+
+void FillHeader(const FWavLayout& Layout, FSoundData& Out)
+{
+    Out.NumChannels = Layout.Channels;
+    Out.SampleRate = int32(Layout.SampleRate);
+    Out.bLooping = Layout.bLoopMarked;
+}
+
+void ConvertWavSamples(const FWavLayout& Layout, std::span<const uint8> File, FSoundData& Out)
+{
+    Out.Samples.resize(Layout.NumValues);
+    for (size_t I = 0; I < Layout.NumValues; ++I)
     {
-        const uint8* S = Samples + I * BytesPerSample;
-        if (bPcm8)
+        const uint8* S = File.data() + Layout.SampleOffset + I * Layout.BytesPerSample;
+        if (Layout.BytesPerSample == 1)
             Out.Samples[I] = int16((int32(S[0]) - 128) * 256);
-        else if (bPcm16)
+        else if (Layout.BytesPerSample == 2)
             Out.Samples[I] = int16(ReadU16(S));
         else
         {
@@ -153,6 +203,38 @@ bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, cons
             Out.Samples[I] = FloatToPcm16(V);
         }
     }
+}
+
+// 16-bit samples in the byte order and alignment this machine reads directly (the mapping
+// starts on a page).
+bool CanReadInPlace(const FWavLayout& Layout)
+{
+    return std::endian::native == std::endian::little && Layout.BytesPerSample == 2 &&
+           Layout.SampleOffset % alignof(int16) == 0;
+}
+
+// The first bytes of a file, read through the file rather than a mapping: a read through the
+// mapping would bring in the pages around it, which would then count as the process's own.
+std::vector<uint8> ReadHead(const FString& Path, size_t Bytes)
+{
+    std::vector<uint8> Head(Bytes);
+    std::ifstream In(Path, std::ios::binary);
+    In.read(reinterpret_cast<char*>(Head.data()), std::streamsize(Bytes));
+    Head.resize(In ? Bytes : size_t(std::max<std::streamsize>(In.gcount(), 0)));
+    return Head;
+}
+constexpr size_t HeadBytes = 4096;
+}
+
+bool FSoundDecoder::DecodeWav(std::span<const uint8> Data, FSoundData& Out, const char* DebugName)
+{
+    Out = FSoundData{};
+    FWavLayout Layout;
+    bool bNeedMore = false;
+    if (!ParseWav(Data, Data.size(), Layout, DebugName, bNeedMore))
+        return false;
+    FillHeader(Layout, Out);
+    ConvertWavSamples(Layout, Data, Out);
     return true;
 }
 
@@ -212,15 +294,37 @@ bool FSoundDecoder::Decode(std::span<const uint8> Data, FSoundData& Out, const c
 
 bool FSoundDecoder::LoadFromFile(const FString& Path, FSoundData& Out)
 {
-    std::vector<uint8> Bytes;
-    if (!FFileHelper::LoadFileToArray(Bytes, Path))
+    Out = FSoundData{};
+    std::shared_ptr<const FMappedFile> File = FMappedFile::Open(Path);
+    if (!File)
     {
-        Out = FSoundData{};
         UE_LOG(LogAudio, Warning, "%s: cannot read sound file", Path.c_str());
         return false;
     }
-    if (!Decode(Bytes, Out, Path.c_str()))
-        return false;
+    const std::span<const uint8> Bytes = File->GetBytes();
+    const std::vector<uint8> Head = ReadHead(Path, std::min(Bytes.size(), HeadBytes));
+    if (Head.size() >= 4 && HasTag(Head.data(), "OggS"))
+    {
+        if (!DecodeOggVorbis(Bytes, Out, Path.c_str()))
+            return false;
+    }
+    else
+    {
+        FWavLayout Layout;
+        bool bNeedMore = false;
+        if (!ParseWav(Head, Bytes.size(), Layout, Path.c_str(), bNeedMore) &&
+            (!bNeedMore || !ParseWav(Bytes, Bytes.size(), Layout, Path.c_str(), bNeedMore)))
+            return false;
+        FillHeader(Layout, Out);
+        if (CanReadInPlace(Layout))
+        {
+            // Stored as they are played: the samples stay in the mapped file.
+            Out.FileSamples = {reinterpret_cast<const int16*>(Bytes.data() + Layout.SampleOffset), Layout.NumValues};
+            Out.File = std::move(File);
+        }
+        else
+            ConvertWavSamples(Layout, Bytes, Out);
+    }
     Out.SourcePath = Path;
     return true;
 }

@@ -16,6 +16,7 @@ public:
     static bool DecodeOggVorbis(std::span<const uint8> Data, FSoundData& Out, const char* DebugName = "memory");
     // WAV or Ogg Vorbis by signature.
     static bool Decode(std::span<const uint8> Data, FSoundData& Out, const char* DebugName = "memory");
-    // Reads and decodes a file; Out.SourcePath is set to Path.
+    // Loads a file; Out.SourcePath is set to Path. A 16-bit PCM WAV is mapped, not copied: its
+    // samples are read from the file's pages (Out.File), which cost memory only once read.
     static bool LoadFromFile(const FString& Path, FSoundData& Out);
 };

@@ -88,6 +88,13 @@ FName FName::Find(std::string_view Text)
     return Out;
 }
 
+size_t FName::GetTableSize()
+{
+    FNameTable& T = Table();
+    std::lock_guard<std::mutex> Guard(T.Lock);
+    return T.Spellings.size();
+}
+
 const FString& FName::ToString() const
 {
     FNameTable& T = Table();

@@ -23,6 +23,9 @@ public:
 
     // Finds an existing name without creating one; NAME_None when it was never made.
     [[nodiscard]] static FName Find(std::string_view Text);
+    // How many spellings the table holds, NAME_None included. Entries are never freed, so this
+    // only grows: a run that keeps making new names shows here.
+    [[nodiscard]] static size_t GetTableSize();
 
     bool operator==(const FName& Other) const { return Index == Other.Index; }
     bool operator!=(const FName& Other) const { return Index != Other.Index; }

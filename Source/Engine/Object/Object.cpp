@@ -6,6 +6,9 @@
 #include "Object/ObjectArray.h"
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
+#include <queue>
 #include <unordered_map>
 
 namespace
@@ -14,11 +17,66 @@ namespace
 // constructor run after the base UObject constructor has taken its own, so a single slot is enough.
 thread_local const FObjectInitializer* PendingInitializer = nullptr;
 
-FName MakeUniqueName(const UClass* Class)
+// Numbers of made names, per class. A freed object's number is handed out again (lowest first),
+// so the name table holds no more "Class_N" than the most objects of a class alive at once,
+// rather than one more name for every object a long run makes and frees.
+struct FNameNumbers
 {
-    static std::unordered_map<const UClass*, int32> Counters;
-    const int32 N = Counters[Class]++;
-    return FName(Printf("%s_%d", Class->GetName().c_str(), N));
+    int32 Next = 0;
+    std::priority_queue<int32, std::vector<int32>, std::greater<>> Free;
+};
+
+struct FMadeNames
+{
+    std::mutex Lock;
+    std::unordered_map<const UClass*, FNameNumbers> ByClass;
+    // Keyed by address: an object made by another's destructor may take the slot being freed,
+    // never the memory.
+    std::unordered_map<const UObject*, int32> NumberOf;
+};
+
+FMadeNames& MadeNames()
+{
+    // Never destroyed: objects freed during exit still give their numbers back.
+    static FMadeNames* Instance = new FMadeNames;
+    return *Instance;
+}
+
+int32 TakeNameNumber(const UClass* Class)
+{
+    FMadeNames& Names = MadeNames();
+    std::lock_guard<std::mutex> Guard(Names.Lock);
+    FNameNumbers& Numbers = Names.ByClass[Class];
+    if (Numbers.Free.empty())
+        return Numbers.Next++;
+    const int32 N = Numbers.Free.top();
+    Numbers.Free.pop();
+    return N;
+}
+
+void GiveBackNameNumber(const UClass* Class, int32 N)
+{
+    FMadeNames& Names = MadeNames();
+    std::lock_guard<std::mutex> Guard(Names.Lock);
+    Names.ByClass[Class].Free.push(N);
+}
+
+void NoteNameNumber(const UObject* Object, int32 N)
+{
+    FMadeNames& Names = MadeNames();
+    std::lock_guard<std::mutex> Guard(Names.Lock);
+    Names.NumberOf[Object] = N;
+}
+
+void GiveBackNameNumberOf(const UObject* Object, const UClass* Class)
+{
+    FMadeNames& Names = MadeNames();
+    std::lock_guard<std::mutex> Guard(Names.Lock);
+    const auto It = Names.NumberOf.find(Object);
+    if (It == Names.NumberOf.end())
+        return;
+    Names.ByClass[Class].Free.push(It->second);
+    Names.NumberOf.erase(It);
 }
 }
 
@@ -37,7 +95,10 @@ UObject::UObject()
         Outer->Inners.push_back(this);
 }
 
-UObject::~UObject() = default;
+UObject::~UObject()
+{
+    GiveBackNameNumberOf(this, Class);
+}
 
 bool UObject::IsA(const UClass* SomeBase) const
 {
@@ -85,17 +146,25 @@ UObject* StaticConstructObject(const FObjectInitializer& Init)
         return nullptr;
     }
     FObjectInitializer Filled = Init;
+    int32 NameNumber = INDEX_NONE;
     if (Filled.Name.IsNone())
-        Filled.Name = MakeUniqueName(Init.Class);
+    {
+        NameNumber = TakeNameNumber(Init.Class);
+        Filled.Name = FName(Printf("%s_%d", Init.Class->GetName().c_str(), NameNumber));
+    }
     const FObjectInitializer* Saved = PendingInitializer;
     PendingInitializer = &Filled;
     UObject* Object = Init.Class->Construct();
     PendingInitializer = Saved;
     if (!Object)
     {
+        if (NameNumber != INDEX_NONE)
+            GiveBackNameNumber(Init.Class, NameNumber);
         UE_LOG(LogEngine, Error, "Class %s cannot be constructed", Init.Class->GetCppName().c_str());
         return nullptr;
     }
+    if (NameNumber != INDEX_NONE)
+        NoteNameNumber(Object, NameNumber);
     Object->PostInitProperties();
     return Object;
 }

@@ -112,7 +112,9 @@ private:
 };
 
 // Makes an object of Class (which must be T or a subclass of it) inside Outer. A name that is
-// empty gets a unique one ("ClassName_N"). Returns null when Class is abstract in C++ or not a T.
+// empty gets one no living object of that class has ("ClassName_N", the lowest N free); N goes
+// back to the class once the object is freed, so a long run does not keep adding names. Returns
+// null when Class is abstract in C++ or not a T.
 UObject* StaticConstructObject(const FObjectInitializer& Init);
 
 template <class T>

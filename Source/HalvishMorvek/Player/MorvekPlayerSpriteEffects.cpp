@@ -68,6 +68,10 @@ int32 UMorvekPlayerSprite::PlayEffectCard(FName Effect, const FVector& Location,
     if (!Slot->Card)
         return 0;
 
+    // Each play starts from a fresh material; the card's last one goes, or they would pile up
+    // under the sprite for as long as the scene runs.
+    if (Slot->Material)
+        Slot->Material->MarkAsGarbage();
     Slot->Material = UMaterialInstanceDynamic::Create(Material->GetParent(), this);
     Slot->Card->SetMaterial(0, Slot->Material);
     Slot->EffectIndex = Index;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -372,6 +373,6 @@ TEST_F(NullAudio, RecordingWithSoundOffWritesSilenceOfTheGameTime)
     ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Wav));
     EXPECT_EQ(Wav.NumChannels, 2);
     EXPECT_EQ(Wav.GetNumFrames(), 48000);
-    EXPECT_TRUE(std::all_of(Wav.Samples.begin(), Wav.Samples.end(), [](int16 S) { return S == 0; }));
+    EXPECT_TRUE(std::ranges::all_of(Wav.GetSamples(), [](int16 S) { return S == 0; }));
     std::filesystem::remove_all(Dir);
 }

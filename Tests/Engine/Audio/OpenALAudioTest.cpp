@@ -3,12 +3,14 @@
 
 #include "Audio/AudioDevice.h"
 #include "Audio/SoundDecoder.h"
+#include "Core/FileHelper.h"
 #include "AudioTestUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -47,7 +49,7 @@ protected:
     {
         int32 Max = 0;
         for (int64 F = FromFrame; F < std::min(ToFrame, Wav.GetNumFrames()); ++F)
-            Max = std::max(Max, std::abs(int32(Wav.Samples[size_t(F * 2 + Channel)])));
+            Max = std::max(Max, std::abs(int32(Wav.GetSamples()[size_t(F * 2 + Channel)])));
         return Max;
     }
 };
@@ -110,6 +112,34 @@ TEST_F(OpenALAudio, LoopbackRecordingFollowsGameTime)
     EXPECT_LT(Peak(Wav, 0, 26400, 48000) + Peak(Wav, 1, 26400, 48000), 200);
 }
 
+TEST_F(OpenALAudio, ASoundLoadedFromItsFileIsHeard)
+{
+    // Written as the content is (16-bit PCM), so the loaded sound reads its samples from the file.
+    const auto Tone = MakeTone("tone", 0.25, 48000, 1, 440.0, 0.8);
+    fs::create_directories(Dir);
+    const FString TonePath = (Dir / "tone.wav").string();
+    std::vector<uint8> Bytes(Tone->Samples.size() * 2);
+    std::memcpy(Bytes.data(), Tone->Samples.data(), Bytes.size());
+    ASSERT_TRUE(FFileHelper::SaveArrayToFile(MakeWav(1, 1, 48000, 16, Bytes), TonePath));
+    auto Loaded = std::make_shared<FSoundData>();
+    ASSERT_TRUE(FSoundDecoder::LoadFromFile(TonePath, *Loaded));
+    ASSERT_NE(Loaded->File, nullptr);
+
+    const FString Path = (Dir / "heard.wav").string();
+    ASSERT_TRUE(Device->StartRecording(Path));
+    const FAudioVoiceHandle H = Device->Play(Loaded);
+    ASSERT_TRUE(H.IsValid());
+    for (int32 I = 0; I < 30; ++I)
+        Device->Update(1.0 / 60.0);
+    ASSERT_TRUE(Device->StopRecording());
+    EXPECT_EQ(Device->GetPlayCount(TonePath), 1);
+
+    FSoundData Wav;
+    ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Wav));
+    EXPECT_GT(Peak(Wav, 0, 2400, 9600), 2000);
+    EXPECT_LT(Peak(Wav, 0, 16800, Wav.GetNumFrames()), 100);   // and it ended with its samples
+}
+
 TEST_F(OpenALAudio, RecordingHearsPanningAndMasterVolume)
 {
     const FString Path = (Dir / "pan.wav").string();
@@ -167,7 +197,7 @@ TEST(OpenALInGameTime, VoicesFollowTheFrameDeltasAndRecord)
     auto PeakOf = [&Wav](int64 From, int64 To) {
         int32 Max = 0;
         for (int64 F = From; F < To; ++F)
-            Max = std::max(Max, std::abs(int32(Wav.Samples[size_t(F * 2)])));
+            Max = std::max(Max, std::abs(int32(Wav.GetSamples()[size_t(F * 2)])));
         return Max;
     };
     EXPECT_GT(PeakOf(0, 4200), 2000);

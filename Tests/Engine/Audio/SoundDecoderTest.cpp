@@ -2,11 +2,14 @@
 #include "Audio/SoundDecoder.h"
 #include "Audio/WavWriter.h"
 #include "AudioTestUtils.h"
+#include "Core/PlatformMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <unistd.h>
 
 using namespace AudioTest;
@@ -157,7 +160,7 @@ TEST_F(SoundFiles, WavWriterRoundTripsAndLeavesNoTemporaryFile)
     ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Sound));
     EXPECT_EQ(Sound.NumChannels, 2);
     EXPECT_EQ(Sound.SampleRate, 48000);
-    EXPECT_EQ(Sound.Samples, (std::vector<int16>{1, 2, 3, 4, -5, -6}));
+    EXPECT_TRUE(std::ranges::equal(Sound.GetSamples(), std::vector<int16>{1, 2, 3, 4, -5, -6}));
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "Rec"), fs::directory_iterator()), 1);
 
     // An abandoned recording leaves nothing.
@@ -166,4 +169,85 @@ TEST_F(SoundFiles, WavWriterRoundTripsAndLeavesNoTemporaryFile)
     Writer.Abandon();
     EXPECT_FALSE(fs::exists(Other));
     EXPECT_FALSE(fs::exists(Other + ".tmp"));
+}
+
+TEST_F(SoundFiles, LoadedFilesGiveTheSamplesTheyStoreWhereverTheyAreHeld)
+{
+    const float Floats[] = {0.5f, -1.0f};
+    std::vector<uint8> FloatBytes(sizeof(Floats));
+    std::memcpy(FloatBytes.data(), Floats, sizeof(Floats));
+    // Notes longer than the header read before the samples: the chunks are found all the same.
+    std::vector<uint8> LongNotes = MakeWav(1, 1, 8000, 16, Pcm16Bytes({3, -3}));
+    std::vector<uint8> Notes = {'L', 'I', 'S', 'T', 0x71, 0x17, 0, 0};   // 6001 bytes and a pad byte
+    Notes.resize(Notes.size() + 6002, 'n');
+    LongNotes.insert(LongNotes.begin() + 36, Notes.begin(), Notes.end());
+    struct FCase
+    {
+        const char* Name;
+        std::vector<uint8> Wav;
+        bool bReadInPlace;   // 16-bit samples are read from the mapped file, others are converted
+        std::vector<int16> Expected;
+    };
+    const FCase Cases[] = {
+        {"pcm16 mono", MakeWav(1, 1, 22050, 16, Pcm16Bytes({0, 1000, -32768, 32767})), true, {0, 1000, -32768, 32767}},
+        {"pcm16 stereo", MakeWav(1, 2, 44100, 16, Pcm16Bytes({1, -1, 2, -2})), true, {1, -1, 2, -2}},
+        {"extensible pcm16", MakeWav(1, 2, 48000, 16, Pcm16Bytes({7, 8}), true), true, {7, 8}},
+        {"trailing half frame", MakeWav(1, 2, 8000, 16, {1, 0, 2, 0, 3, 0}), true, {1, 2}},
+        {"notes before the samples", LongNotes, true, {3, -3}},
+        {"pcm8", MakeWav(1, 1, 8000, 8, {128, 255}), false, {0, 32512}},
+        {"float32", MakeWav(3, 1, 48000, 32, FloatBytes), false, {16384, -32767}},
+    };
+    for (const FCase& C : Cases)
+    {
+        FSoundData Sound;
+        ASSERT_TRUE(FSoundDecoder::LoadFromFile(Write("case.wav", C.Wav), Sound)) << C.Name;
+        EXPECT_EQ(Sound.File != nullptr, C.bReadInPlace) << C.Name;
+        EXPECT_TRUE(std::ranges::equal(Sound.GetSamples(), C.Expected)) << C.Name;
+        EXPECT_EQ(Sound.GetNumFrames() * Sound.NumChannels, int64(C.Expected.size())) << C.Name;
+    }
+
+    // A loaded sound keeps its samples when the file is replaced (by rename, as the game writes)
+    // or removed.
+    FSoundData Kept;
+    const FString Path = Write("kept.wav", MakeWav(1, 1, 8000, 16, Pcm16Bytes({4, 5, 6})));
+    ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Kept));
+    const FString Other = Write("other.wav", MakeWav(1, 1, 8000, 16, Pcm16Bytes({9})));
+    fs::rename(Other, Path);
+    EXPECT_TRUE(std::ranges::equal(Kept.GetSamples(), std::vector<int16>{4, 5, 6}));
+    fs::remove(Path);
+    EXPECT_TRUE(std::ranges::equal(Kept.GetSamples(), std::vector<int16>{4, 5, 6}));
+}
+
+TEST_F(SoundFiles, ALoadedSoundTakesResidentMemoryOnlyAsItsSamplesAreRead)
+{
+    // 16 MiB of stereo samples, as many preloaded sounds that never play add up to.
+    constexpr size_t NumValues = 8u << 20;
+    std::vector<int16> Values(NumValues);
+    for (size_t I = 0; I < NumValues; ++I)
+        Values[I] = int16(I * 7);
+    const FString Path = Write("long.wav", MakeWav(1, 2, 44100, 16, Pcm16Bytes(Values)));
+    Values = {};
+
+    FSoundCache Cache;
+    const int64 BeforeKiB = FPlatformMemory::GetResidentKiB();
+    const auto Sound = Cache.Load(Path);
+    ASSERT_NE(Sound, nullptr);
+    const int64 LoadedKiB = FPlatformMemory::GetResidentKiB();
+    EXPECT_LT(LoadedKiB - BeforeKiB, 2048);
+
+    int64 Sum = 0;
+    for (const int16 S : Sound->GetSamples())
+        Sum += S;
+    int64 Expected = 0;
+    for (size_t I = 0; I < NumValues; ++I)
+        Expected += int16(I * 7);
+    EXPECT_EQ(Sum, Expected);
+    EXPECT_GT(FPlatformMemory::GetResidentKiB() - LoadedKiB, 12 * 1024);   // read, so now resident
+
+    // Given back: resident no more, and the same samples when read again.
+    ASSERT_NE(Sound->File, nullptr);
+    Sound->File->ReleaseResident();
+    EXPECT_LT(FPlatformMemory::GetResidentKiB() - LoadedKiB, 2048);
+    const std::span<const int16> Again = Sound->GetSamples();
+    EXPECT_EQ(std::accumulate(Again.begin(), Again.end(), int64(0)), Expected);
 }

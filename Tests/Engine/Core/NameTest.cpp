@@ -15,6 +15,12 @@ TEST(Name, ComparesWithoutCaseAndKeepsFirstSpelling)
     EXPECT_EQ(FName(""), NAME_None);
     EXPECT_TRUE(FName::Find("never-made-name-xyz").IsNone());
     EXPECT_EQ(FName::Find("bossarena"), A);
+
+    const size_t Size = FName::GetTableSize();
+    const FName Fresh("NameTableCountsThis");
+    EXPECT_EQ(FName::GetTableSize(), Size + 1);
+    EXPECT_EQ(FName("NAMETABLECOUNTSTHIS"), Fresh);
+    EXPECT_EQ(FName::GetTableSize(), Size + 1) << "another case of a name is the same entry";
 }
 
 TEST(Strings, CaseAndCodePoints)

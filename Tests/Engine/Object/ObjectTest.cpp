@@ -1,11 +1,13 @@
 #include "ObjectTestTypes.h"
 
+#include "Core/Strings.h"
 #include "Object/ObjectArray.h"
 #include "Object/WeakObjectPtr.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <unordered_set>
 
 namespace
 {
@@ -56,6 +58,44 @@ TEST(ObjectSystem, NewObjectSetsOuterNameAndClass)
     UTestThing* Unnamed2 = NewObject<UTestThing>(Owner);
     EXPECT_NE(Unnamed1->GetFName(), Unnamed2->GetFName());
     Owner->MarkAsGarbage();
+    CollectGarbage();
+}
+
+// A long run makes and frees unnamed objects all the time: their names must not pile up in the
+// name table, no two living objects may share one, and a made name is found by its printed text.
+TEST(ObjectSystem, UnnamedObjectsGiveTheirNamesBackAsTheyAreFreed)
+{
+    const auto MakeThings = [](UObject* Outer, int32 Count) {
+        std::vector<UTestThing*> Things;
+        for (int32 I = 0; I < Count; ++I)
+            Things.push_back(NewObject<UTestThing>(Outer));
+        return Things;
+    };
+    UTestThing* const Kept = NewObject<UTestThing>();
+    UTestOwner* const WarmOwner = NewObject<UTestOwner>();
+    MakeThings(WarmOwner, 16);
+    WarmOwner->MarkAsGarbage();
+    CollectGarbage();
+    const size_t TableSize = FName::GetTableSize();
+
+    for (int32 Round = 0; Round < 48; ++Round)
+    {
+        UTestOwner* const Owner = NewObject<UTestOwner>();
+        std::unordered_set<FName> Living = {Kept->GetFName(), Owner->GetFName()};
+        for (const UTestThing* Thing : MakeThings(Owner, 1 + Round % 16))
+        {
+            const FString& Printed = Thing->GetName();
+            EXPECT_TRUE(Living.insert(Thing->GetFName()).second) << "round " << Round << ": " << Printed << " is taken";
+            EXPECT_TRUE(Printed.starts_with("TestThing_")) << Printed;
+            EXPECT_EQ(FName::Find(Str::ToUpper(Printed)), Thing->GetFName()) << Printed;
+        }
+        Owner->MarkAsGarbage();
+        CollectGarbage();
+    }
+    EXPECT_EQ(FName::GetTableSize(), TableSize) << "freed objects' names were made again as new names";
+    EXPECT_TRUE(IsValid(Kept));
+    EXPECT_EQ(FName::Find(Kept->GetName()), Kept->GetFName());
+    Kept->MarkAsGarbage();
     CollectGarbage();
 }
 

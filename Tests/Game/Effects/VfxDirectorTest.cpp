@@ -11,6 +11,7 @@
 #include "Player/MorvekPlayerSprite.h"
 #include "Support/CombatTestTypes.h"
 
+#include "Assets/MaterialInstanceDynamic.h"
 #include "Core/App.h"
 #include "Core/CommandLine.h"
 #include "Core/Paths.h"
@@ -514,6 +515,38 @@ TEST(VfxDirectorGame, TheSpritesSlashCardAndTipReachThePlayerView)
         EXPECT_EQ(View.bSlashCardShowing, bShowing);
         EXPECT_EQ(View.SpriteSwordTip, Sprite->TipPosition);
     }
+}
+
+// The player plays effect cards all through a scene: a card played again lets go of the material
+// of its last effect, so a long scene holds one material a card, not one for every play.
+TEST(VfxDirectorGame, EffectCardsPlayedAgainAndAgainHoldOneMaterialACard)
+{
+    FGrayboxGame Game;
+    ASSERT_TRUE(Game.Start());
+    Game.Engine->Tick();
+    AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(Game.Engine->GetWorld());
+    ASSERT_NE(Player, nullptr);
+    UMorvekPlayerSprite* Sprite = Player->Sprite.Get();
+    ASSERT_TRUE(Sprite && Sprite->IsSheetLoaded());
+    const std::vector<FName> Effects = Sprite->GetEffectNames();
+    ASSERT_FALSE(Effects.empty());
+    const auto Materials = [Sprite] {
+        int32 Count = 0;
+        for (const UObject* Inner : Sprite->GetInners())
+            Count += Inner->IsA<UMaterialInstanceDynamic>() ? 1 : 0;
+        return Count;
+    };
+    const auto Play = [&](int32 Times) {
+        for (int32 I = 0; I < Times; ++I)
+            EXPECT_NE(Sprite->PlayEffectCard(Effects[size_t(I) % Effects.size()], FVector::ZeroVector, 1.0f, FVector::ZeroVector), 0);
+        CollectGarbage();
+    };
+    Play(UMorvekPlayerSprite::MaxEffectCards * 2);   // every card made and played over
+    const int32 Held = Materials();
+    Play(UMorvekPlayerSprite::MaxEffectCards * 3);
+    EXPECT_EQ(Materials(), Held);
+    for (const FMorvekSpriteFxCard& Card : Sprite->EffectCards)
+        EXPECT_TRUE(IsValid(Card.Material.Get()) && Card.Card->GetMaterial(0) == Card.Material.Get());
 }
 
 namespace
