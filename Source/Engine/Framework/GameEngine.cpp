@@ -149,6 +149,10 @@ bool UGameEngine::LoadMap(const FURL& URL)
     if (const int32 Released = FAssetLoader::Get().ReleaseUnusedFileAssets(); Released > 0)
     {
         CollectGarbage();
+        // Their textures leave the driver now, not at the first frame's uploads: the new scene's
+        // first tick and draw never hold the old scene's pictures.
+        if (FRenderer* Renderer = FEngineDevices::GetRenderer())
+            Renderer->ReleaseDestroyedTextures();
         FPlatformMemory::TrimHeap();
         UE_LOG(LogFramework, Log, "Released %d assets the new scene does not use", Released);
     }

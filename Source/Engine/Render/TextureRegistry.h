@@ -96,6 +96,9 @@ public:
     // made or changed (so the back end never holds a scene's old and new textures at once). When bKeepCpuCopies is false, pixel copies are freed after Upload.
     void ProcessChanges(const std::function<void(const FPendingUpload&)>& Upload,
                         const std::function<void(FTextureHandle)>& Release, bool bKeepCpuCopies);
+    // Calls Release for every texture destroyed since the last call, uploading nothing: a travel
+    // frees the old scene's textures in the back end before the next scene loads and draws.
+    void ProcessReleases(const std::function<void(FTextureHandle)>& Release);
     // Marks every live texture for a full upload (a new back end starting).
     void MarkAllForUpload();
 
