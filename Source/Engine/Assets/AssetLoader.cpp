@@ -74,6 +74,7 @@ UObject* FAssetLoader::LoadAsset(std::string_view Path, bool bWarnIfMissing)
         if (UObject* Object = It->second.Object.Get())
         {
             MarkUsed(It->second);
+            RedressMesh(*Object, It->second);
             return Object;
         }
         Loaded.erase(It);   // destroyed by someone: load it again
@@ -88,8 +89,23 @@ UObject* FAssetLoader::LoadAsset(std::string_view Path, bool bWarnIfMissing)
             WarnOnce(ObjectPath, "no such asset");
         return nullptr;
     }
-    Loaded[Key] = FLoaded{ObjectPath, Asset, UsePeriod, false, std::move(Uses)};
+    FString Picture;
+    if (const auto* Mesh = Cast<UStaticMesh>(Asset))
+        if (const std::shared_ptr<const FMeshData> Data = FMeshRegistry::Get().Find(FAssetPaths::GetPackageName(ObjectPath));
+            Data && !Data->TexturePath.empty() && Cast<UMaterialInstanceDynamic>(Mesh->GetMaterial(0)))
+            Picture = Data->TexturePath;
+    Loaded[Key] = FLoaded{ObjectPath, Asset, UsePeriod, false, std::move(Uses), std::move(Picture)};
     return Asset;
+}
+
+void FAssetLoader::RedressMesh(UObject& Object, const FLoaded& Entry)
+{
+    if (Entry.Picture.empty() || FindLoadedAsset(Entry.Picture))
+        return;
+    auto* Mesh = Cast<UStaticMesh>(&Object);
+    auto* Instance = Mesh ? Cast<UMaterialInstanceDynamic>(Mesh->GetMaterial(0)) : nullptr;
+    if (auto* Picture = Instance ? Cast<UTexture>(LoadAsset(Entry.Picture)) : nullptr)
+        Instance->SetTextureParameterValue("BaseTexture", Picture);
 }
 
 void FAssetLoader::MarkUsed(FLoaded& Entry) const
@@ -122,14 +138,20 @@ void FAssetLoader::BeginUsePeriod()
 
 int32 FAssetLoader::ReleaseUnusedFileAssets()
 {
-    // What a staying asset was made with stays with it: a code-built mesh kept for the process
-    // keeps its material's picture even in a period that never asked for the mesh.
+    // What a staying asset was made with stays with it, but for the picture of a code mesh no
+    // longer asked for: no world shows the mesh, and asking for it again puts a picture back on.
     std::unordered_set<FString> Held;
     std::vector<const FString*> Pending;
     for (const auto& [Key, Entry] : Loaded)
         if (const UObject* Object = Entry.Object.Get(); Object && !ShouldRelease(*Object, Entry))
+        {
+            const FString Undressed = Entry.Picture.empty() || Entry.LastUsePeriod == UsePeriod
+                                          ? FString()
+                                          : FAssetPaths::MakeKey(FAssetPaths::NormalizeAssetPath(Entry.Picture));
             for (const FString& Use : Entry.Uses)
-                Pending.push_back(&Use);
+                if (Use != Undressed)
+                    Pending.push_back(&Use);
+        }
     while (!Pending.empty())
     {
         const FString& Use = *Pending.back();

@@ -53,7 +53,9 @@ public:
     void BeginUsePeriod();
     // Destroys the pictures, figures and sounds loaded from files that nothing asked for since
     // BeginUsePeriod (their packages with them); the next request loads them again. A sound still
-    // playing (its samples held by a voice) and an asset marked KeepLoaded stay. Returns how many
+    // playing (its samples held by a voice) and an asset marked KeepLoaded stay. A code mesh stays,
+    // but the picture its material wears goes with the period that last asked for the mesh: the
+    // next request for the mesh loads the picture again and puts it back on. Returns how many
     // were released.
     int32 ReleaseUnusedFileAssets();
     // Caches of pictures made outside the loader release with it: each hook frees what was not
@@ -76,6 +78,7 @@ private:
         uint32 LastUsePeriod = 0;
         bool bKeep = false;
         std::vector<FString> Uses;   // keys of what it loaded as it was made: used whenever it is
+        FString Picture;             // a code mesh's: the picture its own material instance wears
     };
     uint32 UsePeriod = 0;
     mutable std::unordered_map<FString, FLoaded> Loaded;   // by FAssetPaths::MakeKey; finds mark use
@@ -88,5 +91,6 @@ private:
 
     UObject* CreateAsset(const FString& ObjectPath);
     void MarkUsed(FLoaded& Entry) const;
+    void RedressMesh(UObject& Object, const FLoaded& Entry);
     [[nodiscard]] bool ShouldRelease(const UObject& Object, const FLoaded& Entry) const;
 };

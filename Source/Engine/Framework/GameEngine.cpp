@@ -20,6 +20,7 @@
 #include "Input/InputRouter.h"
 #include "Render/Renderer.h"
 #include "Slate/SlateApplication.h"
+#include "Slate/SlateFontCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,7 @@ bool UGameEngine::LoadMap(const FURL& URL)
     FramesSinceLoad = 0;
     UE_LOG(LogFramework, Log, "Opening %s", Target.ToString().c_str());
     FAssetLoader::Get().BeginUsePeriod();
+    FSlateFontCache::Get().BeginUsePeriod();
     UWorld* NewWorld = UWorld::CreateWorld(EWorldType::Game, GameInstance, Target);
     if (!NewWorld)
         return false;
@@ -147,6 +149,10 @@ bool UGameEngine::LoadMap(const FURL& URL)
     if (const int32 Released = FAssetLoader::Get().ReleaseUnusedFileAssets(); Released > 0)
     {
         CollectGarbage();
+        // Their textures leave the driver now, not at the first frame's uploads: the new scene's
+        // first tick and draw never hold the old scene's pictures.
+        if (FRenderer* Renderer = FEngineDevices::GetRenderer())
+            Renderer->ReleaseDestroyedTextures();
         FPlatformMemory::TrimHeap();
         UE_LOG(LogFramework, Log, "Released %d assets the new scene does not use", Released);
     }
@@ -213,6 +219,10 @@ void UGameEngine::Tick()
     Hooks.Present.Broadcast(DeltaSeconds);
     // The first frames of a scene delete the old one's textures and buffers in the driver, which
     // frees them as the frames that drew with them finish: hand that room back too.
+    // Text neither the new scene's start nor its first frame shaped was the old scene's: its glyph
+    // pages and fonts go (a later text rasterises what it needs again).
+    if (FramesSinceLoad == 0)
+        FSlateFontCache::Get().ReleaseUnused();
     if (++FramesSinceLoad <= TrimFramesAfterLoad)
         FPlatformMemory::TrimHeap();
     ++FrameCount;

@@ -50,6 +50,9 @@ public:
     // buffers of meshes already freed; called at a travel, once the old scene is gone. Returns how
     // many objects were freed.
     virtual int32 ReleaseSceneResources() { return 0; }
+    // Frees now the textures destroyed in the registry since the last frame, rather than at the
+    // next frame's uploads; called at a travel, as the old scene's pictures go.
+    virtual void ReleaseDestroyedTextures() {}
 };
 
 // The null back end: no window, no pixels (screenshots come back opaque black); it keeps the

@@ -152,6 +152,12 @@ int32 FRenderer::ReleaseSceneResources()
     return Backend ? Backend->ReleaseSceneResources() : 0;
 }
 
+void FRenderer::ReleaseDestroyedTextures()
+{
+    if (Backend)
+        Backend->ReleaseDestroyedTextures();
+}
+
 int32 FRenderer::GetMaxViewportSide() const
 {
     const FRenderWindow* Window = GetWindow();

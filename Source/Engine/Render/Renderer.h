@@ -70,6 +70,8 @@ public:
     // At a travel: the back end frees what it makes again on demand (see IRenderBackend), and the
     // overlay list gives back the room the old scene's interface grew it to.
     int32 ReleaseSceneResources();
+    // At a travel, once the old scene's pictures are destroyed: the back end frees them now.
+    void ReleaseDestroyedTextures();
 
     // The longest viewport side the renderer makes, whatever is asked for: a bound on the memory
     // of screen-sized buffers, also for the null back end that draws nothing.

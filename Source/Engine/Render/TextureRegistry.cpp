@@ -389,6 +389,15 @@ void FTextureRegistry::ProcessChanges(const std::function<void(const FPendingUpl
     Dirty.clear();
 }
 
+void FTextureRegistry::ProcessReleases(const std::function<void(FTextureHandle)>& Release)
+{
+    std::lock_guard Lock(Mutex);
+    for (FTextureHandle Handle : Destroyed)
+        if (Release)
+            Release(Handle);
+    Destroyed.clear();
+}
+
 void FTextureRegistry::MarkAllForUpload()
 {
     std::lock_guard Lock(Mutex);

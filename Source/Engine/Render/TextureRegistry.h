@@ -116,6 +116,9 @@ public:
     // (bFull), then frees the pixels again. False (logged once) when the source gives no pixels
     // of the texture's size, or the texture is gone or no longer from a source.
     bool UploadForDraw(FTextureHandle Texture, const std::function<void(const FPendingUpload&)>& Upload);
+    // Calls Release for every texture destroyed since the last call, uploading nothing: a travel
+    // frees the old scene's textures in the back end before the next scene loads and draws.
+    void ProcessReleases(const std::function<void(FTextureHandle)>& Release);
     // Marks every live texture for a full upload (a new back end starting).
     void MarkAllForUpload();
 

@@ -29,6 +29,7 @@ struct FFontFace
     int32 Ascent = 0;    // font units
     int32 Descent = 0;   // negative below the baseline
     int32 LineGap = 0;
+    uint32 LastUsePeriod = 0;
 
     // Local units (or pixels) per font unit for an em of EmSize.
     [[nodiscard]] float ScaleForEm(float EmSize) const { return stbtt_ScaleForMappingEmToPixels(&Info, EmSize); }
@@ -226,6 +227,8 @@ struct FSlateFontCache::FImpl
     std::unordered_map<FGlyphKey, FCachedGlyph, FGlyphKeyHash> Glyphs;
     std::unordered_map<FAtlasKey, std::vector<int32>, FAtlasKeyHash> AtlasPagesByKey;
     std::vector<FAtlasPage> Pages;
+    uint32 UsePeriod = 0;
+    std::unordered_map<FAtlasKey, uint32, FAtlasKeyHash> AtlasLastUse;   // font and size -> period last shaped
 
     const FFontFace* FindFace(const FString& Path)
     {
@@ -234,6 +237,7 @@ struct FSlateFontCache::FImpl
         auto It = Faces.find(Path);
         if (It == Faces.end())
             It = Faces.emplace(Path, LoadFace(Path)).first;
+        It->second->LastUsePeriod = UsePeriod;
         return It->second->bValid ? It->second.get() : nullptr;
     }
 
@@ -486,6 +490,7 @@ void FSlateFontCache::ShapeText(std::u32string_view Text, const FSlateFontInfo& 
     Impl->Walk(
         Face, Text, EmSize, float(Font.LetterSpacing) * 0.001f * EmSize,
         [&](const FResolvedGlyph& G, float Pen, int32 Line) {
+            Impl->AtlasLastUse[FAtlasKey{G.Face, RasterSteps}] = Impl->UsePeriod;
             const FCachedGlyph& Glyph = Impl->RasterGlyph(G.Face, RasterSteps, G.GlyphIndex);
             if (!Glyph.bHasBitmap)
                 return;
@@ -511,6 +516,11 @@ FTextureHandle FSlateFontCache::GetAtlasPageTexture(int32 Page) const
     return Page >= 0 && Page < int32(Impl->Pages.size()) ? Impl->Pages[size_t(Page)].Texture : FTextureHandle();
 }
 
+int32 FSlateFontCache::GetNumLoadedFonts() const
+{
+    return int32(std::count_if(Impl->Faces.begin(), Impl->Faces.end(), [](const auto& Face) { return Face.second->bValid; }));
+}
+
 void FSlateFontCache::FlushAtlases()
 {
     for (const FAtlasPage& Page : Impl->Pages)
@@ -518,4 +528,65 @@ void FSlateFontCache::FlushAtlases()
     Impl->Pages.clear();
     Impl->AtlasPagesByKey.clear();
     Impl->Glyphs.clear();
+}
+
+void FSlateFontCache::BeginUsePeriod()
+{
+    ++Impl->UsePeriod;
+}
+
+int32 FSlateFontCache::ReleaseUnused()
+{
+    FImpl& I = *Impl;
+    const auto Used = [&I](const FAtlasKey& Key) {
+        const auto It = I.AtlasLastUse.find(Key);
+        return It != I.AtlasLastUse.end() && It->second == I.UsePeriod;
+    };
+    int32 Released = 0;
+    std::vector<bool> Dropped(I.Pages.size(), false);
+    for (auto It = I.AtlasPagesByKey.begin(); It != I.AtlasPagesByKey.end();)
+    {
+        if (Used(It->first))
+        {
+            ++It;
+            continue;
+        }
+        for (const int32 Page : It->second)
+        {
+            FTextureRegistry::Get().DestroyTexture(I.Pages[size_t(Page)].Texture);
+            Dropped[size_t(Page)] = true;
+            ++Released;
+        }
+        It = I.AtlasPagesByKey.erase(It);
+    }
+    std::erase_if(I.Glyphs, [&](const auto& Entry) { return !Used(FAtlasKey{Entry.first.Face, Entry.first.RasterSteps}); });
+    std::erase_if(I.AtlasLastUse, [&I](const auto& Entry) { return Entry.second != I.UsePeriod; });
+
+    // The pages left keep their order; each key's list is renumbered to match.
+    std::vector<int32> NewIndex(I.Pages.size(), INDEX_NONE);
+    std::vector<FAtlasPage> Kept;
+    for (size_t Page = 0; Page < I.Pages.size(); ++Page)
+        if (!Dropped[Page])
+        {
+            NewIndex[Page] = int32(Kept.size());
+            Kept.push_back(I.Pages[Page]);
+        }
+    I.Pages = std::move(Kept);
+    for (auto& [Key, KeyPages] : I.AtlasPagesByKey)
+        for (int32& Page : KeyPages)
+            Page = NewIndex[size_t(Page)];
+
+    // A font nothing measured or shaped with has no glyph left (shaping marks its face too); a
+    // file that could not be read stays, so its one warning is not logged again.
+    for (auto It = I.Faces.begin(); It != I.Faces.end();)
+    {
+        if (It->second->bValid && It->second->LastUsePeriod != I.UsePeriod)
+        {
+            It = I.Faces.erase(It);
+            ++Released;
+            continue;
+        }
+        ++It;
+    }
+    return Released;
 }

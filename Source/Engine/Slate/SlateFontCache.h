@@ -56,8 +56,17 @@ public:
     // Atlas pages made so far (inspection and tests).
     [[nodiscard]] int32 GetNumAtlasPages() const;
     [[nodiscard]] FTextureHandle GetAtlasPageTexture(int32 Page) const;
+    // Font files held in memory (inspection and tests).
+    [[nodiscard]] int32 GetNumLoadedFonts() const;
     // Frees every atlas texture and cached glyph; fonts stay loaded.
     void FlushAtlases();
+    // Starts a new use period (a scene); every later shaping, measure or look-up marks what it used.
+    void BeginUsePeriod();
+    // Frees the atlas pages of every font and size no text was shaped with since BeginUsePeriod,
+    // with their glyphs, and unloads the font files nothing used since; the next text that needs
+    // them rasterises and loads them again. A text mesh shaped before the period began must have
+    // gone with its scene. Returns how many pages and fonts were freed.
+    int32 ReleaseUnused();
 
     static constexpr int32 AtlasPageSize = 512;
 

@@ -142,9 +142,10 @@ TEST_F(AssetLoaderTest, CodeMeshesWearTheMaterialAndPictureTheyName)
     }
 }
 
-// A code mesh stays through every release, and so does the picture its material wears, whether
-// the new period asked for the mesh or not.
-TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedFor)
+// A code mesh stays through every release. The picture its material wears stays while periods ask
+// for the mesh; a period that does not lets it go (no world shows the mesh), and asking for the
+// mesh again puts the same picture back on.
+TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedForAndRedressesItWhenAskedAgain)
 {
     static FMaterialRegistration Registration([] {
         FMaterialDefinition D;
@@ -152,7 +153,7 @@ TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedFor)
         D.Parameters = {FMaterialParameterInfo::Texture("BaseTexture")};
         return D;
     });
-    Root.WritePng("LoaderTest/Textures/kept/kept_diff.png", 8, 8);
+    Root.WritePng("LoaderTest/Textures/kept/kept_diff.png", 8, 4);
     auto Box = std::make_shared<FMeshData>(BasicShapes::MakeCube());
     Box->MaterialPath = "/Game/MorvekDemo/LoaderTest/M_KeptLook.M_KeptLook";
     Box->TexturePath = "/Game/MorvekDemo/LoaderTest/Textures/kept/kept_diff.kept_diff";
@@ -167,18 +168,33 @@ TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedFor)
     UTexture* Before = Picture();
     ASSERT_NE(Before, nullptr);
 
-    // A period that asks for the mesh, then one that does not (the mesh stays either way).
     FAssetLoader& Loader = FAssetLoader::Get();
-    for (const bool bAsk : {true, false})
+    const TWeakObjectPtr<UStaticMesh> KeptMesh(Mesh);
+    struct FPeriod
+    {
+        bool bAsk;
+        bool bPictureLoaded;   // after the release
+    };
+    // Asked: all stays. Not asked: the picture goes, the mesh stays. Asked again: dressed again.
+    for (const FPeriod P : {FPeriod{true, true}, FPeriod{false, false}, FPeriod{true, true}})
     {
         Loader.BeginUsePeriod();
-        if (bAsk)
+        if (P.bAsk)
             ASSERT_EQ(LoadObject<UStaticMesh>(nullptr, "/Game/LoaderTest/SM_KeptDressed"), Mesh);
         Loader.ReleaseUnusedFileAssets();
         CollectGarbage();
-        EXPECT_EQ(Picture(), Before) << (bAsk ? "asked" : "not asked");
+        const char* Period = P.bAsk ? "asked" : "not asked";
+        ASSERT_TRUE(KeptMesh.IsValid()) << Period;
+        EXPECT_EQ(Loader.FindLoadedAsset(Box->TexturePath) != nullptr, P.bPictureLoaded) << Period;
+        if (!P.bPictureLoaded)
+            continue;
+        auto* Worn = Cast<UTexture2D>(Picture());
+        ASSERT_NE(Worn, nullptr) << Period;
+        EXPECT_EQ(Worn, Loader.FindLoadedAsset(Box->TexturePath)) << Period;
+        EXPECT_EQ(Worn->GetSizeX(), 8) << Period;
+        EXPECT_EQ(Worn->GetSizeY(), 4) << Period;
+        EXPECT_TRUE(FTextureRegistry::Get().IsValid(Worn->GetTextureHandle())) << Period;
     }
-    EXPECT_EQ(Loader.FindLoadedAsset(Box->TexturePath), Before);
 }
 
 TEST_F(AssetLoaderTest, PictureLoadsAsTextureOfItsSize)

@@ -342,6 +342,53 @@ TEST_F(OffscreenRenderTest, ATextureFromASourceIsUploadedAtItsFirstDrawOnly)
     }
 }
 
+// At a travel the old scene's pictures leave the driver before the next scene loads and draws,
+// not at the next frame's uploads: drawn into the heap, a 1024^2 chain is 5.6 MB held through the
+// next scene's load and first tick otherwise. Both release points (the back end's own at the
+// travel, and the renderer's once the loader has let its pictures go) free it at once.
+TEST_F(OffscreenRenderTest, ATravelFreesDestroyedTexturesBeforeTheNextFrame)
+{
+    auto HeapInUse = [] {
+        const struct mallinfo2 Info = mallinfo2();
+        return int64(Info.uordblks) + int64(Info.hblkhd);
+    };
+    FSceneView View;
+    Renderer.GetOverlays().Reset();
+    Shoot(View);
+    struct FCase
+    {
+        const char* Name;
+        void (*Release)(FRenderer&);
+    };
+    const FCase Cases[] = {{"the travel's scene release", [](FRenderer& R) { (void)R.ReleaseSceneResources(); }},
+                           {"the release after the loader's", [](FRenderer& R) { R.ReleaseDestroyedTextures(); }}};
+    for (const FCase& C : Cases)
+    {
+        constexpr int32 Side = 1024;
+        FTextureDesc Desc;
+        Desc.Name = "T_OldScenePicture";
+        Desc.Width = Desc.Height = Side;
+        Desc.Filter = ETextureFilter::Trilinear;
+        std::vector<FTextureMip> Mips;
+        for (int32 S = Side; S >= 1; S /= 2)
+        {
+            FTextureMip& Mip = Mips.emplace_back();
+            Mip.Width = Mip.Height = S;
+            Mip.Pixels.assign(size_t(S) * size_t(S) * 4, uint8(S % 251));
+        }
+        const FTextureHandle Texture = FTextureRegistry::Get().CreateTexture(Desc, std::move(Mips));
+        ASSERT_TRUE(Texture.IsValid()) << C.Name;
+        Renderer.RenderFrame(&View);
+        ASSERT_NE(Renderer.GetNativeTexture(Texture), 0u) << C.Name;
+        const int64 Held = HeapInUse();
+        FTextureRegistry::Get().DestroyTexture(Texture);
+        C.Release(Renderer);
+        EXPECT_EQ(Renderer.GetNativeTexture(Texture), 0u) << C.Name << ": the driver still holds the picture";
+        EXPECT_GT(Held - HeapInUse(), int64(Side) * Side * 4) << C.Name;
+        Renderer.RenderFrame(&View);
+    }
+}
+
 TEST_F(OffscreenRenderTest, SceneCaptureShowsUprightOnAPlane)
 {
     // The capture looks down +X at a red cube with a green one above it; the main view looks down

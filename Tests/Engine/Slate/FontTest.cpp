@@ -224,6 +224,66 @@ TEST_F(FontTest, FullAtlasPagesOverflowIntoNewOnes)
     Cache.FlushAtlases();
 }
 
+// A scene's start shapes its own text; the pages and fonts only the scene before used go, and
+// what both used stays where it is.
+TEST_F(FontTest, APeriodsReleaseFreesOnlyTheFontsAndSizesItDidNotShape)
+{
+    FSlateFontCache& Cache = FSlateFontCache::Get();
+    Cache.FlushAtlases();
+    FTextureRegistry& Textures = FTextureRegistry::Get();
+    const FSlateFontInfo Shared = FSlateFontInfo::GetDefaultFont("Regular", 24.f);
+    const FSlateFontInfo OldOnly = FSlateFontInfo::GetDefaultFont("Bold", 300.f);   // two pages, made first
+    const auto Shape = [&Cache](const char* Text, const FSlateFontInfo& F) {
+        std::vector<FShapedGlyph> Glyphs;
+        Cache.ShapeText(Str::DecodeUtf8(Text), F, 1.f, 1.f, Glyphs);
+        return Glyphs;
+    };
+
+    Cache.BeginUsePeriod();
+    const std::vector<FShapedGlyph> Old = Shape("MW", OldOnly);
+    const std::vector<FShapedGlyph> Kept = Shape("Ab", Shared);
+    ASSERT_EQ(Old.size(), 2u);
+    ASSERT_EQ(Kept.size(), 2u);
+    ASSERT_EQ(Cache.GetNumAtlasPages(), 3);
+    const int32 FontsBefore = Cache.GetNumLoadedFonts();
+    const int32 TexturesBefore = Textures.Num();
+
+    Cache.BeginUsePeriod();
+    const std::vector<FShapedGlyph> Again = Shape("bA", Shared);
+    EXPECT_EQ(Cache.ReleaseUnused(), 3);   // the bold's two pages and its font
+
+    EXPECT_EQ(Cache.GetNumAtlasPages(), 1);
+    EXPECT_EQ(Textures.Num(), TexturesBefore - 2);
+    EXPECT_EQ(Cache.GetNumLoadedFonts(), FontsBefore - 1);
+    for (const FShapedGlyph& G : Old)
+        EXPECT_FALSE(Textures.IsValid(G.Texture)) << "a page only the old text used is still held";
+    // The shared size kept its page and its glyphs: the same text shapes onto the same texels,
+    // and a new letter of that size lands on the same page.
+    ASSERT_EQ(Again.size(), 2u);
+    EXPECT_EQ(Cache.GetAtlasPageTexture(0), Kept[0].Texture);
+    const std::vector<FShapedGlyph> AfterRelease = Shape("Abc", Shared);
+    ASSERT_EQ(AfterRelease.size(), 3u);
+    for (size_t I = 0; I < 2; ++I)
+    {
+        EXPECT_EQ(AfterRelease[I].Texture, Kept[I].Texture);
+        EXPECT_EQ(AfterRelease[I].UV0, Kept[I].UV0);
+        EXPECT_EQ(AfterRelease[I].UV1, Kept[I].UV1);
+    }
+    EXPECT_EQ(AfterRelease[2].Texture, Kept[0].Texture);
+    EXPECT_EQ(Cache.GetNumAtlasPages(), 1);
+
+    // The released font and size come back when a later text asks for them.
+    const std::vector<FShapedGlyph> Back = Shape("MW", OldOnly);
+    ASSERT_EQ(Back.size(), 2u);
+    EXPECT_EQ(Cache.GetNumLoadedFonts(), FontsBefore);
+    for (size_t I = 0; I < 2; ++I)
+    {
+        EXPECT_TRUE(Textures.IsValid(Back[I].Texture));
+        EXPECT_EQ(Back[I].Max - Back[I].Min, Old[I].Max - Old[I].Min);
+    }
+    Cache.FlushAtlases();
+}
+
 TEST_F(FontTest, MissingGlyphsComeFromTheDefaultFont)
 {
     // DejaVu's light face has no bullet or four-pointed star: those letters come from the

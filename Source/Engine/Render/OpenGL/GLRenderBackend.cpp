@@ -383,6 +383,9 @@ int32 FOpenGLRenderBackend::ReleaseSceneResources()
 {
     if (!Window.IsCreated())
         return 0;
+    // The old world's own textures (render targets, pictures made in code) go before the next
+    // scene loads; kept to the next frame's uploads, the driver would hold them through the load.
+    ReleaseDestroyedTextures();
     // Every material program goes: the next scene links again the ones it draws with, so a
     // travelled scene holds what the same scene started on its own holds (the driver keeps each
     // program's compiled variants until the program is deleted).
@@ -576,17 +579,25 @@ void FOpenGLRenderBackend::UploadTextures()
 {
     FTextureRegistry::Get().ProcessChanges(
         [this](const FTextureRegistry::FPendingUpload& Pending) { UploadTexture(Pending); },
-        [this](FTextureHandle Handle) {
-            auto It = Textures.find(Handle);
-            if (It == Textures.end())
-                return;
-            if (It->second.Desc.bRenderTarget)
-                It->second.Target.Release();
-            else if (It->second.Id)
-                glDeleteTextures(1, &It->second.Id);
-            Textures.erase(It);
-        },
-        false);
+        [this](FTextureHandle Handle) { ReleaseTexture(Handle); }, false);
+}
+
+void FOpenGLRenderBackend::ReleaseTexture(FTextureHandle Handle)
+{
+    auto It = Textures.find(Handle);
+    if (It == Textures.end())
+        return;
+    if (It->second.Desc.bRenderTarget)
+        It->second.Target.Release();
+    else if (It->second.Id)
+        glDeleteTextures(1, &It->second.Id);
+    Textures.erase(It);
+}
+
+void FOpenGLRenderBackend::ReleaseDestroyedTextures()
+{
+    if (Window.IsCreated())
+        FTextureRegistry::Get().ProcessReleases([this](FTextureHandle Handle) { ReleaseTexture(Handle); });
 }
 
 uint32 FOpenGLRenderBackend::GetNativeTexture(FTextureHandle Texture) const

@@ -190,9 +190,11 @@ public:
     FRenderWindow* GetWindow() override { return &Window; }
     [[nodiscard]] uint32 GetNativeTexture(FTextureHandle Texture) const override;
     int32 ReleaseSceneResources() override;
+    void ReleaseDestroyedTextures() override;
 
 private:
     void ReleaseMaterialPrograms();
+    void ReleaseTexture(FTextureHandle Handle);
 
     FRenderWindow Window;
     bool bClipControl = false;
