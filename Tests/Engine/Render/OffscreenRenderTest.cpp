@@ -23,6 +23,19 @@ namespace
 constexpr int32 Width = 320;
 constexpr int32 Height = 240;
 
+// Bytes glibc's heap has handed out, small blocks and mapped ones. A sanitizer's allocator keeps
+// its own heap, which this does not see, so the heap checks are made only under glibc's.
+int64 HeapInUse()
+{
+    const struct mallinfo2 Info = mallinfo2();
+    return int64(Info.uordblks) + int64(Info.hblkhd);
+}
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool bGlibcHeap = true;
+#else
+constexpr bool bGlibcHeap = false;
+#endif
+
 class OffscreenRenderTest : public testing::Test
 {
 protected:
@@ -224,10 +237,6 @@ TEST_F(OffscreenRenderTest, TexturedOverlaySamplesTheTexture)
 // after mip 0, the driver kept a lone copy of mip 0 beside the full chain (four MiB here).
 TEST_F(OffscreenRenderTest, AMipmappedTextureIsHeldOnceAfterItsUpload)
 {
-    auto HeapInUse = [] {
-        const struct mallinfo2 Info = mallinfo2();
-        return int64(Info.uordblks) + int64(Info.hblkhd);
-    };
     FSceneView View;
     Renderer.GetOverlays().Reset();
     Shoot(View);   // targets and programs made first, so the frame below adds only the upload
@@ -252,7 +261,8 @@ TEST_F(OffscreenRenderTest, AMipmappedTextureIsHeldOnceAfterItsUpload)
     FTextureMip Kept;
     EXPECT_FALSE(FTextureRegistry::Get().CopyMipPixels(Texture, 0, Kept)) << "the CPU copy outlived the upload";
     const int64 Mip0Bytes = int64(Side) * Side * 4;
-    EXPECT_LT(HeapInUse() - Before, Mip0Bytes / 4) << "heap grew by " << (HeapInUse() - Before) << " bytes";
+    if (bGlibcHeap)
+        EXPECT_LT(HeapInUse() - Before, Mip0Bytes / 4) << "heap grew by " << (HeapInUse() - Before) << " bytes";
     FTextureRegistry::Get().DestroyTexture(Texture);
 }
 
@@ -260,10 +270,6 @@ TEST_F(OffscreenRenderTest, AMipmappedTextureIsHeldOnceAfterItsUpload)
 // for its pixels at the first draw, once, and then draws as a texture uploaded at once does.
 TEST_F(OffscreenRenderTest, ATextureFromASourceIsUploadedAtItsFirstDrawOnly)
 {
-    auto HeapInUse = [] {
-        const struct mallinfo2 Info = mallinfo2();
-        return int64(Info.uordblks) + int64(Info.hblkhd);
-    };
     FSceneView View;
     Renderer.GetOverlays().Reset();
     Shoot(View);
@@ -313,7 +319,8 @@ TEST_F(OffscreenRenderTest, ATextureFromASourceIsUploadedAtItsFirstDrawOnly)
         ASSERT_TRUE(Lazy.IsValid()) << Case.Name;
         Renderer.RenderFrame(&View);
         EXPECT_EQ(Asked, 0) << Case.Name << ": asked before anything drew with it";
-        EXPECT_LT(HeapInUse() - Before, int64(Side) * Side) << Case.Name << ": held before its first draw";
+        if (bGlibcHeap)
+            EXPECT_LT(HeapInUse() - Before, int64(Side) * Side) << Case.Name << ": held before its first draw";
 
         Desc.Name = "T_AtOnce";
         const FTextureHandle Eager = FTextureRegistry::Get().CreateTexture(Desc, MakeChain());
@@ -348,10 +355,6 @@ TEST_F(OffscreenRenderTest, ATextureFromASourceIsUploadedAtItsFirstDrawOnly)
 // travel, and the renderer's once the loader has let its pictures go) free it at once.
 TEST_F(OffscreenRenderTest, ATravelFreesDestroyedTexturesBeforeTheNextFrame)
 {
-    auto HeapInUse = [] {
-        const struct mallinfo2 Info = mallinfo2();
-        return int64(Info.uordblks) + int64(Info.hblkhd);
-    };
     FSceneView View;
     Renderer.GetOverlays().Reset();
     Shoot(View);
@@ -384,7 +387,8 @@ TEST_F(OffscreenRenderTest, ATravelFreesDestroyedTexturesBeforeTheNextFrame)
         FTextureRegistry::Get().DestroyTexture(Texture);
         C.Release(Renderer);
         EXPECT_EQ(Renderer.GetNativeTexture(Texture), 0u) << C.Name << ": the driver still holds the picture";
-        EXPECT_GT(Held - HeapInUse(), int64(Side) * Side * 4) << C.Name;
+        if (bGlibcHeap)
+            EXPECT_GT(Held - HeapInUse(), int64(Side) * Side * 4) << C.Name;
         Renderer.RenderFrame(&View);
     }
 }
@@ -434,10 +438,6 @@ TEST_F(OffscreenRenderTest, SceneCaptureShowsUprightOnAPlane)
 // what lies behind as before.
 TEST_F(OffscreenRenderTest, ACaptureTargetHoldsItsDepthOnlyOnceACaptureDrawsIntoIt)
 {
-    auto HeapInUse = [] {
-        const struct mallinfo2 Info = mallinfo2();
-        return int64(Info.uordblks) + int64(Info.hblkhd);
-    };
     // The capture looks down +X at a small red cube in front of a large green one; the main view
     // looks down -X at a plane showing the capture's target.
     AddCube(FVector(200, 0, 0), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
@@ -600,10 +600,6 @@ void MaterialMain(inout FMaterialInputs M)
 // picture.
 TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMadeAgain)
 {
-    auto HeapInUse = [] {
-        const struct mallinfo2 Info = mallinfo2();
-        return int64(Info.uordblks) + int64(Info.hblkhd);
-    };
     const FMaterialDefinition* StencilBlue = RegisterStencilBlue();
     AddStencilSevenCube();
     FSceneView View;
@@ -642,10 +638,6 @@ TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMad
 // shadow is drawn the same once made again.
 TEST_F(OffscreenRenderTest, ATravelFreesTheShadowMapAndTheBuffersOfMeshesGone)
 {
-    auto HeapInUse = [] {
-        const struct mallinfo2 Info = mallinfo2();
-        return int64(Info.uordblks) + int64(Info.hblkhd);
-    };
     // A grey floor seen from above, with the sun's shadow of a hidden slab on one half.
     FPrimitiveDesc Floor;
     Floor.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
@@ -712,10 +704,6 @@ TEST_F(OffscreenRenderTest, ATravelFreesTheShadowMapAndTheBuffersOfMeshesGone)
 // scene used, and the picture is the same once they are linked again.
 TEST_F(OffscreenRenderTest, ATravelFreesTheToneMapVariantsTheOldSceneUsed)
 {
-    auto HeapInUse = [] {
-        const struct mallinfo2 Info = mallinfo2();
-        return int64(Info.uordblks) + int64(Info.hblkhd);
-    };
     AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
     AddSunFromCamera();
     Renderer.GetOverlays().Reset();
