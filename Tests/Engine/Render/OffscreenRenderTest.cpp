@@ -67,6 +67,31 @@ protected:
         return Renderer.GetScene().AddPrimitive(Desc);
     }
 
+    // Looking straight down at a grey floor, with a slab held above its -Y half that is not drawn
+    // but casts the sun's shadow: the camera sees only the floor and the shadow. Fills in the
+    // sun (casting shadows) and the view (screen up is +X, screen right +Y).
+    FLightHandle AddShadowedFloor(FLightDesc& Sun, FSceneView& View)
+    {
+        FPrimitiveDesc Floor;
+        Floor.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
+        Floor.LocalToWorld = FTransform(FQuat::Identity, FVector(0, 0, 0), FVector(10, 10, 1)).ToMatrixWithScale();
+        Floor.Materials = {ShapeMaterial(FLinearColor(0.5f, 0.5f, 0.5f, 1.0f))};
+        Renderer.GetScene().AddPrimitive(Floor);
+        const FPrimitiveHandle Blocker = AddCube(FVector(0, -150, 200), FVector(3, 3, 0.2), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+        FPrimitiveDesc BlockerDesc = Renderer.GetScene().FindPrimitive(Blocker)->Desc;
+        BlockerDesc.bVisible = false;
+        BlockerDesc.bCastHiddenShadow = true;
+        Renderer.GetScene().UpdatePrimitive(Blocker, BlockerDesc);
+        Sun = FLightDesc();
+        Sun.Type = ELightType::Directional;
+        Sun.Direction = FVector(0, 0, -1);
+        Sun.Intensity = 5.0f;
+        View = FSceneView();
+        View.Location = FVector(0, 0, 1000);
+        View.Rotation = FRotator(-90, 0, 0);   // forward is down
+        return Renderer.GetScene().AddLight(Sun);
+    }
+
     // A red cube ahead drawn into custom depth with stencil 7, lit by the sun from behind the camera.
     void AddStencilSevenCube()
     {
@@ -262,7 +287,9 @@ TEST_F(OffscreenRenderTest, AMipmappedTextureIsHeldOnceAfterItsUpload)
     EXPECT_FALSE(FTextureRegistry::Get().CopyMipPixels(Texture, 0, Kept)) << "the CPU copy outlived the upload";
     const int64 Mip0Bytes = int64(Side) * Side * 4;
     if (bGlibcHeap)
+    {
         EXPECT_LT(HeapInUse() - Before, Mip0Bytes / 4) << "heap grew by " << (HeapInUse() - Before) << " bytes";
+    }
     FTextureRegistry::Get().DestroyTexture(Texture);
 }
 
@@ -320,7 +347,9 @@ TEST_F(OffscreenRenderTest, ATextureFromASourceIsUploadedAtItsFirstDrawOnly)
         Renderer.RenderFrame(&View);
         EXPECT_EQ(Asked, 0) << Case.Name << ": asked before anything drew with it";
         if (bGlibcHeap)
+        {
             EXPECT_LT(HeapInUse() - Before, int64(Side) * Side) << Case.Name << ": held before its first draw";
+        }
 
         Desc.Name = "T_AtOnce";
         const FTextureHandle Eager = FTextureRegistry::Get().CreateTexture(Desc, MakeChain());
@@ -388,7 +417,9 @@ TEST_F(OffscreenRenderTest, ATravelFreesDestroyedTexturesBeforeTheNextFrame)
         C.Release(Renderer);
         EXPECT_EQ(Renderer.GetNativeTexture(Texture), 0u) << C.Name << ": the driver still holds the picture";
         if (bGlibcHeap)
+        {
             EXPECT_GT(Held - HeapInUse(), int64(Side) * Side * 4) << C.Name;
+        }
         Renderer.RenderFrame(&View);
     }
 }
@@ -490,26 +521,9 @@ TEST_F(OffscreenRenderTest, ACaptureTargetHoldsItsDepthOnlyOnceACaptureDrawsInto
 
 TEST_F(OffscreenRenderTest, DirectionalLightCastsShadowsOnlyWhenAsked)
 {
-    // Looking straight down at a grey floor with a cube held above one half of it.
-    FPrimitiveDesc Floor;
-    Floor.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
-    Floor.LocalToWorld = FTransform(FQuat::Identity, FVector(0, 0, 0), FVector(10, 10, 1)).ToMatrixWithScale();
-    Floor.Materials = {ShapeMaterial(FLinearColor(0.5f, 0.5f, 0.5f, 1.0f))};
-    Renderer.GetScene().AddPrimitive(Floor);
-    // Not drawn, but casting: the camera sees only the floor and the shadow.
-    const FPrimitiveHandle Blocker = AddCube(FVector(0, -150, 200), FVector(3, 3, 0.2), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
-    FPrimitiveDesc BlockerDesc = Renderer.GetScene().FindPrimitive(Blocker)->Desc;
-    BlockerDesc.bVisible = false;
-    BlockerDesc.bCastHiddenShadow = true;
-    Renderer.GetScene().UpdatePrimitive(Blocker, BlockerDesc);
     FLightDesc Sun;
-    Sun.Type = ELightType::Directional;
-    Sun.Direction = FVector(0, 0, -1);
-    Sun.Intensity = 5.0f;
-    const FLightHandle SunHandle = Renderer.GetScene().AddLight(Sun);
     FSceneView View;
-    View.Location = FVector(0, 0, 1000);
-    View.Rotation = FRotator(-90, 0, 0);   // forward is down, screen up is +X, screen right +Y
+    const FLightHandle SunHandle = AddShadowedFloor(Sun, View);
 
     const FImage Shadowed = Shoot(View);
     const FImagePixel Under = Shadowed.GetPixel(Width / 2 - 40, Height / 2);   // -Y side, under the cube
@@ -638,25 +652,9 @@ TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMad
 // shadow is drawn the same once made again.
 TEST_F(OffscreenRenderTest, ATravelFreesTheShadowMapAndTheBuffersOfMeshesGone)
 {
-    // A grey floor seen from above, with the sun's shadow of a hidden slab on one half.
-    FPrimitiveDesc Floor;
-    Floor.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
-    Floor.LocalToWorld = FTransform(FQuat::Identity, FVector(0, 0, 0), FVector(10, 10, 1)).ToMatrixWithScale();
-    Floor.Materials = {ShapeMaterial(FLinearColor(0.5f, 0.5f, 0.5f, 1.0f))};
-    Renderer.GetScene().AddPrimitive(Floor);
-    const FPrimitiveHandle Blocker = AddCube(FVector(0, -150, 200), FVector(3, 3, 0.2), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
-    FPrimitiveDesc BlockerDesc = Renderer.GetScene().FindPrimitive(Blocker)->Desc;
-    BlockerDesc.bVisible = false;
-    BlockerDesc.bCastHiddenShadow = true;
-    Renderer.GetScene().UpdatePrimitive(Blocker, BlockerDesc);
     FLightDesc Sun;
-    Sun.Type = ELightType::Directional;
-    Sun.Direction = FVector(0, 0, -1);
-    Sun.Intensity = 5.0f;
-    const FLightHandle SunHandle = Renderer.GetScene().AddLight(Sun);
     FSceneView View;
-    View.Location = FVector(0, 0, 1000);
-    View.Rotation = FRotator(-90, 0, 0);
+    const FLightHandle SunHandle = AddShadowedFloor(Sun, View);
     Renderer.GetOverlays().Reset();
 
     // A cube whose vertex buffer carries 200,000 unused vertices (about 5 MB).
