@@ -112,8 +112,11 @@ void FMorvekExactMovement::Launch(const FVector& Velocity, float KnockSeconds)
     VerticalSpeed = float(Velocity.Z);
     KnockTime = KnockSeconds;
     WallJumpLockTime = RecoilTime = 0.0f;
+    // A running dash, or one started at its press before its first step, ends here and stops
+    // evading at once.
+    if (bDashActive)
+        Host->NoteDashCut(0.0);
     bDashActive = bOnWall = bSprinting = bJumpCutPending = false;
-    // A dash started at its press ends here before its first step, and stops evading at once.
     if (bDashNotedAtPress)
     {
         bDashNotedAtPress = false;
@@ -195,12 +198,15 @@ void FMorvekExactMovement::SimulateExact(float DeltaTime)
         return;
     }
     const bool b3D = Host->Is3D();
+    FrameClock = Clock + double(TimeCarry);
     if (bNeedsSync)
     {
         bNeedsSync = false;
         const FVector V = Host->GetMovementVelocity();
         if (FMath::Abs(V.X) > 1.0 || FMath::Abs(V.Y) > 1.0 || FMath::Abs(V.Z) > 1.0)
         {
+            if (bDashActive)
+                Host->NoteDashCut(Clock - FrameClock);
             Velocity2D = FVector2D(V.X, b3D ? V.Y : 0.0);
             VerticalSpeed = float(V.Z);
             KnockTime = WallJumpLockTime = RecoilTime = 0.0f;
@@ -436,6 +442,8 @@ bool FMorvekExactMovement::RunStep(const FVector2D& Input, bool bBusy, bool bWal
                 Host->CancelAttack();
             if (bDashActive)
             {
+                // The dash ends where this step begins.
+                Host->NoteDashCut(Clock - StepSeconds - FrameClock);
                 bDashActive = false;
                 bSprinting = true;
                 Velocity2D = DashHeading * double(Run * Value("sprintMult", 1.5f));

@@ -69,6 +69,10 @@ public:
     FVector2D DashHeading = FVector2D(1.0, 0.0);
     bool bSprinting = false;
     float TimeCarry = 0.0f;
+    // The simulated Clock standing for the world's time in the frame being simulated (the steps
+    // run ahead of it by the carried share); a step's instant in world time is the world's time
+    // plus its start's distance from it.
+    double FrameClock = 0.0;
     int64 StepCount = 0;
     FVector PendingMove = FVector::ZeroVector;
     FVector LastLocation = FVector::ZeroVector;

@@ -88,6 +88,10 @@ public:
         bool bOnGround = false;
     };
     virtual void MirrorFacts(const FFacts& Facts) = 0;
-    // bDashing and, when bWallSliding too, bWallSliding cleared.
+    // bDashing and, when bWallSliding too, bWallSliding cleared; the dash's evade ends at the
+    // world's time, or where the movement stopped if it is stopped.
     virtual void ClearDashFacts(bool bWallSliding) = 0;
+    // A running dash (or one started at its press) was cut short SecondsAfterNow after the world's
+    // time (0 for a cut between steps, more for a step of this frame): its evade ends there.
+    virtual void NoteDashCut(double SecondsAfterNow) = 0;
 };

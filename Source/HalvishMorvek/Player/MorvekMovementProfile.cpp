@@ -473,9 +473,6 @@ void UMorvekMovementProfile::MirrorFacts(const FFacts& Facts)
         return;
     Player->bDashing = Facts.bDashing;
     Player->DashElapsed = Facts.DashElapsed;
-    // A dash that stopped before its time (a jump out of it, a launch) stops evading too.
-    if (!Facts.bDashing && !Facts.bDashStarting && Facts.DashElapsed < GetValue("dashTime", 0.16f))
-        Player->DashEvadeUntil = -1000.0;
     if (Facts.bSetDashDirection)
         Player->DashDirection = Facts.DashDirection;
     Player->bWallSliding = Facts.bWallSliding;
@@ -492,12 +489,25 @@ void UMorvekMovementProfile::MirrorFacts(const FFacts& Facts)
         Player->bJumpedSinceGrounded = false;
 }
 
+void UMorvekMovementProfile::NoteDashCut(double SecondsAfterNow)
+{
+    AMorvekPlayerCharacter* Player = GetPlayer();
+    const UWorld* World = GetWorld();
+    if (Player && World)
+        Player->EndDashEvadeAt(World->GetTimeSeconds() + SecondsAfterNow);
+}
+
 void UMorvekMovementProfile::ClearDashFacts(bool bWallSliding)
 {
+    const UWorld* World = GetWorld();
     if (AMorvekPlayerCharacter* Player = GetPlayer())
     {
         Player->bDashing = false;
-        Player->DashEvadeUntil = -1000.0;
+        double At = World ? World->GetTimeSeconds() : Player->LastDashTime;
+        const UCharacterMovementComponent* Move = Player->GetCharacterMovement();
+        if (Move && Move->MovementMode == MOVE_None)
+            At = FMath::Min(At, Player->MovementStoppedAt);
+        Player->EndDashEvadeAt(At);
         if (bWallSliding)
             Player->bWallSliding = false;
     }

@@ -87,4 +87,5 @@ private:
     void NoteWallJump(const FVector2D& Normal) override;
     void MirrorFacts(const FFacts& Facts) override;
     void ClearDashFacts(bool bWallSliding) override;
+    void NoteDashCut(double SecondsAfterNow) override;
 };

@@ -292,8 +292,22 @@ bool AMorvekPlayerCharacter::IsInvulnerable() const
 bool AMorvekPlayerCharacter::IsDashEvadingAt(double WorldSeconds) const
 {
     const UCharacterMovementComponent* Move = GetCharacterMovement();
+    const bool bFreeAt = Move && (Move->MovementMode != MOVE_None || WorldSeconds < MovementStoppedAt - EvadeEdgeSlackSeconds);
     return *GetClauseFlag(1) != 0 && WorldSeconds >= LastDashTime - EvadeEdgeSlackSeconds &&
-           WorldSeconds < DashEvadeUntil - EvadeEdgeSlackSeconds && Move && Move->MovementMode != MOVE_None;
+           WorldSeconds < DashEvadeUntil - EvadeEdgeSlackSeconds && bFreeAt;
+}
+
+void AMorvekPlayerCharacter::EndDashEvadeAt(double WorldSeconds)
+{
+    DashEvadeUntil = FMath::Min(DashEvadeUntil, FMath::Max(WorldSeconds, LastDashTime));
+}
+
+void AMorvekPlayerCharacter::OnMovementModeChanged(EMovementMode PrevMovementMode, uint8 PreviousCustomMode)
+{
+    Super::OnMovementModeChanged(PrevMovementMode, PreviousCustomMode);
+    const UCharacterMovementComponent* Move = GetCharacterMovement();
+    if (Move && Move->MovementMode == MOVE_None && PrevMovementMode != MOVE_None)
+        MovementStoppedAt = GetWorldTime();
 }
 
 bool AMorvekPlayerCharacter::IsDashingOrStarting() const
@@ -455,7 +469,7 @@ void AMorvekPlayerCharacter::SetFrozen(bool bFreeze)
     if (bDashing)
     {
         EndDash();
-        DashEvadeUntil = -1000.0;
+        EndDashEvadeAt(GetWorldTime());
     }
     JumpBufferedUntil = -1.0;
     if (Move)

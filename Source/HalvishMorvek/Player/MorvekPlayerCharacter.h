@@ -149,6 +149,9 @@ public:
     int32 DashStrikeCount = 0;
     double LastDashTime = -1000.0;
     double DashEvadeUntil = -1000.0;      // world time the running dash stops evading
+    // World time the movement mode last became None (a freeze, a hold); a player stopped from the
+    // start counts as stopped always.
+    double MovementStoppedAt = -1000.0;
     FVector DashDirection = FVector(1.0, 0.0, 0.0);
     float SavedGravityScale = 1.0f;
     float SavedBrakingDeceleration = 0.0f;
@@ -182,13 +185,17 @@ public:
     [[nodiscard]] bool IsInputBlocked() const override;
     // The cut grace, or the super move's raise or strike.
     [[nodiscard]] bool IsInvulnerable() const override;
-    // Clause II in force, the dash's duration not yet over since it started (cut short by a
-    // freeze or an early end of the dash), and the player free to move: a player stopped in place
-    // (frozen, held by a ladder or a crab) is not dashing, and the stop ends the dash's start.
-    // IsDashEvadingAt reads the window (from the dash's start to its duration's end) at WorldSeconds,
-    // the rest as it stands now; IsDashEvading reads it at the world's time.
+    // Clause II in force, the dash's window open, and the player free to move: a player stopped in
+    // place (frozen, held by a ladder or a crab) is not dashing, and the stop ends the dash's start.
+    // IsDashEvadingAt answers as things stood at WorldSeconds: the window runs from the dash's start
+    // to its duration's end or to the instant it was cut short (a jump, a launch, a freeze, stopped
+    // movement), and a stop that began after WorldSeconds does not count. The clause is read now
+    // (it changes only at the contract, never in a fight). IsDashEvading reads it at the world's time.
     [[nodiscard]] bool IsDashEvadingAt(double WorldSeconds) const override;
     [[nodiscard]] bool IsDashEvading() const { return IsDashEvadingAt(GetWorldTime()); }
+    // Closes the dash's evade window at WorldSeconds if it was open later (never before its start);
+    // a blow judged later by its contact instant still finds the window as it stood then.
+    void EndDashEvadeAt(double WorldSeconds);
     [[nodiscard]] bool IsSuperActive() const;
     [[nodiscard]] bool IsDashing() const { return bDashing; }
     // Dashing, or a dash the exact model started at its press whose first step is still to come.
@@ -258,6 +265,7 @@ public:
     void EndPlay(const EEndPlayReason::Type EndPlayReason) override;
     void Tick(float DeltaSeconds) override;
     void OnLanded(const FHitResult& Hit) override;
+    void OnMovementModeChanged(EMovementMode PrevMovementMode, uint8 PreviousCustomMode) override;
     void SetupPlayerInputComponent(UInputComponent* PlayerInputComponent) override;
     void LaunchCharacter(FVector LaunchVelocity, bool bXYOverride, bool bZOverride) override;
 

@@ -421,22 +421,48 @@ TEST(FrameRate, DashEvadesABlowFromThePressFrame)
 
 // A blow is evaded when it made contact inside the dash's window, whichever frame notices it:
 // contacts a few milliseconds either side of the window's start (the press) and of its end answer
-// the same at every rate, though the noticing frame lies up to a frame past the contact.
+// the same at every rate, though the noticing frame lies up to a frame past the contact. A dash cut
+// short (a jump out of it, a launch, a freeze, a hold) ends its window where it was cut: a contact
+// just before the cut that a later frame notices is evaded, one just after is not. The jump is
+// taken by the exact model's next step, so its cut lies up to one step past its press.
 TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
 {
+    enum class ECut
+    {
+        None,
+        Jump,      // the exact model only: the classic dash takes no jump
+        Launch,    // the exact model only: the classic dash steers through a launch
+        Freeze,
+        Hold,
+    };
+    enum class EFrom
+    {
+        Press,
+        End,   // the window's end
+        Cut,   // the cut's instant; for the jump, its press (the cut lies up to a step past it)
+    };
     struct FCase
     {
         const char* Name;
-        bool bFromEnd;    // the offset counts from the window's end, else from the press
-        double Offset;    // s
+        EFrom From;
+        double Offset;   // s
         EDefenseOutcome Outcome;
+        ECut Cut = ECut::None;
     };
     const FCase Cases[] = {
-        {"just before the press", false, -0.004, EDefenseOutcome::Hit},
-        {"at the press", false, 0.0, EDefenseOutcome::Evaded},
-        {"just after the press", false, 0.004, EDefenseOutcome::Evaded},
-        {"just before the window ends", true, -0.004, EDefenseOutcome::Evaded},
-        {"just after the window ends", true, 0.004, EDefenseOutcome::Hit},
+        {"just before the press", EFrom::Press, -0.004, EDefenseOutcome::Hit},
+        {"at the press", EFrom::Press, 0.0, EDefenseOutcome::Evaded},
+        {"just after the press", EFrom::Press, 0.004, EDefenseOutcome::Evaded},
+        {"just before the window ends", EFrom::End, -0.004, EDefenseOutcome::Evaded},
+        {"just after the window ends", EFrom::End, 0.004, EDefenseOutcome::Hit},
+        {"just before a jump out of it", EFrom::Cut, -0.004, EDefenseOutcome::Evaded, ECut::Jump},
+        {"just after the step that takes the jump", EFrom::Cut, ExactStep + 0.004, EDefenseOutcome::Hit, ECut::Jump},
+        {"just before a launch", EFrom::Cut, -0.004, EDefenseOutcome::Evaded, ECut::Launch},
+        {"just after a launch", EFrom::Cut, 0.004, EDefenseOutcome::Hit, ECut::Launch},
+        {"just before a freeze", EFrom::Cut, -0.004, EDefenseOutcome::Evaded, ECut::Freeze},
+        {"just after a freeze", EFrom::Cut, 0.004, EDefenseOutcome::Hit, ECut::Freeze},
+        {"just before a hold", EFrom::Cut, -0.004, EDefenseOutcome::Evaded, ECut::Hold},
+        {"just after a hold", EFrom::Cut, 0.004, EDefenseOutcome::Hit, ECut::Hold},
     };
     ForEachRoom(AllProfiles, [&Cases](FFrameRateRoom& R) {
         auto* Striker = R.World->SpawnActor<ATestPrePhysicsBlow>(FVector(OpenFloor.X + 300.0, 0.0, 100.0), FRotator::ZeroRotator);
@@ -449,31 +475,75 @@ TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
             const double A = R.Value("dashStartShare"), B = R.Value("dashEndShare");
             Duration *= std::log(B / A) / (B - A);
         }
+        // The cut comes in the input phase of the frame nearest 0.06 s after the press.
+        const int32 CutFrame = int32(std::lround(0.06 * R.Fps));
+        auto DoCut = [&R, Striker](ECut Cut) {
+            switch (Cut)
+            {
+            case ECut::Jump: R.Player->PressJump(); break;
+            case ECut::Launch: R.Player->LaunchCharacter(FVector(0.0, 0.0, 600.0), false, true); break;
+            case ECut::Freeze: R.Player->SetFrozen(true); break;
+            case ECut::Hold:
+                R.Player->SetHolder(Striker);
+                R.Move->StopMovementImmediately();
+                R.Move->SetMovementMode(MOVE_None);
+                break;
+            case ECut::None: break;
+            }
+        };
         for (const FCase& C : Cases)
         {
+            if (!R.IsExact() && (C.Cut == ECut::Jump || C.Cut == ECut::Launch))
+                continue;
             SCOPED_TRACE(C.Name);
             R.Place(OpenFloor, 1.0);
             const double Press = R.Now() + R.Dt;
-            const double Contact = Press + (C.bFromEnd ? Duration : 0.0) + C.Offset;
+            const double Cut = Press + CutFrame * R.Dt;
+            const double Anchor = C.From == EFrom::Press ? Press : (C.From == EFrom::End ? Press + Duration : Cut);
+            const double Contact = Anchor + C.Offset;
             Striker->BeforeBlow = [&] { Striker->ContactSecondsAgo = float(R.Now() - Contact); };
-            // The blow is noticed on the first frame at or past its contact.
+            // The blow is noticed on the first frame at or past its contact, after the cut's frame.
             bool bStruck = false;
             for (int32 Frame = 0; !bStruck; ++Frame)
             {
-                bStruck = R.Now() + R.Dt >= Contact - Slack;
+                bStruck = R.Now() + R.Dt >= Contact - Slack && (C.Cut == ECut::None || Frame > CutFrame);
                 Striker->bStrike = bStruck;
                 R.Frame([&] {
                     if (Frame == 0)
                         R.Player->PressDash();
                     else if (Frame == 1)
                         R.Player->ReleaseDash();
+                    if (C.Cut != ECut::None && Frame == CutFrame)
+                        DoCut(C.Cut);
+                    else if (C.Cut == ECut::Jump && Frame == CutFrame + 1)
+                        R.Player->ReleaseJump();
                 });
+                if (C.Cut == ECut::Hold && Frame == CutFrame)
+                {
+                    EXPECT_NEAR(R.Player->MovementStoppedAt, Cut, Slack) << "the stop is stamped at its instant";
+                }
+                else if (C.Cut != ECut::None && Frame == CutFrame)
+                {
+                    EXPECT_FALSE(R.Player->IsDashing()) << "the dash was cut short";
+                    EXPECT_GE(R.Player->DashEvadeUntil, Cut - Slack) << "its window ends no earlier than the cut";
+                    EXPECT_LE(R.Player->DashEvadeUntil, Cut + (C.Cut == ECut::Jump ? ExactStep : 0.0) + Slack)
+                        << "and no later than the step that took it";
+                }
             }
             EXPECT_NEAR(R.Player->LastDashTime, Press, 1e-6) << "the dash started at the press";
             EXPECT_NEAR(R.Player->Combat->LastOutcomeTime, R.Now(), 1e-3) << "the blow was judged this frame";
             EXPECT_EQ(R.Player->Combat->LastOutcome, C.Outcome) << "the outcome (3 Evaded, 4 Hit), judged "
                                                                 << (R.Now() - Press) << " s after the press";
-            R.Frame([&] { R.Player->ReleaseDash(); });
+            R.Frame([&] {
+                R.Player->ReleaseDash();
+                R.Player->ReleaseJump();
+            });
+            R.Player->SetFrozen(false);
+            if (R.Player->GetHolder())
+            {
+                R.Player->SetHolder(nullptr);
+                R.Move->SetMovementMode(MOVE_Falling);
+            }
         }
         Striker->Destroy();
     });
