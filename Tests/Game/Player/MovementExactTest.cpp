@@ -51,8 +51,6 @@ public:
     int32 SlideCues = 0;
     bool bDashingFact = false;
     int32 DashFactClears = 0;
-    int32 DashCuts = 0;
-    double LastDashCutAfter = 0.0;
 
     float GetValue(const FString& Key, float Default) const override
     {
@@ -120,11 +118,7 @@ public:
         bDashingFact = false;
         ++DashFactClears;
     }
-    void NoteDashCut(double SecondsAfterNow) override
-    {
-        ++DashCuts;
-        LastDashCutAfter = SecondsAfterNow;
-    }
+    void NoteDashCut(double) override {}
 
     // The character movement's update: the velocity applied with the floor, the ledge and the wall.
     void Carry(double Seconds)
