@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -330,15 +331,23 @@ void FOpenALAudioBackend::ReleaseContext(int32 C)
 
 void FOpenALAudioBackend::SweepBuffers()
 {
-    // Buffers of sounds nobody holds any more (voices hold theirs, so none is in use).
+    // A buffer is OpenAL's own copy of the samples, so it goes once no voice plays it, even while
+    // the sound itself stays loaded: the preload keeps every effect and voice for the whole game,
+    // and each one played would otherwise stay copied. A sound played again is copied again from
+    // its samples, which are the same.
+    std::unordered_set<const FSoundData*> Playing;
     for (int32 C = 0; C < NumContexts; ++C)
     {
         if (!IsLive(C))
             continue;
         Use(C);
+        Playing.clear();
+        for (const auto& [Key, Voice] : Voices)
+            if (Voice.Sources[C])
+                Playing.insert(Voice.Desc.Sound.get());
         for (auto It = Contexts[C].Buffers.begin(); It != Contexts[C].Buffers.end();)
         {
-            if (It->second.Sound.expired())
+            if (It->second.Sound.expired() || !Playing.contains(It->first))
             {
                 alDeleteBuffers(1, &It->second.Id);
                 It = Contexts[C].Buffers.erase(It);
