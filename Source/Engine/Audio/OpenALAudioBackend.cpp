@@ -32,6 +32,9 @@ constexpr int32 OutputContext = 0;
 constexpr int32 LoopbackContext = 1;
 constexpr int32 NumContexts = 2;
 constexpr int32 CaptureRate = 48000;
+// No effect sends: nothing here uses effects, and each of OpenAL's voices keeps room for every
+// send it may have (0.75 MB a context for the default two); the dry mix is the same sample for sample.
+constexpr ALCint NoSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 struct FALContext
 {
@@ -161,7 +164,7 @@ ALCdevice* FOpenALAudioBackend::OpenLoopback(ALCcontext*& OutContext)
         return nullptr;
     }
     const ALCint Attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, CaptureRate, 0};
+                                 ALC_FREQUENCY, CaptureRate, ALC_MAX_AUXILIARY_SENDS, 0, 0};
     OutContext = alcCreateContext(Device, Attributes);
     if (!OutContext)
     {
@@ -196,7 +199,7 @@ std::unique_ptr<FOpenALAudioBackend> FOpenALAudioBackend::Create(bool bRenderInG
         UE_LOG(LogAudio, Log, "OpenAL: no output device opens");
         return nullptr;
     }
-    ALCcontext* Context = alcCreateContext(Device, nullptr);
+    ALCcontext* Context = alcCreateContext(Device, NoSends);
     if (!Context || !alcMakeContextCurrent(Context))
     {
         UE_LOG(LogAudio, Warning, "OpenAL: cannot create a context on %s", alcGetString(Device, ALC_DEVICE_SPECIFIER));
