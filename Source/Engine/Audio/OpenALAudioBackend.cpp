@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -31,6 +32,9 @@ constexpr int32 OutputContext = 0;
 constexpr int32 LoopbackContext = 1;
 constexpr int32 NumContexts = 2;
 constexpr int32 CaptureRate = 48000;
+// No effect sends: nothing here uses effects, and each of OpenAL's voices keeps room for every
+// send it may have (0.75 MB a context for the default two); the dry mix is the same sample for sample.
+constexpr ALCint NoSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 struct FALContext
 {
@@ -160,7 +164,7 @@ ALCdevice* FOpenALAudioBackend::OpenLoopback(ALCcontext*& OutContext)
         return nullptr;
     }
     const ALCint Attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, CaptureRate, 0};
+                                 ALC_FREQUENCY, CaptureRate, ALC_MAX_AUXILIARY_SENDS, 0, 0};
     OutContext = alcCreateContext(Device, Attributes);
     if (!OutContext)
     {
@@ -195,7 +199,7 @@ std::unique_ptr<FOpenALAudioBackend> FOpenALAudioBackend::Create(bool bRenderInG
         UE_LOG(LogAudio, Log, "OpenAL: no output device opens");
         return nullptr;
     }
-    ALCcontext* Context = alcCreateContext(Device, nullptr);
+    ALCcontext* Context = alcCreateContext(Device, NoSends);
     if (!Context || !alcMakeContextCurrent(Context))
     {
         UE_LOG(LogAudio, Warning, "OpenAL: cannot create a context on %s", alcGetString(Device, ALC_DEVICE_SPECIFIER));
@@ -330,15 +334,23 @@ void FOpenALAudioBackend::ReleaseContext(int32 C)
 
 void FOpenALAudioBackend::SweepBuffers()
 {
-    // Buffers of sounds nobody holds any more (voices hold theirs, so none is in use).
+    // A buffer is OpenAL's own copy of the samples, so it goes once no voice plays it, even while
+    // the sound itself stays loaded: the preload keeps every effect and voice for the whole game,
+    // and each one played would otherwise stay copied. A sound played again is copied again from
+    // its samples, which are the same.
+    std::unordered_set<const FSoundData*> Playing;
     for (int32 C = 0; C < NumContexts; ++C)
     {
         if (!IsLive(C))
             continue;
         Use(C);
+        Playing.clear();
+        for (const auto& [Key, Voice] : Voices)
+            if (Voice.Sources[C])
+                Playing.insert(Voice.Desc.Sound.get());
         for (auto It = Contexts[C].Buffers.begin(); It != Contexts[C].Buffers.end();)
         {
-            if (It->second.Sound.expired())
+            if (It->second.Sound.expired() || !Playing.contains(It->first))
             {
                 alDeleteBuffers(1, &It->second.Id);
                 It = Contexts[C].Buffers.erase(It);

@@ -31,16 +31,42 @@ FMeshRegistry& FMeshRegistry::Get()
 std::shared_ptr<const FMeshData> FMeshRegistry::Find(std::string_view Path)
 {
     const FName Key(RenderAssetPath::StripObjectName(Path));
-    std::lock_guard Lock(Mutex);
-    if (auto It = Meshes.find(Key); It != Meshes.end())
-        return It->second;
-    if (FShapeBuilderFn Build = FindBasicShape(Key))
+    std::function<std::shared_ptr<FMeshData>()> Builder;
     {
-        auto Mesh = std::make_shared<const FMeshData>(Build());
-        Meshes.emplace(Key, Mesh);
-        return Mesh;
+        std::lock_guard Lock(Mutex);
+        if (auto It = Meshes.find(Key); It != Meshes.end())
+            return It->second;
+        if (FShapeBuilderFn Build = FindBasicShape(Key))
+        {
+            auto Mesh = std::make_shared<const FMeshData>(Build());
+            Meshes.emplace(Key, Mesh);
+            return Mesh;
+        }
+        const auto It = Builders.find(Key);
+        if (It == Builders.end())
+            return nullptr;
+        Builder = It->second;
     }
-    return nullptr;
+    std::shared_ptr<FMeshData> Built = Builder();
+    if (!Built || !Built->IsValid())
+    {
+        UE_LOG(LogRender, Warning, "Mesh %s refused: invalid data", Key.ToString().c_str());
+        std::lock_guard Lock(Mutex);
+        Builders.erase(Key);
+        return nullptr;
+    }
+    Built->Name = Key;
+    std::lock_guard Lock(Mutex);
+    // Another thread may have built or registered it meanwhile: the first one in is the mesh.
+    return Meshes.try_emplace(Key, std::move(Built)).first->second;
+}
+
+void FMeshRegistry::RegisterBuilder(std::string_view Path, std::function<std::shared_ptr<FMeshData>()> Build)
+{
+    const FName Key(RenderAssetPath::StripObjectName(Path));
+    std::lock_guard Lock(Mutex);
+    Meshes.erase(Key);
+    Builders[Key] = std::move(Build);
 }
 
 bool FMeshRegistry::Register(std::string_view Path, std::shared_ptr<FMeshData> Mesh)

@@ -6,6 +6,7 @@
 
 #include "Render/MeshData.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -20,8 +21,13 @@ public:
     [[nodiscard]] std::shared_ptr<const FMeshData> Find(std::string_view Path);
     // Adds or replaces the mesh at Path (Mesh->Name is set to Path). Invalid meshes are refused.
     bool Register(std::string_view Path, std::shared_ptr<FMeshData> Mesh);
+    // Registers a mesh built in code by Build at its first Find, so a mesh no scene asks for takes
+    // no memory. Build runs without the registry's lock (it may use the registry) and must give the
+    // same mesh whenever it runs; a mesh it fails to make is refused as Register refuses it.
+    void RegisterBuilder(std::string_view Path, std::function<std::shared_ptr<FMeshData>()> Build);
 
 private:
     std::mutex Mutex;
     std::unordered_map<FName, std::shared_ptr<const FMeshData>> Meshes;
+    std::unordered_map<FName, std::function<std::shared_ptr<FMeshData>()>> Builders;
 };

@@ -77,11 +77,13 @@ const struct FGiantCrabMeshRegistration
 {
     FGiantCrabMeshRegistration()
     {
-        std::shared_ptr<FMeshData> Crab = MakeGiantCrab();
-        // Its shell picture under the vertex colours, so whoever recolours the crab can take the picture.
-        Crab->MaterialPath = "/Game/MorvekDemo/Art/Arena/Materials/M_MorvekArena_GiantCrab.M_MorvekArena_GiantCrab";
-        Crab->TexturePath = "/Game/MorvekDemo/Art/Textures/giant_crab/giant_crab_shell_diff.giant_crab_shell_diff";
-        FMeshRegistry::Get().Register("/Game/MorvekDemo/Art/Arena/giant_crab/StaticMeshes/SM_GiantCrab", std::move(Crab));
+        FMeshRegistry::Get().RegisterBuilder("/Game/MorvekDemo/Art/Arena/giant_crab/StaticMeshes/SM_GiantCrab", [] {
+            std::shared_ptr<FMeshData> Crab = MakeGiantCrab();
+            // Its shell picture under the vertex colours, so whoever recolours the crab can take the picture.
+            Crab->MaterialPath = "/Game/MorvekDemo/Art/Arena/Materials/M_MorvekArena_GiantCrab.M_MorvekArena_GiantCrab";
+            Crab->TexturePath = "/Game/MorvekDemo/Art/Textures/giant_crab/giant_crab_shell_diff.giant_crab_shell_diff";
+            return Crab;
+        });
     }
 } GiantCrabMesh;
 }

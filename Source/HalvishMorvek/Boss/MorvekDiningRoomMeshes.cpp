@@ -817,9 +817,9 @@ const struct FDiningMeshRegistration
     FDiningMeshRegistration()
     {
         FMeshRegistry& Registry = FMeshRegistry::Get();
-        Registry.Register("/Game/MorvekDemo/Art/Dining/SM_MorvekDining_Shell", MakeShell());
-        Registry.Register("/Game/MorvekDemo/Art/Dining/SM_MorvekDining_Furniture", MakeFurniture());
-        Registry.Register("/Game/MorvekDemo/Art/Dining/SM_MorvekDining_Tabletop", MakeTabletop());
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Dining/SM_MorvekDining_Shell", [] { return MakeShell(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Dining/SM_MorvekDining_Furniture", [] { return MakeFurniture(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Dining/SM_MorvekDining_Tabletop", [] { return MakeTabletop(); });
     }
 } DiningMeshes;
 }

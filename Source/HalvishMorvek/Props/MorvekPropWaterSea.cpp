@@ -52,7 +52,7 @@ std::shared_ptr<FMeshData> MakeSeaGrid()
 
 const struct FSeaGridRegistration
 {
-    FSeaGridRegistration() { FMeshRegistry::Get().Register("/Game/MorvekDemo/Art/Arena/Meshes/SM_MorvekArena_SeaGrid", MakeSeaGrid()); }
+    FSeaGridRegistration() { FMeshRegistry::Get().RegisterBuilder("/Game/MorvekDemo/Art/Arena/Meshes/SM_MorvekArena_SeaGrid", &MakeSeaGrid); }
 } SeaGrid;
 
 // Shared by both stages: the eight waves (direction, wavelength cm, amplitude cm at Amp 1).

@@ -276,22 +276,22 @@ const struct FForestMeshRegistration
     FForestMeshRegistration()
     {
         FMeshRegistry& Registry = FMeshRegistry::Get();
-        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Trunk", MakeTrunk());
-        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Bush", MakeBush());
-        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Vine", MakeVine());
-        Registry.Register("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Mushrooms", MakeMushrooms());
-        Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Body", MakeDummyBody());
-        Registry.Register("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Axe", MakeDummyAxe());
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_TripodCamera", MakeTripodCamera());
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Ladder", MakeLadder());
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Stage", MakeEarthBlock(FVector(1900.0, 310.0, 320.0), 11u));
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Ledge", MakeEarthBlock(FVector(560.0, 180.0, 330.0), 23u));
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Island", MakeEarthBlock(FVector(840.0, 700.0, 320.0), 37u));
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Pier", MakeEarthBlock(FVector(1615.0, 240.0, 320.0), 41u));
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_WallBack", MakePlankWall());
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_WallLeft", MakeHedgeWall());
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Catwalk", MakeBoards(FVector(920.0, 150.0, 20.0)));
-        Registry.Register("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Landing", MakeBoards(FVector(310.0, 115.0, 20.0)));
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Trunk", [] { return MakeTrunk(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Bush", [] { return MakeBush(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Vine", [] { return MakeVine(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Forest/SM_MorvekForest_Mushrooms", [] { return MakeMushrooms(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Body", [] { return MakeDummyBody(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Dummy/SM_MorvekDummy_Axe", [] { return MakeDummyAxe(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_TripodCamera", [] { return MakeTripodCamera(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Ladder", [] { return MakeLadder(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Stage", [] { return MakeEarthBlock(FVector(1900.0, 310.0, 320.0), 11u); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Ledge", [] { return MakeEarthBlock(FVector(560.0, 180.0, 330.0), 23u); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Island", [] { return MakeEarthBlock(FVector(840.0, 700.0, 320.0), 37u); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Pier", [] { return MakeEarthBlock(FVector(1615.0, 240.0, 320.0), 41u); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_WallBack", [] { return MakePlankWall(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_WallLeft", [] { return MakeHedgeWall(); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Catwalk", [] { return MakeBoards(FVector(920.0, 150.0, 20.0)); });
+        Registry.RegisterBuilder("/Game/MorvekDemo/Art/Tutorial/SM_MorvekTutorial_Landing", [] { return MakeBoards(FVector(310.0, 115.0, 20.0)); });
     }
 } ForestMeshes;
 }

@@ -85,9 +85,9 @@ const struct FVoidCrabMeshRegistration
     {
         FMeshRegistry& Registry = FMeshRegistry::Get();
         const FString Base = "/Game/MorvekDemo/Art/Void/";
-        Registry.Register(Base + "SM_MorvekVoid_Crab", MakeCrabBody());
-        Registry.Register(Base + "SM_MorvekVoid_CrabClawA", MakeCrabClaw(FVector(124.1, -203.7, -124.0), -1.0));
-        Registry.Register(Base + "SM_MorvekVoid_CrabClawB", MakeCrabClaw(FVector(130.9, 194.5, -129.4), 1.0));
+        Registry.RegisterBuilder(Base + "SM_MorvekVoid_Crab", [] { return MakeCrabBody(); });
+        Registry.RegisterBuilder(Base + "SM_MorvekVoid_CrabClawA", [] { return MakeCrabClaw(FVector(124.1, -203.7, -124.0), -1.0); });
+        Registry.RegisterBuilder(Base + "SM_MorvekVoid_CrabClawB", [] { return MakeCrabClaw(FVector(130.9, 194.5, -129.4), 1.0); });
     }
 } VoidCrabMeshes;
 }

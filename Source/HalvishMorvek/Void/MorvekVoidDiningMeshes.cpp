@@ -280,7 +280,7 @@ const struct FVoidDiningMeshRegistration
             {"SM_MorvekVoid_ClockAlarm", &MakeClockAlarm},
         };
         for (const auto& [Name, Make] : Meshes)
-            Registry.Register(FString(Base) + Name, Make());
+            Registry.RegisterBuilder(FString(Base) + Name, Make);
     }
 } VoidDiningMeshes;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 
@@ -202,5 +203,87 @@ TEST(OpenALInGameTime, VoicesFollowTheFrameDeltasAndRecord)
     };
     EXPECT_GT(PeakOf(0, 4200), 2000);
     EXPECT_LT(PeakOf(5400, 9600), 200);
+    fs::remove_all(Dir);
+}
+
+namespace
+{
+// Bytes glibc's heap has handed out, small blocks and mapped ones; OpenAL Soft keeps its buffers
+// there. A sanitizer's allocator keeps its own heap, which this does not see.
+int64 HeapInUse()
+{
+    const struct mallinfo2 Info = mallinfo2();
+    return int64(Info.uordblks) + int64(Info.hblkhd);
+}
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool bGlibcHeap = true;
+#else
+constexpr bool bGlibcHeap = false;
+#endif
+}
+
+// Sounds stay loaded for the whole game (the preload keeps every effect and voice), so OpenAL's
+// copy of one must go once nothing plays it, and come back whole when it plays again.
+TEST(OpenALInGameTime, ASoundsBufferIsHeldOnlyWhileAVoicePlaysIt)
+{
+    ASSERT_TRUE(bNullDriver);
+    FAudioDevice Device(FAudioDeviceSettings{.bRenderInGameTime = true});
+    if (Device.IsNullBackend())
+        GTEST_SKIP() << "OpenAL Soft has no loopback rendering";
+    const fs::path Dir = fs::temp_directory_path() / ("morvek_openal_buf_" + std::to_string(getpid()));
+    // Two seconds of 48 kHz stereo, 384000 bytes: well above the heap's own noise.
+    const auto Shot = MakeTone("Audio/shot.wav", 2.0, 48000, 2, 440.0, 0.8);
+    const auto Loop = MakeTone("Audio/loop.wav", 2.0, 48000, 2, 300.0, 0.8);
+    const int64 Bytes = int64(Shot->Samples.size() * sizeof(int16));
+    auto Frames = [&Device](int32 N) {
+        for (int32 I = 0; I < N; ++I)
+            Device.Update(1.0 / 60.0);
+    };
+    Frames(130);   // the device's own first allocations and sweep
+    const int64 Before = HeapInUse();
+
+    FAudioPlayParams Looping;
+    Looping.bLooping = true;
+    const FAudioVoiceHandle LoopVoice = Device.Play(Loop, Looping);
+    const FAudioVoiceHandle ShotVoice = Device.Play(Shot);
+    ASSERT_TRUE(LoopVoice.IsValid() && ShotVoice.IsValid());
+    Frames(1);
+    if (bGlibcHeap)
+    {
+        EXPECT_GT(HeapInUse() - Before, Bytes * 2 - Bytes / 4) << "both sounds are copied while they play";
+    }
+
+    // The shot ends after 2 s; the loop plays on through several sweeps.
+    Frames(400);
+    EXPECT_FALSE(Device.IsPlaying(ShotVoice));
+    EXPECT_TRUE(Device.IsPlaying(LoopVoice));
+    if (bGlibcHeap)
+    {
+        const int64 Held = HeapInUse() - Before;
+        EXPECT_GT(Held, Bytes - Bytes / 4) << "the playing loop keeps its buffer";
+        EXPECT_LT(Held, Bytes + Bytes / 4) << "the ended shot's buffer is still held: " << Held << " bytes";
+    }
+
+    // The loop, swept past, is still heard; the shot played again is heard whole.
+    const FString Path = (Dir / "again.wav").string();
+    ASSERT_TRUE(Device.StartRecording(Path));
+    Device.SetVolume(LoopVoice, 0.0f);
+    const FAudioVoiceHandle Again = Device.Play(Shot);
+    ASSERT_TRUE(Again.IsValid());
+    Frames(150);
+    ASSERT_TRUE(Device.StopRecording());
+    FSoundData Wav;
+    ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Wav));
+    int32 Peak = 0;
+    for (int64 F = 2400; F < std::min<int64>(Wav.GetNumFrames(), 48000 * 2 - 2400); ++F)
+        Peak = std::max(Peak, std::abs(int32(Wav.GetSamples()[size_t(F * 2)])));
+    EXPECT_GT(Peak, 2000) << "the shot played again after its buffer went";
+
+    Device.Stop(LoopVoice);
+    Frames(300);
+    if (bGlibcHeap)
+    {
+        EXPECT_LT(HeapInUse() - Before, Bytes / 4) << "nothing plays: no buffer is held";
+    }
     fs::remove_all(Dir);
 }

@@ -183,3 +183,34 @@ TEST(MeshRegistry, RefusesInvalidMeshes)
     ASSERT_NE(Found, nullptr);
     EXPECT_EQ(Found->Name, FName("/Game/Test/Box"));
 }
+
+// A mesh built in code is built at its first Find and only then, once, under its path's name; a
+// builder that gives a bad mesh is refused as Register refuses one.
+TEST(MeshRegistry, BuildsARegisteredBuilderMeshOnlyAtItsFirstFind)
+{
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    int32 Builds = 0;
+    Registry.RegisterBuilder("/Game/Test/LateBox.LateBox", [&Builds] {
+        ++Builds;
+        return std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    });
+    EXPECT_EQ(Builds, 0) << "built at registration";
+    const auto Found = Registry.Find("/game/test/LATEBOX");
+    ASSERT_NE(Found, nullptr);
+    EXPECT_EQ(Found->Name, FName("/Game/Test/LateBox"));
+    EXPECT_EQ(Found->Positions.size(), BasicShapes::MakeCube().Positions.size());
+    EXPECT_EQ(Registry.Find("/Game/Test/LateBox.LateBox"), Found);
+    EXPECT_EQ(Builds, 1);
+
+    int32 BadBuilds = 0;
+    Registry.RegisterBuilder("/Game/Test/LateBad", [&BadBuilds] {
+        ++BadBuilds;
+        auto Bad = std::make_shared<FMeshData>();
+        Bad->Positions = {FVector3f(0, 0, 0)};
+        Bad->Indices = {0, 1, 2};
+        return Bad;
+    });
+    EXPECT_EQ(Registry.Find("/Game/Test/LateBad"), nullptr);
+    EXPECT_EQ(Registry.Find("/Game/Test/LateBad"), nullptr);
+    EXPECT_EQ(BadBuilds, 1) << "a refused builder is tried again at every Find";
+}

@@ -519,6 +519,80 @@ TEST_F(OffscreenRenderTest, ACaptureTargetHoldsItsDepthOnlyOnceACaptureDrawsInto
     FTextureRegistry::Get().DestroyTexture(Target);
 }
 
+TEST_F(OffscreenRenderTest, ACaptureTargetHoldsItsColourOnlyOnceCapturedOrSampled)
+{
+    // Looking down +X the camera sees a red cube; behind it, a plane shows a target cleared blue.
+    AddCube(FVector(200, 0, 0), FVector(0.5, 0.5, 0.5), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
+    AddSunFromCamera();
+    auto Glass = FMaterialInstance::Create(FMaterialRegistry::Get().Find("/Engine/EngineMaterials/EmissiveTexturedMaterial"));
+    FPrimitiveDesc Plane;
+    Plane.Mesh = FMeshRegistry::Get().Find("/Engine/BasicShapes/Plane");
+    const FMatrix Frame = FRotationMatrix::MakeFromXY(FVector(0, -1, 0), FVector(0, 0, -1));
+    Plane.LocalToWorld = FMatrix::MakeScale(FVector(4, 4, 1)) * Frame * FMatrix::MakeTranslation(FVector(-300, 0, 0));
+    Plane.Materials = {Glass};
+    Renderer.GetScene().AddPrimitive(Plane);
+    FName TextureParameter;
+    ASSERT_TRUE(Glass->GetFirstTextureParameterName(TextureParameter));
+    FSceneView Away;
+    FSceneView Facing;
+    Facing.Rotation = FRotator(0, 180, 0);
+    Shoot(Away);
+    Shoot(Facing);
+
+    constexpr int32 Side = 1024;
+    constexpr int64 ColourBytes = int64(Side) * Side * 8;
+    struct FCase
+    {
+        const char* Name;
+        bool bCaptureFirst;   // else the plane samples it first
+    };
+    for (const FCase& Case : {FCase{"sampled first", false}, FCase{"captured first", true}})
+    {
+        SCOPED_TRACE(Case.Name);
+        const int64 Start = HeapInUse();
+        const FTextureHandle Target =
+            FTextureRegistry::Get().CreateRenderTarget("RT_LateColour", Side, Side, FLinearColor(0, 0, 1, 1));
+        Glass->SetTextureParameterValue(TextureParameter, Target);
+        FSceneCaptureDesc Capture;
+        Capture.Target = Target;
+        Capture.View.FOV = 90.0f;
+        const FSceneCaptureHandle CaptureHandle = Renderer.GetScene().AddSceneCapture(Capture);
+        Shoot(Away);
+        Shoot(Away);
+        const int64 Unused = HeapInUse() - Start;
+        if (Case.bCaptureFirst)
+        {
+            Renderer.GetScene().RequestCapture(CaptureHandle);
+            Shoot(Away);
+        }
+        const FImage First = Shoot(Facing);
+        const int64 Used = HeapInUse() - Start;
+        if (bGlibcHeap)
+        {
+            EXPECT_LT(Unused, ColourBytes / 2) << "a target nothing drew into or sampled holds " << Unused << " bytes";
+            EXPECT_GE(Used, ColourBytes / 2) << "the target's colour is missing once used";
+        }
+        // The frame whose draw made the target is drawn as the frames after it.
+        const FImage Again = Shoot(Facing);
+        EXPECT_TRUE(Again.Pixels == First.Pixels) << "the frame that made the target drew differently";
+        const FImagePixel Centre = First.GetPixel(Width / 2, Height / 2);
+        if (Case.bCaptureFirst)
+        {
+            EXPECT_GT(Centre.R, 100) << "the capture of the red cube";
+            EXPECT_LT(Centre.B, 60);
+        }
+        else
+        {
+            EXPECT_GT(Centre.B, 100) << "the target's clear colour";
+            EXPECT_LT(Centre.R, 60);
+        }
+        Renderer.GetScene().RemoveSceneCapture(CaptureHandle);
+        Glass->SetTextureParameterValue(TextureParameter, FTextureHandle());
+        FTextureRegistry::Get().DestroyTexture(Target);
+        Shoot(Away);
+    }
+}
+
 TEST_F(OffscreenRenderTest, DirectionalLightCastsShadowsOnlyWhenAsked)
 {
     FLightDesc Sun;

@@ -500,16 +500,8 @@ void FOpenGLRenderBackend::UploadTexture(const FTextureRegistry::FPendingUpload&
     const FTextureDesc& Desc = *Pending.Desc;
     if (Desc.bRenderTarget)
     {
-        if (!Texture.Target.Fbo)
-        {
-            // Its depth and stencil come with the first capture drawn into it: a target
-            // no capture has drawn into yet (a mirror out of reach) holds its colour alone.
-            Texture.Target.Ensure(Desc.Width, Desc.Height, GL_RGBA16F, false);
-            Texture.Id = Texture.Target.Color;
-            glBindFramebuffer(GL_FRAMEBUFFER, Texture.Target.Fbo);
-            glClearColor(Desc.ClearColor.R, Desc.ClearColor.G, Desc.ClearColor.B, Desc.ClearColor.A);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
+        // No storage yet: its colour comes when a capture draws into it or something samples it
+        // (EnsureTargetColour), its depth with the first capture. A mirror out of reach holds nothing.
         Texture.Desc = Desc;
         return;
     }
@@ -611,8 +603,47 @@ uint32 FOpenGLRenderBackend::GetNativeTexture(FTextureHandle Texture) const
     return It->second.Id;
 }
 
+void FOpenGLRenderBackend::EnsureTargetColour(FGLTexture& Texture)
+{
+    if (!Texture.Desc.bRenderTarget || Texture.Target.Fbo)
+        return;
+    // Made in the middle of a draw when a material first samples it: the state the clear uses or
+    // changes is put back as it was.
+    GLint DrawFbo = 0, ReadFbo = 0, Bound = 0;
+    GLfloat Clear[4] = {};
+    GLboolean Mask[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &DrawFbo);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &ReadFbo);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, Clear);
+    glGetBooleanv(GL_COLOR_WRITEMASK, Mask);
+    const GLboolean bScissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLboolean bDiscard = glIsEnabled(GL_RASTERIZER_DISCARD);
+
+    const FTextureDesc& Desc = Texture.Desc;
+    Texture.Target.Ensure(Desc.Width, Desc.Height, GL_RGBA16F, false);
+    Texture.Id = Texture.Target.Color;
+    glBindFramebuffer(GL_FRAMEBUFFER, Texture.Target.Fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(Desc.ClearColor.R, Desc.ClearColor.G, Desc.ClearColor.B, Desc.ClearColor.A);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(DrawFbo));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(ReadFbo));
+    glBindTexture(GL_TEXTURE_2D, GLuint(Bound));
+    glClearColor(Clear[0], Clear[1], Clear[2], Clear[3]);
+    glColorMask(Mask[0], Mask[1], Mask[2], Mask[3]);
+    if (bScissor)
+        glEnable(GL_SCISSOR_TEST);
+    if (bDiscard)
+        glEnable(GL_RASTERIZER_DISCARD);
+}
+
 void FOpenGLRenderBackend::UploadForFirstDraw(FTextureHandle Handle, FGLTexture& Texture)
 {
+    EnsureTargetColour(Texture);
     if (!Texture.bAwaitingDraw)
         return;
     Texture.bAwaitingDraw = false;
@@ -1226,8 +1257,9 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
         if (ViewRecord.bSceneCapture)
         {
             auto It = Textures.find(ViewRecord.Target);
-            if (It == Textures.end() || !It->second.Target.Fbo)
+            if (It == Textures.end() || !It->second.Desc.bRenderTarget)
                 continue;
+            EnsureTargetColour(It->second);
             It->second.Target.EnsureDepth();
             FViewState View = MakeViewState(ViewRecord, Scene, Inputs.TimeSeconds, true);
             PickLights(View);

@@ -347,6 +347,8 @@ private:
     void UploadTexture(const FTextureRegistry::FPendingUpload& Pending);
     // Uploads a texture made from a source before its first draw (in the frame that draws it).
     void UploadForFirstDraw(FTextureHandle Handle, FGLTexture& Texture);
+    // A render target's colour, cleared to its clear colour, made at its first capture or sample.
+    void EnsureTargetColour(FGLTexture& Texture);
     GLuint ResolveTexture(FTextureHandle Handle, EMaterialDefaultTexture Default, bool* bOutLinear = nullptr);
     FGLMesh* GetMesh(const std::shared_ptr<const FMeshData>& Mesh);
     // Depth without the material's body, for materials whose body does not decide coverage (null
