@@ -2,7 +2,8 @@
 // FName: an interned name. Equality and hashing ignore ASCII case; the text kept is the
 // spelling the name was first made with ("Boss" made first, then "BOSS", both print "Boss").
 // Index 0 is NAME_None (the empty name). Creating names is thread-safe; comparing is an
-// integer compare.
+// integer compare. The table keeps its texts in large blocks of its own (names outlive the scene
+// that makes them); a name's FString is made at its first ToString().
 
 #include "Core/CoreTypes.h"
 

@@ -3,6 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <vector>
+
+namespace
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool bGlibcHeap = true;
+#else
+constexpr bool bGlibcHeap = false;   // a sanitizer's allocator keeps its own heap
+#endif
+
+// Free blocks glibc's heap holds, small and ordinary.
+size_t FreeHeapBlocks()
+{
+    const struct mallinfo2 Info = mallinfo2();
+    return Info.ordblks + Info.smblks;
+}
+
+FName MakeNumbered(const char* Stem, int32 Number)
+{
+    char Text[96];
+    std::snprintf(Text, sizeof(Text), "%s_%d", Stem, Number);
+    return FName(std::string_view(Text));
+}
+}
+
 TEST(Name, ComparesWithoutCaseAndKeepsFirstSpelling)
 {
     const FName A("BossArena");
@@ -21,6 +49,61 @@ TEST(Name, ComparesWithoutCaseAndKeepsFirstSpelling)
     EXPECT_EQ(FName::GetTableSize(), Size + 1);
     EXPECT_EQ(FName("NAMETABLECOUNTSTHIS"), Fresh);
     EXPECT_EQ(FName::GetTableSize(), Size + 1) << "another case of a name is the same entry";
+}
+
+TEST(Name, ManyNamesStayFoundAndKeepTheirTextsAsTheTableGrows)
+{
+    // Past several index growths and entry and text blocks, with texts from one letter to one
+    // longer than a text block.
+    constexpr int32 Count = 5000;
+    std::vector<FName> Names;
+    const FString& FirstText = MakeNumbered("GrowthProbe", 0).ToString();
+    for (int32 I = 0; I < Count; ++I)
+        Names.push_back(MakeNumbered("GrowthProbe", I));
+    const FString Long(100000, 'q');
+    const FName LongName(Long);
+    const FName Short("q");
+    EXPECT_EQ(&MakeNumbered("GrowthProbe", 0).ToString(), &FirstText) << "a text asked for stays where it was";
+    EXPECT_EQ(FirstText, "GrowthProbe_0");
+    for (int32 I = 0; I < Count; ++I)
+    {
+        const FName Upper = FName::Find(Str::ToUpper(Printf("GrowthProbe_%d", I)));
+        ASSERT_EQ(Upper, Names[size_t(I)]) << I;
+        ASSERT_EQ(Names[size_t(I)].ToString(), Printf("GrowthProbe_%d", I)) << I;
+    }
+    EXPECT_EQ(LongName.ToString(), Long);
+    EXPECT_EQ(FName::Find(Str::ToUpper(Long)), LongName);
+    EXPECT_EQ(Short.ToString(), "q");
+    EXPECT_NE(Short, LongName);
+    EXPECT_TRUE(Names[10].LexicalLess(Names[2])) << "GrowthProbe_10 sorts before GrowthProbe_2";
+    EXPECT_FALSE(Names[2].LexicalLess(FName("GROWTHPROBE_2")));
+}
+
+TEST(Name, NamesMadeAsASceneLoadsTakeNoneOfTheHolesItsFreedBlocksLeft)
+{
+    // Names live for the run. Made in the holes between a scene's blocks, they would keep those
+    // pages resident once the scene is freed: the table's room is its own.
+    if (!bGlibcHeap)
+        GTEST_SKIP() << "reads glibc's heap figures";
+    for (int32 I = 0; I < 2000; ++I)
+        (void)MakeNumbered("HoleWarmUp", I);   // the table's first blocks
+    constexpr int32 Holes = 3000;
+    std::vector<void*> Kept, Freed;
+    for (int32 I = 0; I < Holes; ++I)
+    {
+        Freed.push_back(std::malloc(40));
+        Kept.push_back(std::malloc(40));   // keeps the holes apart
+    }
+    for (void* Block : Freed)
+        std::free(Block);
+    const size_t Before = FreeHeapBlocks();
+    for (int32 I = 0; I < 2000; ++I)
+        (void)MakeNumbered("MaterialInstanceDynamicProbe", I);
+    const size_t After = FreeHeapBlocks();
+    for (void* Block : Kept)
+        std::free(Block);
+    EXPECT_GE(After * 10, Before * 9) << "2000 new names filled " << (Before - std::min(Before, After))
+                                      << " of the " << Before << " free blocks";
 }
 
 TEST(Strings, CaseAndCodePoints)
