@@ -32,4 +32,9 @@ struct FCollisionBodyDesc
     // result back (a component). Both come back in every hit and overlap; 0 means none.
     uint64 OwnerId = 0;
     uint64 UserId = 0;
+
+    // The body's place in the scene's creation order (which orders ties and overlaps): 0 for the
+    // next, or a place FCollisionScene::ReserveCreationOrder gave, so that a body made later (or
+    // made again) sorts where it would have had it been made then. One live body per place.
+    uint32 CreationOrder = 0;
 };

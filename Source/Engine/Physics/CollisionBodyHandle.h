@@ -2,7 +2,8 @@
 // A body's handle in its collision scene: a slot index and the serial of the body that the
 // slot held when the handle was made. A removed body's handle goes stale and every scene call
 // with it does nothing (or reports nothing); a later body in the same slot has a new serial.
-// Serials rise with every body a scene adds, so ordering by serial is ordering by creation.
+// Serials rise with every body a scene adds (or place it reserves for one made later), so
+// ordering by serial is ordering by creation.
 
 #include "Core/CoreTypes.h"
 

@@ -282,8 +282,16 @@ FCollisionBodyHandle FCollisionScene::AddBody(const FCollisionBodyDesc& Desc)
         Local->Slots.emplace_back();
     }
     FBodySlot& Slot = Local->Slots[Index];
-    Slot.Serial = Local->NextSerial++;
+    if (Desc.CreationOrder != 0 && Desc.CreationOrder < Local->NextSerial)
+        Slot.Serial = Desc.CreationOrder;
+    else
+    {
+        if (Desc.CreationOrder != 0)
+            UE_LOG(LogPhysics, Warning, "AddBody: creation order %u was never reserved", Desc.CreationOrder);
+        Slot.Serial = Local->NextSerial++;
+    }
     Slot.Desc = Desc;
+    Slot.Desc.CreationOrder = Slot.Serial;
     Local->BuildObjects(Slot, Index);
     ++Local->NumBodies;
     return {Index, Slot.Serial};
@@ -316,6 +324,11 @@ const FCollisionBodyDesc* FCollisionScene::GetBodyDesc(FCollisionBodyHandle Body
 int32 FCollisionScene::GetNumBodies() const
 {
     return Local->NumBodies;
+}
+
+uint32 FCollisionScene::ReserveCreationOrder()
+{
+    return Local->NextSerial++;
 }
 
 bool FCollisionScene::UpdateTransform(FCollisionBodyHandle Body, const FTransform& WorldTransform)

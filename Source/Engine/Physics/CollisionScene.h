@@ -45,6 +45,9 @@ public:
     // The description as last set, or null for a stale handle.
     [[nodiscard]] const FCollisionBodyDesc* GetBodyDesc(FCollisionBodyHandle Body) const;
     [[nodiscard]] int32 GetNumBodies() const;
+    // A place in the creation order for a body made later (FCollisionBodyDesc::CreationOrder);
+    // it costs nothing until that body is made. Never 0.
+    [[nodiscard]] uint32 ReserveCreationOrder();
 
     // Each setter returns false (and changes nothing) for a stale handle or a rejected value.
     bool UpdateTransform(FCollisionBodyHandle Body, const FTransform& WorldTransform);

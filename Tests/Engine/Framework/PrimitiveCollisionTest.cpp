@@ -100,6 +100,11 @@ TEST(PrimitiveCollisionTest, ProfilesAndResponses)
         FHitResult Hit;
         EXPECT_EQ(TraceDown(World, 0, 0, Hit), Case.bVisibilityTraceHits);
         const FCollisionBodyDesc* Desc = World->GetCollisionScene().GetBodyDesc(A->Box->GetBodyHandle());
+        if (Case.Enabled == ECollisionEnabled::NoCollision)
+        {
+            EXPECT_EQ(Desc, nullptr) << "collision off holds no body";
+            continue;
+        }
         ASSERT_NE(Desc, nullptr);
         EXPECT_EQ(Desc->CollisionEnabled, Case.Enabled);
         EXPECT_EQ(Desc->ObjectType, Case.ObjectType);

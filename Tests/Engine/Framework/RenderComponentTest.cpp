@@ -21,6 +21,8 @@
 #include "Framework/Components/TextRenderComponent.h"
 #include "Framework/Components/TextureRenderTarget2D.h"
 #include "Framework/HUD.h"
+#include "Physics/CollisionProfile.h"
+#include "Physics/CollisionScene.h"
 #include "Framework/PlayerCameraManager.h"
 #include "Framework/PlayerController.h"
 #include "Render/OverlayDrawList.h"
@@ -702,4 +704,158 @@ TEST(RenderComponentTest, CollisionMeshesNoBodyHoldsAreForgottenAtATravel)
     W.World->DestroyWorld(EEndPlayReason::LevelTransition);
     CollectGarbage();
     EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 1);
+}
+
+namespace
+{
+// A mesh component on its own actor, registered with collision off (as props' art and the sea
+// make theirs).
+UStaticMeshComponent* AddMeshWithCollisionOff(FRenderWorld& W, UStaticMesh* Mesh, const FVector& Location)
+{
+    auto* Actor = W.World->SpawnActor<AStaticMeshActor>(Location, FRotator(0.0, 0.0, 0.0));
+    UStaticMeshComponent* Component = Actor->GetStaticMeshComponent();
+    Component->UnregisterComponent();
+    Component->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Component->SetStaticMesh(Mesh);
+    Component->RegisterComponent();
+    return Component;
+}
+
+UStaticMesh* SphereMesh() { return LoadObject<UStaticMesh>(nullptr, "/Engine/BasicShapes/Sphere.Sphere"); }
+
+bool TraceDownOnto(FRenderWorld& W, bool bComplex, FHitResult& Hit)
+{
+    FCollisionQueryParams Params(FName("MeshCollisionTest"), bComplex);
+    return W.World->LineTraceSingleByChannel(Hit, FVector(0.0, 0.0, 500.0), FVector(0.0, 0.0, -500.0), ECC_Visibility, Params);
+}
+}
+
+// A mesh whose collision is off holds no body (and its mesh no collision) until a setting turns
+// collision on; then traces see it as a mesh that always collided, and turning it off frees it.
+TEST(RenderComponentTest, AMeshWithCollisionOffHasNoBodyUntilItsCollisionTurnsOn)
+{
+    struct FCase
+    {
+        const char* Name;
+        void (*TurnOn)(UStaticMeshComponent*);
+        bool bSetsEveryResponse;
+    };
+    const FCase Cases[] = {
+        {"QueryAndPhysics", [](UStaticMeshComponent* C) { C->SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics); }, false},
+        {"QueryOnly", [](UStaticMeshComponent* C) { C->SetCollisionEnabled(ECollisionEnabled::QueryOnly); }, false},
+        {"BlockAll profile", [](UStaticMeshComponent* C) { C->SetCollisionProfileName(FCollisionProfile::BlockAll_ProfileName); },
+         true},
+    };
+    ASSERT_NE(SphereMesh(), nullptr);
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FRenderWorld W;
+        FCollisionScene& Scene = W.World->GetCollisionScene();
+        const int32 BodiesBefore = Scene.GetNumBodies();
+        UStaticMeshComponent* Sphere = AddMeshWithCollisionOff(W, SphereMesh(), FVector(0.0, 0.0, 0.0));
+        FHitResult Hit;
+        EXPECT_FALSE(Sphere->HasValidBody());
+        EXPECT_EQ(Scene.GetNumBodies(), BodiesBefore);
+        EXPECT_FALSE(TraceDownOnto(W, true, Hit));
+        EXPECT_FALSE(Sphere->LineTraceComponent(Hit, FVector(0.0, 0.0, 500.0), FVector(0.0, 0.0, -500.0)));
+
+        // Settings made while off reach the body made later.
+        Sphere->SetCollisionResponseToChannel(ECC_Camera, ECR_Ignore);
+        Case.TurnOn(Sphere);
+        ASSERT_TRUE(Sphere->HasValidBody());
+        EXPECT_EQ(Scene.GetNumBodies(), BodiesBefore + 1);
+        for (const bool bComplex : {false, true})
+        {
+            ASSERT_TRUE(TraceDownOnto(W, bComplex, Hit)) << "complex " << bComplex;
+            EXPECT_EQ(Hit.GetComponent(), Sphere);
+            EXPECT_NEAR(Hit.ImpactPoint.Z, 50.0, 1.0);
+        }
+        EXPECT_TRUE(Sphere->LineTraceComponent(Hit, FVector(0.0, 0.0, 500.0), FVector(0.0, 0.0, -500.0)));
+        const bool bCameraBlocked = W.World->LineTraceSingleByChannel(Hit, FVector(0.0, 0.0, 500.0),
+                                                                     FVector(0.0, 0.0, -500.0), ECC_Camera);
+        EXPECT_EQ(bCameraBlocked, Case.bSetsEveryResponse);
+
+        Sphere->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+        EXPECT_FALSE(Sphere->HasValidBody());
+        EXPECT_EQ(Scene.GetNumBodies(), BodiesBefore);
+        EXPECT_FALSE(TraceDownOnto(W, true, Hit));
+
+        // A new mesh set while off stays without a body; on, it collides as that mesh (the cube by
+        // its box, which the moved actor carries).
+        Sphere->SetStaticMesh(FRenderWorld::Cube());
+        Sphere->GetOwner()->SetActorLocation(FVector(0.0, 0.0, -100.0));
+        EXPECT_FALSE(Sphere->HasValidBody());
+        Case.TurnOn(Sphere);
+        ASSERT_TRUE(TraceDownOnto(W, false, Hit));
+        EXPECT_NEAR(Hit.ImpactPoint.Z, -50.0, 1e-3);
+        EXPECT_TRUE(Sphere->GetCollisionShape().IsBox());
+
+        // The owner's switch only hides the body, as before.
+        Sphere->GetOwner()->SetActorEnableCollision(false);
+        EXPECT_TRUE(Sphere->HasValidBody());
+        EXPECT_FALSE(TraceDownOnto(W, false, Hit));
+        Sphere->GetOwner()->SetActorEnableCollision(true);
+        EXPECT_TRUE(TraceDownOnto(W, false, Hit));
+    }
+}
+
+// A body made when collision turns on sorts where the component registered: overlaps (and the
+// begin events made from them) come in the same order as if it had collided all along.
+TEST(RenderComponentTest, AMeshTurnedOnLaterKeepsItsPlaceInTheBodyOrder)
+{
+    FRenderWorld W;
+    UStaticMeshComponent* First = AddMeshWithCollisionOff(W, FRenderWorld::Cube(), FVector(0.0, 0.0, 0.0));
+    UStaticMeshComponent* Second = W.SpawnCube(FVector(0.0, 0.0, 0.0))->GetStaticMeshComponent();
+    const auto OverlapOrder = [&W] {
+        std::vector<FOverlapResult> Overlaps;
+        W.World->OverlapMultiByChannel(Overlaps, FVector(0.0, 0.0, 0.0), FQuat::Identity, ECC_Visibility,
+                                       FCollisionShape::MakeSphere(10.0));
+        std::vector<const UPrimitiveComponent*> Order;
+        for (const FOverlapResult& Overlap : Overlaps)
+            Order.push_back(Overlap.GetComponent());
+        return Order;
+    };
+    const std::vector<const UPrimitiveComponent*> Registered{First, Second};
+    First->SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics);
+    EXPECT_EQ(OverlapOrder(), Registered);
+    Second->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Second->SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics);
+    First->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    First->SetCollisionEnabled(ECollisionEnabled::QueryOnly);
+    EXPECT_EQ(OverlapOrder(), Registered) << "turned off and on again, each keeps its place";
+}
+
+// Components of one mesh share its collision, made by the first to collide; it lives while a body
+// holds it, and the travel after the last one turns off forgets it.
+TEST(RenderComponentTest, AMeshsCollisionIsSharedAndForgottenOnceNoBodyHoldsIt)
+{
+    FRenderWorld W;
+    UStaticMeshComponent::ReleaseUnusedCollisionMeshes();   // what earlier tests left
+    UStaticMeshComponent* A = AddMeshWithCollisionOff(W, SphereMesh(), FVector(0.0, 0.0, 0.0));
+    UStaticMeshComponent* B = AddMeshWithCollisionOff(W, SphereMesh(), FVector(500.0, 0.0, 0.0));
+    EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 0) << "none was made";
+
+    A->SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics);
+    B->SetCollisionEnabled(ECollisionEnabled::QueryOnly);
+    const FCollisionScene& Scene = W.World->GetCollisionScene();
+    ASSERT_TRUE(A->HasValidBody() && B->HasValidBody());
+    EXPECT_NE(Scene.GetBodyDesc(A->GetBodyHandle())->ComplexMesh, nullptr);
+    EXPECT_EQ(Scene.GetBodyDesc(A->GetBodyHandle())->ComplexMesh, Scene.GetBodyDesc(B->GetBodyHandle())->ComplexMesh);
+
+    A->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 0) << "B still holds it";
+    FHitResult Hit;
+    FCollisionQueryParams Complex(FName("MeshCollisionTest"), true);
+    EXPECT_TRUE(W.World->LineTraceSingleByChannel(Hit, FVector(500.0, 0.0, 500.0), FVector(500.0, 0.0, -500.0),
+                                                  ECC_Visibility, Complex));
+    B->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    EXPECT_EQ(UStaticMeshComponent::ReleaseUnusedCollisionMeshes(), 1);
+
+    // Made again from the render mesh when collision turns on after that.
+    B->SetCollisionEnabled(ECollisionEnabled::QueryAndPhysics);
+    ASSERT_TRUE(B->HasValidBody());
+    EXPECT_TRUE(W.World->LineTraceSingleByChannel(Hit, FVector(500.0, 0.0, 500.0), FVector(500.0, 0.0, -500.0),
+                                                  ECC_Visibility, Complex));
+    EXPECT_EQ(Hit.GetComponent(), B);
 }

@@ -54,6 +54,35 @@ TEST(PhysicsBodies, ReusedSlotGetsANewSerial)
     EXPECT_FALSE(Test.Scene.IsValid(FCollisionBodyHandle()));
 }
 
+// A body made with a reserved place sorts (in overlaps and tied traces) among the bodies made
+// around that reservation; a place never reserved is refused for the next one.
+TEST(PhysicsBodies, ABodyMadeLaterTakesTheCreationOrderItReserved)
+{
+    FCollisionTestScene Test;
+    const uint32 Reserved = Test.Scene.ReserveCreationOrder();
+    const FCollisionBodyHandle Earlier = Test.AddBox(FVector::ZeroVector, FVector(50));
+    FCollisionBodyDesc Late;
+    Late.Shape = FCollisionShape::MakeBox(FVector(50));
+    Late.CreationOrder = Reserved;
+    const FCollisionBodyHandle Later = Test.Scene.AddBody(Late);
+    ASSERT_TRUE(Test.Scene.IsValid(Later));
+    EXPECT_EQ(Later.Serial, Reserved);
+    EXPECT_EQ(Test.Scene.GetBodyDesc(Later)->CreationOrder, Reserved);
+
+    std::vector<FOverlapResult> Overlaps;
+    Test.Scene.OverlapMultiByChannel(Overlaps, FVector::ZeroVector, FQuat::Identity, ECC_Visibility,
+                                     FCollisionShape::MakeSphere(10));
+    ASSERT_EQ(Overlaps.size(), 2u);
+    EXPECT_EQ(Overlaps[0].Body, Later);
+    EXPECT_EQ(Overlaps[1].Body, Earlier);
+
+    FCollisionBodyDesc Unreserved = Late;
+    Unreserved.CreationOrder = Later.Serial + 1000;
+    const FCollisionBodyHandle Next = Test.Scene.AddBody(Unreserved);
+    EXPECT_GT(Next.Serial, Earlier.Serial);
+    EXPECT_LT(Next.Serial, Unreserved.CreationOrder);
+}
+
 TEST(PhysicsBodies, DescriptionsWithoutCollisionAreRefused)
 {
     FCollisionTestScene Test;

@@ -151,7 +151,10 @@ TEST_F(PrologueScene, TheTimelineRunsFromTheSpeechThroughSilenceToTheDreamWithTh
     EXPECT_FALSE(Prologue->bFightLineSaid);
     EXPECT_NEAR(Flow->CarriedHealth, 0.03f, 1e-6f);
 
-    ASSERT_GE(SecondsUntil([&] { return CurrentScene() == FName("Dream") && Player() && Player() != Hero; }, 20.0f), 0.0f);
+    // By weak pointer: the Dream's player may be made where the freed hero was.
+    const TWeakObjectPtr<AMorvekPlayerCharacter> OldHero(Hero);
+    ASSERT_GE(SecondsUntil([&] { return CurrentScene() == FName("Dream") && Player() && Player() != OldHero.Get(); }, 20.0f),
+              0.0f);
     Step(2);
     ASSERT_NE(Player(), nullptr);
     ASSERT_NE(Player()->Health, nullptr);

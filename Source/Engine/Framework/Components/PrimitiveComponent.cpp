@@ -170,6 +170,10 @@ void UPrimitiveComponent::OnActorEnableCollisionChanged() { OnCollisionSettingsC
 
 void UPrimitiveComponent::OnCollisionSettingsChanged()
 {
+    if (Body.IsSet() && !WantsBody())
+        PutBodyAway();
+    else if (!Body.IsSet() && BodyOrder != 0 && WantsBody())
+        CreateBody();
     if (FCollisionScene* Scene = Body.IsSet() ? GetCollisionScene() : nullptr)
     {
         Scene->SetCollisionEnabled(Body, GetCollisionEnabled());
@@ -213,10 +217,26 @@ void UPrimitiveComponent::CreateBody()
     UWorld* World = GetWorld();
     if (Body.IsSet() || !World || !IsRegistered())
         return;
+    if (BodyWorld.Get() != World)
+        BodyOrder = 0;
     FCollisionBodyDesc Desc;
     Desc.Shape = GetBodyShape();
     if (Desc.Shape.IsNearlyZero())
         Desc.Shape = FCollisionShape();
+    if (Desc.Shape.IsLine() && !HasBodyComplexMesh())
+    {
+        BodyOrder = 0;
+        return;
+    }
+    FCollisionScene& Scene = World->GetCollisionScene();
+    if (!WantsBody())
+    {
+        // Nothing queries it until collision turns on: no body, no mesh collision, only the place.
+        if (BodyOrder == 0)
+            BodyOrder = Scene.ReserveCreationOrder();
+        BodyWorld = World;
+        return;
+    }
     Desc.ComplexMesh = GetBodyComplexMesh();
     if (Desc.Shape.IsLine() && !Desc.ComplexMesh)
         return;
@@ -226,16 +246,26 @@ void UPrimitiveComponent::CreateBody()
     Desc.CollisionEnabled = GetCollisionEnabled();
     Desc.OwnerId = FCollisionObjectId::Of(GetOwner());
     Desc.UserId = FCollisionObjectId::Of(this);
-    Body = World->GetCollisionScene().AddBody(Desc);
+    Desc.CreationOrder = BodyOrder;
+    Body = Scene.AddBody(Desc);
     if (Body.IsSet())
+    {
         BodyWorld = World;
+        BodyOrder = Body.Serial;
+    }
 }
 
-void UPrimitiveComponent::DestroyBody()
+void UPrimitiveComponent::PutBodyAway()
 {
     if (FCollisionScene* Scene = Body.IsSet() ? GetCollisionScene() : nullptr)
         Scene->RemoveBody(Body);
     Body.Reset();
+}
+
+void UPrimitiveComponent::DestroyBody()
+{
+    PutBodyAway();
+    BodyOrder = 0;
     BodyWorld = nullptr;
 }
 
@@ -246,11 +276,15 @@ void UPrimitiveComponent::RecreatePhysicsState()
         FCollisionShape Shape = GetBodyShape();
         if (Shape.IsNearlyZero())
             Shape = FCollisionShape();
-        std::shared_ptr<const FCollisionTriangleMesh> Mesh = GetBodyComplexMesh();
         FCollisionScene* Scene = Body.IsSet() ? GetCollisionScene() : nullptr;
+        std::shared_ptr<const FCollisionTriangleMesh> Mesh = Scene && Scene->IsValid(Body) ? GetBodyComplexMesh() : nullptr;
         if (Scene && Scene->IsValid(Body) && (!Shape.IsLine() || Mesh))
         {
             Scene->SetShape(Body, Shape, std::move(Mesh));
+        }
+        else if (!Body.IsSet() && BodyOrder != 0 && !WantsBody() && (!Shape.IsLine() || HasBodyComplexMesh()))
+        {
+            // Still off, still something to collide with: the place is kept, as a body's would be.
         }
         else
         {

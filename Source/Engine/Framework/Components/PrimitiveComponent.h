@@ -7,7 +7,11 @@
 // component's world transform. The body is added on register, follows every transform change
 // (its own, its parent's, attachment), is rebuilt by RecreatePhysicsState when the shape changes,
 // and is removed on unregister and destroy. A component with neither a solid shape nor a mesh has
-// no body. The body carries the owner actor's id (OwnerId) and the component's (UserId), so hits
+// no body, and neither has one whose own setting is NoCollision: its body (and the mesh's
+// collision) is made when that setting turns collision on and freed when it turns it off. Such a
+// body keeps the place in the scene's creation order it had at register, so ties and overlap
+// events come in the same order as if it had been there all along. The owner's switch only hides
+// the body. The body carries the owner actor's id (OwnerId) and the component's (UserId), so hits
 // resolve back with FHitResult::GetActor / GetComponent and queries can ignore an actor.
 //
 // Settings (enabled state, object type, responses per channel, profile) can change at any time
@@ -123,6 +127,7 @@ public:
     // ---- Queries against this component alone ----
     // A trace against this component's body, whatever its responses (per triangle with
     // Params.bTraceComplex where it has a mesh). True on a hit. OutHit resolves to this component.
+    // Never hits while the component's own setting is NoCollision (it then has no body).
     bool LineTraceComponent(FHitResult& OutHit, const FVector& Start, const FVector& End,
                             const FCollisionQueryParams& Params = FCollisionQueryParams::DefaultQueryParam) const;
 
@@ -216,8 +221,10 @@ protected:
 
     // Simple collision in local space before scale; a line for none (the base class).
     [[nodiscard]] virtual FCollisionShape GetBodyShape() const;
-    // Per-triangle collision in local space, or null.
+    // Per-triangle collision in local space, or null. May build it: called only for a body.
     [[nodiscard]] virtual std::shared_ptr<const FCollisionTriangleMesh> GetBodyComplexMesh() const { return nullptr; }
+    // Whether GetBodyComplexMesh would give a mesh, without building one.
+    [[nodiscard]] virtual bool HasBodyComplexMesh() const { return GetBodyComplexMesh() != nullptr; }
 
     ECollisionEnabled CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
     ECollisionChannel ObjectType = ECC_WorldStatic;
@@ -226,8 +233,13 @@ protected:
     bool bGenerateOverlapEvents = false;
 
 private:
+    // Makes the body when the own setting wants one, else only keeps its place in the order.
     void CreateBody();
+    // Removes the body and forgets its place.
     void DestroyBody();
+    // Removes the body and keeps its place for when collision turns on again.
+    void PutBodyAway();
+    [[nodiscard]] bool WantsBody() const { return CollisionEnabled != ECollisionEnabled::NoCollision; }
     // Pushes the settings to the body and asks for an overlap update.
     void OnCollisionSettingsChanged();
     void RequestOverlapUpdate();
@@ -241,6 +253,8 @@ private:
     mutable FBoxSphereBounds Bounds;
     mutable bool bBoundsDirty = true;
     FCollisionBodyHandle Body;
+    // The body's place in BodyWorld's creation order, kept while the body is off; 0 for none.
+    uint32 BodyOrder = 0;
     TWeakObjectPtr<UWorld> BodyWorld;
     bool bOverlapUpdatePending = false;
     std::vector<TWeakObjectPtr<UPrimitiveComponent>> OverlappingComponents;

@@ -112,3 +112,9 @@ std::shared_ptr<const FCollisionTriangleMesh> UStaticMeshComponent::GetBodyCompl
 {
     return CollisionMeshFor(GetRenderMesh());
 }
+
+bool UStaticMeshComponent::HasBodyComplexMesh() const
+{
+    const std::shared_ptr<const FMeshData> Mesh = GetRenderMesh();
+    return Mesh && !Mesh->Indices.empty();
+}

@@ -1,7 +1,8 @@
 #pragma once
 // UStaticMeshComponent: a UStaticMesh drawn with its slots' materials (see UMeshComponent).
 // Bounds come from the mesh (local bounds through the world transform, times BoundsScale).
-// Collision: the mesh's triangles, both faces, in the component's space.
+// Collision: the mesh's triangles, both faces, in the component's space, built (and shared by
+// every component of that mesh) once a component of it has collision on.
 
 #include "Framework/Components/MeshComponent.h"
 
@@ -33,6 +34,7 @@ protected:
     UMaterialInterface* GetDefaultMaterial(int32 ElementIndex) const override;
     FCollisionShape GetBodyShape() const override;
     std::shared_ptr<const FCollisionTriangleMesh> GetBodyComplexMesh() const override;
+    bool HasBodyComplexMesh() const override;
 
     TObjectPtr<UStaticMesh> StaticMesh;
 };
