@@ -3,6 +3,7 @@
 #include "Meshes/MorvekRuntimeMaterials.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Props/MorvekPropScreenCues.h"
+#include "Props/MorvekSeaSwell.h"
 
 #include "Assets/LoadObject.h"
 #include "Assets/MaterialInstanceDynamic.h"
@@ -59,7 +60,6 @@ constexpr const TCHAR* SeaGridPath = TEXT("/Game/MorvekDemo/Art/Arena/Meshes/SM_
 constexpr const TCHAR* SeaMaterialPath = TEXT("/Game/MorvekDemo/Art/Arena/Materials/M_MorvekArena_Sea.M_MorvekArena_Sea");
 // Every water lays its streaks out from the same seed, so equal waters look alike.
 constexpr int32 StreakSeed = 7331;
-constexpr float SeaHighCrestCm = 300.0f;   // a high crest of the sea material's waves at "Amp" 1 (its crest scale)
 
 FLinearColor Scaled(const FLinearColor& C, float S)
 {
@@ -101,9 +101,10 @@ bool AMorvekPropWater::BuildSea()
         return false;
     Sea = MakeMeshComponent(Root);
     Sea->SetStaticMesh(Grid);
-    // The surface rests a high crest below the hazard's top: there the long swells lift a small sea
-    // whole, and from the top they would flood the banks it lies against up to their grass.
-    Sea->SetRelativeLocation(FVector(0.0, 0.0, HazardExtent.Z - SeaHighCrestCm * FMath::Max(SeaAmplitude, 0.0f)));
+    // The surface rests its highest possible crest below the box's top, so the water never stands
+    // over its top: the long swells lift a small sea whole, and from the top they would flood the
+    // banks it lies against. The hazard itself keeps to the box.
+    Sea->SetRelativeLocation(FVector(0.0, 0.0, HazardExtent.Z - FMorvekSeaSwell::Peak(SeaAmplitude, SeaSlosh)));
     Sea->SetCollisionEnabled(ECollisionEnabled::NoCollision);
     Sea->SetGenerateOverlapEvents(false);
     Sea->SetCastShadow(false);

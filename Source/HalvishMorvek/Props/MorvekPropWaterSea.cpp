@@ -3,7 +3,8 @@
 // 30 m at the rim, so the near water is finely shaped and the far water still reaches the
 // horizon. The material raises eight travelling waves on it (crests sharpened by "Chop"),
 // sloshes the water inside "BodyRadius", rings the body with foam and lays the moon's glitter on
-// top. The waves are the ones the arena samples for its spray, so both agree on the sea height.
+// top. The waves are the ones the arena samples for its spray, so both agree on the sea height;
+// Props/MorvekSeaSwell.h holds their CPU copy.
 
 #include "Render/MaterialRegistry.h"
 #include "Render/MeshRegistry.h"

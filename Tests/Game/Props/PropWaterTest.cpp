@@ -6,6 +6,7 @@
 #include "Overlays/MorvekRealityCrack.h"
 #include "Player/RealityComponent.h"
 #include "Props/MorvekPropWater.h"
+#include "Props/MorvekSeaSwell.h"
 #include "Support/PlayerTestTypes.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
@@ -536,8 +537,8 @@ TEST(PropWaterSurface, ArenaSeaReplacesTheSlabAndStreaks)
         EXPECT_TRUE(Water->Streaks.empty());
         EXPECT_TRUE(Water->Parts.empty());
         EXPECT_TRUE(Water->FlowDirection.Equals(FVector(0, 0, 1), 0.0)) << "the flow only matters to the slab";
-        // A high crest (300 cm at amplitude 1) under the hazard's top, so the swells never flood its banks.
-        EXPECT_TRUE(Water->Sea->GetRelativeLocation().Equals(FVector(0, 0, 100.0 - 300.0 * 0.14f), 1e-4));
+        // Every wave cresting at once (712 cm at amplitude 1) under the box's top.
+        EXPECT_TRUE(Water->Sea->GetRelativeLocation().Equals(FVector(0, 0, 100.0 - 712.0 * double(0.14f)), 1e-4));
         EXPECT_EQ(Water->Sea->GetCollisionEnabled(), ECollisionEnabled::NoCollision);
         EXPECT_FALSE(Water->Sea->CastShadow);
         auto* Material = Cast<UMaterialInstanceDynamic>(Water->Sea->GetMaterial(0));
@@ -559,5 +560,44 @@ TEST(PropWaterSurface, ArenaSeaReplacesTheSlabAndStreaks)
         EXPECT_FLOAT_EQ(Deep.B, 0.035f);
         EXPECT_TRUE(FVector(Moon.R, Moon.G, Moon.B).Equals(C.Expected, 1e-6)) << C.Direction.ToString();
         EXPECT_FLOAT_EQ(Moon.A, 0.0f);
+    }
+}
+
+// The sea's crests, sampled over its whole box for the first 30 s, never stand over the box's top:
+// the tutorial's sea lies against the stage's earth face, which its top stays below.
+TEST(PropWaterSurface, TheSwellNeverStandsOverTheBoxTop)
+{
+    struct FSeaCase
+    {
+        const char* Name;
+        FVector Extent;
+        float Amp, Slosh, Speed;
+    } const Cases[] = {
+        {"the tutorial's sea", FVector(1500.0, 1500.0, 100.0), 0.14f, 0.0f, 0.8f},
+        {"a default sea", FVector(1000.0, 1000.0, 200.0), 0.4f, 25.0f, 0.8f},
+        {"a fast rough sea", FVector(800.0, 2000.0, 50.0), 1.6f, 110.0f, 1.5f},
+    };
+    FWaterWorld W;
+    for (const FSeaCase& C : Cases)
+    {
+        AMorvekPropWater* Water = W.SpawnWater(
+            [&](AMorvekPropWater& Wt) {
+                Wt.bArenaSea = true;
+                Wt.HazardExtent = C.Extent;
+                Wt.SeaAmplitude = C.Amp;
+                Wt.SeaSlosh = C.Slosh;
+                Wt.SeaSpeed = C.Speed;
+            },
+            FVector(0, 0, -5000));
+        ASSERT_NE(Water->Sea, nullptr) << C.Name;
+        const double Rest = Water->Sea->GetRelativeLocation().Z;
+        double Highest = -1e9;
+        for (double T = 0.0; T <= 30.0; T += 0.1)
+            for (double X = -C.Extent.X; X <= C.Extent.X; X += C.Extent.X / 12.0)
+                for (double Y = -C.Extent.Y; Y <= C.Extent.Y; Y += C.Extent.Y / 12.0)
+                    Highest = std::max(Highest, Rest + FMorvekSeaSwell::Height(X, Y, T, C.Amp, C.Speed));
+        // The slosh rides on top of the waves wherever the body reaches; count it at its full height.
+        Highest += C.Slosh;
+        EXPECT_LE(Highest, C.Extent.Z) << C.Name << ": a crest " << Highest - C.Extent.Z << " cm over the box's top";
     }
 }
