@@ -188,10 +188,12 @@ bool FAssetLoader::ShouldRelease(const UObject& Object, const FLoaded& Entry) co
 {
     if (Entry.LastUsePeriod == UsePeriod || Entry.bKeep)
         return false;
-    // Only what a file holds in memory; materials and meshes built in code stay (callers keep
-    // them for the process).
+    // Only what a file holds in memory, and meshes their builder makes again when next asked
+    // for; materials and other meshes built in code stay (callers keep them for the process).
     if (Object.IsA<UTexture2D>() || Object.IsA<USkeletalMesh>())
         return true;
+    if (Object.IsA<UStaticMesh>())
+        return FMeshRegistry::Get().IsBuiltOnDemand(FAssetPaths::GetPackageName(Entry.ObjectPath));
     // A sound that plays on across the travel keeps its wave, so a component that holds it can
     // still start it again.
     const auto* Sound = Cast<const USoundWave>(&Object);

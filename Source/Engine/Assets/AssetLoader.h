@@ -53,7 +53,8 @@ public:
     void BeginUsePeriod();
     // Destroys the pictures, figures and sounds loaded from files that nothing asked for since
     // BeginUsePeriod (their packages with them); the next request loads them again. A sound still
-    // playing (its samples held by a voice) and an asset marked KeepLoaded stay. A code mesh stays,
+    // playing (its samples held by a voice) and an asset marked KeepLoaded stay. A mesh its builder
+    // makes again (FMeshRegistry::RegisterBuilder) goes as a picture does. Any other code mesh stays,
     // but the picture its material wears goes with the period that last asked for the mesh: the
     // next request for the mesh loads the picture again and puts it back on. Returns how many
     // were released.

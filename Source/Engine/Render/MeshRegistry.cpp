@@ -45,20 +45,36 @@ std::shared_ptr<const FMeshData> FMeshRegistry::Find(std::string_view Path)
         const auto It = Builders.find(Key);
         if (It == Builders.end())
             return nullptr;
+        if (std::shared_ptr<const FMeshData> Held = Built[Key].lock())
+            return Held;
         Builder = It->second;
     }
-    std::shared_ptr<FMeshData> Built = Builder();
-    if (!Built || !Built->IsValid())
+    std::shared_ptr<FMeshData> Made = Builder();
+    if (!Made || !Made->IsValid())
     {
         UE_LOG(LogRender, Warning, "Mesh %s refused: invalid data", Key.ToString().c_str());
         std::lock_guard Lock(Mutex);
         Builders.erase(Key);
         return nullptr;
     }
-    Built->Name = Key;
+    Made->Name = Key;
     std::lock_guard Lock(Mutex);
     // Another thread may have built or registered it meanwhile: the first one in is the mesh.
-    return Meshes.try_emplace(Key, std::move(Built)).first->second;
+    if (const auto It = Meshes.find(Key); It != Meshes.end())
+        return It->second;
+    std::weak_ptr<const FMeshData>& Slot = Built[Key];
+    if (std::shared_ptr<const FMeshData> Held = Slot.lock())
+        return Held;
+    std::shared_ptr<const FMeshData> Mesh = std::move(Made);
+    Slot = Mesh;
+    return Mesh;
+}
+
+bool FMeshRegistry::IsBuiltOnDemand(std::string_view Path)
+{
+    const FName Key(RenderAssetPath::StripObjectName(Path));
+    std::lock_guard Lock(Mutex);
+    return !Meshes.contains(Key) && Builders.contains(Key);
 }
 
 void FMeshRegistry::RegisterBuilder(std::string_view Path, std::function<std::shared_ptr<FMeshData>()> Build)
@@ -66,6 +82,7 @@ void FMeshRegistry::RegisterBuilder(std::string_view Path, std::function<std::sh
     const FName Key(RenderAssetPath::StripObjectName(Path));
     std::lock_guard Lock(Mutex);
     Meshes.erase(Key);
+    Built.erase(Key);
     Builders[Key] = std::move(Build);
 }
 

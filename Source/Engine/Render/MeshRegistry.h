@@ -23,11 +23,16 @@ public:
     bool Register(std::string_view Path, std::shared_ptr<FMeshData> Mesh);
     // Registers a mesh built in code by Build at its first Find, so a mesh no scene asks for takes
     // no memory. Build runs without the registry's lock (it may use the registry) and must give the
-    // same mesh whenever it runs; a mesh it fails to make is refused as Register refuses it.
+    // same mesh whenever it runs; a mesh it fails to make is refused as Register refuses it. The
+    // registry does not keep what Build made: once the last holder lets go, the next Find builds it
+    // again, so a scene's meshes go with the scene.
     void RegisterBuilder(std::string_view Path, std::function<std::shared_ptr<FMeshData>()> Build);
+    // Whether the mesh at Path is made by a builder (and so can be dropped and made again).
+    [[nodiscard]] bool IsBuiltOnDemand(std::string_view Path);
 
 private:
     std::mutex Mutex;
     std::unordered_map<FName, std::shared_ptr<const FMeshData>> Meshes;
     std::unordered_map<FName, std::function<std::shared_ptr<FMeshData>()>> Builders;
+    std::unordered_map<FName, std::weak_ptr<const FMeshData>> Built;   // by builder, while held
 };

@@ -197,6 +197,49 @@ TEST_F(AssetLoaderTest, ReleaseKeepsThePictureOfAMeshAskedForAndRedressesItWhenA
     }
 }
 
+// A mesh its builder makes again goes in a release once a period has not asked for it, its data
+// with it, and loads (built anew) when next asked for; while asked for it stays the one mesh.
+TEST_F(AssetLoaderTest, ReleaseDropsABuiltMeshNotAskedForAndBuildsItAgainWhenAsked)
+{
+    const char* Path = "/Game/LoaderTest/SM_BuiltLate.SM_BuiltLate";
+    int32 Builds = 0;
+    FMeshRegistry::Get().RegisterBuilder(Path, [&Builds] {
+        ++Builds;
+        return std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    });
+    FAssetLoader& Loader = FAssetLoader::Get();
+    TWeakObjectPtr<UStaticMesh> Mesh(LoadObject<UStaticMesh>(nullptr, Path));
+    ASSERT_TRUE(Mesh.IsValid());
+    std::weak_ptr<const FMeshData> Data = Mesh->GetMeshData();
+    struct FPeriod
+    {
+        bool bAsk;
+        int32 Builds;   // after the period's asking and release
+    };
+    for (const FPeriod P : {FPeriod{true, 1}, FPeriod{false, 1}, FPeriod{true, 2}, FPeriod{true, 2}})
+    {
+        Loader.BeginUsePeriod();
+        UStaticMesh* Asked = P.bAsk ? LoadObject<UStaticMesh>(nullptr, Path) : nullptr;
+        Loader.ReleaseUnusedFileAssets();
+        CollectGarbage();
+        const char* Period = P.bAsk ? "asked" : "not asked";
+        EXPECT_EQ(Builds, P.Builds) << Period;
+        if (!P.bAsk)
+        {
+            EXPECT_FALSE(Mesh.IsValid()) << Period;
+            EXPECT_EQ(Loader.FindLoadedAsset(Path), nullptr) << Period;
+            EXPECT_TRUE(Data.expired()) << "the dropped mesh's data is still held";
+            continue;
+        }
+        ASSERT_NE(Asked, nullptr) << Period;
+        EXPECT_EQ(Loader.FindLoadedAsset(Path), Asked) << Period;
+        ASSERT_NE(Asked->GetMeshData(), nullptr) << Period;
+        EXPECT_EQ(Asked->GetMeshData()->Positions.size(), BasicShapes::MakeCube().Positions.size()) << Period;
+        Mesh = Asked;
+        Data = Asked->GetMeshData();
+    }
+}
+
 TEST_F(AssetLoaderTest, PictureLoadsAsTextureOfItsSize)
 {
     Root.WritePng("LoaderTest/Textures/wood/wood_diff.png", 16, 8);

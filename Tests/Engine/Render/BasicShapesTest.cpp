@@ -214,3 +214,25 @@ TEST(MeshRegistry, BuildsARegisteredBuilderMeshOnlyAtItsFirstFind)
     EXPECT_EQ(Registry.Find("/Game/Test/LateBad"), nullptr);
     EXPECT_EQ(BadBuilds, 1) << "a refused builder is tried again at every Find";
 }
+
+// The registry does not keep what a builder made: the mesh goes with its last holder and the next
+// Find builds it again, while a holder keeps every Find on the one mesh.
+TEST(MeshRegistry, ABuilderMeshGoesWithItsLastHolderAndIsBuiltAgain)
+{
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    int32 Builds = 0;
+    Registry.RegisterBuilder("/Game/Test/DroppedBox", [&Builds] {
+        ++Builds;
+        return std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    });
+    std::weak_ptr<const FMeshData> First = Registry.Find("/Game/Test/DroppedBox");
+    EXPECT_TRUE(First.expired()) << "the registry still holds the mesh nobody else does";
+    const auto Held = Registry.Find("/Game/Test/DroppedBox");
+    ASSERT_NE(Held, nullptr);
+    EXPECT_EQ(Builds, 2);
+    EXPECT_EQ(Held->Name, FName("/Game/Test/DroppedBox"));
+    EXPECT_EQ(Registry.Find("/game/test/droppedbox.DroppedBox"), Held);
+    EXPECT_EQ(Builds, 2) << "built again while held";
+    EXPECT_TRUE(Registry.IsBuiltOnDemand("/Game/Test/DroppedBox"));
+    EXPECT_FALSE(Registry.IsBuiltOnDemand("/Engine/BasicShapes/Cube"));
+}
