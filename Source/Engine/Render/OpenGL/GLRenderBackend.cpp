@@ -435,6 +435,9 @@ void FOpenGLRenderBackend::Shutdown()
         glDeleteSync(PresentedFrame);
         PresentedFrame = nullptr;
     }
+    for (GLsync Fence : EarlyBatches)
+        glDeleteSync(Fence);
+    EarlyBatches.clear();
     for (auto& [Handle, Texture] : Textures)
     {
         if (Texture.Desc.bRenderTarget)
@@ -983,6 +986,26 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
         glDrawElements(GL_TRIANGLES, GLsizei(Section.NumIndices), GL_UNSIGNED_INT, Offset);
     ++DrawCalls;
     Triangles += int64(Section.NumIndices / 3) * Instances;
+    TrianglesSinceFlush += int64(Section.NumIndices / 3) * Instances;
+    if (bSoftwareRasteriser && TrianglesSinceFlush >= SoftwareFlushTriangles)
+        HandOverEarly();
+}
+
+void FOpenGLRenderBackend::HandOverEarly()
+{
+    std::erase_if(EarlyBatches, [](GLsync Fence) {
+        GLint Status = GL_UNSIGNALED;
+        glGetSynciv(Fence, GL_SYNC_STATUS, 1, nullptr, &Status);
+        if (Status != GL_SIGNALED)
+            return false;
+        glDeleteSync(Fence);
+        return true;
+    });
+    if (EarlyBatches.size() >= MaxEarlyBatches)
+        return;
+    EarlyBatches.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    glFlush();
+    TrianglesSinceFlush = 0;
 }
 
 void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program)
