@@ -1218,6 +1218,7 @@ void FOpenGLRenderBackend::DrawFullscreen()
 void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record)
 {
     DrawCalls = 0;
+    TrianglesSinceFlush = 0;   // a small frame is never split
     SkinnedDraws = 0;
     SkinnedBones = 0;
     Triangles = 0;
