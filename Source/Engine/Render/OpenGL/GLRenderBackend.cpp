@@ -435,6 +435,9 @@ void FOpenGLRenderBackend::Shutdown()
         glDeleteSync(PresentedFrame);
         PresentedFrame = nullptr;
     }
+    for (GLsync Fence : EarlyBatches)
+        glDeleteSync(Fence);
+    EarlyBatches.clear();
     for (auto& [Handle, Texture] : Textures)
     {
         if (Texture.Desc.bRenderTarget)
@@ -1014,6 +1017,26 @@ void FOpenGLRenderBackend::DrawItem(const FMeshDrawItem& Item, FMaterialProgram&
         glDrawElements(GL_TRIANGLES, GLsizei(Section.NumIndices), GL_UNSIGNED_INT, Offset);
     ++DrawCalls;
     Triangles += int64(Section.NumIndices / 3) * Instances;
+    TrianglesSinceFlush += int64(Section.NumIndices / 3) * Instances;
+    if (bSoftwareRasteriser && TrianglesSinceFlush >= SoftwareFlushTriangles)
+        HandOverEarly();
+}
+
+void FOpenGLRenderBackend::HandOverEarly()
+{
+    std::erase_if(EarlyBatches, [](GLsync Fence) {
+        GLint Status = GL_UNSIGNALED;
+        glGetSynciv(Fence, GL_SYNC_STATUS, 1, nullptr, &Status);
+        if (Status != GL_SIGNALED)
+            return false;
+        glDeleteSync(Fence);
+        return true;
+    });
+    if (EarlyBatches.size() >= MaxEarlyBatches)
+        return;
+    EarlyBatches.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    glFlush();
+    TrianglesSinceFlush = 0;
 }
 
 void FOpenGLRenderBackend::UploadBonePalette(const FPrimitiveSceneInfo& Info, FMaterialProgram& Program)
@@ -1226,6 +1249,7 @@ void FOpenGLRenderBackend::DrawFullscreen()
 void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRenderFrameRecord& Record)
 {
     DrawCalls = 0;
+    TrianglesSinceFlush = 0;   // a small frame is never split
     SkinnedDraws = 0;
     SkinnedBones = 0;
     Triangles = 0;

@@ -367,6 +367,16 @@ private:
     std::vector<GLuint> PrePassQueries;      // made as lists grow, kept until shutdown
     std::vector<bool> PrePassQueried;
     bool bSoftwareRasteriser = false;   // llvmpipe or softpipe
+    // The software rasteriser draws a batch only once it is handed over, and holds every triangle
+    // set up for it until then (a frame of a million small triangles queued ~110 MB): handing it
+    // over every so many triangles lets its threads draw while the rest is set up. Each batch it
+    // holds keeps bins of its own, so while a few handed over early are still undrawn the current
+    // one grows instead (never waited on).
+    static constexpr int64 SoftwareFlushTriangles = 50000;
+    static constexpr size_t MaxEarlyBatches = 3;
+    int64 TrianglesSinceFlush = 0;
+    std::vector<GLsync> EarlyBatches;   // a fence after each batch handed over early, until drawn
+    void HandOverEarly();
     FMaterialProgram* GetMeshProgram(const FMaterialDefinition* Definition, bool bCustomDepth,
                                      const GLShaderSources::FMeshShaderOptions& Options, bool bSkinned = false);
     FMaterialProgram* GetPostProgram(const FMaterialDefinition* Definition,
