@@ -8,6 +8,7 @@
 #include "Audio/MorvekAudio.h"
 #include "Player/MorvekPlayerCharacter.h"
 #include "Player/RealityComponent.h"
+#include "Props/MorvekSeaSwell.h"
 
 #include "Assets/MaterialInstanceDynamic.h"
 #include "Core/Math/MathUtility.h"
@@ -32,14 +33,6 @@ float Smooth(float X)
     X = std::clamp(X, 0.0f, 1.0f);
     return (3.0f - 2.0f * X) * X * X;
 }
-
-// The sea material's eight waves: direction, wavelength cm, amplitude cm at Amp 1.
-struct FSeaWave
-{
-    double Dx, Dy, Length, Amplitude;
-};
-constexpr FSeaWave SeaWaves[8] = {{0.985, 0.174, 14000, 260}, {0.927, -0.375, 9500, 170}, {0.788, 0.616, 6200, 110}, {0.669, -0.743, 4100, 70},
-                                  {0.956, 0.292, 2700, 45},   {0.988, -0.156, 1700, 28}, {0.485, 0.875, 1100, 18}, {0.391, -0.921, 730, 11}};
 }
 
 void AMorvekArenaDirector::Tick(float DeltaSeconds)
@@ -177,14 +170,7 @@ void AMorvekArenaDirector::UpdateSwingers(float Now)
 
 float AMorvekArenaDirector::SampleSeaHeight(double X, double Y, float Now) const
 {
-    double H = 0.0;
-    for (int32 I = 0; I < 8; ++I)
-    {
-        const FSeaWave& W = SeaWaves[I];
-        const double K = 2.0 * Pi / W.Length;
-        H += WaveAmplitude * W.Amplitude * std::sin(K * (W.Dx * X + W.Dy * Y) - std::sqrt(981.0 * K) * WaveSpeed * Now + 1.7 * I);
-    }
-    return float(H);
+    return float(FMorvekSeaSwell::Height(X, Y, Now, WaveAmplitude, WaveSpeed));
 }
 
 void AMorvekArenaDirector::UpdateSprayers(float Now, float DeltaSeconds)

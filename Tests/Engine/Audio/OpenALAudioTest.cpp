@@ -5,6 +5,7 @@
 #include "Audio/SoundDecoder.h"
 #include "Core/FileHelper.h"
 #include "AudioTestUtils.h"
+#include "../Support/GlibcHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 
@@ -206,21 +206,8 @@ TEST(OpenALInGameTime, VoicesFollowTheFrameDeltasAndRecord)
     fs::remove_all(Dir);
 }
 
-namespace
-{
-// Bytes glibc's heap has handed out, small blocks and mapped ones; OpenAL Soft keeps its buffers
-// there. A sanitizer's allocator keeps its own heap, which this does not see.
-int64 HeapInUse()
-{
-    const struct mallinfo2 Info = mallinfo2();
-    return int64(Info.uordblks) + int64(Info.hblkhd);
-}
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-constexpr bool bGlibcHeap = true;
-#else
-constexpr bool bGlibcHeap = false;
-#endif
-}
+using MorvekTest::bGlibcHeap;
+using MorvekTest::HeapInUse;
 
 // Sounds stay loaded for the whole game (the preload keeps every effect and voice), so OpenAL's
 // copy of one must go once nothing plays it, and come back whole when it plays again.

@@ -1,27 +1,18 @@
 #include "Core/Name.h"
 #include "Core/Strings.h"
 
+#include "../Support/GlibcHeap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <vector>
 
 namespace
 {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-constexpr bool bGlibcHeap = true;
-#else
-constexpr bool bGlibcHeap = false;   // a sanitizer's allocator keeps its own heap
-#endif
-
-// Free blocks glibc's heap holds, small and ordinary.
-size_t FreeHeapBlocks()
-{
-    const struct mallinfo2 Info = mallinfo2();
-    return Info.ordblks + Info.smblks;
-}
+using MorvekTest::bGlibcHeap;
+using MorvekTest::FreeHeapBlocks;
 
 FName MakeNumbered(const char* Stem, int32 Number)
 {

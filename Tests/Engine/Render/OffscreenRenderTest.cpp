@@ -10,12 +10,13 @@
 #include "Core/Math/RotationMatrix.h"
 #include "Core/Math/Transform.h"
 
+#include "../Support/GlibcHeap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <malloc.h>
 #include <memory>
 
 namespace
@@ -23,18 +24,21 @@ namespace
 constexpr int32 Width = 320;
 constexpr int32 Height = 240;
 
-// Bytes glibc's heap has handed out, small blocks and mapped ones. A sanitizer's allocator keeps
-// its own heap, which this does not see, so the heap checks are made only under glibc's.
-int64 HeapInUse()
+using MorvekTest::bGlibcHeap;
+using MorvekTest::HeapInUse;
+
+// A full chain of square levels from Side down to 1, each one flat colour (its side mod 251).
+std::vector<FTextureMip> MakeFlatMipChain(int32 Side)
 {
-    const struct mallinfo2 Info = mallinfo2();
-    return int64(Info.uordblks) + int64(Info.hblkhd);
+    std::vector<FTextureMip> Mips;
+    for (int32 S = Side; S >= 1; S /= 2)
+    {
+        FTextureMip& Mip = Mips.emplace_back();
+        Mip.Width = Mip.Height = S;
+        Mip.Pixels.assign(size_t(S) * size_t(S) * 4, uint8(S % 251));
+    }
+    return Mips;
 }
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-constexpr bool bGlibcHeap = true;
-#else
-constexpr bool bGlibcHeap = false;
-#endif
 
 class OffscreenRenderTest : public testing::Test
 {
@@ -271,13 +275,7 @@ TEST_F(OffscreenRenderTest, AMipmappedTextureIsHeldOnceAfterItsUpload)
     Desc.Name = "T_UploadedOnce";
     Desc.Width = Desc.Height = Side;
     Desc.Filter = ETextureFilter::Trilinear;
-    std::vector<FTextureMip> Mips;
-    for (int32 S = Side; S >= 1; S /= 2)
-    {
-        FTextureMip& Mip = Mips.emplace_back();
-        Mip.Width = Mip.Height = S;
-        Mip.Pixels.assign(size_t(S) * size_t(S) * 4, uint8(S % 251));
-    }
+    std::vector<FTextureMip> Mips = MakeFlatMipChain(Side);
     const int64 Before = HeapInUse();
     const FTextureHandle Texture = FTextureRegistry::Get().CreateTexture(Desc, std::move(Mips));
     ASSERT_TRUE(Texture.IsValid());
@@ -401,13 +399,7 @@ TEST_F(OffscreenRenderTest, ATravelFreesDestroyedTexturesBeforeTheNextFrame)
         Desc.Name = "T_OldScenePicture";
         Desc.Width = Desc.Height = Side;
         Desc.Filter = ETextureFilter::Trilinear;
-        std::vector<FTextureMip> Mips;
-        for (int32 S = Side; S >= 1; S /= 2)
-        {
-            FTextureMip& Mip = Mips.emplace_back();
-            Mip.Width = Mip.Height = S;
-            Mip.Pixels.assign(size_t(S) * size_t(S) * 4, uint8(S % 251));
-        }
+        std::vector<FTextureMip> Mips = MakeFlatMipChain(Side);
         const FTextureHandle Texture = FTextureRegistry::Get().CreateTexture(Desc, std::move(Mips));
         ASSERT_TRUE(Texture.IsValid()) << C.Name;
         Renderer.RenderFrame(&View);
@@ -711,12 +703,8 @@ TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMad
     const int64 Held = HeapInUse();
     EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
     Shoot(Plain);
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    EXPECT_GE(Held - HeapInUse(), TargetBytes);   // glibc's own heap figures (a sanitizer's allocator has none)
-#else
-    (void)Held;
-    (void)TargetBytes;
-#endif
+    if (bGlibcHeap)
+        EXPECT_GE(Held - HeapInUse(), TargetBytes);
     Renderer.SetCustomDepthMode(3);
     EXPECT_TRUE(Shoot(View).Pixels == Before.Pixels);
 }
