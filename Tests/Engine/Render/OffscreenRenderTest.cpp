@@ -130,6 +130,20 @@ protected:
         Renderer.RenderFrame(&View);
         return Shot;
     }
+
+    // Heap bytes given back since Held. The software rasteriser frees what a released object used
+    // only once the frames that drew with it are recycled, which on a loaded machine can be a
+    // frame or two later: up to three more frames are drawn while fewer than Expected are back.
+    int64 FreedSince(int64 Held, int64 Expected, const FSceneView& View)
+    {
+        int64 Freed = Held - HeapInUse();
+        for (int32 Frame = 0; Frame < 3 && Freed < Expected; ++Frame)
+        {
+            Shoot(View);
+            Freed = Held - HeapInUse();
+        }
+        return Freed;
+    }
 };
 }
 
@@ -704,7 +718,7 @@ TEST_F(OffscreenRenderTest, TargetsOnlySomeScenesDrawIntoAreFreedAtATravelAndMad
     EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
     Shoot(Plain);
     if (bGlibcHeap)
-        EXPECT_GE(Held - HeapInUse(), TargetBytes);
+        EXPECT_GE(FreedSince(Held, TargetBytes, Plain), TargetBytes);
     Renderer.SetCustomDepthMode(3);
     EXPECT_TRUE(Shoot(View).Pixels == Before.Pixels);
 }
@@ -749,7 +763,7 @@ TEST_F(OffscreenRenderTest, ATravelFreesTheShadowMapAndTheBuffersOfMeshesGone)
     EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
     Shoot(View);
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    EXPECT_GE(Held - HeapInUse(), ShadowBytes + VertexBytes);   // glibc's own heap figures (a sanitizer's allocator has none)
+    EXPECT_GE(FreedSince(Held, ShadowBytes + VertexBytes, View), ShadowBytes + VertexBytes);   // glibc's own heap figures (a sanitizer's allocator has none)
 #else
     (void)Held;
     (void)ShadowBytes;
@@ -786,7 +800,7 @@ TEST_F(OffscreenRenderTest, ATravelFreesTheToneMapVariantsTheOldSceneUsed)
     EXPECT_TRUE(Shoot(Graded(0)).Pixels == Plain.Pixels) << "the picture from a tone map linked again differs";
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     // Seven variants gone and the plain one linked again.
-    const int64 Freed = Held - HeapInUse();
+    const int64 Freed = FreedSince(Held, 7 * 256 * 1024, Graded(0));
     EXPECT_GE(Freed, 7 * 256 * 1024) << "freed " << Freed << " bytes";   // glibc's own heap figures
 #else
     (void)Held;
