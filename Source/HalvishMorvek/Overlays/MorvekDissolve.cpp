@@ -204,6 +204,10 @@ bool UMorvekDissolve::TickDissolve(float DeltaTime)
         {
             bWarmupDone = true;
             bWarmupPending = true;
+            // The overlay and its shard fields live for the run: made here, in the first scene,
+            // they sit with the run's other early blocks rather than in the holes of whichever
+            // later scene dissolves first, where they would keep its freed pages resident.
+            EnsureOverlay();
             Listen();
             RequestFrame();
         }

@@ -8,7 +8,8 @@
 // SMorvekDissolveOverlay (z-order 5) paints it from this state. A screenshot that never comes
 // costs at most WaitLimitSeconds before the world change runs as a plain cut. Once per game
 // instance, a second after start, one screenshot is taken and thrown away so the capture path is
-// warm before the first real dissolve ("MorvekNoPreload" skips it).
+// warm before the first real dissolve, and the overlay with its shard fields is made then
+// ("MorvekNoPreload" skips both).
 // Game thread only.
 
 #include "CoreMinimal.h"

@@ -174,9 +174,14 @@ TEST_F(DissolveTest, WarmupTakesOneFrameAfterASecondAndThrowsItAway)
     FMorvekFxViewport Viewport;
     Tick(1.0f);
     EXPECT_FALSE(Viewport.Renderer.IsScreenshotPending());
+    EXPECT_EQ(Dissolve->GetOverlay(), nullptr);
     Tick(0.05f);
     EXPECT_TRUE(Dissolve->bWarmupDone);
     ASSERT_TRUE(Viewport.Renderer.IsScreenshotPending());
+    // Made with the warm-up, in the first scene, not in whichever scene dissolves first.
+    ASSERT_NE(Dissolve->GetOverlay(), nullptr) << "the overlay waits for the first dissolve";
+    EXPECT_GT(Dissolve->GetOverlay()->GetGridFine().NumTriangles(), 0);
+    EXPECT_GT(Dissolve->GetOverlay()->GetRadial().NumTriangles(), 0);
     EXPECT_TRUE(Dissolve->IsListening());
     Viewport.Render();
     EXPECT_FALSE(Dissolve->IsListening());
@@ -194,6 +199,7 @@ TEST_F(DissolveTest, NoPreloadSkipsTheWarmup)
     Tick(3.0f);
     EXPECT_TRUE(Dissolve->bWarmupDone);
     EXPECT_FALSE(Viewport.Renderer.IsScreenshotPending());
+    EXPECT_EQ(Dissolve->GetOverlay(), nullptr);
 }
 
 TEST_F(DissolveTest, OverlayPaintsACoverAndEachStyleButNothingWhenIdle)
