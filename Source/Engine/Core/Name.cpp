@@ -17,14 +17,13 @@ struct FEntry
 {
     std::string_view Spelling; // in the table's text blocks
     uint32 Hash = 0;           // Str::HashIgnoreCase(Spelling)
-    bool bMade = false;
-    FString Text;              // Spelling, made at the first ToString()
+    uint32 Made = 0;           // 1 + its FString among the made texts once ToString() asked; 0 before
 };
 
 class FNameTable
 {
 public:
-    FNameTable() { Entries.emplace_back(std::make_unique<FEntry[]>(EntriesPerBlock)); Entries[0][0].bMade = true; }
+    FNameTable() { Entries.emplace_back(std::make_unique<FEntry[]>(EntriesPerBlock)); }
 
     std::mutex Lock;
 
@@ -64,12 +63,18 @@ public:
     [[nodiscard]] const FString& Text(uint32 Index)
     {
         FEntry& E = At(Index);
-        if (!E.bMade)
+        if (Index == 0)
+            return NoneText;
+        if (E.Made == 0)
         {
-            E.Text.assign(E.Spelling);
-            E.bMade = true;
+            // Most names are only compared: only those asked for pay for an FString, kept in
+            // blocks of their own so a text asked for stays where it is.
+            if (MadeCount % TextsPerBlock == 0)
+                MadeTexts.emplace_back(std::make_unique<FString[]>(TextsPerBlock));
+            MadeTexts[MadeCount / TextsPerBlock][MadeCount % TextsPerBlock].assign(E.Spelling);
+            E.Made = ++MadeCount;
         }
-        return E.Text;
+        return MadeTexts[(E.Made - 1) / TextsPerBlock][(E.Made - 1) % TextsPerBlock];
     }
 
     [[nodiscard]] std::string_view Spelling(uint32 Index) const { return At(Index).Spelling; }
@@ -77,12 +82,16 @@ public:
 private:
     static constexpr uint32 EntriesPerBlock = 1024;
     static constexpr size_t TextBlockBytes = 64 * 1024;
+    static constexpr uint32 TextsPerBlock = 256;
 
     std::vector<std::unique_ptr<FEntry[]>> Entries;   // entry I is Entries[I / EntriesPerBlock][I % ...]
     std::vector<uint32> Slots;                        // open addressing over entry indices; 0 is empty
     std::vector<std::unique_ptr<char[]>> TextBlocks;
     std::vector<std::unique_ptr<char[]>> LongTexts;
     size_t TextUsed = 0;                              // in the last text block
+    std::vector<std::unique_ptr<FString[]>> MadeTexts;   // made text M is MadeTexts[M / TextsPerBlock][M % ...]
+    uint32 MadeCount = 0;
+    const FString NoneText;
     uint32 Count = 1;                                 // entry 0 is NAME_None, never in Slots
 
     [[nodiscard]] FEntry& At(uint32 Index) { return Entries[Index / EntriesPerBlock][Index % EntriesPerBlock]; }

@@ -13,6 +13,7 @@ namespace
 {
 using MorvekTest::bGlibcHeap;
 using MorvekTest::FreeHeapBlocks;
+using MorvekTest::HeapInUse;
 
 FName MakeNumbered(const char* Stem, int32 Number)
 {
@@ -68,6 +69,32 @@ TEST(Name, ManyNamesStayFoundAndKeepTheirTextsAsTheTableGrows)
     EXPECT_NE(Short, LongName);
     EXPECT_TRUE(Names[10].LexicalLess(Names[2])) << "GrowthProbe_10 sorts before GrowthProbe_2";
     EXPECT_FALSE(Names[2].LexicalLess(FName("GROWTHPROBE_2")));
+}
+
+TEST(Name, ANameNeverPrintedCostsLittleMoreThanItsText)
+{
+    // Most names are only compared (an unnamed object's "Class_N"); a name lives for the run, so
+    // what each costs the table adds up over every scene a run visits.
+    if (!bGlibcHeap)
+        GTEST_SKIP() << "reads glibc's heap figures";
+    // The lookup index doubles as the table fills; names are counted where it has room for them.
+    const auto Room = [] {
+        size_t Slots = 1024;
+        while (FName::GetTableSize() * 2 > Slots)
+            Slots *= 2;
+        return Slots / 2 - 1 - FName::GetTableSize();
+    };
+    constexpr size_t Count = 4096;   // four blocks of entries
+    for (int32 Filler = 0; Room() < Count + 1;)
+        for (size_t I = Room() + 1; I > 0; --I)
+            (void)MakeNumbered("EntryRoomFiller", Filler++);
+    const int64_t Before = HeapInUse();
+    for (size_t I = 0; I < Count; ++I)
+        (void)MakeNumbered("e", int32(I));   // "e_0" .. "e_4095"
+    const int64_t PerName = (HeapInUse() - Before) / int64_t(Count);
+    // Up to 6 bytes of text, and up to 16 more for a fresh text block shared with later names.
+    EXPECT_LE(PerName, 48) << "each name took " << PerName << " bytes";
+    EXPECT_EQ(MakeNumbered("e", 4095).ToString(), "e_4095");
 }
 
 TEST(Name, NamesMadeAsASceneLoadsTakeNoneOfTheHolesItsFreedBlocksLeft)
