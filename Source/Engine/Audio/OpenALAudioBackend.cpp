@@ -506,13 +506,14 @@ void FOpenALAudioBackend::RefillStreams(int32 C)
         if (!Voice.bStreamed || !Voice.Sources[C])
             continue;
         FALStream& Stream = Voice.Streams[C];
-        Refill(C, Voice);
-        if (Voice.bPendingPlay || Voice.Desc.bPaused || Stream.bEndQueued)
-            continue;
+        Use(C);
         ALint State = AL_STOPPED;
         alGetSourcei(Voice.Sources[C], AL_SOURCE_STATE, &State);
-        if (State != AL_STOPPED)
+        if (State != AL_STOPPED || Stream.bEndQueued)
+        {
+            Refill(C, Voice);
             continue;
+        }
         // The game stalled for longer than the queue lasts: go on from where the stream got to,
         // with the stall's gap. Everything queued was played, so it all comes off first.
         if (!Stream.bRanDry)

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace AudioTest;
@@ -239,6 +241,69 @@ TEST(OpenALStream, AStreamedTrackMixesSampleForSampleAsTheWholeTrack)
         if (!Case.Params.bLooping)
         {
             EXPECT_LT(Streamed.Times.back(), 0.0) << "the track ended";
+        }
+    }
+    fs::remove_all(Dir);
+}
+
+// On a device that plays in real time (OpenAL's null output here) the game refills the queue once a
+// frame. A frame that comes later than the queue lasts leaves the source stopped with more to
+// play: the track goes on, it has not ended. A recording started meanwhile mirrors the track from
+// where the output is and refills its own queue as it renders.
+TEST(OpenALStream, ATrackGoesOnAfterTheOutputPlayedItsQueueDryAndIsRecordedWhole)
+{
+    ASSERT_TRUE(bNullDriver);
+    struct FCase
+    {
+        const char* Name;
+        bool bLooping;
+    };
+    const FCase Cases[] = {{"a loop", true}, {"a track played once", false}};
+    const fs::path Dir = fs::temp_directory_path() / ("morvek_stream_dry_" + std::to_string(getpid()));
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FAudioDevice Device;
+        if (Device.IsNullBackend())
+            GTEST_SKIP() << "OpenAL Soft opened no device";
+        auto Track = std::make_shared<FSoundData>();
+        Track->SourcePath = "Audio/track.wav";
+        Track->NumChannels = 1;
+        Track->SampleRate = 44100;
+        Track->Samples = MakeNoise(44100 * 8, 1, 5u);
+        FAudioPlayParams Params;
+        Params.bLooping = Case.bLooping;
+        const FAudioVoiceHandle Voice = Device.Play(Track, Params);
+        ASSERT_TRUE(Voice.IsValid());
+        Device.Update(1.0 / 60.0);
+        // Twice what is queued, with no frame: the output plays it all and stops.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        Device.Update(1.0 / 60.0);
+        EXPECT_TRUE(Device.IsPlaying(Voice)) << "ended with six seconds left";
+        const double After = Device.GetPlaybackTime(Voice);
+        bool bMoved = false;
+        for (int32 I = 0; I < 400 && !bMoved; ++I)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Device.Update(1.0 / 60.0);
+            bMoved = Device.GetPlaybackTime(Voice) > After + 0.01;
+        }
+        EXPECT_TRUE(bMoved) << "the output plays on from " << After << " s";
+
+        // Four seconds of game time recorded as fast as the frames go, twice what is queued.
+        const FString Path = (Dir / "dry.wav").string();
+        ASSERT_TRUE(Device.StartRecording(Path));
+        RunFrames(Device, 4 * 60);
+        ASSERT_TRUE(Device.StopRecording());
+        FSoundData Wav;
+        ASSERT_TRUE(FSoundDecoder::LoadFromFile(Path, Wav));
+        ASSERT_EQ(Wav.GetNumFrames(), 4 * 48000);
+        for (int64 Block = 0; Block < 40; ++Block)
+        {
+            int32 Peak = 0;
+            for (int64 F = Block * 4800; F < (Block + 1) * 4800; ++F)
+                Peak = std::max(Peak, std::abs(int32(Wav.GetSamples()[size_t(F * 2)])));
+            ASSERT_GT(Peak, 2000) << "the recording is silent from " << double(Block) / 10.0 << " s";
         }
     }
     fs::remove_all(Dir);
