@@ -258,7 +258,10 @@ void FOpenALAudioBackend::LoadOffsetFunctions()
     SourceDouble = reinterpret_cast<LPALSOURCEDSOFT>(alGetProcAddress("alSourcedSOFT"));
     GetSourceDouble = reinterpret_cast<LPALGETSOURCEDSOFT>(alGetProcAddress("alGetSourcedSOFT"));
     if (!SourceDouble || !GetSourceDouble)
-        SourceDouble = nullptr, GetSourceDouble = nullptr;
+    {
+        SourceDouble = nullptr;
+        GetSourceDouble = nullptr;
+    }
 }
 
 std::unique_ptr<FOpenALAudioBackend> FOpenALAudioBackend::Create(bool bRenderInGameTime, int64 StreamAboveBytes)
@@ -514,6 +517,8 @@ void FOpenALAudioBackend::RefillStreams(int32 C)
             Refill(C, Voice);
             continue;
         }
+        if (Voice.bPendingPlay || Voice.Desc.bPaused)
+            continue;   // goes on once it may play again
         // The game stalled for longer than the queue lasts: go on from where the stream got to,
         // with the stall's gap. Everything queued was played, so it all comes off first.
         if (!Stream.bRanDry)
