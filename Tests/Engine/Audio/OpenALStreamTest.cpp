@@ -257,8 +257,9 @@ TEST(OpenALStream, ATrackGoesOnAfterTheOutputPlayedItsQueueDryAndIsRecordedWhole
     {
         const char* Name;
         bool bLooping;
+        bool bPausedWhileDry;   // the game pauses before the frame that finds it dry
     };
-    const FCase Cases[] = {{"a loop", true}, {"a track played once", false}};
+    const FCase Cases[] = {{"a loop", true, false}, {"a track played once", false, false}, {"a loop paused", true, true}};
     const fs::path Dir = fs::temp_directory_path() / ("morvek_stream_dry_" + std::to_string(getpid()));
     for (const FCase& Case : Cases)
     {
@@ -278,6 +279,19 @@ TEST(OpenALStream, ATrackGoesOnAfterTheOutputPlayedItsQueueDryAndIsRecordedWhole
         Device.Update(1.0 / 60.0);
         // Twice what is queued, with no frame: the output plays it all and stops.
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        if (Case.bPausedWhileDry)
+        {
+            Device.SetPaused(true);
+            Device.Update(1.0 / 60.0);
+            const double Held = Device.GetPlaybackTime(Voice);
+            for (int32 I = 0; I < 40; ++I)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                Device.Update(1.0 / 60.0);
+            }
+            EXPECT_DOUBLE_EQ(Device.GetPlaybackTime(Voice), Held) << "it went on while the game was paused";
+            Device.SetPaused(false);
+        }
         Device.Update(1.0 / 60.0);
         EXPECT_TRUE(Device.IsPlaying(Voice)) << "ended with six seconds left";
         const double After = Device.GetPlaybackTime(Voice);
