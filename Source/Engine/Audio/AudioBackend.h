@@ -64,7 +64,15 @@ public:
 
 // A back end that plays nothing and keeps each voice's clock from the frame deltas.
 std::unique_ptr<IAudioBackend> CreateNullAudioBackend();
+// A sound whose samples take more than this many bytes (the music and the long ambience loops) is
+// streamed: a voice queues a second's worth of short buffers and refills them from the samples as
+// they play, instead of OpenAL holding a copy of the whole sound for as long as it plays. Shorter
+// sounds are copied whole, once per sound.
+inline constexpr int64 OpenALStreamAboveBytes = 512 * 1024;
+
 // OpenAL Soft on the default output device; null when no device opens. With bRenderInGameTime
 // the mix is rendered into memory by each Update's delta instead of being heard: voices then
-// advance with game time, and no sound card is needed.
-std::unique_ptr<IAudioBackend> CreateOpenALAudioBackend(bool bRenderInGameTime = false);
+// advance with game time, and no sound card is needed. StreamAboveBytes as above (the largest
+// value copies every sound whole).
+std::unique_ptr<IAudioBackend> CreateOpenALAudioBackend(bool bRenderInGameTime = false,
+                                                        int64 StreamAboveBytes = OpenALStreamAboveBytes);

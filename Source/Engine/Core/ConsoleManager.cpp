@@ -65,6 +65,21 @@ IConsoleVariable* IConsoleManager::FindConsoleVariable(std::string_view Name) co
     return It == Variables.end() ? nullptr : It->second.get();
 }
 
+IConsoleManager::FSnapshot IConsoleManager::SnapshotForTests() const
+{
+    FSnapshot Snapshot;
+    Snapshot.reserve(Variables.size());
+    for (const auto& [Key, Variable] : Variables)
+        Snapshot.emplace_back(Variable.get(), Variable->SaveStateForTests());
+    return Snapshot;
+}
+
+void IConsoleManager::RestoreForTests(const FSnapshot& Snapshot)
+{
+    for (const auto& [Variable, State] : Snapshot)
+        Variable->RestoreStateForTests(State);
+}
+
 namespace MorvekConsole
 {
 IConsoleVariable* RegisterAuto(std::string_view Name, int32 Default, std::string_view Help, uint32 Flags)

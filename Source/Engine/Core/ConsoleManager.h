@@ -12,6 +12,8 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class IConsoleManager
 {
@@ -31,6 +33,13 @@ public:
 
     // Null when no variable of that name was registered (yet).
     [[nodiscard]] IConsoleVariable* FindConsoleVariable(std::string_view Name) const;
+
+    // For tests: every registered variable's value and setter, and all of them put back as they
+    // were, so that what one test set (at a priority a later Set could not override) does not
+    // reach the next. Variables registered after the snapshot keep what they hold.
+    using FSnapshot = std::vector<std::pair<IConsoleVariable*, IConsoleVariable::FSavedState>>;
+    [[nodiscard]] FSnapshot SnapshotForTests() const;
+    void RestoreForTests(const FSnapshot& Snapshot);
 
 private:
     IConsoleVariable* Register(std::string_view Name, EConsoleVariableType Type, std::string_view Help, uint32 Flags, bool& bOutCreated);

@@ -109,3 +109,16 @@ FString IConsoleVariable::GetString() const
     }
     return FString();
 }
+
+IConsoleVariable::FSavedState IConsoleVariable::SaveStateForTests() const
+{
+    return FSavedState{IntValue, FloatValue, StringValue, Flags & ECVF_SetByMask};
+}
+
+void IConsoleVariable::RestoreStateForTests(const FSavedState& State)
+{
+    IntValue = State.IntValue;
+    FloatValue = State.FloatValue;
+    StringValue = State.StringValue;
+    Flags = (Flags & ~uint32(ECVF_SetByMask)) | (State.SetBy & ECVF_SetByMask);
+}

@@ -65,6 +65,18 @@ public:
     [[nodiscard]] uint32 GetFlags() const { return Flags; }
     [[nodiscard]] EConsoleVariableFlags GetSetBy() const { return EConsoleVariableFlags(Flags & ECVF_SetByMask); }
 
+    // For tests: the value and who set it, as Restore puts them back. Restore may lower the
+    // priority, which no Set can, and calls no listener (tests leave theirs behind).
+    struct FSavedState
+    {
+        int32 IntValue = 0;
+        float FloatValue = 0.0f;
+        FString StringValue;
+        uint32 SetBy = ECVF_SetByConstructor;
+    };
+    [[nodiscard]] FSavedState SaveStateForTests() const;
+    void RestoreStateForTests(const FSavedState& State);
+
     // Adds a listener called after each accepted Set.
     void SetOnChangedCallback(FConsoleVariableDelegate Callback) { OnChanged.Add(std::move(Callback)); }
     [[nodiscard]] FConsoleVariableMulticastDelegate& OnChangedDelegate() { return OnChanged; }

@@ -87,3 +87,25 @@ TEST(ConsoleManager, LowerPriorityCannotOverrideHigher)
     EXPECT_FALSE(Fixed->Set(5, ECVF_SetByConsole));
     EXPECT_EQ(Fixed->GetInt(), 4);
 }
+
+// What a test sets, at any priority, must not reach the next test run in the same process.
+TEST(ConsoleManager, ASnapshotPutsBackEveryValueAndWhoSetIt)
+{
+    IConsoleVariable* Name = CVarTestName.AsVariable();
+    const IConsoleManager::FSnapshot Snapshot = IConsoleManager::Get().SnapshotForTests();
+    CVarTestStyle->Set(7, ECVF_SetByConsole);
+    Name->Set("dream", ECVF_SetByCode);
+    CVarTestFlag->Set(false, ECVF_SetByCommandline);
+    IConsoleVariable* Later = IConsoleManager::Get().RegisterConsoleVariable("morvek.Test.AfterSnapshot", 1, "Later.");
+    Later->Set(5, ECVF_SetByConsole);
+
+    IConsoleManager::Get().RestoreForTests(Snapshot);
+    EXPECT_EQ(CVarTestStyle.GetValueOnGameThread(), 2);
+    EXPECT_EQ(CVarTestName.GetValueOnGameThread(), "void");
+    EXPECT_TRUE(CVarTestFlag.GetValueOnGameThread());
+    EXPECT_EQ(CVarTestStyle->GetSetBy(), ECVF_SetByConstructor);
+    EXPECT_EQ(Name->GetSetBy(), ECVF_SetByConstructor);
+    EXPECT_TRUE(CVarTestStyle->Set(3, ECVF_SetByScalability)) << "the console's priority is gone with its value";
+    EXPECT_EQ(Later->GetInt(), 5) << "a variable registered after the snapshot keeps its value";
+    IConsoleManager::Get().RestoreForTests(Snapshot);
+}
