@@ -142,8 +142,23 @@ ECollisionResponse FQueryFilter::Classify(const btCollisionObject* Object) const
 
 // ---- Scene internals ---------------------------------------------------------------------------
 
+namespace
+{
+// Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms, made and
+// written through when the configuration is made: 4.4 MB resident in every world. The scene never
+// steps and its queries run their own narrow phase, so the dispatcher takes almost nothing from
+// them; past a pool's end it allocates from the heap.
+btDefaultCollisionConstructionInfo SmallPools()
+{
+    btDefaultCollisionConstructionInfo Info;
+    Info.m_defaultMaxPersistentManifoldPoolSize = 16;
+    Info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
+    return Info;
+}
+}
+
 FCollisionSceneLocal::FCollisionSceneLocal()
-    : Dispatcher(&Configuration), Broadphase(&PairCache), World(&Dispatcher, &Broadphase, &Configuration)
+    : Configuration(SmallPools()), Dispatcher(&Configuration), Broadphase(&PairCache), World(&Dispatcher, &Broadphase, &Configuration)
 {
     Broadphase.m_deferedcollide = true;
     World.setForceUpdateAllAabbs(false);

@@ -58,9 +58,22 @@ struct FMeshData
     // The mesh fills its bounds box exactly (the basic cube): collision may then use that box for
     // sweeps and simple queries, keeping the triangles for complex traces.
     bool bFillsBoundsBox = false;
+    // A mesh its registry builder can make again gives back its vertex and index streams once the
+    // renderer's buffers hold them (FMeshRegistry::GiveBackStreams): the streams are then empty,
+    // while the counts below, sections, slots and bounds stay. Whoever reads the streams of a mesh
+    // that may have come from the registry calls FMeshRegistry::RestoreStreams first.
+    bool bStreamsGivenBack = false;
+    int32 GivenBackVertices = 0;
+    int32 GivenBackIndices = 0;
 
-    [[nodiscard]] int32 GetNumVertices() const { return static_cast<int32>(Positions.size()); }
-    [[nodiscard]] int32 GetNumTriangles() const { return static_cast<int32>(Indices.size() / 3); }
+    [[nodiscard]] int32 GetNumVertices() const
+    {
+        return bStreamsGivenBack ? GivenBackVertices : static_cast<int32>(Positions.size());
+    }
+    [[nodiscard]] int32 GetNumTriangles() const
+    {
+        return (bStreamsGivenBack ? GivenBackIndices : static_cast<int32>(Indices.size())) / 3;
+    }
     [[nodiscard]] int32 GetNumMaterialSlots() const { return static_cast<int32>(SlotNames.size()); }
     // Slot index of a name (case-insensitive), or INDEX_NONE.
     [[nodiscard]] int32 FindMaterialSlot(FName SlotName) const;

@@ -45,7 +45,7 @@ std::shared_ptr<const FMeshData> FMeshRegistry::Find(std::string_view Path)
         const auto It = Builders.find(Key);
         if (It == Builders.end())
             return nullptr;
-        if (std::shared_ptr<const FMeshData> Held = Built[Key].lock())
+        if (std::shared_ptr<FMeshData> Held = Built[Key].lock())
             return Held;
         Builder = It->second;
     }
@@ -62,12 +62,76 @@ std::shared_ptr<const FMeshData> FMeshRegistry::Find(std::string_view Path)
     // Another thread may have built or registered it meanwhile: the first one in is the mesh.
     if (const auto It = Meshes.find(Key); It != Meshes.end())
         return It->second;
-    std::weak_ptr<const FMeshData>& Slot = Built[Key];
-    if (std::shared_ptr<const FMeshData> Held = Slot.lock())
+    std::weak_ptr<FMeshData>& Slot = Built[Key];
+    if (std::shared_ptr<FMeshData> Held = Slot.lock())
         return Held;
-    std::shared_ptr<const FMeshData> Mesh = std::move(Made);
-    Slot = Mesh;
-    return Mesh;
+    Slot = Made;
+    return Made;
+}
+
+std::shared_ptr<FMeshData> FMeshRegistry::FindBuilt(const FMeshData& Mesh)
+{
+    const auto It = Built.find(Mesh.Name);
+    std::shared_ptr<FMeshData> Held = It != Built.end() ? It->second.lock() : nullptr;
+    return Held.get() == &Mesh ? Held : nullptr;
+}
+
+bool FMeshRegistry::GiveBackStreams(const FMeshData& Mesh)
+{
+    std::lock_guard Lock(Mutex);
+    const std::shared_ptr<FMeshData> Held = FindBuilt(Mesh);
+    if (!Held || Held->IsSkinned())
+        return false;
+    if (Held->bStreamsGivenBack)
+        return true;
+    Held->GivenBackVertices = Held->GetNumVertices();
+    Held->GivenBackIndices = int32(Held->Indices.size());
+    Held->bStreamsGivenBack = true;
+    // Swapped out rather than cleared, so the blocks themselves go back.
+    std::vector<FVector3f>().swap(Held->Positions);
+    std::vector<FVector3f>().swap(Held->Normals);
+    std::vector<FVector2f>().swap(Held->UVs);
+    std::vector<FColor>().swap(Held->Colors);
+    std::vector<uint32>().swap(Held->Indices);
+    return true;
+}
+
+bool FMeshRegistry::RestoreStreams(const FMeshData& Mesh)
+{
+    if (!Mesh.bStreamsGivenBack)
+        return true;
+    std::function<std::shared_ptr<FMeshData>()> Builder;
+    {
+        std::lock_guard Lock(Mutex);
+        const auto It = Builders.find(Mesh.Name);
+        if (!FindBuilt(Mesh) || It == Builders.end())
+        {
+            UE_LOG(LogRender, Warning, "Mesh %s gave back its streams and has no builder to make them again",
+                   Mesh.Name.ToString().c_str());
+            return false;
+        }
+        Builder = It->second;
+    }
+    std::shared_ptr<FMeshData> Again = Builder();
+    std::lock_guard Lock(Mutex);
+    const std::shared_ptr<FMeshData> Held = FindBuilt(Mesh);
+    if (!Held)
+        return false;
+    if (!Held->bStreamsGivenBack)
+        return true;
+    if (!Again || Again->GetNumVertices() != Held->GivenBackVertices || int32(Again->Indices.size()) != Held->GivenBackIndices)
+    {
+        UE_LOG(LogRender, Warning, "Mesh %s: its builder made a mesh of another size; its streams stay empty",
+               Mesh.Name.ToString().c_str());
+        return false;
+    }
+    Held->Positions = std::move(Again->Positions);
+    Held->Normals = std::move(Again->Normals);
+    Held->UVs = std::move(Again->UVs);
+    Held->Colors = std::move(Again->Colors);
+    Held->Indices = std::move(Again->Indices);
+    Held->bStreamsGivenBack = false;
+    return true;
 }
 
 bool FMeshRegistry::IsBuiltOnDemand(std::string_view Path)

@@ -30,9 +30,23 @@ public:
     // Whether the mesh at Path is made by a builder (and so can be dropped and made again).
     [[nodiscard]] bool IsBuiltOnDemand(std::string_view Path);
 
+    // Once the renderer has a builder's mesh in its own buffers, the mesh's CPU streams are a
+    // second copy: this frees them (positions, normals, UVs, colours and indices), keeping the
+    // counts, sections, slots and bounds. False, and nothing freed, for a mesh this registry did
+    // not build (registered meshes, basic shapes, meshes made elsewhere) and for skinned meshes,
+    // whose vertices the renderer moves on the CPU.
+    bool GiveBackStreams(const FMeshData& Mesh);
+    // Makes a given-back mesh's streams again with its builder, so they read as before. True when
+    // the mesh has its streams (including a mesh that never gave them back); false, with a
+    // warning, when the builder no longer makes a mesh of the same size.
+    bool RestoreStreams(const FMeshData& Mesh);
+
 private:
+    // The mesh a builder made, if Mesh is it and something still holds it; under Mutex.
+    std::shared_ptr<FMeshData> FindBuilt(const FMeshData& Mesh);
+
     std::mutex Mutex;
     std::unordered_map<FName, std::shared_ptr<const FMeshData>> Meshes;
     std::unordered_map<FName, std::function<std::shared_ptr<FMeshData>()>> Builders;
-    std::unordered_map<FName, std::weak_ptr<const FMeshData>> Built;   // by builder, while held
+    std::unordered_map<FName, std::weak_ptr<FMeshData>> Built;   // by builder, while held
 };

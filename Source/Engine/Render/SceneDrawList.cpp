@@ -118,7 +118,7 @@ FViewDrawList Build(const FRenderScene& Scene, const FSceneView& View, const FVi
         const bool bHidden = IsHiddenFromView(Desc, Handle, View);
         if (Desc.Mesh && Desc.bCastShadow && (!bHidden || Desc.bCastHiddenShadow))
             List.ShadowCasters.push_back(Handle);
-        if (bHidden || Desc.Mesh->Indices.empty())
+        if (bHidden || Desc.Mesh->GetNumTriangles() == 0)
             return;
         FVector Centre;
         double Radius = 0.0;

@@ -28,7 +28,9 @@
 #include "Render/OverlayDrawList.h"
 #include "Slate/Canvas.h"
 #include "Render/TextureRegistry.h"
+#include "Render/BasicShapes.h"
 #include "Render/MaterialInstance.h"
+#include "Render/MeshRegistry.h"
 #include "Render/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -858,4 +860,26 @@ TEST(RenderComponentTest, AMeshsCollisionIsSharedAndForgottenOnceNoBodyHoldsIt)
     EXPECT_TRUE(W.World->LineTraceSingleByChannel(Hit, FVector(500.0, 0.0, 500.0), FVector(500.0, 0.0, -500.0),
                                                   ECC_Visibility, Complex));
     EXPECT_EQ(Hit.GetComponent(), B);
+}
+
+// A builder's mesh drawn before its collision turns on has given its streams to the renderer; its
+// collision is made from the streams its builder makes again, and the CPU copy goes once more.
+TEST(RenderComponentTest, AMeshThatGaveItsStreamsToTheRendererCollidesOnceItsCollisionTurnsOn)
+{
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    Registry.RegisterBuilder("/Game/Test/GivenBackBall", [] { return std::make_shared<FMeshData>(BasicShapes::MakeSphere()); });
+    UStaticMesh* Ball = LoadObject<UStaticMesh>(nullptr, "/Game/Test/GivenBackBall.GivenBackBall");
+    ASSERT_NE(Ball, nullptr);
+    const std::shared_ptr<const FMeshData> Mesh = Ball->GetMeshData();
+    ASSERT_TRUE(Registry.GiveBackStreams(*Mesh));
+
+    FRenderWorld W;
+    UStaticMeshComponent* Component = AddMeshWithCollisionOff(W, Ball, FVector(0.0, 0.0, 0.0));
+    Component->SetCollisionEnabled(ECollisionEnabled::QueryOnly);
+    ASSERT_TRUE(Component->HasValidBody());
+    FHitResult Hit;
+    ASSERT_TRUE(TraceDownOnto(W, true, Hit));
+    EXPECT_EQ(Hit.GetComponent(), Component);
+    EXPECT_NEAR(Hit.ImpactPoint.Z, 50.0, 1.0);
+    EXPECT_TRUE(Mesh->bStreamsGivenBack && Mesh->Positions.empty()) << "the streams made for the collision are still held";
 }

@@ -2,6 +2,10 @@
 
 #include "CollisionTestScene.h"
 
+#include "../Support/GlibcHeap.h"
+
+#include <memory>
+
 namespace
 {
 bool HitsAlongX(const FCollisionScene& Scene, double Y, FHitResult& Hit)
@@ -81,6 +85,28 @@ TEST(PhysicsBodies, ABodyMadeLaterTakesTheCreationOrderItReserved)
     const FCollisionBodyHandle Next = Test.Scene.AddBody(Unreserved);
     EXPECT_GT(Next.Serial, Earlier.Serial);
     EXPECT_LT(Next.Serial, Unreserved.CreationOrder);
+}
+
+// Every world makes a scene, so what an empty one holds is held in every scene of the game.
+TEST(PhysicsBodies, AnEmptySceneHoldsLittleHeapAndManyOverlappingBodiesAreAllFound)
+{
+    if (!MorvekTest::bGlibcHeap)
+        GTEST_SKIP() << "reads glibc's heap";
+    const int64_t Before = MorvekTest::HeapInUse();
+    auto Test = std::make_unique<FCollisionTestScene>();
+    const int64_t Held = MorvekTest::HeapInUse() - Before;
+    EXPECT_LT(Held, 512 * 1024) << "an empty collision scene holds " << Held << " bytes";
+
+    // More bodies meeting in one place than any pool the scene keeps.
+    for (int32 I = 0; I < 100; ++I)
+        Test->AddBox(FVector(I * 0.5, 0, 0), FVector(20));
+    std::vector<FOverlapResult> Overlaps;
+    Test->Scene.OverlapMultiByChannel(Overlaps, FVector(24.75, 0, 0), FQuat::Identity, ECC_Visibility, FCollisionShape::MakeSphere(5));
+    EXPECT_EQ(Overlaps.size(), 100u);
+    FHitResult Hit;
+    EXPECT_TRUE(Test->Scene.SweepSingleByChannel(Hit, FVector(-500, 0, 0), FVector(500, 0, 0), FQuat::Identity, ECC_Visibility,
+                                                 FCollisionShape::MakeSphere(5)));
+    EXPECT_NEAR(Hit.Location.X, -25.0, 0.5);
 }
 
 TEST(PhysicsBodies, DescriptionsWithoutCollisionAreRefused)

@@ -236,3 +236,86 @@ TEST(MeshRegistry, ABuilderMeshGoesWithItsLastHolderAndIsBuiltAgain)
     EXPECT_TRUE(Registry.IsBuiltOnDemand("/Game/Test/DroppedBox"));
     EXPECT_FALSE(Registry.IsBuiltOnDemand("/Engine/BasicShapes/Cube"));
 }
+
+// A builder's mesh gives back its streams (the renderer's buffers hold them) and reads the same
+// again once its builder makes them anew; meshes the registry did not build, or whose vertices
+// are moved on the CPU, keep theirs.
+TEST(MeshRegistry, ABuilderMeshGivesBackItsStreamsAndReadsTheSameOnceRestored)
+{
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    int32 Builds = 0;
+    Registry.RegisterBuilder("/Game/Test/GivenBackSphere", [&Builds] {
+        ++Builds;
+        return std::make_shared<FMeshData>(BasicShapes::MakeSphere());
+    });
+    const auto Mesh = Registry.Find("/Game/Test/GivenBackSphere");
+    ASSERT_NE(Mesh, nullptr);
+    const FMeshData Before = *Mesh;
+
+    ASSERT_TRUE(Registry.GiveBackStreams(*Mesh));
+    EXPECT_TRUE(Mesh->bStreamsGivenBack);
+    EXPECT_EQ(Mesh->Positions.capacity() + Mesh->Normals.capacity() + Mesh->UVs.capacity() + Mesh->Colors.capacity() +
+                  Mesh->Indices.capacity(),
+              0u)
+        << "the streams' blocks are still held";
+    EXPECT_EQ(Mesh->GetNumVertices(), Before.GetNumVertices());
+    EXPECT_EQ(Mesh->GetNumTriangles(), Before.GetNumTriangles());
+    EXPECT_EQ(Mesh->Sections.size(), Before.Sections.size());
+    EXPECT_EQ(Mesh->Bounds.SphereRadius, Before.Bounds.SphereRadius);
+    EXPECT_EQ(Registry.Find("/Game/Test/GivenBackSphere"), Mesh) << "Find while held gives the same mesh";
+    EXPECT_EQ(Builds, 1);
+
+    ASSERT_TRUE(Registry.RestoreStreams(*Mesh));
+    EXPECT_EQ(Builds, 2);
+    EXPECT_FALSE(Mesh->bStreamsGivenBack);
+    EXPECT_EQ(Mesh->Positions, Before.Positions);
+    EXPECT_EQ(Mesh->Normals, Before.Normals);
+    EXPECT_EQ(Mesh->UVs, Before.UVs);
+    EXPECT_EQ(Mesh->Indices, Before.Indices);
+    EXPECT_TRUE(Registry.RestoreStreams(*Mesh)) << "a mesh with its streams needs nothing";
+    EXPECT_EQ(Builds, 2);
+
+    // Meshes that keep their streams.
+    auto Registered = std::make_shared<FMeshData>(BasicShapes::MakeCube());
+    ASSERT_TRUE(Registry.Register("/Game/Test/KeptBox", Registered));
+    Registry.RegisterBuilder("/Game/Test/KeptSkinned", [] {
+        auto Skinned = std::make_shared<FMeshData>(BasicShapes::MakeCube());
+        Skinned->Skin.resize(Skinned->Positions.size());
+        return Skinned;
+    });
+    const auto Skinned = Registry.Find("/Game/Test/KeptSkinned");
+    ASSERT_NE(Skinned, nullptr);
+    FMeshData Copy = *Mesh;
+    struct FKept
+    {
+        const char* What;
+        const FMeshData* Mesh;
+    };
+    for (const FKept& Case : {FKept{"a registered mesh", Registered.get()},
+                              FKept{"a basic shape", Registry.Find("/Engine/BasicShapes/Cube").get()},
+                              FKept{"a skinned builder mesh", Skinned.get()}, FKept{"a copy of a builder mesh", &Copy}})
+    {
+        EXPECT_FALSE(Registry.GiveBackStreams(*Case.Mesh)) << Case.What;
+        EXPECT_FALSE(Case.Mesh->bStreamsGivenBack) << Case.What;
+        EXPECT_FALSE(Case.Mesh->Positions.empty()) << Case.What;
+    }
+}
+
+// A builder that no longer makes the same mesh leaves the streams empty rather than mismatched.
+TEST(MeshRegistry, AGivenBackMeshWhoseBuilderChangedSizeStaysEmpty)
+{
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    bool bSphere = false;
+    Registry.RegisterBuilder("/Game/Test/ChangingMesh", [&bSphere] {
+        return std::make_shared<FMeshData>(bSphere ? BasicShapes::MakeSphere() : BasicShapes::MakeCube());
+    });
+    const auto Mesh = Registry.Find("/Game/Test/ChangingMesh");
+    ASSERT_NE(Mesh, nullptr);
+    const int32 Triangles = Mesh->GetNumTriangles();
+    ASSERT_TRUE(Registry.GiveBackStreams(*Mesh));
+    bSphere = true;
+    EXPECT_FALSE(Registry.RestoreStreams(*Mesh));
+    EXPECT_TRUE(Mesh->bStreamsGivenBack);
+    EXPECT_TRUE(Mesh->Positions.empty());
+    EXPECT_EQ(Mesh->GetNumTriangles(), Triangles);
+}

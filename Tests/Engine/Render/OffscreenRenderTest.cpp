@@ -1,6 +1,7 @@
 // Renders with the OpenGL back end offscreen (Mesa's software rasteriser in CI) and checks pixels
 // where the camera puts things. Skipped when no GL context can be made.
 
+#include "Render/BasicShapes.h"
 #include "Render/MaterialInstance.h"
 #include "Render/MaterialRegistry.h"
 #include "Render/MeshRegistry.h"
@@ -184,6 +185,38 @@ TEST_F(OffscreenRenderTest, ProgramsFreedAtATravelAreMadeAgainWhenDrawn)
     EXPECT_TRUE(After.Pixels == Before.Pixels) << "the picture drawn with the programs made again differs";
     EXPECT_GT(After.GetPixel(Width / 2, Height / 2).R, 120);
     EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
+}
+
+// A mesh its registry builder can make again keeps no CPU copy once its first draw put it in the
+// renderer's buffers, and draws as the same mesh holding its streams does.
+TEST_F(OffscreenRenderTest, ABuilderMeshKeepsNoCpuCopyOnceDrawnAndDrawsAsItsStreamsWould)
+{
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    Registry.RegisterBuilder("/Game/Test/DrawnBall", [] { return std::make_shared<FMeshData>(BasicShapes::MakeSphere()); });
+    const std::shared_ptr<const FMeshData> Built = Registry.Find("/Game/Test/DrawnBall");
+    ASSERT_NE(Built, nullptr);
+    const auto Kept = std::make_shared<const FMeshData>(*Built);
+    AddSunFromCamera();
+    FSceneView View;
+    View.FOV = 90.0f;
+    FPrimitiveDesc Desc;
+    Desc.LocalToWorld = FTransform(FQuat::Identity, FVector(300, 0, 0), FVector(2, 2, 2)).ToMatrixWithScale();
+    Desc.Materials = {ShapeMaterial(FLinearColor(0.2f, 0.8f, 0.3f, 1))};
+
+    Desc.Mesh = Kept;
+    const FPrimitiveHandle Handle = Renderer.GetScene().AddPrimitive(Desc);
+    const FImage WithStreams = Shoot(View);
+    EXPECT_FALSE(Kept->bStreamsGivenBack) << "a mesh no builder makes gave back its streams";
+    Desc.Mesh = Built;
+    Renderer.GetScene().UpdatePrimitive(Handle, Desc);
+    EXPECT_FALSE(Built->bStreamsGivenBack) << "given back before it was drawn";
+    const FImage First = Shoot(View);
+    EXPECT_TRUE(Built->bStreamsGivenBack && Built->Positions.empty() && Built->Indices.empty())
+        << "the drawn mesh still holds its streams";
+    const FImage Second = Shoot(View);
+    EXPECT_GT(WithStreams.GetPixel(Width / 2, Height / 2).G, 100);
+    EXPECT_TRUE(First.Pixels == WithStreams.Pixels) << "the builder's mesh draws differently";
+    EXPECT_TRUE(Second.Pixels == WithStreams.Pixels) << "the mesh draws differently once its streams are gone";
 }
 
 TEST_F(OffscreenRenderTest, CubeAboveAndRightLandsInThatQuadrant)

@@ -2,6 +2,7 @@
 
 #include "Assets/StaticMesh.h"
 #include "Physics/CollisionTriangleMesh.h"
+#include "Render/MeshRegistry.h"
 
 #include <map>
 
@@ -26,13 +27,20 @@ FCollisionMeshCache& CollisionMeshes()
 std::shared_ptr<const FCollisionTriangleMesh> CollisionMeshFor(const std::shared_ptr<const FMeshData>& Mesh)
 {
     FCollisionMeshCache& Cache = CollisionMeshes();
-    if (!Mesh || Mesh->Indices.empty())
+    if (!Mesh || Mesh->GetNumTriangles() == 0)
         return nullptr;
     auto It = Cache.find(Mesh.get());
     if (It != Cache.end() && !It->second.first.expired())
         return It->second.second;
+    // A mesh drawn before its collision turned on may have given its streams to the renderer.
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    const bool bGivenBack = Mesh->bStreamsGivenBack;
+    if (!Registry.RestoreStreams(*Mesh))
+        return nullptr;
     std::vector<int32> Indices(Mesh->Indices.begin(), Mesh->Indices.end());
     std::shared_ptr<const FCollisionTriangleMesh> Collision = FCollisionTriangleMesh::Create(Mesh->Positions, Indices);
+    if (bGivenBack)
+        Registry.GiveBackStreams(*Mesh);
     Cache[Mesh.get()] = {Mesh, Collision};
     return Collision;
 }
@@ -116,5 +124,5 @@ std::shared_ptr<const FCollisionTriangleMesh> UStaticMeshComponent::GetBodyCompl
 bool UStaticMeshComponent::HasBodyComplexMesh() const
 {
     const std::shared_ptr<const FMeshData> Mesh = GetRenderMesh();
-    return Mesh && !Mesh->Indices.empty();
+    return Mesh && Mesh->GetNumTriangles() > 0;
 }

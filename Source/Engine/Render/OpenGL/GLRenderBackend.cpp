@@ -11,6 +11,7 @@
 
 #include "Render/DepthPrePass.h"
 #include "Render/MaterialInstance.h"
+#include "Render/MeshRegistry.h"
 #include "Render/OverlayDrawList.h"
 #include "Render/RenderLog.h"
 
@@ -685,8 +686,12 @@ FGLMesh* FOpenGLRenderBackend::GetMesh(const std::shared_ptr<const FMeshData>& M
     // A mesh freed and another made at the same address must not reuse the old buffers.
     if (Entry.Vao && Entry.Source.lock() == Mesh)
         return &Entry;
+    FMeshRegistry& Registry = FMeshRegistry::Get();
+    Registry.RestoreStreams(*Mesh);
     UploadMesh(Entry, *Mesh, GL_STATIC_DRAW);
     Entry.Source = Mesh;
+    // The buffers hold it now; a mesh its builder can make again needs no CPU copy.
+    Registry.GiveBackStreams(*Mesh);
     return &Entry;
 }
 
