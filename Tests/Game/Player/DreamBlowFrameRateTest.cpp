@@ -24,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -58,22 +59,33 @@ private:
     uint8 Saved;
 };
 
-// What one run saw: the first outcome the player's defence gave (or the rock's hit) and the world
-// time of the frame that judged it.
+// What one run saw: the first outcome of a blow on the player (the player's defence, or the
+// rock's hit), or the first answer of the enemy to the player's blow, and the world time (s from
+// the run's start) of the frame that gave it.
 struct FSeen
 {
-    EDefenseOutcome Outcome = EDefenseOutcome::None;
+    std::string What = "miss";
     double At = -1.0;
 };
 
 std::string Describe(const FSeen& S)
 {
     std::ostringstream O;
-    static const char* const Names[] = {"miss", "Perfect", "Guarded", "Evaded", "Hit"};
-    O << Names[int32(S.Outcome) < 5 ? int32(S.Outcome) : 0];
+    O << S.What;
     if (S.At >= 0.0)
         O << " @" << S.At;
     return O.str();
+}
+
+const char* HitName(EMorvekDreamHit Hit)
+{
+    return Hit == EMorvekDreamHit::Hit ? "sword Hit" : (Hit == EMorvekDreamHit::Clank ? "sword Clank" : "sword Ignored");
+}
+
+const char* OutcomeName(EDefenseOutcome Outcome)
+{
+    static const char* const Names[] = {"None", "Perfect", "Guarded", "Evaded", "Hit"};
+    return int32(Outcome) < 5 ? Names[int32(Outcome)] : "?";
 }
 
 // A charger made to start its charge on the first frame, ChargerPx from the player's feet at 300 px.
@@ -87,10 +99,17 @@ AMorvekDreamChargerCrab* ChargeAt(FDreamTestWorld& W, float ChargerPx)
 }
 }
 
-// Each kind of dream blow against a standing and a moving player lands, or misses, alike at every
-// rate; the table printed gives the instant each rate judged it.
+// Each kind of dream blow against a standing and a moving player, and the player's sword and dash
+// strike on the crabs, land or miss alike at every rate; the table printed gives the instant each
+// rate noticed it.
 TEST(DreamBlowFrameRate, EachBlowLandsOrMissesAlikeAtEveryRate)
 {
+    enum class EPlayerBlow
+    {
+        None,
+        Sword,        // the sword pressed on the first frame
+        DashStrike,   // the dash on the first frame, with the dash strike's clause in force
+    };
     struct FCase
     {
         const char* Name;
@@ -99,26 +118,36 @@ TEST(DreamBlowFrameRate, EachBlowLandsOrMissesAlikeAtEveryRate)
         bool bDash;       // dashes on the first frame (with the dash clause in force)
         std::function<AActor*(FDreamTestWorld&)> Spawn;
         double Seconds;   // how long the run watches
+        EPlayerBlow Blow = EPlayerBlow::None;   // watched instead of the blows on the player
+    };
+    auto Kind = [](const char* Name, float X) {
+        return [Name, X](FDreamTestWorld& W) { return SpawnKind<AActor>(W, Name, X); };
+    };
+    auto Rock = [](FDreamTestWorld& W) {
+        return SpawnKind<AActor>(W, "fallrock", 280.0f, {{"triggerX", "280"}, {"ceilY", "10"}}, 10.0f);
     };
     const FCase Cases[] = {
         {"charge, standing", 300.0f, 0.0f, false, [](FDreamTestWorld& W) { return ChargeAt(W, 500.0f); }, 1.5},
         {"charge, walking into it", 300.0f, 1.0f, false, [](FDreamTestWorld& W) { return ChargeAt(W, 500.0f); }, 1.5},
         {"charge, dashing through it", 300.0f, 1.0f, true, [](FDreamTestWorld& W) { return ChargeAt(W, 400.0f); }, 1.5},
-        {"pinch, standing", 300.0f, 0.0f, false, [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "crab", 360.0f); }, 3.0},
-        {"spikes, standing", 300.0f, 0.0f, false, [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "spiked", 340.0f); }, 3.0},
-        {"spikes, walking into them", 300.0f, 1.0f, false, [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "spiked", 400.0f); }, 3.0},
-        {"spikes, dashing through them", 300.0f, 1.0f, true, [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "spiked", 360.0f); }, 1.0},
-        {"shells, walking over", 280.0f, 1.0f, false, [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "shells", 300.0f); }, 2.0},
-        {"shells, dashing over", 285.0f, 1.0f, true, [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "shells", 300.0f); }, 1.0},
+        {"pinch, standing", 300.0f, 0.0f, false, Kind("crab", 360.0f), 3.0},
+        {"spikes, standing", 300.0f, 0.0f, false, Kind("spiked", 340.0f), 3.0},
+        {"spikes, walking into them", 300.0f, 1.0f, false, Kind("spiked", 400.0f), 3.0},
+        {"spikes, dashing through them", 300.0f, 1.0f, true, Kind("spiked", 360.0f), 1.0},
+        {"shells, walking over", 280.0f, 1.0f, false, Kind("shells", 300.0f), 2.0},
+        {"shells, dashing over", 285.0f, 1.0f, true, Kind("shells", 300.0f), 1.0},
         {"claw, standing", 462.0f, 0.0f, false,
          [](FDreamTestWorld& W) {
              return SpawnKind<AActor>(W, "leafcrab", 500.0f, {{"blockX0", "530"}, {"blockX1", "546"}, {"blockY0", "20"}});
          },
          6.0},
-        {"rock, standing", 300.0f, 0.0f, false,
-         [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "fallrock", 280.0f, {{"triggerX", "280"}, {"ceilY", "10"}}, 10.0f); }, 2.0},
-        {"rock, running under it", 270.0f, 1.0f, false,
-         [](FDreamTestWorld& W) { return SpawnKind<AActor>(W, "fallrock", 280.0f, {{"triggerX", "280"}, {"ceilY", "10"}}, 10.0f); }, 2.0},
+        {"rock, standing", 300.0f, 0.0f, false, Rock, 2.0},
+        {"rock, running under it", 270.0f, 1.0f, false, Rock, 2.0},
+        {"sword, a standing crab", 300.0f, 0.0f, false, Kind("crab", 322.0f), 1.0, EPlayerBlow::Sword},
+        {"sword, a crab walking into it", 300.0f, 0.0f, false, Kind("crab", 345.0f), 1.0, EPlayerBlow::Sword},
+        {"sword, the charge running into it", 300.0f, 0.0f, false, [](FDreamTestWorld& W) { return ChargeAt(W, 345.0f); }, 1.0,
+         EPlayerBlow::Sword},
+        {"dash strike through a crab", 300.0f, 1.0f, true, Kind("crab", 340.0f), 1.0, EPlayerBlow::DashStrike},
     };
     std::ostringstream Table;
     for (const FCase& C : Cases)
@@ -130,18 +159,23 @@ TEST(DreamBlowFrameRate, EachBlowLandsOrMissesAlikeAtEveryRate)
         {
             SCOPED_TRACE(testing::Message() << Fps << " fps");
             FScopedDashClause Clause;
+            const uint8 SavedStrikeClause = *GetClauseFlag(2);
+            *GetClauseFlag(2) = C.Blow == EPlayerBlow::DashStrike ? 1 : 0;
             FDreamTestWorld W(FlatLevel(), 1.0 / Fps);
             AMorvekPlayerCharacter* P = W.BeginPlay();
             W.PlaceFeetPx(C.PlayerPx, FloorPx);
             W.Tick(int32(std::lround(0.5 * Fps)));   // settled on the floor
-            AActor* Enemy = C.Spawn(W);
-            ASSERT_NE(Enemy, nullptr);
-            auto* Rock = Cast<AMorvekDreamFallRock>(Enemy);
+            AActor* Spawned = C.Spawn(W);
+            ASSERT_NE(Spawned, nullptr);
+            auto* Rock = Cast<AMorvekDreamFallRock>(Spawned);
+            auto* Enemy = Cast<AMorvekDreamEnemy>(Spawned);
             const float Before = P->Combat->LastOutcomeTime;
             const double Start = W.World->GetTimeSeconds();
             P->SetMoveInput(FVector2D(C.StickX, 0.0));
             if (C.bDash)
                 P->PressDash();
+            if (C.Blow == EPlayerBlow::Sword)
+                P->PressAttack();
             FSeen Seen;
             const int32 Frames = int32(std::lround(C.Seconds * Fps));
             for (int32 I = 0; I < Frames && Seen.At < 0.0; ++I)
@@ -149,16 +183,23 @@ TEST(DreamBlowFrameRate, EachBlowLandsOrMissesAlikeAtEveryRate)
                 W.Tick();
                 if (I == 0 && C.bDash)
                     P->ReleaseDash();
-                if (P->Combat->LastOutcomeTime != Before)
-                    Seen = {P->Combat->LastOutcome, W.World->GetTimeSeconds() - Start};
+                const double At = W.World->GetTimeSeconds() - Start;
+                if (C.Blow != EPlayerBlow::None)
+                {
+                    if (Enemy && Enemy->LastHitResult != EMorvekDreamHit::None)
+                        Seen = {HitName(Enemy->LastHitResult), At};
+                }
+                else if (P->Combat->LastOutcomeTime != Before)
+                    Seen = {OutcomeName(P->Combat->LastOutcome), At};
                 else if (Rock && Rock->bHitPlayer)
-                    Seen = {EDefenseOutcome::Hit, W.World->GetTimeSeconds() - Start};
+                    Seen = {"Hit", At};
             }
+            *GetClauseFlag(2) = SavedStrikeClause;
             Table << "  " << Fps << ": " << Describe(Seen);
             if (Fps == Rates[0])
                 First = Seen;
             else
-                EXPECT_EQ(Seen.Outcome, First.Outcome) << "the outcome (0 miss, 3 Evaded, 4 Hit) differs from 30 fps's";
+                EXPECT_EQ(Seen.What, First.What) << "the outcome differs from 30 fps's";
         }
         Table << "\n";
     }
