@@ -378,14 +378,17 @@ void AMorvekDreamEnemy::TouchPlayer(AMorvekPlayerCharacter* Player, float Damage
     const UWorld* World = GetWorld();
     const float CooldownBefore = ContactCooldown;
     ContactCooldown -= World ? World->GetDeltaSeconds() : 0.0f;
+    const double Now = World ? World->GetTimeSeconds() : 0.0;
     if (!Player || !bActive || bDying || bDead)
     {
         ContactCooldown = 0.0f;
+        TouchBarredAt = Now;
         return;
     }
     if (Player->GetVelocity().Z > 0.0 && DreamFeetZ(Player) > GetActorLocation().Z + 4.0 * (HeightPx - 8.0f))
     {
         ContactCooldown = 0.0f;
+        TouchBarredAt = Now;
         return;
     }
     const float Reach = 2.0f * WidthPx - 8.0f;
@@ -396,8 +399,9 @@ void AMorvekDreamEnemy::TouchPlayer(AMorvekPlayerCharacter* Player, float Damage
     }
     if (ContactCooldown > 0.0f)
         return;
-    // A repeat is live from the instant its cooldown ran out; a first touch from the boxes' meeting.
-    const double Live = CooldownBefore > 0.0f ? -double(ContactCooldown) : 1e9;
+    // A repeat is live from the instant its cooldown ran out; a first touch from the boxes' meeting,
+    // though not before the last frame that barred it.
+    const double Live = std::min(CooldownBefore > 0.0f ? -double(ContactCooldown) : 1e9, Now - TouchBarredAt);
     const float Ago = GetContactSecondsAgo(Player, -Reach, Reach, 0.0f, 4.0f * (HeightPx - 2.0f), Live);
     ContactCooldown = ContactRepeatSeconds;
     ++ContactCount;

@@ -82,6 +82,7 @@ public:
     EDefenseOutcome LastDefenseOutcome = EDefenseOutcome::None;
     FMorvekDreamContactTrack ContactTrack; // it and the player at the start of this frame and the last
     bool bMovedThisFrame = false;          // MoveEnemy has run in this frame's tick
+    double TouchBarredAt = -1.0e9;         // world time its contact blow was last barred (off, dying, jumped over)
 
     // ---- Kinds ----
     // Reads "id", "minX", "maxX" (dream px); the registry calls it before BeginPlay.
