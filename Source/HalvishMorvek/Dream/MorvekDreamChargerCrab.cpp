@@ -102,7 +102,7 @@ void AMorvekDreamChargerCrab::TickBehaviour(float DeltaSeconds, AMorvekPlayerCha
         VelocityX = 4.0f * SpeedPx * Facing;
         RunCm += std::abs(VelocityX) * DeltaSeconds;
         if (Player && OverlapsPlayerWithRect(Player, FName("attack"), 0.0f))
-            StrikePlayer(Player, ChargeDamage, false, "Charge");
+            StrikePlayer(Player, ChargeDamage, false, "Charge", GetRectContactSecondsAgo(Player, FName("attack"), 0.0f, StateTime));
         const bool bBlocked = Facing > 0.0f ? bBlockedRight : bBlockedLeft;
         const bool bStop = bBlocked || RunCm > 4.0f * MaxRunPx || (Facing > 0.0f && X + 2.0 * WidthPx > MaxX + 16.0) ||
                            (Facing < 0.0f && X - 2.0 * WidthPx < MinX - 120.0);

@@ -155,7 +155,7 @@ void AMorvekDreamCrab::TickBehaviour(float DeltaSeconds, AMorvekPlayerCharacter*
     {
         VelocityX = 4.0f * LungePx * Facing;
         if (Player && OverlapsPlayerWithRect(Player, FName("attack"), 2.0f))
-            StrikePlayer(Player, StrikeDamage, true, bGuard ? "Swipe" : "Pinch");
+            StrikePlayer(Player, StrikeDamage, true, bGuard ? "Swipe" : "Pinch", GetRectContactSecondsAgo(Player, FName("attack"), 2.0f, StateTime));
         if (StateTime >= StrikeSeconds)
             SetState(NRecover);
     }

@@ -44,6 +44,13 @@ MORVEK_IMPLEMENT_CLASS(AMorvekDreamEnemy, CLASS_None)
 namespace
 {
 float SignOf(double V) { return V < 0.0 ? -1.0f : 1.0f; }
+
+// Where the player stood at WorldTime (s) on his last move.
+FVector PlayerAt(const AMorvekPlayerCharacter* Player, double WorldTime)
+{
+    const UCharacterMovementComponent* Move = Player->GetCharacterMovement();
+    return Move ? Move->GetLocationAt(WorldTime) : Player->GetActorLocation();
+}
 }
 
 AMorvekDreamEnemy::AMorvekDreamEnemy()
@@ -131,6 +138,7 @@ void AMorvekDreamEnemy::Tick(float DeltaSeconds)
     if (bPlayerWasDead && !bPlayerDead)
         ResetToHome();
     bPlayerWasDead = bPlayerDead;
+    NoteFrameStart(Pawn);
 
     StateTime += DeltaSeconds;
     WindupFlash = 0.0f;
@@ -168,11 +176,25 @@ void AMorvekDreamEnemy::Tick(float DeltaSeconds)
     }
 }
 
+void AMorvekDreamEnemy::NoteFrameStart(const AMorvekPlayerCharacter* Player)
+{
+    bMovedThisFrame = false;
+    const UWorld* World = GetWorld();
+    if (!World || !Player)
+    {
+        ContactTrack.Clear();
+        return;
+    }
+    const double Then = World->GetTimeSeconds() - World->GetDeltaSeconds();
+    ContactTrack.Note({Then, GetActorLocation(), PlayerAt(Player, Then)});
+}
+
 void AMorvekDreamEnemy::MoveEnemy(float DeltaSeconds)
 {
     UWorld* World = GetWorld();
     if (!World)
         return;
+    bMovedThisFrame = true;
     FCollisionQueryParams Params(FName("MorvekDreamEnemyMove"), false, this);
     if (AMorvekPlayerCharacter* Player = AMorvekPlayerCharacter::Get(this))
         Params.AddIgnoredActor(Player);
@@ -285,6 +307,29 @@ bool AMorvekDreamEnemy::OverlapsPlayerWithRect(const AMorvekPlayerCharacter* Pla
     return OverlapsPlayer(Player, float(X.X), float(X.Y), float(Z.X), float(Z.Y));
 }
 
+float AMorvekDreamEnemy::GetContactSecondsAgo(const AMorvekPlayerCharacter* Player, float X0, float X1, float Z0, float Z1, double LiveSeconds) const
+{
+    const UWorld* World = GetWorld();
+    if (!Player || !World)
+        return 0.0f;
+    double R = 0.0, H = 0.0;
+    GetDreamPlayerCapsule(Player, R, H);
+    // Tested before its move, it stands where the frame began: its end is where the move takes it.
+    const double Now = World->GetTimeSeconds();
+    const FVector Owner = GetActorLocation() + (bMovedThisFrame ? FVector::ZeroVector : FVector(VelocityX * World->GetDeltaSeconds(), 0.0, 0.0));
+    return ContactTrack.SecondsAgo({Now, Owner, PlayerAt(Player, Now)}, Facing, FVector2D(X0 - R, X1 + R), FVector2D(Z0 - H, Z1 + H), LiveSeconds);
+}
+
+float AMorvekDreamEnemy::GetRectContactSecondsAgo(const AMorvekPlayerCharacter* Player, FName Rect, float PadPx, double LiveSeconds) const
+{
+    FIntRect R;
+    if (!Player || !FindSheetRect(Rect, R))
+        return 0.0f;
+    FVector2D X, Z;
+    Sprite->RectToLocalCm(R, X, Z, PadPx);
+    return GetContactSecondsAgo(Player, float(X.X), float(X.Y), float(Z.X), float(Z.Y), LiveSeconds);
+}
+
 void AMorvekDreamEnemy::FacePlayer(const AMorvekPlayerCharacter* Player, float RangePx)
 {
     if (!Player)
@@ -331,15 +376,19 @@ void AMorvekDreamEnemy::BouncePlayer(AMorvekPlayerCharacter* Player)
 void AMorvekDreamEnemy::TouchPlayer(AMorvekPlayerCharacter* Player, float Damage, bool bActive)
 {
     const UWorld* World = GetWorld();
+    const float CooldownBefore = ContactCooldown;
     ContactCooldown -= World ? World->GetDeltaSeconds() : 0.0f;
+    const double Now = World ? World->GetTimeSeconds() : 0.0;
     if (!Player || !bActive || bDying || bDead)
     {
         ContactCooldown = 0.0f;
+        TouchBarredAt = Now;
         return;
     }
     if (Player->GetVelocity().Z > 0.0 && DreamFeetZ(Player) > GetActorLocation().Z + 4.0 * (HeightPx - 8.0f))
     {
         ContactCooldown = 0.0f;
+        TouchBarredAt = Now;
         return;
     }
     const float Reach = 2.0f * WidthPx - 8.0f;
@@ -350,6 +399,10 @@ void AMorvekDreamEnemy::TouchPlayer(AMorvekPlayerCharacter* Player, float Damage
     }
     if (ContactCooldown > 0.0f)
         return;
+    // A repeat is live from the instant its cooldown ran out; a first touch from the boxes' meeting,
+    // though not before the last frame that barred it.
+    const double Live = std::min(CooldownBefore > 0.0f ? -double(ContactCooldown) : 1e9, Now - TouchBarredAt);
+    const float Ago = GetContactSecondsAgo(Player, -Reach, Reach, 0.0f, 4.0f * (HeightPx - 2.0f), Live);
     ContactCooldown = ContactRepeatSeconds;
     ++ContactCount;
     FAttackTiming Attack;
@@ -359,10 +412,10 @@ void AMorvekDreamEnemy::TouchPlayer(AMorvekPlayerCharacter* Player, float Damage
     Attack.GhostFraction = GhostFraction;
     Attack.HitIndex = -1;
     if (Player->Combat)
-        Player->Combat->ResolveIncomingBlow(&Attack, this, Damage * DamageScale);
+        Player->Combat->ResolveIncomingBlow(&Attack, this, Damage * DamageScale, Ago);
 }
 
-void AMorvekDreamEnemy::StrikePlayer(AMorvekPlayerCharacter* Player, float Damage, bool bParryable, const FString& AttackName)
+void AMorvekDreamEnemy::StrikePlayer(AMorvekPlayerCharacter* Player, float Damage, bool bParryable, const FString& AttackName, float ContactSecondsAgo)
 {
     if (!Player || bStrikeLanded)
         return;
@@ -376,7 +429,7 @@ void AMorvekDreamEnemy::StrikePlayer(AMorvekPlayerCharacter* Player, float Damag
     Attack.HitIndex = StrikeId;
     Attack.ExtraPerfectWindowSeconds = bParryable ? ExtraPerfectWindow : -1.0f;
     if (Player->Combat)
-        Player->Combat->ResolveIncomingBlow(&Attack, this, Damage * DamageScale);
+        Player->Combat->ResolveIncomingBlow(&Attack, this, Damage * DamageScale, ContactSecondsAgo);
 }
 
 void AMorvekDreamEnemy::OnSwordHit(AActor* Striker, float Damage)
@@ -409,6 +462,7 @@ void AMorvekDreamEnemy::ResetToHome()
     if (bDying || bDead)
         return;
     SetActorLocation(HomeLocation, false);
+    ContactTrack.Clear();
     HP = MaxHP;
     VelocityX = VelocityZ = 0.0f;
     Flash = 0.0f;

@@ -9,6 +9,7 @@
 // positions and the geometry operations are cm. Game thread only.
 
 #include "CoreMinimal.h"
+#include "Dream/MorvekDreamContactTrack.h"
 #include "Player/DefenseOutcome.h"
 #include "Player/MorvekAttacker.h"
 #include "Player/MorvekDreamHit.h"
@@ -79,6 +80,9 @@ public:
     float LastSwordDamage = 1.0f;
     EMorvekDreamHit LastHitResult = EMorvekDreamHit::None;
     EDefenseOutcome LastDefenseOutcome = EDefenseOutcome::None;
+    FMorvekDreamContactTrack ContactTrack; // it and the player at the start of this frame and the last
+    bool bMovedThisFrame = false;          // MoveEnemy has run in this frame's tick
+    double TouchBarredAt = -1.0e9;         // world time its contact blow was last barred (off, dying, jumped over)
 
     // ---- Kinds ----
     // Reads "id", "minX", "maxX" (dream px); the registry calls it before BeginPlay.
@@ -102,15 +106,22 @@ public:
     // Sheet and body size; the body box stands on the feet, extraHeightCm taller than the picture.
     void SetupBody(FName Sheet, float InWidthPx, float InHeightPx, float ExtraHeightCm);
     void MoveEnemy(float DeltaSeconds);
+    // Keeps where it and the player stood as this frame began, for the contact instants.
+    void NoteFrameStart(const AMorvekPlayerCharacter* Player);
     // Patrol turning at the lane's ends and at walls; X is the actor's X at the start of the frame.
     void TurnPatrol(double X);
     void TouchPlayer(AMorvekPlayerCharacter* Player, float Damage, bool bActive);
-    void StrikePlayer(AMorvekPlayerCharacter* Player, float Damage, bool bParryable, const FString& AttackName);
+    // ContactSecondsAgo: how long before this frame's world time the strike met the player (s).
+    void StrikePlayer(AMorvekPlayerCharacter* Player, float Damage, bool bParryable, const FString& AttackName, float ContactSecondsAgo = 0.0f);
 
     // Ranges in cm from the feet, X along Facing; the player's capsule and the depth are tested.
     [[nodiscard]] bool OverlapsPlayer(const AMorvekPlayerCharacter* Player, float X0, float X1, float Z0, float Z1) const;
     bool FindSheetRect(FName Name, FIntRect& Out) const;
     [[nodiscard]] bool OverlapsPlayerWithRect(const AMorvekPlayerCharacter* Player, FName Rect, float PadPx) const;
+    // How long before this frame's world time (s, 0 .. LiveSeconds) the ranges (as OverlapsPlayer)
+    // first met the player, on both paths over this frame and the last; 0 when they never did.
+    [[nodiscard]] float GetContactSecondsAgo(const AMorvekPlayerCharacter* Player, float X0, float X1, float Z0, float Z1, double LiveSeconds) const;
+    [[nodiscard]] float GetRectContactSecondsAgo(const AMorvekPlayerCharacter* Player, FName Rect, float PadPx, double LiveSeconds) const;
     void FacePlayer(const AMorvekPlayerCharacter* Player, float RangePx);
     [[nodiscard]] bool IsStrikeFromAbove(const AMorvekPlayerCharacter* Player, float HeightCm) const;
     [[nodiscard]] float GetTopZ() const;

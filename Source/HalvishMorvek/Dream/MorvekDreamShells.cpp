@@ -7,6 +7,9 @@
 #include "Player/MorvekPlayerCharacter.h"
 #include "Props/MorvekDreamSprite.h"
 
+#include "Framework/CharacterMovementComponent.h"
+#include "Framework/World.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -70,10 +73,19 @@ void AMorvekDreamShells::Tick(float DeltaSeconds)
             Pieces[I]->PlayClip(FName("crushed"), true);
 
     AMorvekPlayerCharacter* Player = GetLivingDreamPlayer(this);
-    if (!Player)
+    const UWorld* World = GetWorld();
+    if (!Player || !World)
+    {
+        ContactTrack.Clear();
         return;
+    }
     const FVector L = GetActorLocation();
     const FVector P = Player->GetActorLocation();
+    const UCharacterMovementComponent* Move = Player->GetCharacterMovement();
+    auto PlayerAt = [&](double T) { return Move ? Move->GetLocationAt(T) : P; };
+    const double Now = World->GetTimeSeconds();
+    const double Then = Now - World->GetDeltaSeconds();
+    ContactTrack.Note({Then, L, PlayerAt(Then)});
     const float Feet = DreamFeetZ(Player);
     if (Feet < L.Z - 16.0 || Feet > L.Z + 32.0 || std::abs(P.Y - L.Y) > DepthHalfCm)
         return;
@@ -96,8 +108,12 @@ void AMorvekDreamShells::Tick(float DeltaSeconds)
             Attack.Parryable = false;
             Attack.HitIndex = -1;
             Attack.BaseDamageHP = Damage * DamageScale;
+            // Judged where the foot came down on the shell: on his path since the last frames.
+            const double Left = 192.0 * I + 8.0 - (R - 4.0);
+            const float Ago = ContactTrack.SecondsAgo({Now, L, PlayerAt(Now)}, 1.0f, FVector2D(Left, Left + 176.0 + 2.0 * (R - 4.0)),
+                                                      FVector2D(H - 16.0, H + 32.0), 1e9);
             const float Before = Combat->LastOutcomeTime;
-            Combat->ResolveIncomingBlow(&Attack, this, Damage * DamageScale);
+            Combat->ResolveIncomingBlow(&Attack, this, Damage * DamageScale, Ago);
             const bool bNew = Combat->LastOutcomeTime != Before;
             if (!bNew || (Combat->LastOutcome != EDefenseOutcome::Guarded && Combat->LastOutcome != EDefenseOutcome::Hit))
                 continue;

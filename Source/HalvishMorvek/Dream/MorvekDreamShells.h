@@ -4,6 +4,7 @@
 // other piece, stepping on a shell simply crunches it. World cm.
 
 #include "CoreMinimal.h"
+#include "Dream/MorvekDreamContactTrack.h"
 #include "Player/MorvekSweepTarget.h"
 
 #include "Framework/Actor.h"
@@ -29,6 +30,7 @@ public:
     std::vector<bool> Crushed;
     int32 Count = 3;                       // record "n", 1..16
     bool bArmed = true;                    // have not hurt the player yet
+    FMorvekDreamContactTrack ContactTrack; // the row and the player at the start of this frame and the last
 
     void ReadRecord(const FMorvekDreamSpawnInfo& Info);
     void BeginPlay() override;

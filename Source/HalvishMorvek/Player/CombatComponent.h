@@ -160,9 +160,10 @@ public:
     void OnParryReleased();
     // The one entry for a blow on the player; Attacker may be null. The outcome is known when this
     // returns (LastOutcomeTime changed) unless the blow was ignored or waits for a late press.
-    // ContactSecondsAgo (s, >= 0, at most the last frame's step) is how long before this frame's
-    // world time the blow made contact: the evade and the parry are judged at that instant, so a blow between
-    // two frames resolves the same at every step size (BlowContact.h computes it).
+    // ContactSecondsAgo (s, >= 0, at most the last two frames' steps) is how long before this
+    // frame's world time the blow made contact: the evade and the parry are judged at that instant,
+    // so a blow between two frames resolves the same at every step size (BlowContact.h computes it
+    // for timed blows; the dream's boxes find it on their paths).
     void ResolveIncomingBlow(const FAttackTiming* Attack, AActor* Attacker, float Damage, float ContactSecondsAgo = 0.0f);
     // The blow was avoided by position: Evaded while the player is alive.
     void ReportEvade(const FAttackTiming* Attack, AActor* Attacker);

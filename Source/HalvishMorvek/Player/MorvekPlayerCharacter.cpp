@@ -307,7 +307,12 @@ void AMorvekPlayerCharacter::OnMovementModeChanged(EMovementMode PrevMovementMod
     Super::OnMovementModeChanged(PrevMovementMode, PreviousCustomMode);
     const UCharacterMovementComponent* Move = GetCharacterMovement();
     if (Move && Move->MovementMode == MOVE_None && PrevMovementMode != MOVE_None)
+    {
         MovementStoppedAt = GetWorldTime();
+        // A stop ends the evade at once: one that is over before the next movement tick would
+        // otherwise leave the dash, and its evade, running at a low frame rate only.
+        EndDashEvadeAt(MovementStoppedAt);
+    }
 }
 
 bool AMorvekPlayerCharacter::IsDashingOrStarting() const

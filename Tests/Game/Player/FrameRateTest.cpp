@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 // Judges a blow on the player from its tick in the pre-physics group, where the boss's blows land.
 class ATestPrePhysicsBlow : public AActor
@@ -59,6 +60,26 @@ public:
     std::function<void()> BeforeBlow;
 };
 MORVEK_IMPLEMENT_CLASS(ATestPrePhysicsBlow, CLASS_None) {}
+
+// Runs Then once from its tick in the post-physics group, after the frame's movement.
+class ATestPostPhysicsHook : public AActor
+{
+    MORVEK_CLASS(ATestPostPhysicsHook, AActor)
+public:
+    ATestPostPhysicsHook()
+    {
+        PrimaryActorTick.bCanEverTick = true;
+        PrimaryActorTick.TickGroup = TG_PostPhysics;
+    }
+    void Tick(float DeltaSeconds) override
+    {
+        Super::Tick(DeltaSeconds);
+        if (Then)
+            std::exchange(Then, nullptr)();
+    }
+    std::function<void()> Then;
+};
+MORVEK_IMPLEMENT_CLASS(ATestPostPhysicsHook, CLASS_None) {}
 
 namespace
 {
@@ -434,6 +455,7 @@ TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
         Launch,    // the exact model only: the classic dash steers through a launch
         Freeze,
         Hold,
+        ShortHold,   // a hold from after the cut frame's movement until 20 ms later
     };
     enum class EFrom
     {
@@ -463,10 +485,15 @@ TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
         {"just after a freeze", EFrom::Cut, 0.004, EDefenseOutcome::Hit, ECut::Freeze},
         {"just before a hold", EFrom::Cut, -0.004, EDefenseOutcome::Evaded, ECut::Hold},
         {"just after a hold", EFrom::Cut, 0.004, EDefenseOutcome::Hit, ECut::Hold},
+        {"just before a short hold", EFrom::Cut, -0.004, EDefenseOutcome::Evaded, ECut::ShortHold},
+        {"inside a short hold", EFrom::Cut, 0.004, EDefenseOutcome::Hit, ECut::ShortHold},
+        {"just after a short hold", EFrom::Cut, 0.024, EDefenseOutcome::Hit, ECut::ShortHold},
     };
     ForEachRoom(AllProfiles, [&Cases](FFrameRateRoom& R) {
         auto* Striker = R.World->SpawnActor<ATestPrePhysicsBlow>(FVector(OpenFloor.X + 300.0, 0.0, 100.0), FRotator::ZeroRotator);
         ASSERT_NE(Striker, nullptr);
+        auto* Hook = R.World->SpawnActor<ATestPostPhysicsHook>(FVector(OpenFloor.X + 300.0, 0.0, 100.0), FRotator::ZeroRotator);
+        ASSERT_NE(Hook, nullptr);
         Striker->Target = R.Player;
         Striker->Blow.Parryable = false;
         double Duration = R.Value("dashTime");
@@ -484,6 +511,7 @@ TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
             case ECut::Launch: R.Player->LaunchCharacter(FVector(0.0, 0.0, 600.0), false, true); break;
             case ECut::Freeze: R.Player->SetFrozen(true); break;
             case ECut::Hold:
+            case ECut::ShortHold:
                 R.Player->SetHolder(Striker);
                 R.Move->StopMovementImmediately();
                 R.Move->SetMovementMode(MOVE_None);
@@ -508,17 +536,24 @@ TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
             {
                 bStruck = R.Now() + R.Dt >= Contact - Slack && (C.Cut == ECut::None || Frame > CutFrame);
                 Striker->bStrike = bStruck;
+                if (C.Cut == ECut::ShortHold && Frame == CutFrame)
+                    Hook->Then = [&] { DoCut(C.Cut); };
                 R.Frame([&] {
                     if (Frame == 0)
                         R.Player->PressDash();
                     else if (Frame == 1)
                         R.Player->ReleaseDash();
-                    if (C.Cut != ECut::None && Frame == CutFrame)
+                    if (C.Cut == ECut::ShortHold && Frame > CutFrame && R.Player->GetHolder() && R.Now() >= Cut + 0.02 - Slack)
+                    {
+                        R.Player->SetHolder(nullptr);
+                        R.Move->SetMovementMode(MOVE_Walking);
+                    }
+                    if (C.Cut != ECut::None && C.Cut != ECut::ShortHold && Frame == CutFrame)
                         DoCut(C.Cut);
                     else if (C.Cut == ECut::Jump && Frame == CutFrame + 1)
                         R.Player->ReleaseJump();
                 });
-                if (C.Cut == ECut::Hold && Frame == CutFrame)
+                if ((C.Cut == ECut::Hold || C.Cut == ECut::ShortHold) && Frame == CutFrame)
                 {
                     EXPECT_NEAR(R.Player->MovementStoppedAt, Cut, Slack) << "the stop is stamped at its instant";
                 }
@@ -546,6 +581,7 @@ TEST(FrameRate, ADashEvadesABlowByItsContactInstant)
             }
         }
         Striker->Destroy();
+        Hook->Destroy();
     });
 }
 
