@@ -11,7 +11,7 @@ UTexture2D* FImageUtils::ImportFileAsTexture2D(const FString& Filename, UObject*
     UTexture2D* Texture = UTexture2D::CreateTransient(Image.Width, Image.Height, PF_B8G8R8A8, NAME_None, Outer);
     if (!Texture)
         return nullptr;
-    if (!Texture->InitPlatformDataFromImage(Image, Filename))
+    if (!Texture->InitPlatformDataFromImage(std::move(Image), Filename))
     {
         Texture->MarkAsGarbage();
         return nullptr;

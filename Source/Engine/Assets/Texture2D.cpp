@@ -197,15 +197,15 @@ void UTexture2D::BuildMipChain()
 
 void UTexture2D::UpdateResource()
 {
-    // Pixels still the file's reach the driver from the file when first drawn.
-    // Pixels given back reach the driver straight from the file at its first draw; held pixels
-    // are sent with the file as their source, so the driver's copy waits for a draw as well.
+    // Pixels still the file's, held or given back, reach the driver straight from the file at
+    // their first draw: the renderer is handed no copy of them (a full-screen picture would
+    // otherwise sit in memory three times over as it loads).
     int32 FileX = 0, FileY = 0;
-    if (PlatformData && PlatformData->Mips.empty() && !SourceFile.empty() &&
-        FImageLoader::ReadSizeFromFile(SourceFile, FileX, FileY) && FileX == PlatformData->SizeX &&
-        FileY == PlatformData->SizeY)
+    if (PlatformData && !SourceFile.empty() && FImageLoader::ReadSizeFromFile(SourceFile, FileX, FileY) &&
+        FileX == PlatformData->SizeX && FileY == PlatformData->SizeY)
     {
-        if (SendFromFile(SourceFile, FileX, FileY, std::max(SourceMipCount, 1), true))
+        const int32 Count = PlatformData->Mips.empty() ? std::max(SourceMipCount, 1) : int32(PlatformData->Mips.size());
+        if (SendFromFile(SourceFile, FileX, FileY, Count, true))
             bCpuPixelsSent = true;
         return;
     }
@@ -369,6 +369,12 @@ bool UTexture2D::SendFromFile(const FString& File, int32 Width, int32 Height, in
 
 bool UTexture2D::InitPlatformDataFromImage(const FImage& Image, const FString& InSourceFile)
 {
+    FImage Copy = Image;
+    return InitPlatformDataFromImage(std::move(Copy), InSourceFile);
+}
+
+bool UTexture2D::InitPlatformDataFromImage(FImage&& Image, const FString& InSourceFile)
+{
     if (!Image.IsValid() || Image.Width > MaxTextureSize || Image.Height > MaxTextureSize)
         return false;
     auto Data = std::make_unique<FTexturePlatformData>();
@@ -377,13 +383,35 @@ bool UTexture2D::InitPlatformDataFromImage(const FImage& Image, const FString& I
     FTexture2DMipMap& Mip = Data->Mips.emplace_back();
     Mip.SizeX = Image.Width;
     Mip.SizeY = Image.Height;
-    Mip.Data = Image.Pixels;
+    Mip.Data = std::move(Image.Pixels);
     PlatformData = std::move(Data);
     SourceFile = InSourceFile;
     SourceMipCount = 1;
     bCpuPixelsSent = false;
     SizeX = Image.Width;
     SizeY = Image.Height;
+    NumMips = 1;
+    return true;
+}
+
+bool UTexture2D::InitPlatformDataFromFile(const FString& File)
+{
+    int32 Width = 0, Height = 0;
+    if (!FImageLoader::ReadSizeFromFile(File, Width, Height) || Width < 1 || Height < 1 || Width > MaxTextureSize ||
+        Height > MaxTextureSize)
+    {
+        UE_LOG(LogAssets, Warning, "Texture %s: %s gives no picture", GetName().c_str(), File.c_str());
+        return false;
+    }
+    auto Data = std::make_unique<FTexturePlatformData>();
+    Data->SizeX = Width;
+    Data->SizeY = Height;
+    PlatformData = std::move(Data);
+    SourceFile = File;
+    SourceMipCount = 1;
+    bCpuPixelsSent = false;
+    SizeX = Width;
+    SizeY = Height;
     NumMips = 1;
     return true;
 }

@@ -82,8 +82,9 @@ public:
     int32 GetSurfaceHeight() const override { return SizeY; }
 
     // Sends the CPU mip chain and the sampler settings to the renderer. The size follows mip 0.
-    // Pixels still the file's are not copied: the renderer decodes the file when it first draws
-    // with the texture. Does nothing (logged) without platform data or with a malformed mip chain.
+    // Pixels still the file's, held or given back, are not copied: the renderer decodes the file
+    // when it first draws with the texture. Does nothing (logged) without platform data or with a
+    // malformed mip chain.
     void UpdateResource() override;
 
     // Copies NumRegions blocks of SrcData (SrcPitch bytes per row, SrcBpp must be 4) into mip
@@ -106,6 +107,13 @@ public:
     // SourceFile names the file the picture was decoded from, which lets ReleaseCpuPixels give the
     // pixels back; empty when the picture comes from elsewhere.
     bool InitPlatformDataFromImage(const FImage& Image, const FString& SourceFile = FString());
+    // The same, taking the picture's pixels rather than copying them.
+    bool InitPlatformDataFromImage(FImage&& Image, const FString& SourceFile = FString());
+    // Run-time import of a PNG or JPEG file without decoding it: the size comes from its header
+    // and the CPU pixels start given back (see ReleaseCpuPixels), so the file is decoded only when
+    // something reads them or the renderer first draws with the texture. False, logged, for a file
+    // whose header gives no picture of a usable size.
+    bool InitPlatformDataFromFile(const FString& File);
 
     // Adds the full mip chain below the single CPU mip (2 x 2 box filter rounding to nearest, the
     // last column or row repeated when a side is odd or 1). Does nothing unless there is exactly

@@ -181,39 +181,45 @@ FMorvekKitTexture* FMorvekUIKit::LoadTexture(FName Name, std::vector<uint8>* Out
     }
     // The empty entry goes in first, so a failure is remembered and never retried.
     std::unique_ptr<FMorvekKitTexture>& Slot = Textures[Name];
-    FImage Image;
-    UTexture2D* Texture = MakeTexture(Name, Image);
+    UTexture2D* Texture = MakeTexture(Name, OutAlpha);
     if (!Texture)
         return nullptr;
     auto Entry = std::make_unique<FMorvekKitTexture>();
-    Entry->Brush = MakeImageBrush(Texture, float(Image.Width), float(Image.Height));
+    Entry->Brush = MakeImageBrush(Texture, float(Texture->GetSizeX()), float(Texture->GetSizeY()));
     Entry->Texture = Texture;
-    Entry->Width = Image.Width;
-    Entry->Height = Image.Height;
+    Entry->Width = Texture->GetSizeX();
+    Entry->Height = Texture->GetSizeY();
     Entry->LastUseScene = CurrentScene();
-    if (OutAlpha)
-    {
-        OutAlpha->resize(size_t(Image.Width) * size_t(Image.Height));
-        for (size_t P = 0; P < OutAlpha->size(); ++P)
-            (*OutAlpha)[P] = Image.Pixels[P * 4 + 3];
-    }
     Slot = std::move(Entry);
     return Slot.get();
 }
 
-UTexture2D* FMorvekUIKit::MakeTexture(FName Name, FImage& OutImage)
+UTexture2D* FMorvekUIKit::MakeTexture(FName Name, std::vector<uint8>* OutAlpha)
 {
     UObject* Outer = Owner.Get();
     const FString Path = FindUIFile("kit/" + Name.ToString() + ".png");
     if (!Outer || Path.empty())
         return nullptr;
-    if (!FImageLoader::LoadFromFile(Path, OutImage))
+    // Only a load that wants the alpha decodes the file here; otherwise the header gives the size
+    // and the picture is decoded once, at its first draw.
+    FImage Image;
+    int32 Width = 0, Height = 0;
+    const bool bRead = OutAlpha ? FImageLoader::LoadFromFile(Path, Image) : FImageLoader::ReadSizeFromFile(Path, Width, Height);
+    if (!bRead)
     {
         UE_LOG(LogMorvekUI, Warning, "UI kit: %s is not a picture", Path.c_str());
         return nullptr;
     }
-    UTexture2D* Texture = UTexture2D::CreateTransient(OutImage.Width, OutImage.Height, PF_B8G8R8A8, NAME_None, Outer);
-    if (!Texture || !Texture->InitPlatformDataFromImage(OutImage, Path))
+    if (OutAlpha)
+    {
+        Width = Image.Width;
+        Height = Image.Height;
+        OutAlpha->resize(size_t(Width) * size_t(Height));
+        for (size_t P = 0; P < OutAlpha->size(); ++P)
+            (*OutAlpha)[P] = Image.Pixels[P * 4 + 3];
+    }
+    UTexture2D* Texture = UTexture2D::CreateTransient(Width, Height, PF_B8G8R8A8, NAME_None, Outer);
+    if (!Texture || !(OutAlpha ? Texture->InitPlatformDataFromImage(std::move(Image), Path) : Texture->InitPlatformDataFromFile(Path)))
         return nullptr;
     Texture->SRGB = true;
     Texture->Filter = TF_Nearest;
@@ -229,9 +235,8 @@ UTexture2D* FMorvekUIKit::MakeTexture(FName Name, FImage& OutImage)
 bool FMorvekUIKit::ReloadTexture(FName Name, FMorvekKitTexture& Entry)
 {
     // Into the same entry and brushes, so every pointer handed out before the release holds.
-    FImage Image;
-    UTexture2D* Texture = MakeTexture(Name, Image);
-    if (!Texture || Image.Width != Entry.Width || Image.Height != Entry.Height)
+    UTexture2D* Texture = MakeTexture(Name, nullptr);
+    if (!Texture || Texture->GetSizeX() != Entry.Width || Texture->GetSizeY() != Entry.Height)
     {
         if (Texture)
             Texture->MarkAsGarbage();

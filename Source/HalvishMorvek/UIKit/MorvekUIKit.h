@@ -184,8 +184,10 @@ public:
 
 private:
     [[nodiscard]] uint64 CurrentScene() const;
-    // The picture's texture, kept through KeepTexture; null when it is missing or undecodable.
-    UTexture2D* MakeTexture(FName Name, FImage& OutImage);
+    // The picture's texture, kept through KeepTexture and sent from its file (decoded at its first
+    // draw); null when it is missing or its header gives no picture. OutAlpha, when given, gets
+    // its alpha bytes, for which the file is decoded now.
+    UTexture2D* MakeTexture(FName Name, std::vector<uint8>* OutAlpha);
     bool ReloadTexture(FName Name, FMorvekKitTexture& Entry);
     void DescribeFonts();
     static void MeasureGlyphs(FMorvekBitmapFont& Font, const std::vector<uint8>& Alpha, int32 Width, int32 Height);

@@ -258,6 +258,8 @@ TEST_F(Texture2D, PicturesFromFilesReachTheDriverOnlyAtTheirFirstDraw)
         EXPECT_EQ(bOnFirstDraw, C.bOnFirstDraw) << C.Name;
         if (C.bOnFirstDraw)
         {
+            // The file gives them again at the first draw: no copy waits for it.
+            EXPECT_EQ(PixelsSent, 0u) << C.Name << ": pixels handed to the renderer before its first draw";
             for (int32 Mip = 0; Mip < C.NumMips; ++Mip)
                 EXPECT_EQ(RenderMip(Texture, Mip).Pixels, Chain[size_t(Mip)].Pixels) << C.Name << " mip " << Mip;
             int32 Uploads = 0;
@@ -399,8 +401,12 @@ TEST_F(Texture2D, AGivenBackPictureWhoseFileIsGoneReadsAsNoPixels)
         EXPECT_EQ(std::as_const(*Texture).GetPlatformData(), nullptr) << Name;
         EXPECT_EQ(Texture->GetPlatformData(), nullptr) << Name;
         Texture->UpdateResource();
+        // The render texture stays as it was (its pixels come from the file it was sent from).
         EXPECT_EQ(Texture->GetTextureHandle(), Handle) << Name;
-        EXPECT_EQ(RenderMip(Texture).Width, 4) << Name;
+        FTextureDesc Desc;
+        ASSERT_TRUE(FTextureRegistry::Get().GetDesc(Handle, Desc)) << Name;
+        EXPECT_EQ(Desc.Width, 4) << Name;
+        EXPECT_EQ(Desc.Height, 2) << Name;
         Texture->MarkAsGarbage();
     }
 }

@@ -7,12 +7,14 @@
 
 #include "Assets/AssetLoader.h"
 #include "Assets/Texture2D.h"
+#include "Render/TextureRegistry.h"
 #include "Slate/Geometry.h"
 #include "Slate/SlateBrush.h"
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 
 namespace
 {
@@ -360,5 +362,53 @@ TEST_F(MorvekUIKit, PicturesKeepNoCpuCopyOnceSentAndReadAsTheirFiles)
         ASSERT_NE(Data, nullptr) << Name;
         ASSERT_EQ(Data->Mips.size(), 1u) << Name;
         EXPECT_EQ(Data->Mips[0].Data, Picture.Pixels) << Name;
+    }
+}
+
+// A kit picture (the title's backdrop is 1920 x 1080) is decoded once, at its first draw: its load
+// reads the header only and hands the renderer no pixels, and a load for its alpha keeps none.
+TEST_F(MorvekUIKit, APictureReachesTheDriverFromItsFileAtItsFirstDraw)
+{
+    FImage Picture = ColumnsPicture(6, 3, 1, 4);
+    Picture.SetPixel(2, 1, FImagePixel{40, 80, 120, 160});
+    WritePicture("kit/test/plain.png", Picture);
+    WritePicture("kit/test/masked.png", Picture);
+    FMorvekUIKit& K = MakeKit();
+    std::vector<uint8> Alpha;
+    const std::pair<const FMorvekKitTexture*, const char*> Loads[] = {
+        {K.GetTexture(FName("test/plain")), "a plain load"},
+        {K.LoadTexture(FName("test/masked"), &Alpha), "a load for the alpha"},
+    };
+    EXPECT_EQ(Alpha.size(), size_t(6 * 3));
+    // What the next frame's uploads are handed, by texture: how often, and how many pixel bytes.
+    std::unordered_map<FTextureHandle, std::pair<int32, size_t>> Handed;
+    FTextureRegistry::Get().ProcessChanges(
+        [&](const FTextureRegistry::FPendingUpload& Pending) {
+            auto& [Seen, Bytes] = Handed[Pending.Handle];
+            Seen += Pending.bOnFirstDraw ? 1 : 100;
+            for (const FTextureMip& Mip : *Pending.Mips)
+                Bytes += Mip.Pixels.size();
+        },
+        nullptr, false);
+    for (const auto& [Entry, Name] : Loads)
+    {
+        ASSERT_NE(Entry, nullptr) << Name;
+        EXPECT_EQ(Entry->Width, 6) << Name;
+        EXPECT_EQ(Entry->Height, 3) << Name;
+        const UTexture2D* Texture = Entry->Texture.Get();
+        ASSERT_NE(Texture, nullptr) << Name;
+        EXPECT_FALSE(Texture->HoldsCpuPixels()) << Name;
+        const auto [Seen, PixelsSent] = Handed[Texture->GetTextureHandle()];
+        EXPECT_EQ(Seen, 1) << Name << ": handed over once, to be uploaded at its first draw (100 a time otherwise)";
+        EXPECT_EQ(PixelsSent, 0u) << Name << ": pixels handed to the renderer before its first draw";
+        int32 Uploads = 0;
+        EXPECT_TRUE(FTextureRegistry::Get().UploadForDraw(Texture->GetTextureHandle(),
+                                                          [&](const FTextureRegistry::FPendingUpload& Pending) {
+                                                              ++Uploads;
+                                                              ASSERT_EQ(Pending.Mips->size(), 1u);
+                                                              EXPECT_EQ((*Pending.Mips)[0].Pixels, Picture.Pixels);
+                                                          }))
+            << Name;
+        EXPECT_EQ(Uploads, 1) << Name;
     }
 }
