@@ -200,26 +200,23 @@ UTexture2D* FMorvekUIKit::MakeTexture(FName Name, std::vector<uint8>* OutAlpha)
     const FString Path = FindUIFile("kit/" + Name.ToString() + ".png");
     if (!Outer || Path.empty())
         return nullptr;
-    // Only a load that wants the alpha decodes the file here; otherwise the header gives the size
-    // and the picture is decoded once, at its first draw.
+    // The file is decoded here, so a picture the reader cannot decode is refused at its load; the
+    // pixels are handed to the texture (no copy) and given back once it is sent, and the renderer
+    // decodes the file again at its first draw rather than holding a copy meanwhile.
     FImage Image;
-    int32 Width = 0, Height = 0;
-    const bool bRead = OutAlpha ? FImageLoader::LoadFromFile(Path, Image) : FImageLoader::ReadSizeFromFile(Path, Width, Height);
-    if (!bRead)
+    if (!FImageLoader::LoadFromFile(Path, Image))
     {
         UE_LOG(LogMorvekUI, Warning, "UI kit: %s is not a picture", Path.c_str());
         return nullptr;
     }
     if (OutAlpha)
     {
-        Width = Image.Width;
-        Height = Image.Height;
-        OutAlpha->resize(size_t(Width) * size_t(Height));
+        OutAlpha->resize(size_t(Image.Width) * size_t(Image.Height));
         for (size_t P = 0; P < OutAlpha->size(); ++P)
             (*OutAlpha)[P] = Image.Pixels[P * 4 + 3];
     }
-    UTexture2D* Texture = UTexture2D::CreateTransient(Width, Height, PF_B8G8R8A8, NAME_None, Outer);
-    if (!Texture || !(OutAlpha ? Texture->InitPlatformDataFromImage(std::move(Image), Path) : Texture->InitPlatformDataFromFile(Path)))
+    UTexture2D* Texture = UTexture2D::CreateTransient(Image.Width, Image.Height, PF_B8G8R8A8, NAME_None, Outer);
+    if (!Texture || !Texture->InitPlatformDataFromImage(std::move(Image), Path))
         return nullptr;
     Texture->SRGB = true;
     Texture->Filter = TF_Nearest;

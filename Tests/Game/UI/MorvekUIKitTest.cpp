@@ -12,6 +12,7 @@
 #include "Slate/SlateBrush.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -42,6 +43,29 @@ TEST_F(MorvekUIKit, AMissingPictureIsTriedOnceAndRemembered)
     EXPECT_EQ(K.GetCachedPictureCount(), 1);
     // A fresh kit finds it.
     EXPECT_NE(MakeKit().GetTexture(FName("test/late")), nullptr);
+}
+
+// A damaged picture whose header still gives a size is refused like a missing one, with or without
+// the alpha asked for, so the screens skip it rather than draw a blank texture in its place.
+TEST_F(MorvekUIKit, APictureWhoseBodyDoesNotDecodeIsRefusedAndRemembered)
+{
+    WritePicture("kit/test/damaged.png", ColumnsPicture(16, 16, 2, 9));
+    WritePicture("kit/test/damaged_alpha.png", ColumnsPicture(16, 16, 2, 9));
+    for (const char* File : {"kit/test/damaged.png", "kit/test/damaged_alpha.png"})
+    {
+        // Signature and IHDR (33 bytes) stay; the picture's data is cut to a few bytes.
+        const std::filesystem::path Path = std::filesystem::path(Scratch) / "UI" / File;
+        std::filesystem::resize_file(Path, 41);
+        int32 W = 0, H = 0;
+        ASSERT_TRUE(FImageLoader::ReadSizeFromFile(Path.string(), W, H)) << File << ": the header must still read";
+    }
+    FMorvekUIKit& K = MakeKit();
+    std::vector<uint8> Alpha;
+    EXPECT_EQ(K.GetTexture(FName("test/damaged")), nullptr) << "a plain load";
+    EXPECT_EQ(K.LoadTexture(FName("test/damaged_alpha"), &Alpha), nullptr) << "a load for the alpha";
+    EXPECT_TRUE(Alpha.empty());
+    EXPECT_EQ(K.GetSubBrush(FName("test/damaged"), 0, 0, 4, 4), nullptr);
+    EXPECT_EQ(K.GetTexture(FName("test/damaged")), nullptr) << "the failure is remembered";
 }
 
 TEST_F(MorvekUIKit, AlphaBytesComeOnlyWithTheLoadThatReadsTheFile)
@@ -365,8 +389,9 @@ TEST_F(MorvekUIKit, PicturesKeepNoCpuCopyOnceSentAndReadAsTheirFiles)
     }
 }
 
-// A kit picture (the title's backdrop is 1920 x 1080) is decoded once, at its first draw: its load
-// reads the header only and hands the renderer no pixels, and a load for its alpha keeps none.
+// A kit picture (the title's backdrop is 1920 x 1080) is checked at its load and reaches the driver
+// from its file at its first draw: the load hands the renderer no pixels and keeps none, with or
+// without its alpha.
 TEST_F(MorvekUIKit, APictureReachesTheDriverFromItsFileAtItsFirstDraw)
 {
     FImage Picture = ColumnsPicture(6, 3, 1, 4);
