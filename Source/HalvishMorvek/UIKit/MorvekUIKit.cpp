@@ -194,29 +194,36 @@ FMorvekKitTexture* FMorvekUIKit::LoadTexture(FName Name, std::vector<uint8>* Out
     return Slot.get();
 }
 
-UTexture2D* FMorvekUIKit::MakeTexture(FName Name, std::vector<uint8>* OutAlpha)
+UTexture2D* FMorvekUIKit::MakeTexture(FName Name, std::vector<uint8>* OutAlpha, bool bChecked)
 {
     UObject* Outer = Owner.Get();
     const FString Path = FindUIFile("kit/" + Name.ToString() + ".png");
     if (!Outer || Path.empty())
         return nullptr;
-    // The file is decoded here, so a picture the reader cannot decode is refused at its load; the
-    // pixels are handed to the texture (no copy) and given back once it is sent, and the renderer
-    // decodes the file again at its first draw rather than holding a copy meanwhile.
+    // A first load decodes the file, so a picture the reader cannot decode is refused then; its
+    // pixels go into the texture (no copy) and are given back once it is sent, and the renderer
+    // decodes the file again at its first draw. A reload after a release reads the header only.
     FImage Image;
-    if (!FImageLoader::LoadFromFile(Path, Image))
+    int32 Width = 0, Height = 0;
+    const bool bDecode = OutAlpha || !bChecked;
+    if (!(bDecode ? FImageLoader::LoadFromFile(Path, Image) : FImageLoader::ReadSizeFromFile(Path, Width, Height)))
     {
         UE_LOG(LogMorvekUI, Warning, "UI kit: %s is not a picture", Path.c_str());
         return nullptr;
     }
+    if (bDecode)
+    {
+        Width = Image.Width;
+        Height = Image.Height;
+    }
     if (OutAlpha)
     {
-        OutAlpha->resize(size_t(Image.Width) * size_t(Image.Height));
+        OutAlpha->resize(size_t(Width) * size_t(Height));
         for (size_t P = 0; P < OutAlpha->size(); ++P)
             (*OutAlpha)[P] = Image.Pixels[P * 4 + 3];
     }
-    UTexture2D* Texture = UTexture2D::CreateTransient(Image.Width, Image.Height, PF_B8G8R8A8, NAME_None, Outer);
-    if (!Texture || !Texture->InitPlatformDataFromImage(std::move(Image), Path))
+    UTexture2D* Texture = UTexture2D::CreateTransient(Width, Height, PF_B8G8R8A8, NAME_None, Outer);
+    if (!Texture || !(bDecode ? Texture->InitPlatformDataFromImage(std::move(Image), Path) : Texture->InitPlatformDataFromFile(Path)))
         return nullptr;
     Texture->SRGB = true;
     Texture->Filter = TF_Nearest;
@@ -232,7 +239,7 @@ UTexture2D* FMorvekUIKit::MakeTexture(FName Name, std::vector<uint8>* OutAlpha)
 bool FMorvekUIKit::ReloadTexture(FName Name, FMorvekKitTexture& Entry)
 {
     // Into the same entry and brushes, so every pointer handed out before the release holds.
-    UTexture2D* Texture = MakeTexture(Name, nullptr);
+    UTexture2D* Texture = MakeTexture(Name, nullptr, true);
     if (!Texture || Texture->GetSizeX() != Entry.Width || Texture->GetSizeY() != Entry.Height)
     {
         if (Texture)

@@ -184,10 +184,11 @@ public:
 
 private:
     [[nodiscard]] uint64 CurrentScene() const;
-    // The picture's texture, kept through KeepTexture and sent from its file (decoded at its first
-    // draw); null when it is missing or its header gives no picture. OutAlpha, when given, gets
-    // its alpha bytes, for which the file is decoded now.
-    UTexture2D* MakeTexture(FName Name, std::vector<uint8>* OutAlpha);
+    // The picture's texture, kept through KeepTexture and sent from its file (decoded again at its
+    // first draw; no pixels are kept); null when it is missing or does not decode. bChecked: the
+    // file decoded at an earlier load this run, so only its header is read. OutAlpha, when given,
+    // gets its alpha bytes, for which the file is always decoded.
+    UTexture2D* MakeTexture(FName Name, std::vector<uint8>* OutAlpha, bool bChecked = false);
     bool ReloadTexture(FName Name, FMorvekKitTexture& Entry);
     void DescribeFonts();
     static void MeasureGlyphs(FMorvekBitmapFont& Font, const std::vector<uint8>& Alpha, int32 Width, int32 Height);
