@@ -1007,6 +1007,72 @@ TEST_F(OffscreenRenderTest, EachDrawIsLitByItsOwnNearestLightsWhenAViewHasMoreTh
     EXPECT_LT(Dark, 30) << "no lamp reaches the other cube";
 }
 
+// A lit program made for more local lamps draws a view with fewer: none is linked for the smaller
+// count, one made for more replaces the one for fewer, and either way the picture is the one a
+// program made for the view's own count draws.
+TEST_F(OffscreenRenderTest, AProgramMadeForMoreLampsDrawsViewsWithFewerAsTheirOwnWould)
+{
+    struct FCase
+    {
+        const char* Name;
+        int32 First;
+        int32 Then;
+    };
+    const FCase Cases[] = {
+        {"two lamps, then one", 2, 1},
+        {"one lamp, then three", 1, 3},
+        {"three lamps, then none", 3, 0},
+    };
+    const FLinearColor Colours[] = {{1.0f, 0.3f, 0.3f, 1.0f}, {0.3f, 1.0f, 0.3f, 1.0f}, {0.3f, 0.3f, 1.0f, 1.0f}};
+    constexpr int64 OneProgram = 512 * 1024;   // a lit program costs the rasteriser over a megabyte
+    FSceneView View;
+    AddSunFromCamera();
+    AddCube(FVector(300.0, 0.0, 0.0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
+    std::vector<FLightHandle> Lamps;
+    const auto SetLamps = [&](int32 Count) {
+        for (; int32(Lamps.size()) > Count; Lamps.pop_back())
+            Renderer.GetScene().RemoveLight(Lamps.back());
+        while (int32(Lamps.size()) < Count)
+        {
+            FLightDesc Lamp;
+            Lamp.Type = ELightType::Point;
+            Lamp.Location = FVector(200.0, -80.0 + 80.0 * double(Lamps.size()), 40.0);
+            Lamp.Color = Colours[Lamps.size()];
+            Lamp.Intensity = 30.0f;
+            Lamp.AttenuationRadius = 400.0f;
+            Lamps.push_back(Renderer.GetScene().AddLight(Lamp));
+        }
+    };
+    for (const FCase& C : Cases)
+    {
+        SCOPED_TRACE(C.Name);
+        Renderer.ReleaseSceneResources();
+        SetLamps(C.First);
+        const FImage First = Shoot(View, false);
+        SetLamps(C.Then);
+        int64 Held = HeapInUse();
+        const FImage Then = Shoot(View, false);
+        ASSERT_FALSE(Then.Pixels == First.Pixels) << "the lamps changed nothing";
+        if (bGlibcHeap && C.Then < C.First)
+            EXPECT_LT(HeapInUse() - Held, OneProgram) << "a program was linked for fewer lamps";
+        else if (bGlibcHeap)
+            EXPECT_GE(FreedSince(HeapInUse(), OneProgram, View), OneProgram) << "the program for fewer lamps is still held";
+
+        // Back to the first count: the program for the larger one draws it as the first did.
+        SetLamps(C.First);
+        Held = HeapInUse();
+        const FImage Again = Shoot(View, false);
+        EXPECT_TRUE(Again.Pixels == First.Pixels) << "back at the first count the picture differs";
+        if (bGlibcHeap && C.First < C.Then)
+            EXPECT_LT(HeapInUse() - Held, OneProgram) << "a program was linked again for fewer lamps";
+
+        // And the smaller count with a program made for it alone.
+        SetLamps(C.Then);
+        Renderer.ReleaseSceneResources();
+        EXPECT_TRUE(Shoot(View, false).Pixels == Then.Pixels) << "a program made for the smaller count draws differently";
+    }
+}
+
 // A draw leaves out the lights that cannot reach its geometry; each case keeps one that barely
 // does, so a cull that is too eager (wrong cone side, the culling scale mistaken for the mesh's
 // size) shows as a dark cube.
