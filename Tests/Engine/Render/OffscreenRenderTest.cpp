@@ -186,58 +186,6 @@ TEST_F(OffscreenRenderTest, ProgramsFreedAtATravelAreMadeAgainWhenDrawn)
     EXPECT_GT(Renderer.ReleaseSceneResources(), 0);
 }
 
-// The renderer's own full-screen programs are linked by the first frame that draws with them and
-// given back at a travel with the scene's programs; linked again, they draw the same picture.
-TEST_F(OffscreenRenderTest, TheRenderersOwnProgramsAreHeldOnlyOnceAFrameDrawsWithThem)
-{
-    struct FCase
-    {
-        const char* Name;
-        void (*Set)(FSceneView& View, FSkyDesc& Sky);
-    };
-    const FCase Cases[] = {
-        {"the sky",
-         [](FSceneView&, FSkyDesc& Sky) {
-             Sky.bSkyAtmosphere = true;
-             Sky.ZenithColor = FLinearColor(0.1f, 0.2f, 0.6f, 1.0f);
-             Sky.HorizonColor = FLinearColor(0.6f, 0.7f, 0.8f, 1.0f);
-         }},
-        {"eye adaptation",
-         [](FSceneView& View, FSkyDesc&) {
-             View.PostProcess.bOverride_AutoExposureMethod = true;
-             View.PostProcess.AutoExposureMethod = EAutoExposureMethod::Histogram;
-         }},
-        {"a camera fade", [](FSceneView& View, FSkyDesc&) { View.FadeAmount = 0.5f; }},
-    };
-    AddCube(FVector(300, 0, 0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 0, 0, 1)));
-    AddSunFromCamera();
-    const FSkyDesc PlainSky = Renderer.GetScene().GetSky();
-    FSceneView Plain;
-    Plain.PostProcess.bOverride_BloomIntensity = true;
-    Plain.PostProcess.BloomIntensity = 0.0f;
-    Shoot(Plain);
-    Renderer.ReleaseSceneResources();
-    const FImage PlainShot = Shoot(Plain);
-    const int32 PlainHeld = Renderer.ReleaseSceneResources();
-    for (const FCase& C : Cases)
-    {
-        SCOPED_TRACE(C.Name);
-        FSceneView View = Plain;
-        FSkyDesc Sky = PlainSky;
-        C.Set(View, Sky);
-        Renderer.GetScene().SetSky(Sky);
-        const FImage First = Shoot(View);
-        ASSERT_FALSE(First.Pixels == PlainShot.Pixels) << "the case changed nothing";
-        Shoot(View);
-        EXPECT_GT(Renderer.ReleaseSceneResources(), PlainHeld) << "its program is not among what the travel gave back";
-        EXPECT_TRUE(Shoot(View).Pixels == First.Pixels) << "drawn with its program linked again the picture differs";
-        Renderer.GetScene().SetSky(PlainSky);
-        Renderer.ReleaseSceneResources();
-        Shoot(Plain);
-        EXPECT_EQ(Renderer.ReleaseSceneResources(), PlainHeld) << "a plain frame after a travel holds more than the first did";
-    }
-}
-
 TEST_F(OffscreenRenderTest, CubeAboveAndRightLandsInThatQuadrant)
 {
     // Left-handed, Z up: +Y is screen right, +Z screen up.
@@ -1076,10 +1024,7 @@ TEST_F(OffscreenRenderTest, AProgramMadeForMoreLampsDrawsViewsWithFewerAsTheirOw
         {"three lamps, then none", 3, 0},
     };
     const FLinearColor Colours[] = {{1.0f, 0.3f, 0.3f, 1.0f}, {0.3f, 1.0f, 0.3f, 1.0f}, {0.3f, 0.3f, 1.0f, 1.0f}};
-    // Linking a lit program costs the rasteriser 1.5 to 2 MB; a new state variant of one already
-    // linked, which it may compile in any frame, under a megabyte.
-    constexpr int64 OneLink = 1200 * 1024;
-    constexpr int64 OneProgram = 512 * 1024;
+    constexpr int64 OneProgram = 512 * 1024;   // a lit program costs the rasteriser over a megabyte
     FSceneView View;
     AddSunFromCamera();
     AddCube(FVector(300.0, 0.0, 0.0), FVector(1, 1, 1), ShapeMaterial(FLinearColor(1, 1, 1, 1)));
@@ -1109,7 +1054,7 @@ TEST_F(OffscreenRenderTest, AProgramMadeForMoreLampsDrawsViewsWithFewerAsTheirOw
         const FImage Then = Shoot(View, false);
         ASSERT_FALSE(Then.Pixels == First.Pixels) << "the lamps changed nothing";
         if (bGlibcHeap && C.Then < C.First)
-            EXPECT_LT(HeapInUse() - Held, OneLink) << "a program was linked for fewer lamps";
+            EXPECT_LT(HeapInUse() - Held, OneProgram) << "a program was linked for fewer lamps";
         else if (bGlibcHeap)
             EXPECT_GE(FreedSince(HeapInUse(), OneProgram, View), OneProgram) << "the program for fewer lamps is still held";
 
@@ -1119,7 +1064,7 @@ TEST_F(OffscreenRenderTest, AProgramMadeForMoreLampsDrawsViewsWithFewerAsTheirOw
         const FImage Again = Shoot(View, false);
         EXPECT_TRUE(Again.Pixels == First.Pixels) << "back at the first count the picture differs";
         if (bGlibcHeap && C.First < C.Then)
-            EXPECT_LT(HeapInUse() - Held, OneLink) << "a program was linked again for fewer lamps";
+            EXPECT_LT(HeapInUse() - Held, OneProgram) << "a program was linked again for fewer lamps";
 
         // And the smaller count with a program made for it alone.
         SetLamps(C.Then);

@@ -308,20 +308,16 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    // The renderer's own programs are each linked at their first use (every linked program costs
-    // the software rasteriser about a megabyte, and most scenes draw without some of them); linked
-    // once here only to find out that they build.
-    bool bBuilt = GetTonemapProgram(0) && GetOverlayProgram(0);
-    for (const FFullscreenProgram& Fixed : FullscreenPrograms())
-        bBuilt = LinkFullscreen(Fixed) && bBuilt;
-    ReleaseOwnPrograms();
-    for (FGLProgram& Program : OverlayPrograms)
-        if (Program.Id)
-        {
-            glDeleteProgram(Program.Id);
-            Program = FGLProgram();
-        }
-    if (!bBuilt)
+    const FString FullscreenVS = GLShaderSources::FullscreenVertexShader;
+    SkyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::SkyFragmentShader, "Sky");
+    BloomDownProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomDownFragmentShader, "BloomDown");
+    BloomBlurProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomBlurFragmentShader, "BloomBlur");
+    CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
+    ExposureProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::ExposureFragmentShader, "Exposure");
+    FadeProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::FadeFragmentShader, "Fade");
+    CellSceneUpscaleProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CellSceneUpscaleFragmentShader, "CellSceneUpscale");
+    if (!SkyProgram.Id || !CellSceneUpscaleProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
+        !ExposureProgram.Id || !FadeProgram.Id || !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
         Shutdown();
@@ -364,40 +360,6 @@ void FOpenGLRenderBackend::Present()
         glDeleteSync(PresentedFrame);
     }
     PresentedFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-}
-
-std::array<FOpenGLRenderBackend::FFullscreenProgram, 6> FOpenGLRenderBackend::FullscreenPrograms()
-{
-    return {{{&SkyProgram, GLShaderSources::SkyFragmentShader, "Sky"},
-             {&BloomDownProgram, GLShaderSources::BloomDownFragmentShader, "BloomDown"},
-             {&BloomBlurProgram, GLShaderSources::BloomBlurFragmentShader, "BloomBlur"},
-             {&ExposureProgram, GLShaderSources::ExposureFragmentShader, "Exposure"},
-             {&CellSceneUpscaleProgram, GLShaderSources::CellSceneUpscaleFragmentShader, "CellSceneUpscale"},
-             {&FadeProgram, GLShaderSources::FadeFragmentShader, "Fade"}}};
-}
-
-bool FOpenGLRenderBackend::LinkFullscreen(const FFullscreenProgram& Fixed)
-{
-    if (!Fixed.Program->Id)
-        Fixed.Program->Id = LinkProgram(GLShaderSources::FullscreenVertexShader, Fixed.FragmentSource, Fixed.Name);
-    return Fixed.Program->Id != 0;
-}
-
-int32 FOpenGLRenderBackend::ReleaseOwnPrograms()
-{
-    int32 Released = 0;
-    const auto Release = [&Released](FGLProgram& Program) {
-        if (!Program.Id)
-            return;
-        glDeleteProgram(Program.Id);
-        Program = FGLProgram();
-        ++Released;
-    };
-    for (const FFullscreenProgram& Fixed : FullscreenPrograms())
-        Release(*Fixed.Program);
-    for (FGLProgram& Program : TonemapPrograms)
-        Release(Program);
-    return Released;
 }
 
 void FOpenGLRenderBackend::ReleaseMaterialPrograms()
@@ -444,10 +406,15 @@ int32 FOpenGLRenderBackend::ReleaseSceneResources()
             Target->Release();
             ++Released;
         }
-    // The tone map's variants follow each scene's post settings, and the sky, bloom, eye adaptation,
-    // fade and cell-scene programs are drawn only by some scenes; kept, a scene would hold every
-    // one the scenes before it used (about 1 MB each in the driver).
-    Released += ReleaseOwnPrograms();
+    // The tone map's variants follow each scene's post settings; kept, a scene would hold every
+    // variant the scenes before it used (about 1 MB each in the driver).
+    for (FGLProgram& Program : TonemapPrograms)
+        if (Program.Id)
+        {
+            glDeleteProgram(Program.Id);
+            Program = FGLProgram();
+            ++Released;
+        }
     // And the sun's shadow map (16 MB at 2048 x 2048), which a scene without a shadowing sun never
     // makes: it is cleared before each draw into it.
     if (ShadowFbo)
@@ -487,7 +454,19 @@ void FOpenGLRenderBackend::Shutdown()
         Buffers.Release();
     PrimitiveBuffers.clear();
     ReleaseMaterialPrograms();
-    ReleaseOwnPrograms();
+    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram,
+                          &CellSceneUpscaleProgram})
+    {
+        if (P->Id)
+            glDeleteProgram(P->Id);
+        *P = FGLProgram();
+    }
+    for (FGLProgram& P : TonemapPrograms)
+    {
+        if (P.Id)
+            glDeleteProgram(P.Id);
+        P = FGLProgram();
+    }
     for (FGLProgram& P : OverlayPrograms)
     {
         if (P.Id)
@@ -1137,7 +1116,7 @@ void FOpenGLRenderBackend::DrawView(const FRenderViewRecord& ViewRecord, const F
     if (!bOver)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    if (Sky.bSkyAtmosphere && !bOver && LinkFullscreen(FullscreenPrograms()[0]))
+    if (Sky.bSkyAtmosphere && !bOver)
     {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -1398,7 +1377,6 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
             glDisable(GL_BLEND);
             glDisable(GL_CULL_FACE);
             glDisable(GL_STENCIL_TEST);
-            LinkFullscreen(FullscreenPrograms()[4]);
             glUseProgram(CellSceneUpscaleProgram.Id);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, CellSceneTarget.Depth);

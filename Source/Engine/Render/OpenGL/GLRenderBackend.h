@@ -214,22 +214,8 @@ private:
     std::unordered_map<FString, GLuint> DepthProgramsBySource;     // linked once per vertex stage
     // By material, kind and static switches on.
     std::map<std::tuple<const FMaterialDefinition*, GLShaderSources::EPostShader, uint32>, FMaterialProgram> PostPrograms;
-    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, ExposureProgram, FadeProgram;
+    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram, FadeProgram;
     FGLProgram CellSceneUpscaleProgram;
-    // The full-screen programs above with their fragment stages: sky, bloom down, bloom blur,
-    // exposure, cell-scene upscale, fade.
-    struct FFullscreenProgram
-    {
-        FGLProgram* Program;
-        const char* FragmentSource;
-        const char* Name;
-    };
-    std::array<FFullscreenProgram, 6> FullscreenPrograms();
-    // Links the program at its first use; false (logged) when it does not build.
-    bool LinkFullscreen(const FFullscreenProgram& Fixed);
-    // Deletes the full-screen programs and the tone map's variants (each is linked again when next
-    // drawn with); how many were held.
-    int32 ReleaseOwnPrograms();
     // By variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain, auto exposure.
     FGLProgram TonemapPrograms[256];
     FGLProgram OverlayPrograms[8];   // by variant bits: texture, encode, ignore texture alpha

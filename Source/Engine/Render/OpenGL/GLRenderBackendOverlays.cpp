@@ -25,8 +25,6 @@ void FOpenGLRenderBackend::DrawFade(const FSceneView& View, int32 Width, int32 H
     glDisable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    if (!LinkFullscreen(FullscreenPrograms()[5]))
-        return;
     glUseProgram(FadeProgram.Id);
     FadeProgram.Set4f("uColor", Encoded.R / 255.0f, Encoded.G / 255.0f, Encoded.B / 255.0f, Amount);
     DrawFullscreen();

@@ -329,8 +329,6 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
         BloomTargets[1].Ensure(BW, BH, GL_RGBA16F, false);
         glViewport(0, 0, BW, BH);
         glBindFramebuffer(GL_FRAMEBUFFER, BloomTargets[0].Fbo);
-        LinkFullscreen(FullscreenPrograms()[1]);
-        LinkFullscreen(FullscreenPrograms()[2]);
         glUseProgram(BloomDownProgram.Id);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, SceneColor);
@@ -359,7 +357,6 @@ void FOpenGLRenderBackend::PostProcess(const FRenderViewRecord& ViewRecord, cons
         ExposureTargets[1].Ensure(1, 1, GL_RGBA16F, false);
         glBindFramebuffer(GL_FRAMEBUFFER, ExposureTargets[Next].Fbo);
         glViewport(0, 0, 1, 1);
-        LinkFullscreen(FullscreenPrograms()[3]);
         glUseProgram(ExposureProgram.Id);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, SceneColor);
