@@ -368,7 +368,6 @@ void FOpenGLRenderBackend::ReleaseMaterialPrograms()
         if (Program.Program.Id)
             glDeleteProgram(Program.Program.Id);
     MeshPrograms.clear();
-    RetiredPrograms.clear();
     // Depth programs share their GL program by vertex source: delete each once.
     for (auto& [Source, Id] : DepthProgramsBySource)
         if (Id)
@@ -727,52 +726,16 @@ FMaterialProgram* FOpenGLRenderBackend::GetMeshProgram(const FMaterialDefinition
         Used = Options;
     else if (!bCustomDepth)
         Used.bFog = Options.bFog;
-    const uint32 Bits = Used.Key() | (bSkinned ? 1u << 20 : 0u);
-    const auto Key = std::make_tuple(Definition, bCustomDepth, Bits);
+    const auto Key = std::make_tuple(Definition, bCustomDepth, Used.Key() | (bSkinned ? 1u << 20 : 0u));
     auto It = MeshPrograms.find(Key);
     if (It != MeshPrograms.end())
         return It->second.bFailed ? nullptr : &It->second;
-    // Each draw uploads its own count of local lights (SetViewUniforms and UploadItemLights, from
-    // the view's options), and the loop stops there: a program made for more local lights draws a
-    // view with fewer exactly as one made for that count would, and every linked program costs the
-    // driver about a megabyte. The one for the most lights serves; those for fewer go at the next
-    // frame (a view may still be drawing with them).
-    constexpr uint32 LocalLightBits = GLShaderSources::FMeshShaderOptions::LocalLightBits;
-    constexpr uint32 LocalLightShift = GLShaderSources::FMeshShaderOptions::LocalLightShift;
-    const auto Sibling = [&](uint32 Other) { return (Other & ~LocalLightBits) == (Bits & ~LocalLightBits); };
-    const auto Locals = [](uint32 B) { return (B & LocalLightBits) >> LocalLightShift; };
-    if (bLit)
-    {
-        const auto First = MeshPrograms.lower_bound(std::make_tuple(Definition, bCustomDepth, 0u));
-        for (auto Other = First; Other != MeshPrograms.end() && std::get<0>(Other->first) == Definition &&
-                                 std::get<1>(Other->first) == bCustomDepth;
-             ++Other)
-            if (!Other->second.bFailed && Sibling(std::get<2>(Other->first)) && Locals(std::get<2>(Other->first)) > Locals(Bits))
-                return &Other->second;
-    }
     FMaterialProgram& Program = MeshPrograms[Key];
     const FString Name = Definition->Path.ToString();
     Program.Program.Id =
         LinkProgram(GLShaderSources::MakeMeshVertexShader(*Definition, bCustomDepth, bSkinned, MaxVaryingComponents),
                     GLShaderSources::MakeMeshFragmentShader(*Definition, bCustomDepth, Used, MaxVaryingComponents), Name.c_str());
-    if (bLit && Program.Program.Id)
-        for (const auto& [OtherKey, Other] : MeshPrograms)
-            if (std::get<0>(OtherKey) == Definition && std::get<1>(OtherKey) == bCustomDepth && Sibling(std::get<2>(OtherKey)) &&
-                Locals(std::get<2>(OtherKey)) < Locals(Bits))
-                RetiredPrograms.push_back(OtherKey);
     return FinishMaterialProgram(Program, *Definition);
-}
-
-void FOpenGLRenderBackend::DeleteRetiredPrograms()
-{
-    for (const auto& Key : RetiredPrograms)
-        if (const auto It = MeshPrograms.find(Key); It != MeshPrograms.end())
-        {
-            if (It->second.Program.Id)
-                glDeleteProgram(It->second.Program.Id);
-            MeshPrograms.erase(It);
-        }
-    RetiredPrograms.clear();
 }
 
 FMaterialProgram* FOpenGLRenderBackend::GetPostProgram(const FMaterialDefinition* Definition, GLShaderSources::EPostShader Kind,
@@ -1304,7 +1267,6 @@ void FOpenGLRenderBackend::RenderFrame(const FRenderFrameInputs& Inputs, FRender
     }
     glBeginQuery(GL_TIME_ELAPSED, TimerQueries[Timer]);
     bTimerIssued[Timer] = true;
-    DeleteRetiredPrograms();
     UploadTextures();
     const FRenderScene& Scene = *Inputs.Scene;
     if ((++FrameCounter % 60) == 0 || std::exchange(bSweepAtNextFrame, false))

@@ -206,9 +206,6 @@ private:
     std::unordered_map<FPrimitiveHandle, FGLPrimitive> PrimitiveBuffers;
     // By material, depth-only flag and the view's shader options.
     std::map<std::tuple<const FMaterialDefinition*, bool, uint32>, FMaterialProgram> MeshPrograms;
-    // Lit programs a sibling made for more local lights replaces, deleted at the next frame's start.
-    std::vector<std::tuple<const FMaterialDefinition*, bool, uint32>> RetiredPrograms;
-    void DeleteRetiredPrograms();
     // Depth-only programs: by material, skinned, and whether the vertex stage is the colour pass's.
     std::map<std::tuple<const FMaterialDefinition*, bool, bool>, FMaterialProgram> DepthPrograms;
     std::unordered_map<FString, GLuint> DepthProgramsBySource;     // linked once per vertex stage

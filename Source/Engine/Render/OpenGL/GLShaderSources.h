@@ -25,13 +25,9 @@ struct FMeshShaderOptions
     // Every local light falls off by the inverse square: the exponent falloff is left out.
     bool bLocalInverseSquare = false;
 
-    // Where Key() keeps NumLocalLights.
-    static constexpr uint32 LocalLightShift = 5;
-    static constexpr uint32 LocalLightBits = 31u << LocalLightShift;
-
     [[nodiscard]] uint32 Key() const
     {
-        return uint32(NumDirectionalLights) | (uint32(NumLocalLights) << LocalLightShift) | (bFog ? 1u << 10 : 0u) |
+        return uint32(NumDirectionalLights) | (uint32(NumLocalLights) << 5) | (bFog ? 1u << 10 : 0u) |
                (bShadow ? 1u << 11 : 0u) | (bAmbient ? 1u << 12 : 0u) | (bLocalChannelsPicked ? 1u << 13 : 0u) |
                (bLocalInverseSquare ? 1u << 14 : 0u);
     }
