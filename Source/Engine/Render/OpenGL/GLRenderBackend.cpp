@@ -313,11 +313,10 @@ bool FOpenGLRenderBackend::Init(bool bOffscreen, int32 Width, int32 Height, bool
     SkyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::SkyFragmentShader, "Sky");
     BloomDownProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomDownFragmentShader, "BloomDown");
     BloomBlurProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::BloomBlurFragmentShader, "BloomBlur");
-    CopyProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CopyFragmentShader, "Copy");
     ExposureProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::ExposureFragmentShader, "Exposure");
     FadeProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::FadeFragmentShader, "Fade");
     CellSceneUpscaleProgram.Id = LinkProgram(FullscreenVS, GLShaderSources::CellSceneUpscaleFragmentShader, "CellSceneUpscale");
-    if (!SkyProgram.Id || !CellSceneUpscaleProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id || !CopyProgram.Id ||
+    if (!SkyProgram.Id || !CellSceneUpscaleProgram.Id || !GetTonemapProgram(0) || !BloomDownProgram.Id || !BloomBlurProgram.Id ||
         !ExposureProgram.Id || !FadeProgram.Id || !GetOverlayProgram(0))
     {
         UE_LOG(LogRender, Error, "The renderer's own shaders failed to build");
@@ -454,7 +453,7 @@ void FOpenGLRenderBackend::Shutdown()
         Buffers.Release();
     PrimitiveBuffers.clear();
     ReleaseMaterialPrograms();
-    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &CopyProgram, &ExposureProgram, &FadeProgram,
+    for (FGLProgram* P : {&SkyProgram, &BloomDownProgram, &BloomBlurProgram, &ExposureProgram, &FadeProgram,
                           &CellSceneUpscaleProgram})
     {
         if (P->Id)

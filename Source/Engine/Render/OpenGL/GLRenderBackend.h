@@ -211,7 +211,7 @@ private:
     std::unordered_map<FString, GLuint> DepthProgramsBySource;     // linked once per vertex stage
     // By material, kind and static switches on.
     std::map<std::tuple<const FMaterialDefinition*, GLShaderSources::EPostShader, uint32>, FMaterialProgram> PostPrograms;
-    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, CopyProgram, ExposureProgram, FadeProgram;
+    FGLProgram SkyProgram, BloomDownProgram, BloomBlurProgram, ExposureProgram, FadeProgram;
     FGLProgram CellSceneUpscaleProgram;
     // By variant bits: bloom, saturation, contrast, vignette, same size, exposure, gain, auto exposure.
     FGLProgram TonemapPrograms[256];

@@ -893,13 +893,6 @@ void main()
 }
 )";
 
-const char* const CopyFragmentShader = R"(#version 330 core
-in vec2 vUV;
-out vec4 oColor;
-uniform sampler2D uSource;
-void main() { oColor = texture(uSource, vUV); }
-)";
-
 // The scene at its cell size scaled up: each pixel takes the colour and depth of the cell-size
 // texel it lies in (uStep pixels a texel, texel 0 starting at uOrigin).
 const char* const CellSceneUpscaleFragmentShader = R"(#version 330 core

@@ -76,7 +76,6 @@ extern const char* const TonemapFragmentShader;
 extern const char* const ExposureFragmentShader;
 extern const char* const BloomDownFragmentShader;
 extern const char* const BloomBlurFragmentShader;
-extern const char* const CopyFragmentShader;
 extern const char* const CellSceneUpscaleFragmentShader;
 extern const char* const FadeFragmentShader;
 extern const char* const OverlayVertexShader;
