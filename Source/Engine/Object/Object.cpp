@@ -6,10 +6,12 @@
 #include "Object/ObjectArray.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <mutex>
-#include <queue>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -19,11 +21,45 @@ thread_local const FObjectInitializer* PendingInitializer = nullptr;
 
 // Numbers of made names, per class. A freed object's number is handed out again (lowest first),
 // so the name table holds no more "Class_N" than the most objects of a class alive at once,
-// rather than one more name for every object a long run makes and frees.
+// rather than one more name for every object a long run makes and frees. The numbers given back
+// are bits sized as numbers are taken: giving one back, while a scene is being freed, never
+// allocates (a growing queue would land in the freed scene's holes and pin them for the run).
 struct FNameNumbers
 {
     int32 Next = 0;
-    std::priority_queue<int32, std::vector<int32>, std::greater<>> Free;
+    int32 FreeCount = 0;
+    size_t FirstFreeWord = 0;          // no number is free below this word
+    std::vector<uint64_t> FreeBits;    // bit N: number N is free
+
+    int32 Take()
+    {
+        if (FreeCount == 0)
+        {
+            const int32 N = Next++;
+            if (size_t(N) / 64 >= FreeBits.size())
+                FreeBits.resize(size_t(N) / 64 + 1);
+            return N;
+        }
+        while (FreeBits[FirstFreeWord] == 0)
+            ++FirstFreeWord;
+        uint64_t& Word = FreeBits[FirstFreeWord];
+        const int32 Bit = std::countr_zero(Word);
+        Word &= Word - 1;
+        --FreeCount;
+        return int32(FirstFreeWord * 64) + Bit;
+    }
+    void GiveBack(int32 N)
+    {
+        if (N < 0 || N >= Next)
+            return;
+        const size_t WordIndex = size_t(N) / 64;
+        const uint64_t Bit = uint64_t(1) << (N % 64);
+        if (FreeBits[WordIndex] & Bit)
+            return;
+        FreeBits[WordIndex] |= Bit;
+        ++FreeCount;
+        FirstFreeWord = std::min(FirstFreeWord, WordIndex);
+    }
 };
 
 struct FMadeNames
@@ -46,19 +82,14 @@ int32 TakeNameNumber(const UClass* Class)
 {
     FMadeNames& Names = MadeNames();
     std::lock_guard<std::mutex> Guard(Names.Lock);
-    FNameNumbers& Numbers = Names.ByClass[Class];
-    if (Numbers.Free.empty())
-        return Numbers.Next++;
-    const int32 N = Numbers.Free.top();
-    Numbers.Free.pop();
-    return N;
+    return Names.ByClass[Class].Take();
 }
 
 void GiveBackNameNumber(const UClass* Class, int32 N)
 {
     FMadeNames& Names = MadeNames();
     std::lock_guard<std::mutex> Guard(Names.Lock);
-    Names.ByClass[Class].Free.push(N);
+    Names.ByClass[Class].GiveBack(N);
 }
 
 void NoteNameNumber(const UObject* Object, int32 N)
@@ -75,7 +106,7 @@ void GiveBackNameNumberOf(const UObject* Object, const UClass* Class)
     const auto It = Names.NumberOf.find(Object);
     if (It == Names.NumberOf.end())
         return;
-    Names.ByClass[Class].Free.push(It->second);
+    Names.ByClass[Class].GiveBack(It->second);
     Names.NumberOf.erase(It);
 }
 }

@@ -28,6 +28,15 @@ FMeshRegistry& FMeshRegistry::Get()
     return Registry;
 }
 
+FMeshRegistry::FMeshRegistry()
+{
+    // The basic shapes live for the run: made with the registry, before any scene, so the first
+    // scene that asks for one does not leave it in that scene's freed pages.
+    for (std::string_view Shape : {BasicShapes::CubePath, BasicShapes::SpherePath, BasicShapes::CylinderPath,
+                                   BasicShapes::ConePath, BasicShapes::PlanePath})
+        Meshes.emplace(FName(Shape), std::make_shared<const FMeshData>(FindBasicShape(FName(Shape))()));
+}
+
 std::shared_ptr<const FMeshData> FMeshRegistry::Find(std::string_view Path)
 {
     const FName Key(RenderAssetPath::StripObjectName(Path));

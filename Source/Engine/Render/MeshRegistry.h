@@ -1,8 +1,8 @@
 #pragma once
-// FMeshRegistry: meshes by object path. The engine's basic shapes are always there (built on
-// first request); other meshes are registered by whoever builds or loads them. Paths match
-// without regard to case, with or without the ".Name" object suffix. Meshes are immutable once
-// registered and shared with the render scene.
+// FMeshRegistry: meshes by object path. The engine's basic shapes are always there (built with
+// the registry, before any scene asks); other meshes are registered by whoever builds or loads
+// them. Paths match without regard to case, with or without the ".Name" object suffix. Meshes are
+// immutable once registered and shared with the render scene.
 
 #include "Render/MeshData.h"
 
@@ -16,6 +16,8 @@ class FMeshRegistry
 {
 public:
     static FMeshRegistry& Get();
+    // Holds the basic shapes from the start (a registry of one's own serves tests).
+    FMeshRegistry();
 
     // Null (quietly) when nothing has that path.
     [[nodiscard]] std::shared_ptr<const FMeshData> Find(std::string_view Path);

@@ -4,6 +4,8 @@
 #include "Object/ObjectArray.h"
 #include "Object/WeakObjectPtr.h"
 
+#include "../Support/GlibcHeap.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -38,9 +40,16 @@ public:
     }
     TWeakObjectPtr<UObject> LeansOn;
 };
+
+// Made only by the test of what its numbers cost, so its count starts there.
+class UTestNumberedOnce : public UObject
+{
+    MORVEK_CLASS(UTestNumberedOnce, UObject)
+};
 }
 MORVEK_IMPLEMENT_CLASS(UTestOwner, CLASS_None) {}
 MORVEK_IMPLEMENT_CLASS(UTestShutdownWitness, CLASS_None) {}
+MORVEK_IMPLEMENT_CLASS(UTestNumberedOnce, CLASS_None) {}
 
 TEST(ObjectSystem, NewObjectSetsOuterNameAndClass)
 {
@@ -96,6 +105,43 @@ TEST(ObjectSystem, UnnamedObjectsGiveTheirNamesBackAsTheyAreFreed)
     EXPECT_TRUE(IsValid(Kept));
     EXPECT_EQ(FName::Find(Kept->GetName()), Kept->GetFName());
     Kept->MarkAsGarbage();
+    CollectGarbage();
+}
+
+TEST(ObjectSystem, GivingBackTheNumbersOfAFreedSceneTakesNoHeap)
+{
+    // A scene's objects give their numbers back as it is freed. Whatever the numbers cost must be
+    // paid while the objects are made: a block grown while the scene is freed lands in its holes
+    // and keeps their pages for the run.
+    if (!MorvekTest::bGlibcHeap)
+        GTEST_SKIP() << "reads glibc's heap figures";
+    constexpr int32 Count = 8192;
+    const auto MakeScene = [] {
+        UTestOwner* const Scene = NewObject<UTestOwner>();
+        for (int32 I = 0; I < Count; ++I)
+            (void)NewObject<UTestNumberedOnce>(Scene);
+        return Scene;
+    };
+    {
+        // What freeing any scene takes, and room in the object array, paid for outside the figure.
+        UTestOwner* const Warm = NewObject<UTestOwner>();
+        for (int32 I = 0; I < Count; ++I)
+            (void)NewObject<UTestThing>(Warm);
+        Warm->MarkAsGarbage();
+        CollectGarbage();
+    }
+    UTestOwner* Scene = MakeScene();
+    const int64_t Made = MorvekTest::HeapInUse();
+    Scene->MarkAsGarbage();
+    CollectGarbage();
+    Scene = MakeScene();
+    const int64_t MadeAgain = MorvekTest::HeapInUse();
+    // The same scene again holds what it held, not what freeing the last one grew (a queue of the
+    // numbers given back takes four bytes an object).
+    EXPECT_LE(MadeAgain - Made, Count) << "freeing " << Count << " objects left " << (MadeAgain - Made) << " bytes behind";
+    const FString& Last = Scene->GetInners().empty() ? FString() : Scene->GetInners().back()->GetName();
+    EXPECT_EQ(Last, Printf("TestNumberedOnce_%d", Count - 1)) << "numbers are taken again lowest first";
+    Scene->MarkAsGarbage();
     CollectGarbage();
 }
 

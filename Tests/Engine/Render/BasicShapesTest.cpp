@@ -1,6 +1,8 @@
 #include "Render/BasicShapes.h"
 #include "Render/MeshRegistry.h"
 
+#include "../Support/GlibcHeap.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,6 +169,35 @@ TEST(MeshRegistry, FindsBasicShapesByEitherPathForm)
     EXPECT_NE(Registry.Find("/Engine/BasicShapes/Plane.Plane"), nullptr);
     EXPECT_EQ(Registry.Find("/Engine/BasicShapes/Torus"), nullptr);
     EXPECT_EQ(Registry.Find(""), nullptr);
+}
+
+TEST(MeshRegistry, HoldsEveryBasicShapeBeforeAnyoneAsks)
+{
+    // The shapes live for the run; made by the first scene to ask, they would stay in the pages that
+    // scene's freed blocks leave.
+    if (!MorvekTest::bGlibcHeap)
+        GTEST_SKIP() << "reads glibc's heap figures";
+    struct FCase
+    {
+        std::string_view Path;
+        FMeshData (*Make)();
+    };
+    const FCase Cases[] = {{BasicShapes::CubePath, &BasicShapes::MakeCube},
+                           {BasicShapes::SpherePath, &BasicShapes::MakeSphere},
+                           {BasicShapes::CylinderPath, &BasicShapes::MakeCylinder},
+                           {BasicShapes::ConePath, &BasicShapes::MakeCone},
+                           {BasicShapes::PlanePath, &BasicShapes::MakePlane}};
+    for (const FCase& C : Cases)
+    {
+        FMeshRegistry Registry;
+        const int64_t Before = MorvekTest::HeapInUse();
+        const std::shared_ptr<const FMeshData> Shape = Registry.Find(C.Path);
+        const int64_t Grown = MorvekTest::HeapInUse() - Before;
+        ASSERT_NE(Shape, nullptr) << C.Path;
+        EXPECT_LT(Grown, 1024) << C.Path << ": its first request built it, " << Grown << " bytes";
+        EXPECT_EQ(Shape->Positions.size(), C.Make().Positions.size()) << C.Path;
+        EXPECT_EQ(Registry.Find(C.Path), Shape) << C.Path;
+    }
 }
 
 TEST(MeshRegistry, RefusesInvalidMeshes)
