@@ -17,6 +17,7 @@
 #include "Framework/Components/RenderSceneSubsystem.h"
 #include "Render/MaterialInstance.h"
 #include "Render/MeshData.h"
+#include "Render/MeshRegistry.h"
 #include "NaiveShaderSources.h"
 #include "Render/PostProcessSettings.h"
 #include "Render/RenderScene.h"
@@ -303,6 +304,8 @@ void main() { oColor = uColor; })");
         FBareMesh& Bare = Meshes[Mesh];
         if (!Bare.Vao)
         {
+            // The engine's frame may have given a built mesh's streams back once its buffers held them.
+            FMeshRegistry::Get().RestoreStreams(*Mesh);
             glGenVertexArrays(1, &Bare.Vao);
             glBindVertexArray(Bare.Vao);
             glGenBuffers(1, &Bare.Vbo);
@@ -667,6 +670,7 @@ void BM_BossArena_Naive(benchmark::State& State)
             return M;
         const FPrimitiveSceneInfo& Info = *Item.Info;
         const FMeshData& Mesh = *Info.Desc.Mesh;
+        FMeshRegistry::Get().RestoreStreams(Mesh);
         std::vector<uint8> Vertices(Mesh.Positions.size() * 36);
         for (size_t I = 0; I < Mesh.Positions.size(); ++I)
         {
