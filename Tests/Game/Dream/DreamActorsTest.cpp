@@ -28,20 +28,8 @@
 
 namespace
 {
-// A flat level 60 tiles wide (960 px) and 8 high, the floor's top at y 96 px.
-FString FlatLevel()
-{
-    FString Text = R"({"W": 60, "H": 8, "solid": [)";
-    for (int32 Row = 0; Row < 8; ++Row)
-        Text += Printf("%s\"%s\"", Row ? ", " : "", Row >= 6 ? FString(60, '#').c_str() : FString(60, '.').c_str());
-    return Text + R"(], "start": {"x": 40, "y": 96}})";
-}
-
-template <class T>
-T* SpawnKind(FDreamTestWorld& W, const char* Kind, float X, const FMorvekDreamRecord& Record = {})
-{
-    return Cast<T>(FMorvekDreamActorRegistry::SpawnAtPixel(W.World, FName(Kind), X, 96.0f, Record));
-}
+using DreamTest::FlatLevel;
+using DreamTest::SpawnKind;
 
 size_t CountActors(UWorld* World)
 {

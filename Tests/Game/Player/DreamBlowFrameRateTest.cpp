@@ -31,20 +31,8 @@ namespace
 constexpr double Rates[] = {30.0, 60.0, 100.0, 144.0};
 constexpr float FloorPx = 96.0f;
 
-// A flat level 60 tiles wide (960 px) and 8 high, the floor's top at y 96 px.
-FString FlatLevel()
-{
-    FString Text = R"({"W": 60, "H": 8, "solid": [)";
-    for (int32 Row = 0; Row < 8; ++Row)
-        Text += Printf("%s\"%s\"", Row ? ", " : "", Row >= 6 ? FString(60, '#').c_str() : FString(60, '.').c_str());
-    return Text + R"(], "start": {"x": 40, "y": 96}})";
-}
-
-template <class T>
-T* SpawnKind(FDreamTestWorld& W, const char* Kind, float X, const FMorvekDreamRecord& Record = {}, float Y = FloorPx)
-{
-    return Cast<T>(FMorvekDreamActorRegistry::SpawnAtPixel(W.World, FName(Kind), X, Y, Record));
-}
+using DreamTest::FlatLevel;
+using DreamTest::SpawnKind;
 
 // The dash clause in force for the guard's life (a dash evades the dream's blows only then).
 class FScopedDashClause

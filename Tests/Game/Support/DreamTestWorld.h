@@ -118,3 +118,22 @@ private:
     FName Kind;
     FMorvekDreamActorFactory Saved;
 };
+
+namespace DreamTest
+{
+// A flat level 60 tiles wide (960 px) and 8 high, the floor's top at y 96 px.
+inline FString FlatLevel()
+{
+    FString Text = R"({"W": 60, "H": 8, "solid": [)";
+    for (int32 Row = 0; Row < 8; ++Row)
+        Text += Printf("%s\"%s\"", Row ? ", " : "", Row >= 6 ? FString(60, '#').c_str() : FString(60, '.').c_str());
+    return Text + R"(], "start": {"x": 40, "y": 96}})";
+}
+
+// Spawns the registry's kind at dream pixel (X, Y), by default on that level's floor.
+template <class T>
+T* SpawnKind(FDreamTestWorld& W, const char* Kind, float X, const FMorvekDreamRecord& Record = {}, float Y = 96.0f)
+{
+    return Cast<T>(FMorvekDreamActorRegistry::SpawnAtPixel(W.World, FName(Kind), X, Y, Record));
+}
+}
