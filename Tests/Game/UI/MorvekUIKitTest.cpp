@@ -28,6 +28,14 @@ FImage ColumnsPicture(int32 W, int32 H, int32 X0, int32 X1)
             Image.SetPixel(X, Y, FImagePixel{255, 255, 255, 255});
     return Image;
 }
+
+// Columns with one half-clear pixel, so a reader that drops or reorders a channel shows.
+FImage MarkedPicture()
+{
+    FImage Image = ColumnsPicture(6, 3, 1, 4);
+    Image.SetPixel(2, 1, FImagePixel{40, 80, 120, 160});
+    return Image;
+}
 }
 
 using MorvekUIKit = FUIKitTest;
@@ -368,8 +376,7 @@ TEST_F(MorvekUIKit, ImageBrushesTakePngThenJpgAndRememberMisses)
 // Kit pictures and image brushes keep no CPU copy once sent; a reader gets the file's pixels.
 TEST_F(MorvekUIKit, PicturesKeepNoCpuCopyOnceSentAndReadAsTheirFiles)
 {
-    FImage Picture = ColumnsPicture(6, 3, 1, 4);
-    Picture.SetPixel(2, 1, FImagePixel{40, 80, 120, 160});
+    const FImage Picture = MarkedPicture();
     WritePicture("kit/test/copy.png", Picture);
     WritePicture("test_copy_brush.png", Picture);
     FMorvekUIKit& K = MakeKit();
@@ -394,8 +401,7 @@ TEST_F(MorvekUIKit, PicturesKeepNoCpuCopyOnceSentAndReadAsTheirFiles)
 // without its alpha.
 TEST_F(MorvekUIKit, APictureReachesTheDriverFromItsFileAtItsFirstDraw)
 {
-    FImage Picture = ColumnsPicture(6, 3, 1, 4);
-    Picture.SetPixel(2, 1, FImagePixel{40, 80, 120, 160});
+    const FImage Picture = MarkedPicture();
     WritePicture("kit/test/plain.png", Picture);
     WritePicture("kit/test/masked.png", Picture);
     FMorvekUIKit& K = MakeKit();
